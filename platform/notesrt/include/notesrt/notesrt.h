@@ -1,0 +1,458 @@
+/*
+ * notesrt: the document database runtime that the access library is built on.
+ *
+ * A flat C interface. Every call that can fail returns a 16-bit status, 0 on
+ * success; every status is below 0x4000. Handles are 32-bit ids checked
+ * against live tables: a stale, unknown or wrong-kind handle gives
+ * NRT_ERR_INVALID_HANDLE, never a crash. Every call made before nrt_start or
+ * after nrt_end gives NRT_ERR_NOT_INITIALISED (calls without a status result
+ * answer their failure value: NULL, 0 or FALSE).
+ *
+ * Texts are UTF-8 on both sides; translation is a validated, bounded copy.
+ * One database is one SQLite file. The runtime is single-threaded: call it
+ * from one thread at a time.
+ */
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define NRT_API __attribute__((visibility("default")))
+
+typedef uint16_t NRT_STATUS;
+typedef uint32_t NRT_HANDLE; /* 0 is never a valid handle */
+typedef uint32_t NRT_NOTEID; /* 0 is never a valid note id */
+typedef int32_t NRT_BOOL;    /* 1 true, 0 false */
+
+/* An opaque 8-byte time/date: w[0] hundredths of a second since midnight,
+ * w[1] day number (Julian day). All ones in a word: no time / no date. */
+typedef struct NRT_TIMEDATE {
+    uint32_t w[2];
+} NRT_TIMEDATE;
+#define NRT_NO_TIME 0xFFFFFFFFu
+#define NRT_NO_DATE 0xFFFFFFFFu
+
+/* ---- Statuses ---------------------------------------------------------- */
+/* The access library stores some statuses of its own; their values are
+ * reserved here so ours never collide, and nrt_status_text knows them. */
+enum {
+    NRT_OK = 0,
+    NRT_LIB_PATH_NOT_FOUND = 259,
+    NRT_LIB_OUT_OF_MEMORY = 263,
+    NRT_ERR_ITEM_NOT_FOUND = 546, /* item missing, or no further item */
+    NRT_LIB_NO_NOTE = 551,
+    NRT_LIB_NO_DATABASE = 661,
+    NRT_LIB_BAD_LIST_INDEX = 691,
+    NRT_LIB_NO_VIEW = 771,
+    NRT_LIB_FIELD_NOT_FOUND = 785,
+    NRT_LIB_NO_FORMULA = 1281,
+    NRT_ERR_FORMULA_NOT_COMPILED = 1306,
+
+    NRT_ERR_NOT_INITIALISED = 4097,
+    NRT_ERR_INVALID_HANDLE,
+    NRT_ERR_INVALID_ARGUMENT,
+    NRT_ERR_OUT_OF_MEMORY,
+    NRT_ERR_BAD_SETTINGS,      /* settings file or data directory missing or unreadable */
+    NRT_ERR_FILE_NOT_FOUND,
+    NRT_ERR_FILE_EXISTS,
+    NRT_ERR_NOT_A_DATABASE,    /* missing schema, damaged or foreign file */
+    NRT_ERR_DATABASE_IN_USE,
+    NRT_ERR_IO,
+    NRT_ERR_INVALID_PATH,
+    NRT_ERR_INVALID_NOTEID,    /* 0, deleted, unknown, or a category row */
+    NRT_ERR_WRONG_NOTE_CLASS,
+    NRT_ERR_DESIGN_NOT_FOUND,
+    NRT_ERR_SPECIAL_NOT_SET,
+    NRT_ERR_KEY_NOT_FOUND,
+    NRT_ERR_BAD_TIMEDATE,      /* text is no time/date */
+    NRT_ERR_BAD_NUMBER,        /* text is no number */
+    NRT_ERR_VALUE_TOO_LARGE,   /* a value or list past 64 KB */
+    NRT_ERR_UNKNOWN_PORT,
+    NRT_ERR_UNKNOWN_SERVER,
+    NRT_ERR_NOT_SEALED,
+    NRT_ERR_NOT_RECIPIENT,
+    NRT_ERR_REPLICA_NOT_FOUND,
+    NRT_ERR_NOT_A_DIRECTORY,
+    NRT_ERR_BUFFER_TOO_SMALL,
+    NRT_ERR_INJECTED_DEFAULT   /* the status an injected fault uses when none is given */
+};
+
+/* ---- Value types (first two bytes of every stored value) ---------------- */
+enum {
+    NRT_TYPE_ERROR = 1,            /* [u16 1][u16 status] */
+    NRT_TYPE_OBJECT = 3,
+    NRT_TYPE_NOTEREF_LIST = 4,     /* [u16 count][16-byte universal id x count] */
+    NRT_TYPE_NUMBER = 768,         /* [f64] */
+    NRT_TYPE_NUMBER_RANGE = 769,   /* [u16 list n][u16 range n][f64 x n][f64 pair x range n] */
+    NRT_TYPE_TIME = 1024,          /* [8-byte time/date] */
+    NRT_TYPE_TIME_RANGE = 1025,    /* [u16 list n][u16 range n][8 bytes x n][16 bytes x range n] */
+    NRT_TYPE_TEXT = 1280,          /* [bytes] */
+    NRT_TYPE_TEXT_LIST = 1281,     /* [u16 count][u16 length x count][bytes] */
+    NRT_TYPE_FORMULA = 1536,
+    NRT_TYPE_RICH_TEXT = 2048      /* our own code; rich text is no error value */
+};
+
+/* Item flags */
+enum {
+    NRT_ITEM_SUMMARY = 0x0004,
+    NRT_ITEM_READERS = 0x0400,
+    NRT_ITEM_NAMES = 0x0040,
+    NRT_ITEM_PROTECTED = 0x0200
+};
+
+/* ---- Note classes -------------------------------------------------------- */
+enum {
+    NRT_NOTE_CLASS_DOCUMENT = 0x0001,
+    NRT_NOTE_CLASS_FORM = 0x0004,
+    NRT_NOTE_CLASS_VIEW = 0x0008,
+    NRT_NOTE_CLASS_MACRO = 0x0200,
+    NRT_NOTE_CLASS_FIELD = 0x0400,
+    NRT_NOTE_CLASS_REPLFORMULA = 0x0800,
+    NRT_NOTE_CLASS_ALL = 0x7FFF,
+    NRT_NOTE_CLASS_DEFAULT = 0x8000 /* or'ed into a special-note index */
+};
+
+/* Special notes: index | NRT_NOTE_CLASS_DEFAULT */
+enum { NRT_SPECIAL_POLICY = 2, NRT_SPECIAL_ICON = 16, NRT_SPECIAL_HELP = 256 };
+
+/* Category rows of a collection carry this bit in their note id. */
+#define NRT_NOTEID_CATEGORY 0x80000000u
+
+/* Update flags */
+enum { NRT_UPDATE_FAST = 0x0004 };
+
+/* ---- Life cycle ----------------------------------------------------------- */
+
+/* Starts the runtime. The data directory is $NOTESRT_DATA (default
+ * $HOME/.notesrt); its settings file is "notesrt.ini" in it. A missing data
+ * directory or settings file gives NRT_ERR_BAD_SETTINGS. Starting twice is
+ * harmless (the second call answers NRT_OK and changes nothing). */
+NRT_API NRT_STATUS nrt_start(void);
+/* Closes everything still open and frees all memory handles. */
+NRT_API void nrt_end(void);
+NRT_API NRT_BOOL nrt_is_started(void);
+
+/* ---- Memory ---------------------------------------------------------------- */
+NRT_API NRT_STATUS nrt_mem_alloc(uint16_t type, uint32_t size, NRT_HANDLE* out);
+/* Pointer valid until the matching unlock; NULL for a bad handle. Locks count. */
+NRT_API void* nrt_mem_lock(NRT_HANDLE h);
+NRT_API NRT_STATUS nrt_mem_unlock(NRT_HANDLE h);
+/* Refuses value blocks owned by an open note. */
+NRT_API NRT_STATUS nrt_mem_free(NRT_HANDLE h);
+NRT_API uint32_t nrt_mem_size(NRT_HANDLE h);
+
+/* ---- Texts ----------------------------------------------------------------- */
+enum { NRT_TRANSLATE_TO_RUNTIME = 0, NRT_TRANSLATE_TO_NATIVE = 1 };
+/* Copies in_len bytes of text (invalid UTF-8 replaced by U+FFFD), cut at a
+ * character boundary to fit out_cap-1 bytes, NUL-terminated (when out_cap > 0).
+ * Returns the length the whole translation needs, without the NUL. */
+NRT_API uint32_t nrt_translate(uint16_t mode, const char* in, uint32_t in_len, char* out, uint32_t out_cap);
+
+/* Text of a status (module 0), NUL-terminated and cut to cap-1. Every status
+ * above and 0 ("No error") has a text; unknown ones read "Unknown status N".
+ * Returns the length written. */
+NRT_API uint16_t nrt_status_text(uint16_t module, NRT_STATUS code, char* buf, uint16_t cap);
+
+/* ---- Time/date and numbers --------------------------------------------------- */
+/* Text forms: "dd.MM.yyyy HH:mm:ss", date only "dd.MM.yyyy", time only
+ * "HH:mm:ss". intl and format must be NULL (the defaults). */
+NRT_API NRT_STATUS nrt_timedate_to_text(const void* intl, const void* format, const NRT_TIMEDATE* td, char* buf,
+                                        uint16_t cap, uint16_t* out_len);
+/* *text advances past what was read. Accepts the three forms above and ISO
+ * "yyyy-MM-dd[ HH:mm[:ss]]"; anything else gives NRT_ERR_BAD_TIMEDATE. */
+NRT_API NRT_STATUS nrt_text_to_timedate(const void* intl, const void* format, const char** text, uint16_t len,
+                                        NRT_TIMEDATE* out);
+NRT_API void nrt_current_timedate(NRT_TIMEDATE* out);
+/* Calendar helpers; month 1..12, day 1..31. */
+NRT_API NRT_STATUS nrt_timedate_make(int year, int month, int day, int hour, int minute, int second,
+                                     NRT_TIMEDATE* out);
+NRT_API NRT_STATUS nrt_timedate_make_date(int year, int month, int day, NRT_TIMEDATE* out);
+NRT_API NRT_STATUS nrt_timedate_split(const NRT_TIMEDATE* td, int* year, int* month, int* day, int* hour,
+                                      int* minute, int* second, int* hundredths);
+/* -1, 0, 1; orders by date word, then time word. */
+NRT_API int nrt_timedate_compare(const NRT_TIMEDATE* a, const NRT_TIMEDATE* b);
+
+/* Shortest round-trip digits, "," as decimal separator: 1 -> "1", 2.5 -> "2,5". */
+NRT_API NRT_STATUS nrt_number_to_text(const void* intl, const void* format, const double* value, char* buf,
+                                      uint16_t cap, uint16_t* out_len);
+/* Accepts "," or "." as decimal separator; NRT_ERR_BAD_NUMBER otherwise. */
+NRT_API NRT_STATUS nrt_text_to_number(const void* intl, const void* format, const char** text, uint16_t len,
+                                      double* out);
+
+/* ---- Runtime entry points ------------------------------------------------------ */
+enum { NRT_ENTRY_DISPLAY = 3 };
+typedef void (*NRT_DISPLAY_FN)(const char* text, uint16_t kind);
+/* NRT_ENTRY_DISPLAY gives a function that hands the text to the display sink. */
+NRT_API NRT_DISPLAY_FN nrt_get_entry_point(uint16_t selector);
+/* Where displayed texts go; NULL restores the default (standard error). */
+typedef void (*NRT_DISPLAY_SINK)(const char* text, uint16_t kind, void* context);
+NRT_API void nrt_set_display_sink(NRT_DISPLAY_SINK sink, void* context);
+
+/* ---- Environment, user, servers ------------------------------------------------ */
+/* Settings are the keys of notesrt.ini, compared without regard to case. The
+ * value is cut to cap-1; *full_len (optional) receives its whole length.
+ * Answers 1 when the key is set. */
+NRT_API NRT_BOOL nrt_env_get(const char* name, char* buf, uint16_t cap, uint32_t* full_len);
+/* Persists to the settings file; an empty value removes the key. */
+NRT_API NRT_STATUS nrt_env_set(const char* name, const char* value);
+/* The canonical user name ("CN=.../O=..."), setting "UserName". */
+NRT_API NRT_STATUS nrt_user_name(char* buf, uint16_t cap);
+/* Servers known on a port: a memory handle to [u16 count][u16 length x
+ * count][name bytes], names canonical. The caller frees it. Unknown port:
+ * NRT_ERR_UNKNOWN_PORT. */
+NRT_API NRT_STATUS nrt_server_list(const char* port, NRT_HANDLE* out);
+/* Network path of a database on a server: "<canonical server>!!<file>". The
+ * server may be canonical or abbreviated; an empty server gives the file
+ * itself. The result is NUL-terminated and never cut: NRT_ERR_BUFFER_TOO_SMALL
+ * when it would not fit (*out_len still tells the length needed). */
+NRT_API NRT_STATUS nrt_network_path(const char* port, const char* server, const char* file, char* out,
+                                    uint32_t cap, uint32_t* out_len);
+
+/* ---- Databases and directories ---------------------------------------------------- */
+/* Paths: relative to the data directory, absolute, or a network path;
+ * "\" and "/" both separate. A directory path opens a directory handle that
+ * only nrt_db_search (listing) and nrt_db_close accept. */
+NRT_API NRT_STATUS nrt_db_open(const char* path, NRT_HANDLE* out);
+/* Closing makes the database's notes and collections stale. */
+NRT_API NRT_STATUS nrt_db_close(NRT_HANDLE db);
+NRT_API NRT_STATUS nrt_db_create(const char* path, uint16_t db_class, uint16_t flags);
+NRT_API NRT_STATUS nrt_db_delete(const char* path);
+
+#define NRT_DBINFO_SIZE 1024
+/* The info text: lines separated by "\n", the first line the title. */
+NRT_API NRT_STATUS nrt_db_info_get(NRT_HANDLE db, char info[NRT_DBINFO_SIZE]);
+/* Takes up to NRT_DBINFO_SIZE-1 bytes, up to the first NUL. */
+NRT_API NRT_STATUS nrt_db_info_put(NRT_HANDLE db, const char* info);
+
+typedef struct NRT_REPLICA_INFO {
+    uint32_t id[2]; /* the replica id */
+    uint16_t flags;
+    uint16_t cutoff_days;
+    NRT_TIMEDATE cutoff;
+} NRT_REPLICA_INFO;
+NRT_API NRT_STATUS nrt_db_replica_info(NRT_HANDLE db, NRT_REPLICA_INFO* out);
+NRT_API NRT_STATUS nrt_db_id(NRT_HANDLE db, NRT_TIMEDATE* out);
+/* Searches the tree (local data directory, or the server) the database lies
+ * in for a database with that replica id; writes a path nrt_db_open takes. */
+NRT_API NRT_STATUS nrt_db_find_by_replica(NRT_HANDLE db, const NRT_TIMEDATE* replica_id, char* path,
+                                          uint16_t cap);
+
+/* One match of a search. */
+typedef struct NRT_SEARCH_MATCH {
+    NRT_NOTEID id;
+    uint16_t note_class;
+} NRT_SEARCH_MATCH;
+/* A non-zero result stops the search and becomes its result. summary is in
+ * the directory summary format for a directory listing, NULL otherwise. */
+typedef NRT_STATUS (*NRT_SEARCH_CB)(void* param, const NRT_SEARCH_MATCH* match, const void* summary,
+                                    uint32_t summary_len);
+enum { NRT_SEARCH_SUMMARY = 0x0002, NRT_SEARCH_FILETYPE = 0x0004 };
+enum { NRT_DIRCLASS_DIR_AND_DBS = 0x8004 };
+/* On a database: one call per note whose class is in class_mask, in note-id
+ * order (formula, title, since and until must be NULL/0). On a directory
+ * handle: one call per entry of that directory level (folders and database
+ * files), with its summary:
+ *   [u16 total length][u16 item count] then per item [u16 name length]
+ *   [u16 value length], then per item its name bytes and its value bytes;
+ *   every value begins with its u16 type (NRT_TYPE_TEXT). The items stand
+ *   in the order of NRT_DIR_ITEM_* below. */
+NRT_API NRT_STATUS nrt_db_search(NRT_HANDLE db, const void* formula, const char* title, uint16_t flags,
+                                 uint16_t class_mask, const NRT_TIMEDATE* since, NRT_SEARCH_CB callback,
+                                 void* param, NRT_TIMEDATE* until);
+/* Item positions (1-based) of a directory summary. */
+enum {
+    NRT_DIR_ITEM_NAME = 1,  /* name of the entry within the listed directory */
+    NRT_DIR_ITEM_PATH = 2,  /* path relative to the data directory (or server root) */
+    NRT_DIR_ITEM_TYPE = 3,  /* "$DIR" for a folder, "$NOTEFILE" for a database */
+    NRT_DIR_ITEM_MODIFIED = 4,
+    NRT_DIR_ITEM_SIZE = 5,
+    NRT_DIR_ITEM_INFO = 6   /* the database's info text (title first); folder: its name */
+};
+
+/* Design note of a class by name: matches the title without its aliases and
+ * each alias ("Name|Alias1|Alias2"), trimmed, without regard to case. */
+NRT_API NRT_STATUS nrt_design_find(NRT_HANDLE db, const char* name, uint16_t note_class, NRT_NOTEID* out);
+/* index | NRT_NOTE_CLASS_DEFAULT. NRT_ERR_SPECIAL_NOT_SET when unset. */
+NRT_API NRT_STATUS nrt_db_special_note(NRT_HANDLE db, uint16_t index, NRT_NOTEID* out);
+
+/* ---- Notes ----------------------------------------------------------------------- */
+NRT_API NRT_STATUS nrt_note_open(NRT_HANDLE db, NRT_NOTEID id, uint16_t flags, NRT_HANDLE* out);
+/* Discards unsaved changes. */
+NRT_API NRT_STATUS nrt_note_close(NRT_HANDLE note);
+/* A new document note in memory; id 0 until its first update. */
+NRT_API NRT_STATUS nrt_note_create(NRT_HANDLE db, NRT_HANDLE* out);
+NRT_API NRT_STATUS nrt_note_delete(NRT_HANDLE db, NRT_NOTEID id, uint16_t update_flags);
+/* One transaction: on failure the stored note is as it was. */
+NRT_API NRT_STATUS nrt_note_update(NRT_HANDLE note, uint16_t update_flags);
+
+/* Originator record; its first 16 bytes are the universal id, the time/date
+ * at byte 8 the creation time. */
+typedef struct NRT_ORIGINATOR {
+    uint32_t file[2];
+    NRT_TIMEDATE created;
+    uint32_t sequence;
+    NRT_TIMEDATE sequence_time;
+} NRT_ORIGINATOR;
+enum {
+    NRT_HEADER_NOTEID = 1,       /* NRT_NOTEID */
+    NRT_HEADER_ORIGINATOR = 2,   /* NRT_ORIGINATOR */
+    NRT_HEADER_CLASS = 3,        /* uint16_t; also writable */
+    NRT_HEADER_MODIFIED = 4,     /* NRT_TIMEDATE */
+    NRT_HEADER_ACCESSED = 8      /* NRT_TIMEDATE */
+};
+NRT_API NRT_STATUS nrt_note_header_get(NRT_HANDLE note, uint16_t member, void* out);
+NRT_API NRT_STATUS nrt_note_header_set(NRT_HANDLE note, uint16_t member, const void* value);
+/* Originator record of a stored note; modified and note_class are optional. */
+NRT_API NRT_STATUS nrt_note_originator_by_id(NRT_HANDLE db, NRT_NOTEID id, NRT_ORIGINATOR* out,
+                                             NRT_TIMEDATE* modified, uint16_t* note_class);
+/* Copies a stored note with its items into another database. Same replica id:
+ * the universal id is kept (a note with it is replaced); else a new one. */
+NRT_API NRT_STATUS nrt_note_copy(NRT_HANDLE src_db, const NRT_TIMEDATE* src_db_id,
+                                 const NRT_REPLICA_INFO* src_replica, NRT_NOTEID src_id, NRT_HANDLE dst_db,
+                                 const NRT_TIMEDATE* dst_db_id, const NRT_REPLICA_INFO* dst_replica,
+                                 NRT_NOTEID* out_new_id, uint16_t flags);
+NRT_API NRT_STATUS nrt_note_sign(NRT_HANDLE note);
+NRT_API NRT_STATUS nrt_note_sig_flags(NRT_HANDLE note, NRT_BOOL* is_signed, NRT_BOOL* is_sealed);
+/* Clears the sealed state in memory: NRT_ERR_NOT_SEALED when not sealed,
+ * NRT_ERR_NOT_RECIPIENT when the user may not read it. */
+NRT_API NRT_STATUS nrt_note_decrypt(NRT_HANDLE note, uint16_t flags, void* reserved);
+
+/* ---- Items --------------------------------------------------------------------------- */
+/* Item names match without regard to case; several items may share a name.
+ * An item block id names one item of an open note and lives while the note
+ * is open. Its value block is a memory handle that nrt_mem_lock accepts; it
+ * points at the value including its 2-byte type, and value_len counts them. */
+NRT_API NRT_STATUS nrt_item_info(NRT_HANDLE note, const char* name, uint16_t name_len, NRT_HANDLE* item,
+                                 uint16_t* value_type, NRT_HANDLE* value_block, uint32_t* value_len);
+NRT_API NRT_STATUS nrt_item_info_next(NRT_HANDLE note, NRT_HANDLE prev_item, const char* name, uint16_t name_len,
+                                      NRT_HANDLE* item, uint16_t* value_type, NRT_HANDLE* value_block,
+                                      uint32_t* value_len);
+/* name is copied into name_buf (NUL-terminated, cut to name_cap-1). */
+NRT_API NRT_STATUS nrt_item_query(NRT_HANDLE item, char* name_buf, uint16_t name_cap, uint16_t* name_len,
+                                  uint16_t* flags, uint16_t* value_type, NRT_HANDLE* value_block,
+                                  uint32_t* value_len);
+/* value starts with its type; value_len counts it. A non-zero result stops
+ * the scan and becomes its result. */
+typedef NRT_STATUS (*NRT_ITEM_SCAN_CB)(void* param, const char* name, uint16_t name_len, uint16_t flags,
+                                       uint16_t value_type, const void* value, uint32_t value_len);
+NRT_API NRT_STATUS nrt_item_scan(NRT_HANDLE note, NRT_ITEM_SCAN_CB callback, void* param);
+/* Always appends; value without its type. */
+NRT_API NRT_STATUS nrt_item_append(NRT_HANDLE note, uint16_t flags, const char* name, uint16_t name_len,
+                                   uint16_t value_type, const void* value, uint32_t value_len);
+/* Deletes the first item of that name; NRT_ERR_ITEM_NOT_FOUND when none. */
+NRT_API NRT_STATUS nrt_item_delete(NRT_HANDLE note, const char* name, uint16_t name_len);
+NRT_API NRT_STATUS nrt_item_delete_by_block(NRT_HANDLE note, NRT_HANDLE item);
+/* Copies an item of another open note, replacing the items of that name. */
+NRT_API NRT_STATUS nrt_item_copy(NRT_HANDLE dst_note, NRT_HANDLE src_item);
+
+/* Reads an item as text: text as its bytes, a text list as its entries
+ * joined by ";", a number or time/date in its text form, anything else
+ * empty. Not NUL-terminated; cut at cap; *full_len (optional) gets the whole
+ * length. Returns the bytes written (0 for a missing item). */
+NRT_API uint16_t nrt_item_get_text(NRT_HANDLE note, const char* name, char* buf, uint16_t cap, uint32_t* full_len);
+/* 0 for a missing item, 1 for a plain text item. */
+NRT_API uint16_t nrt_item_get_text_list_count(NRT_HANDLE note, const char* name);
+/* Entry at a 0-based index, NUL-terminated; 1 on success, 0 out of range. */
+NRT_API NRT_BOOL nrt_item_get_text_list_entry(NRT_HANDLE note, const char* name, uint16_t index, char* buf,
+                                              uint16_t cap, uint16_t* out_len);
+/* 1 for a time/date (a list gives its first entry), 0 otherwise. */
+NRT_API NRT_BOOL nrt_item_get_time(NRT_HANDLE note, const char* name, NRT_TIMEDATE* out);
+/* 1 for a number (a list gives its first entry), 0 otherwise. */
+NRT_API NRT_BOOL nrt_item_get_number(NRT_HANDLE note, const char* name, double* out);
+/* The writes replace every item of that name with one summary item.
+ * len 0xFFFF: up to the NUL. */
+NRT_API NRT_STATUS nrt_item_set_text(NRT_HANDLE note, const char* name, const char* text, uint16_t len);
+NRT_API NRT_STATUS nrt_item_set_time(NRT_HANDLE note, const char* name, const NRT_TIMEDATE* td);
+NRT_API NRT_STATUS nrt_item_set_number(NRT_HANDLE note, const char* name, const double* value);
+NRT_API NRT_STATUS nrt_item_set_text_list(NRT_HANDLE note, const char* name, const char* text, uint16_t len);
+/* Adds an entry (creates the item when missing); with allow_duplicates 0 an
+ * equal entry is not added again. NRT_ERR_VALUE_TOO_LARGE past 64 KB. */
+NRT_API NRT_STATUS nrt_item_append_text_list(NRT_HANDLE note, const char* name, const char* text, uint16_t len,
+                                             NRT_BOOL allow_duplicates);
+/* Entry of a text-list value given without its type; the pointer points into
+ * the value. */
+NRT_API NRT_STATUS nrt_text_list_entry(const void* list, uint16_t index, const char** out, uint16_t* out_len);
+/* Typed writes of lists and error values, used by fixtures. Replace like the
+ * writes above. */
+NRT_API NRT_STATUS nrt_item_set_number_list(NRT_HANDLE note, const char* name, const double* values,
+                                            uint16_t count);
+NRT_API NRT_STATUS nrt_item_set_time_list(NRT_HANDLE note, const char* name, const NRT_TIMEDATE* values,
+                                          uint16_t count);
+NRT_API NRT_STATUS nrt_item_set_error(NRT_HANDLE note, const char* name, NRT_STATUS error);
+
+/* ---- Collections (views) ---------------------------------------------------------------- */
+/* A view is a note of class NRT_NOTE_CLASS_VIEW with these items:
+ *   "$TITLE"         text: "Name" or "Name|Alias|..."; "\" in a name cascades
+ *   "$SelectForms"   text list of form names ("Form" item); missing or empty
+ *                    selects every document
+ *   "$Columns"       text list of item names, one per column
+ *   "$ColumnSort"    text list, one entry per column: "" unsorted, "asc",
+ *                    "desc"; the first column may add ",category"
+ *                    (for example "asc,category")
+ * Rows are the selected documents sorted by the sorted columns in order (ties
+ * by note id). A categorised first column puts a category row before each
+ * group; its id is NRT_NOTEID_CATEGORY | running number and its summary holds
+ * the category value. Document rows carry one summary value per column. */
+#define NRT_VIEW_ITEM_TITLE "$TITLE"
+#define NRT_VIEW_ITEM_FORMS "$SelectForms"
+#define NRT_VIEW_ITEM_COLUMNS "$Columns"
+#define NRT_VIEW_ITEM_SORT "$ColumnSort"
+
+typedef struct NRT_COLLECTION_POSITION {
+    uint16_t level;
+    uint8_t min_level;
+    uint8_t max_level;
+    uint32_t tumbler[32]; /* tumbler[0]: 1-based row index */
+} NRT_COLLECTION_POSITION;
+
+NRT_API NRT_STATUS nrt_collection_open(NRT_HANDLE view_db, NRT_HANDLE data_db, NRT_NOTEID view_id,
+                                       uint16_t flags, NRT_HANDLE unread_list, NRT_HANDLE* out,
+                                       void* reserved);
+NRT_API NRT_STATUS nrt_collection_close(NRT_HANDLE coll);
+/* Rebuilds the rows from the database. */
+NRT_API NRT_STATUS nrt_collection_update(NRT_HANDLE coll);
+/* First document row whose first sorted column equals the key (whole value,
+ * without regard to case; a list matches on any entry). NRT_ERR_KEY_NOT_FOUND
+ * when none. */
+enum { NRT_FIND_FIRST_EQUAL = 0x0002 };
+NRT_API NRT_STATUS nrt_collection_find(NRT_HANDLE coll, const char* key, uint16_t find_flags,
+                                       NRT_COLLECTION_POSITION* out_pos, uint32_t* out_matches);
+enum { NRT_NAVIGATE_NEXT = 1 };
+enum { NRT_READ_NOTEID = 0x0001, NRT_READ_SUMMARY = 0x2000 };
+#define NRT_READ_ALL 0xFFFFFFFFu
+/* Reads rows from pos on (view order, category rows included), up to count
+ * (NRT_READ_ALL for all), all in one buffer (a memory handle the caller
+ * frees; 0 when no row was read). With NRT_READ_SUMMARY each row is
+ *   [u32 note id][u16 total length counting its 4-byte header][u16 item count]
+ *   [u16 value length x count][values]
+ * each value beginning with its u16 type, length 0 for no value. With only
+ * NRT_READ_NOTEID: an array of u32 note ids. */
+NRT_API NRT_STATUS nrt_collection_read(NRT_HANDLE coll, NRT_COLLECTION_POSITION* pos, uint16_t skip_navigator,
+                                       uint32_t skip_count, uint16_t return_navigator, uint32_t count,
+                                       uint32_t return_mask, NRT_HANDLE* out_buffer, uint32_t* out_length,
+                                       uint32_t* out_skipped, uint32_t* out_read, uint16_t* out_signal);
+
+/* ---- Fixture building (tools and tests) ------------------------------------------------------------- */
+NRT_API NRT_STATUS nrt_db_set_special_note(NRT_HANDLE db, uint16_t index, NRT_NOTEID id);
+NRT_API NRT_STATUS nrt_db_set_replica_id(NRT_HANDLE db, const uint32_t id[2]);
+/* Marks the open note sealed for the given recipients (canonical names,
+ * ";"-separated); takes effect with the next update. */
+NRT_API NRT_STATUS nrt_note_set_sealed(NRT_HANDLE note, const char* recipients);
+
+/* ---- Fault injection (tests) ------------------------------------------------------------------------- */
+/* The next `count` calls of the named operation (its name without "nrt_",
+ * e.g. "db_open", "collection_read") fail with `status` before doing
+ * anything (0: NRT_ERR_INJECTED_DEFAULT). Operations with no status result
+ * answer their failure value. */
+NRT_API void nrt_test_fail(const char* operation, NRT_STATUS status, uint32_t count);
+NRT_API void nrt_test_clear_faults(void);
+/* Freezes the clock used for nrt_current_timedate and note times; NULL thaws. */
+NRT_API void nrt_test_freeze_clock(const NRT_TIMEDATE* td);
+
+#ifdef __cplusplus
+}
+#endif
