@@ -1,0 +1,72 @@
+#pragma once
+
+#include "model/ADJVertex.h"
+#include "model/Collection.h"
+#include "model/TraceToken.h"
+#include "model/VertexMapping.h"
+#include "model/WSTask.h"
+
+#include <QList>
+#include <QString>
+#include <QVector>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class BinaryReader;
+class BinaryWriter;
+
+/// The step graph of one document. Vertices are numbered 1..NumOfTasks in order of insertion and
+/// identified to the outside by their step id; every query hands out the stored `WSTask` objects
+/// themselves, so a level set on a returned step changes the graph.
+class ADJList {
+public:
+    ADJList() : trace_("ADJList") {}
+
+    /// Writes the step count, the steps, the vertex count and the vertices.
+    void Save(BinaryWriter& out) const;
+    /// Replaces the graph by the one read. A short or inconsistent graph (vertex count other than
+    /// the step count, a vertex number or reference outside 1..n, a vertex stored twice, a lists
+    /// that disagree about an edge) fails with a `ModelError` and leaves the graph as it was.
+    void Load(BinaryReader& in);
+    void Compact();
+    /// The vertex number of the step's id, inserting the step as a new vertex when its id is new.
+    int16_t InsertVertex(std::shared_ptr<WSTask> v);
+    /// An edge from v to w, inserting either vertex when its id is absent. Edges are not checked
+    /// for duplicates; more than 32767 entries in one list fail with a `ModelError`.
+    void InsertEdge(std::shared_ptr<WSTask> v, std::shared_ptr<WSTask> w);
+    /// The successor steps of the vertex with that id, in list order; empty when absent.
+    QList<std::shared_ptr<WSTask>> GetAdj(const QString& vID) const;
+    /// The predecessor steps of the vertex with that id, in list order; empty when absent.
+    QList<std::shared_ptr<WSTask>> GetInc(const QString& vID) const;
+    /// The predecessor vertex numbers of v's vertex; empty when absent.
+    QVector<int16_t> GetIncNumbers(const WSTask& v) const;
+    /// The successor vertex numbers of v's vertex; empty when absent.
+    QVector<int16_t> GetAdjNumbers(const WSTask& v) const;
+    /// The vertex number of v's id; 0 when absent.
+    int16_t GetNumber(const WSTask& v) const { return mapVertices_.GetTaskNumber(v.GetTaskID()); }
+    int16_t NumOfTasks() const { return mapVertices_.NumOfTasks(); }
+    /// Number of predecessor entries of v's vertex; 0 when absent.
+    int16_t InGrad(const WSTask& v) const;
+    /// The step of a vertex number; nullptr outside 1..NumOfTasks.
+    std::shared_ptr<WSTask> GetVertex(int16_t nNumber) const { return mapVertices_.GetTask(nNumber); }
+    /// The steps at one level, in vertex order, keyed by vertex number.
+    Collection<std::shared_ptr<WSTask>> GetVertexAtStep(int16_t nStep) const;
+    /// All steps in vertex order, keyed by vertex number.
+    Collection<std::shared_ptr<WSTask>> GetAllVertexes() const;
+
+    /// Levels the graph breadth-first: start steps get level 1, every other step one more than its
+    /// highest predecessor. Steps on a cycle and behind one keep level 0. Returns the highest level.
+    int16_t AssignWorkSteps();
+
+    /// The adjacency record of a vertex number; nullptr outside 1..NumOfTasks.
+    const ADJVertex* GetADJVertex(int16_t nNumber) const;
+
+private:
+    const ADJVertex* vertexOf(const QString& id) const;
+    QList<std::shared_ptr<WSTask>> stepsOf(const QVector<int16_t>& numbers) const;
+
+    TraceToken trace_;
+    VertexMapping mapVertices_;
+    std::vector<std::unique_ptr<ADJVertex>> vertices_; ///< vertex k at index k - 1
+};

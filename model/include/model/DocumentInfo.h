@@ -1,0 +1,40 @@
+#pragma once
+
+#include "model/ADJList.h"
+#include "model/TraceToken.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class BinaryReader;
+class BinaryWriter;
+
+/// One document of a workflow with its step graph. Dates are day counts since 30 December 1899
+/// (fraction = time of day); 0 is no date.
+class DocumentInfo {
+public:
+    DocumentInfo() : trace_("DocumentInfo") {}
+
+    std::shared_ptr<ADJList> UpdatedBy; ///< the step graph; none at creation
+    bool Selected = true;               ///< takes part in graphs and statistics
+    QString WFType;
+    QString WFJob;
+    int32_t ID = 0; ///< note ID
+
+    /// Writes type, job, dates, note ID and the step graph (an absent graph as an empty one).
+    void Save(BinaryWriter& out) const;
+    /// Reads what `Save` writes into a new step graph; a short or damaged record fails with a
+    /// `ModelError` and leaves the document as it was.
+    void Load(BinaryReader& in);
+
+    double Modified() const { return modified_; }
+    void SetModified(double date) { modified_ = date; }
+    double Created() const { return created_; }
+    void SetCreated(double date) { created_ = date; }
+
+private:
+    TraceToken trace_;
+    double created_ = 0.0;
+    double modified_ = 0.0;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "model/Collection.h"
+
+#include <QIODevice>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+/// Counter record of one trace name.
+class DebugClass {
+public:
+    QString ClassName;      ///< the name as written in the latest line counted under it
+    int64_t Initialize = 0; ///< creation and load lines ("I", "L")
+    int64_t Terminate = 0;  ///< release lines ("T")
+};
+
+/// The trace log. Every line is a kind letter, a blank and a trace name ("I " creation, "T "
+/// release, "L " window loaded); at its end the log lists, per trace name, the counts seen.
+/// Lines end with CR LF and are written as UTF-8.
+class MyDebug {
+public:
+    /// Opens "Debug.log" in the current directory, emptying it.
+    MyDebug();
+    /// Opens the named file, emptying it. When it cannot be created, tracing is off and one line on
+    /// standard error says so.
+    explicit MyDebug(const QString& fileName);
+    /// Writes to a device owned by the caller (tests); it must be open for writing and outlive
+    /// this object.
+    explicit MyDebug(QIODevice* device);
+    ~MyDebug();
+    MyDebug(const MyDebug&) = delete;
+    MyDebug& operator=(const MyDebug&) = delete;
+
+    /// Writes one line and counts it under the name from its third character on.
+    void myPrint(const QString& sVal);
+    /// Writes "LOG: " and the text; nothing is counted.
+    void myLog(const QString& sLog);
+
+    /// False when the trace file could not be created.
+    bool IsOpen() const { return device_ != nullptr; }
+    /// The counter records, in order of first appearance.
+    const Collection<DebugClass>& Classes() const { return classes_; }
+
+    /// Name of the trace file in the current directory.
+    static QString DefaultFileName() { return QStringLiteral("Debug.log"); }
+
+private:
+    void openFile(const QString& fileName);
+    void writeLine(const QString& line);
+
+    std::unique_ptr<QIODevice> ownedDevice_;
+    QIODevice* device_ = nullptr;
+    Collection<DebugClass> classes_;
+};
+
+/// The one trace log of the program; tests may create and reset it freely. Every trace line goes
+/// nowhere while it is empty.
+extern std::unique_ptr<MyDebug> TheDebug;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+/// Splits a text at every occurrence of a separator (exact, case-sensitive) into its pieces, each
+/// without leading and trailing blanks. Empty inner pieces stay; a separator at the very end adds
+/// no piece. The empty list is the null result: the text holds no piece but one empty one. An
+/// empty separator gives the whole trimmed text as the one piece.
+QStringList GetTokens(const QString& text, const QString& separator);
+
+/// Number of elements of a list (0 for the null result of `GetTokens`).
+template <typename List> int16_t NumOfArrayElements(const List& list) {
+    return static_cast<int16_t>(list.size());
+}
+
+/// The text without leading and trailing blanks (spaces only; tabs and line breaks stay).
+QString TrimBlanks(const QString& text);
+
+/// Lenient leading-number parse: blanks, tabs and line feeds are skipped wherever they stand; an
+/// optional sign, digits, an optional fraction and an optional exponent; the number ends at the
+/// first character that cannot continue it; no number gives 0.
+double LenientNumber(const QString& text);
+
+/// Rounds to the nearest 16-bit integer, halves to the even neighbour; nothing when the value lies
+/// outside the 16-bit range or is not a number.
+std::optional<int16_t> RoundToInt16(double value);
+
+/// `LenientNumber` rounded to 16 bits; a value outside the range fails with a `ModelError` that
+/// names the text.
+int16_t LenientInt16(const QString& text);
+
+/// Decodes the bytes of a counted string of a file: UTF-8 when they are valid UTF-8, else
+/// Windows-1252, so files written on the original platform load.
+QString DecodeFileText(const QByteArray& bytes);
+
+/// Decodes Windows-1252; its five undefined bytes map to the C1 controls of the same value, so
+/// every byte sequence decodes.
+QString DecodeWindows1252(const QByteArray& bytes);

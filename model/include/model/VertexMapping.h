@@ -1,0 +1,42 @@
+#pragma once
+
+#include "model/TraceToken.h"
+#include "model/WSTask.h"
+
+#include <QHash>
+#include <QString>
+#include <QVector>
+#include <cstdint>
+#include <memory>
+
+class BinaryReader;
+class BinaryWriter;
+
+/// Numbers the distinct step ids of one graph 1..n and keeps the steps themselves: the object
+/// given for a new id is the one stored and handed out again.
+class VertexMapping {
+public:
+    VertexMapping() : trace_("VertexMapping") {}
+
+    /// Writes the step count and the steps in number order.
+    void Save(BinaryWriter& out) const;
+    /// Replaces the content by the steps read; a short record or a repeated id fails with a
+    /// `ModelError` and leaves the mapping as it was.
+    void Load(BinaryReader& in);
+    bool NewTask() const { return newFlag_; }
+    /// The number of the step's id; a new id gets the next number and the object is stored.
+    /// More than 32767 steps fail with a `ModelError`.
+    int16_t AddTask(std::shared_ptr<WSTask> NewTask);
+    void Compact();
+    /// The stored step of a number; nullptr outside 1..NumOfTasks.
+    std::shared_ptr<WSTask> GetTask(int16_t nTaskNumber) const;
+    /// The number of an id; 0 when absent.
+    int16_t GetTaskNumber(const QString& TaskID) const { return taskIDs_.value(TaskID, 0); }
+    int16_t NumOfTasks() const { return static_cast<int16_t>(tasks_.size()); }
+
+private:
+    TraceToken trace_;
+    QHash<QString, int16_t> taskIDs_; // ids hold only digits, "-" and "|": no case to fold
+    QVector<std::shared_ptr<WSTask>> tasks_;
+    bool newFlag_ = false;
+};

@@ -1,0 +1,170 @@
+#include "model/ADJList.h"
+
+#include "model/BinaryReader.h"
+#include "model/BinaryWriter.h"
+#include "model/ModelError.h"
+#include "model/queue.h"
+
+#include <QHash>
+#include <algorithm>
+#include <utility>
+
+int16_t ADJList::InsertVertex(std::shared_ptr<WSTask> v) {
+    int16_t number = mapVertices_.AddTask(std::move(v));
+    if (mapVertices_.NewTask()) {
+        auto vertex = std::make_unique<ADJVertex>();
+        vertex->VertexID = number;
+        vertices_.push_back(std::move(vertex));
+    }
+    return number;
+}
+
+void ADJList::InsertEdge(std::shared_ptr<WSTask> v, std::shared_ptr<WSTask> w) {
+    int16_t nv = GetNumber(*v);
+    if (nv == 0) nv = InsertVertex(std::move(v));
+    int16_t nw = GetNumber(*w);
+    if (nw == 0) nw = InsertVertex(std::move(w));
+    ADJVertex& from = *vertices_[static_cast<size_t>(nv - 1)];
+    ADJVertex& to = *vertices_[static_cast<size_t>(nw - 1)];
+    if (from.OutGrad() == 32767 || to.InGrad() == 32767)
+        throw ModelError(QStringLiteral("More than 32767 edges at one step"));
+    from.AddSuccessor(nw);
+    to.AddPredecessor(nv);
+}
+
+const ADJVertex* ADJList::GetADJVertex(int16_t nNumber) const {
+    return nNumber >= 1 && nNumber <= NumOfTasks() ? vertices_[static_cast<size_t>(nNumber - 1)].get() : nullptr;
+}
+
+const ADJVertex* ADJList::vertexOf(const QString& id) const {
+    return GetADJVertex(mapVertices_.GetTaskNumber(id));
+}
+
+QList<std::shared_ptr<WSTask>> ADJList::stepsOf(const QVector<int16_t>& numbers) const {
+    QList<std::shared_ptr<WSTask>> steps;
+    steps.reserve(numbers.size());
+    for (int16_t n : numbers) steps.append(mapVertices_.GetTask(n));
+    return steps;
+}
+
+QList<std::shared_ptr<WSTask>> ADJList::GetAdj(const QString& vID) const {
+    const ADJVertex* vertex = vertexOf(vID);
+    return vertex ? stepsOf(vertex->Successors()) : QList<std::shared_ptr<WSTask>>();
+}
+
+QList<std::shared_ptr<WSTask>> ADJList::GetInc(const QString& vID) const {
+    const ADJVertex* vertex = vertexOf(vID);
+    return vertex ? stepsOf(vertex->Predecessors()) : QList<std::shared_ptr<WSTask>>();
+}
+
+QVector<int16_t> ADJList::GetIncNumbers(const WSTask& v) const {
+    const ADJVertex* vertex = vertexOf(v.GetTaskID());
+    return vertex ? vertex->Predecessors() : QVector<int16_t>();
+}
+
+QVector<int16_t> ADJList::GetAdjNumbers(const WSTask& v) const {
+    const ADJVertex* vertex = vertexOf(v.GetTaskID());
+    return vertex ? vertex->Successors() : QVector<int16_t>();
+}
+
+int16_t ADJList::InGrad(const WSTask& v) const {
+    const ADJVertex* vertex = vertexOf(v.GetTaskID());
+    return vertex ? vertex->InGrad() : int16_t(0);
+}
+
+Collection<std::shared_ptr<WSTask>> ADJList::GetVertexAtStep(int16_t nStep) const {
+    Collection<std::shared_ptr<WSTask>> steps;
+    for (int16_t k = 1; k <= NumOfTasks(); ++k) {
+        std::shared_ptr<WSTask> step = mapVertices_.GetTask(k);
+        if (step->WorkStep == nStep) steps.Add(step, QString::number(k));
+    }
+    return steps;
+}
+
+Collection<std::shared_ptr<WSTask>> ADJList::GetAllVertexes() const {
+    Collection<std::shared_ptr<WSTask>> steps;
+    for (int16_t k = 1; k <= NumOfTasks(); ++k) steps.Add(mapVertices_.GetTask(k), QString::number(k));
+    return steps;
+}
+
+void ADJList::Compact() {
+    mapVertices_.Compact();
+    vertices_.shrink_to_fit();
+}
+
+int16_t ADJList::AssignWorkSteps() {
+    const int16_t n = NumOfTasks();
+    int16_t highest = 0;
+    if (n == 0) return 0;
+    // Kahn's algorithm on vertex numbers; duplicate edges count (and are taken off) twice.
+    std::vector<int> inDegree(static_cast<size_t>(n) + 1, 0);
+    queue<int16_t> pending;
+    for (int16_t i = 1; i <= n; ++i) {
+        inDegree[static_cast<size_t>(i)] = vertices_[static_cast<size_t>(i - 1)]->InGrad();
+        if (inDegree[static_cast<size_t>(i)] == 0) {
+            mapVertices_.GetTask(i)->WorkStep = 1;
+            pending.EnQueue(i);
+            highest = 1;
+        }
+    }
+    while (pending.NumOfElements() > 0) {
+        int16_t v = pending.DeQueue();
+        auto level = static_cast<int16_t>(mapVertices_.GetTask(v)->WorkStep + 1);
+        for (int16_t w : vertices_[static_cast<size_t>(v - 1)]->Successors()) {
+            if (--inDegree[static_cast<size_t>(w)] == 0) {
+                pending.EnQueue(w);
+                mapVertices_.GetTask(w)->WorkStep = level;
+                highest = std::max(highest, level);
+            }
+        }
+    }
+    return highest;
+}
+
+void ADJList::Save(BinaryWriter& out) const {
+    mapVertices_.Save(out);
+    out.WriteInt16(static_cast<int16_t>(vertices_.size()));
+    for (const auto& vertex : vertices_) vertex->Save(out);
+}
+
+void ADJList::Load(BinaryReader& in) {
+    VertexMapping steps;
+    steps.Load(in);
+    const int16_t n = steps.NumOfTasks();
+    int16_t count = in.ReadCount("vertex count");
+    if (count != n)
+        throw ModelError(QStringLiteral("Step graph with %1 steps but %2 vertices").arg(n).arg(count));
+
+    std::vector<std::unique_ptr<ADJVertex>> vertices(static_cast<size_t>(n));
+    // +1 for each successor entry, -1 for each predecessor entry: every edge must cancel out.
+    QHash<quint32, int> edges;
+    auto edgeKey = [](int16_t from, int16_t to) {
+        return (static_cast<quint32>(static_cast<quint16>(from)) << 16) | static_cast<quint16>(to);
+    };
+    auto checkRange = [n](int16_t v, const char* what) {
+        if (v < 1 || v > n)
+            throw ModelError(QStringLiteral("%1 %2 outside 1..%3").arg(QLatin1String(what)).arg(v).arg(n));
+    };
+    for (int16_t i = 0; i < count; ++i) {
+        auto vertex = std::make_unique<ADJVertex>();
+        vertex->Load(in);
+        const int16_t id = vertex->VertexID;
+        checkRange(id, "Vertex number");
+        for (int16_t p : vertex->Predecessors()) {
+            checkRange(p, "Vertex reference");
+            --edges[edgeKey(p, id)];
+        }
+        for (int16_t s : vertex->Successors()) {
+            checkRange(s, "Vertex reference");
+            ++edges[edgeKey(id, s)];
+        }
+        auto& slot = vertices[static_cast<size_t>(id - 1)];
+        if (slot) throw ModelError(QStringLiteral("Vertex %1 stored twice").arg(id));
+        slot = std::move(vertex);
+    }
+    for (int balance : std::as_const(edges))
+        if (balance != 0) throw ModelError(QStringLiteral("Predecessor and successor lists disagree"));
+
+    mapVertices_ = std::move(steps);
+    vertices_ = std::move(vertices);
+}

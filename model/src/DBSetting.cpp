@@ -1,0 +1,80 @@
+#include "model/DBSetting.h"
+
+#include "model/BinaryReader.h"
+#include "model/BinaryWriter.h"
+#include "model/ModelError.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+void DBSetting::WriteRecord(BinaryWriter& out) const {
+    out.WriteCountedString(Database);
+    out.WriteCountedString(View);
+    out.WriteInt16(AgentFilter);
+    out.WriteCountedString(TypeField);
+    out.WriteCountedString(JobField);
+    out.WriteCountedString(Key);
+    out.WriteCountedString(CreatedField);
+    out.WriteCountedString(ModifiedField);
+    out.WriteCountedString(AgentField);
+    out.WriteCountedString(TaskField);
+    out.WriteCountedString(NumberField);
+    out.WriteCountedString(PredecessorsField);
+    out.WriteInt16(FieldMissing);
+}
+
+void DBSetting::ReadRecord(BinaryReader& in) {
+    // Read into locals first: members change only once the whole record is there.
+    QString database = in.ReadCountedString("Database");
+    QString view = in.ReadCountedString("View");
+    int16_t agentFilter = in.ReadInt16("AgentFilter");
+    QString typeField = in.ReadCountedString("TypeField");
+    QString jobField = in.ReadCountedString("JobField");
+    QString key = in.ReadCountedString("Key");
+    QString createdField = in.ReadCountedString("CreatedField");
+    QString modifiedField = in.ReadCountedString("ModifiedField");
+    QString agentField = in.ReadCountedString("AgentField");
+    QString taskField = in.ReadCountedString("TaskField");
+    QString numberField = in.ReadCountedString("NumberField");
+    QString predecessorsField = in.ReadCountedString("PredecessorsField");
+    int16_t fieldMissing = in.ReadInt16("FieldMissing");
+
+    Database = database;
+    View = view;
+    AgentFilter = agentFilter;
+    TypeField = typeField;
+    JobField = jobField;
+    Key = key;
+    CreatedField = createdField;
+    ModifiedField = modifiedField;
+    AgentField = agentField;
+    TaskField = taskField;
+    NumberField = numberField;
+    PredecessorsField = predecessorsField;
+    FieldMissing = fieldMissing;
+}
+
+bool DBSetting::SaveSettingsAs(const QString& sFileName) const {
+    QSaveFile file(sFileName);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    try {
+        BinaryWriter out(&file);
+        WriteRecord(out);
+    } catch (const ModelError&) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool DBSetting::LoadSettings(const QString& sFileName) {
+    QFile file(sFileName);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    try {
+        BinaryReader in(&file);
+        ReadRecord(in);
+    } catch (const ModelError&) {
+        return false;
+    }
+    return true;
+}

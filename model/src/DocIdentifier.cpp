@@ -1,0 +1,9 @@
+#include "model/DocIdentifier.h"
+
+QString DocIdentifier::Title() const {
+    QString title;
+    for (const QString* part : {&DocType, &DocJob, &DocCreated})
+        if (!part->isEmpty()) title += *part + QStringLiteral(", ");
+    if (!title.isEmpty()) title.chop(2);
+    return title;
+}

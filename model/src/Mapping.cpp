@@ -1,0 +1,5 @@
+#include "model/Mapping.h"
+
+#include "model/ApplicationInfo.h"
+
+Mapping::Mapping() : NameMapping("Mapping", &ApplicationInfo::NumOfAgentTaskIcons) {}

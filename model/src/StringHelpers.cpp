@@ -1,0 +1,102 @@
+#include "model/StringHelpers.h"
+
+#include "model/ModelError.h"
+
+#include <QStringDecoder>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+QString TrimBlanks(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == u' ') ++first;
+    while (last > first && text.at(last - 1) == u' ') --last;
+    return text.mid(first, last - first);
+}
+
+QStringList GetTokens(const QString& text, const QString& separator) {
+    QStringList pieces;
+    if (separator.isEmpty()) {
+        QString piece = TrimBlanks(text);
+        if (!piece.isEmpty()) pieces.append(piece);
+        return pieces;
+    }
+    qsizetype start = 0;
+    do {
+        qsizetype found = text.indexOf(separator, start);
+        if (found < 0) {
+            pieces.append(TrimBlanks(text.mid(start)));
+            start = text.size();
+        } else {
+            pieces.append(TrimBlanks(text.mid(start, found - start)));
+            start = found + separator.size();
+        }
+    } while (start < text.size());
+    if (pieces.size() == 1 && pieces.first().isEmpty()) pieces.clear();
+    return pieces;
+}
+
+double LenientNumber(const QString& text) {
+    std::string s;
+    s.reserve(static_cast<size_t>(text.size()));
+    for (QChar c : text) {
+        if (c == u' ' || c == u'\t' || c == u'\n') continue;
+        s.push_back(c.unicode() < 128 ? static_cast<char>(c.unicode()) : '\x7f');
+    }
+    size_t i = 0;
+    auto digits = [&] {
+        size_t from = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t mantissa = digits();
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return 0.0;
+    size_t end = i;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (digits() > 0) end = i;
+    }
+    return std::strtod(s.substr(0, end).c_str(), nullptr);
+}
+
+std::optional<int16_t> RoundToInt16(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    // The default floating-point environment rounds halves to even.
+    double rounded = std::nearbyint(value);
+    if (rounded < -32768.0 || rounded > 32767.0) return std::nullopt;
+    return static_cast<int16_t>(rounded);
+}
+
+int16_t LenientInt16(const QString& text) {
+    std::optional<int16_t> value = RoundToInt16(LenientNumber(text));
+    if (!value) throw ModelError(QStringLiteral("Number \"%1\" lies outside -32768..32767").arg(text));
+    return *value;
+}
+
+QString DecodeWindows1252(const QByteArray& bytes) {
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString text;
+    text.reserve(bytes.size());
+    for (char byte : bytes) {
+        auto b = static_cast<unsigned char>(byte);
+        text.append(b >= 0x80 && b < 0xA0 ? QChar(high[b - 0x80]) : QChar(b));
+    }
+    return text;
+}
+
+QString DecodeFileText(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return text;
+    return DecodeWindows1252(bytes);
+}
