@@ -33,7 +33,8 @@ void ADJList::InsertEdge(std::shared_ptr<WSTask> v, std::shared_ptr<WSTask> w) {
 }
 
 const ADJVertex* ADJList::GetADJVertex(int16_t nNumber) const {
-    return nNumber >= 1 && nNumber <= NumOfTasks() ? vertices_[static_cast<size_t>(nNumber - 1)].get() : nullptr;
+    return nNumber >= 1 && nNumber <= NumOfTasks() ? vertices_[static_cast<size_t>(nNumber - 1)].get()
+                                                   : nullptr;
 }
 
 const ADJVertex* ADJList::vertexOf(const QString& id) const {
@@ -43,7 +44,8 @@ const ADJVertex* ADJList::vertexOf(const QString& id) const {
 QList<std::shared_ptr<WSTask>> ADJList::stepsOf(const QVector<int16_t>& numbers) const {
     QList<std::shared_ptr<WSTask>> steps;
     steps.reserve(numbers.size());
-    for (int16_t n : numbers) steps.append(mapVertices_.GetTask(n));
+    for (int16_t n : numbers)
+        steps.append(mapVertices_.GetTask(n));
     return steps;
 }
 
@@ -83,7 +85,8 @@ Collection<std::shared_ptr<WSTask>> ADJList::GetVertexAtStep(int16_t nStep) cons
 
 Collection<std::shared_ptr<WSTask>> ADJList::GetAllVertexes() const {
     Collection<std::shared_ptr<WSTask>> steps;
-    for (int16_t k = 1; k <= NumOfTasks(); ++k) steps.Add(mapVertices_.GetTask(k), QString::number(k));
+    for (int16_t k = 1; k <= NumOfTasks(); ++k)
+        steps.Add(mapVertices_.GetTask(k), QString::number(k));
     return steps;
 }
 
@@ -124,7 +127,8 @@ int16_t ADJList::AssignWorkSteps() {
 void ADJList::Save(BinaryWriter& out) const {
     mapVertices_.Save(out);
     out.WriteInt16(static_cast<int16_t>(vertices_.size()));
-    for (const auto& vertex : vertices_) vertex->Save(out);
+    for (const auto& vertex : vertices_)
+        vertex->Save(out);
 }
 
 void ADJList::Load(BinaryReader& in) {

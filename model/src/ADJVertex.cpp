@@ -23,7 +23,8 @@ QVector<int16_t> ReadList(BinaryReader& in, const char* field) {
     for (int16_t i = 0; i < count; ++i) {
         int16_t type = in.ReadInt16(field);
         if (type != kReferenceType)
-            throw ModelError(QStringLiteral("Vertex reference of type %1 in %2").arg(type).arg(QLatin1String(field)));
+            throw ModelError(
+                QStringLiteral("Vertex reference of type %1 in %2").arg(type).arg(QLatin1String(field)));
         list.append(in.ReadInt16(field));
     }
     return list;

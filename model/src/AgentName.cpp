@@ -46,7 +46,8 @@ QString AgentName::UserName() const {
     QString name;
     if (!systemUnit_.isEmpty()) name += QStringLiteral("SY=") + systemUnit_ + u'/';
     if (!commonName_.isEmpty()) name += QStringLiteral("CN=") + commonName_ + u'/';
-    for (qsizetype k = units_.size(); k >= 1; --k) name += QStringLiteral("OU=") + units_.at(k - 1) + u'/';
+    for (qsizetype k = units_.size(); k >= 1; --k)
+        name += QStringLiteral("OU=") + units_.at(k - 1) + u'/';
     if (!organization_.isEmpty()) name += QStringLiteral("O=") + organization_ + u'/';
     if (!country_.isEmpty()) name += QStringLiteral("C=") + country_ + u'/';
     if (!name.isEmpty()) name.chop(1);

@@ -21,14 +21,17 @@ int16_t IconCount(const StringLookup& strings, int id) {
     return count;
 }
 
-bool IsSeparator(QChar c) { return c == u'/' || c == u'\\'; }
+bool IsSeparator(QChar c) {
+    return c == u'/' || c == u'\\';
+}
 } // namespace
 
 ApplicationInfo::ApplicationInfo(StringLookup strings) {
     auto setting = [](const char* key, const QString& defaultValue) {
         return GetRegString(RegApplication, RegSectionApplicationInfo, QLatin1String(key), defaultValue);
     };
-    nLanguage = setting("Language", QStringLiteral("g")) == u"e" ? int16_t(LanguageOffsetEnglish) : int16_t(0);
+    nLanguage =
+        setting("Language", QStringLiteral("g")) == u"e" ? int16_t(LanguageOffsetEnglish) : int16_t(0);
     applicationPath_ = setting("ApplicationPathName", DefaultApplicationPath());
     defaultAgentName_ = setting("DefaultAgentName", QStringLiteral("[Bearbeiter]"));
     defaultTaskName_ = setting("DefaultTaskName", QStringLiteral("[Aufgabe]"));
@@ -52,4 +55,6 @@ QString ApplicationInfo::DefaultApplicationPath() {
     return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
 }
 
-QString ApplicationInfo::DefaultSavePath() { return QDir::homePath() + QStringLiteral("/KelvoAnalyzer/Save"); }
+QString ApplicationInfo::DefaultSavePath() {
+    return QDir::homePath() + QStringLiteral("/KelvoAnalyzer/Save");
+}

@@ -16,7 +16,8 @@ int16_t AvailableAgentsMapping::AddAgent(const QString& sNewAgent) {
         return found.value();
     }
     if (names_.size() >= 32767)
-        throw ModelError(QStringLiteral("More than 32767 agent names; \"%1\" cannot be numbered").arg(sNewAgent));
+        throw ModelError(
+            QStringLiteral("More than 32767 agent names; \"%1\" cannot be numbered").arg(sNewAgent));
     newFlag_ = true;
     auto name = std::make_unique<AgentName>();
     name->SetUserName(sNewAgent);

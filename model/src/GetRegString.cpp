@@ -13,8 +13,8 @@ QString GetRegString(const QString& application, const QString& section, const Q
     store.beginGroup(section);
     QVariant stored = store.value(key, kMissing);
     // An unquoted value with commas, typed into the file by hand, reads back as a list.
-    QString value = stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(u", ")
-                                                               : stored.toString();
+    QString value =
+        stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(u", ") : stored.toString();
     if (value != kMissing) return value;
     store.setValue(key, defaultValue);
     store.endGroup();

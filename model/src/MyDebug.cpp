@@ -5,9 +5,13 @@
 
 std::unique_ptr<MyDebug> TheDebug;
 
-MyDebug::MyDebug() { openFile(DefaultFileName()); }
+MyDebug::MyDebug() {
+    openFile(DefaultFileName());
+}
 
-MyDebug::MyDebug(const QString& fileName) { openFile(fileName); }
+MyDebug::MyDebug(const QString& fileName) {
+    openFile(fileName);
+}
 
 MyDebug::MyDebug(QIODevice* device) {
     if (device && device->isWritable()) device_ = device;

@@ -43,7 +43,9 @@ void NameMapping::letIcon(int16_t number, int16_t icon) {
     if (number >= 1 && number <= count()) icons_[number - 1] = icon;
 }
 
-int16_t NameMapping::number(const QString& name) const { return index_.value(FoldKey(name), 0); }
+int16_t NameMapping::number(const QString& name) const {
+    return index_.value(FoldKey(name), 0);
+}
 
 void NameMapping::compact() {
     names_.squeeze();

@@ -32,7 +32,8 @@ std::shared_ptr<WSTask> VertexMapping::GetTask(int16_t nTaskNumber) const {
 
 void VertexMapping::Save(BinaryWriter& out) const {
     out.WriteInt16(NumOfTasks());
-    for (const auto& task : tasks_) task->Save(out);
+    for (const auto& task : tasks_)
+        task->Save(out);
 }
 
 void VertexMapping::Load(BinaryReader& in) {

@@ -20,7 +20,7 @@ class BinaryWriter;
 /// identified to the outside by their step id; every query hands out the stored `WSTask` objects
 /// themselves, so a level set on a returned step changes the graph.
 class ADJList {
-public:
+  public:
     ADJList() : trace_("ADJList") {}
 
     /// Writes the step count, the steps, the vertex count and the vertices.
@@ -62,7 +62,7 @@ public:
     /// The adjacency record of a vertex number; nullptr outside 1..NumOfTasks.
     const ADJVertex* GetADJVertex(int16_t nNumber) const;
 
-private:
+  private:
     const ADJVertex* vertexOf(const QString& id) const;
     QList<std::shared_ptr<WSTask>> stepsOf(const QVector<int16_t>& numbers) const;
 

@@ -11,7 +11,7 @@ class BinaryWriter;
 /// Adjacency record of one vertex: the numbers of the vertices with an edge to it and of those it
 /// has an edge to, in order of insertion, duplicates kept.
 class ADJVertex {
-public:
+  public:
     ADJVertex() : trace_("ADJVertex") {}
 
     int16_t VertexID = 0;
@@ -32,7 +32,7 @@ public:
     int16_t InGrad() const { return static_cast<int16_t>(predecessors_.size()); }
     int16_t OutGrad() const { return static_cast<int16_t>(successors_.size()); }
 
-private:
+  private:
     TraceToken trace_;
     QVector<int16_t> predecessors_;
     QVector<int16_t> successors_;

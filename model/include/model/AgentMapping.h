@@ -4,7 +4,7 @@
 
 /// Agent names (as cut by the agent-name filter) to numbers and icons.
 class AgentMapping : private NameMapping {
-public:
+  public:
     AgentMapping();
 
     bool NewAgent() const { return isNew(); }

@@ -10,7 +10,7 @@
 /// organisational units ("OU="), organisation ("O=") and country ("C="). Unit 1 is the unit
 /// nearest the organisation. A name without any key is flat: its common name is the whole name.
 class AgentName {
-public:
+  public:
     AgentName() : trace_("AgentName") {}
 
     QString CommonName() const { return commonName_; }
@@ -34,7 +34,7 @@ public:
     /// units 1 to 4 only.
     QString Agent(int16_t nFilter) const;
 
-private:
+  private:
     TraceToken trace_;
     QString original_;
     QString systemUnit_;

@@ -13,7 +13,7 @@ using StringLookup = std::function<QString(int id)>;
 /// Program settings read once at start-up: the language offset, the application folder, the
 /// default agent and task names and the icon counts of the three icon sets.
 class ApplicationInfo {
-public:
+  public:
     /// Reads the settings of section "ApplicationInfo", writing back the defaults of missing ones,
     /// and the icon counts from string-table entries 3000, 3100 and 3400.
     explicit ApplicationInfo(StringLookup strings);
@@ -37,7 +37,7 @@ public:
     /// Default of "SavePathName": a folder in the user's home.
     static QString DefaultSavePath();
 
-private:
+  private:
     QString applicationPath_;
     QString defaultAgentName_;
     QString defaultTaskName_;

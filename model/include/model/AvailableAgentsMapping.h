@@ -14,7 +14,7 @@
 /// regard to case); these are the agent numbers stored in the steps. `GetAgentName` gives the
 /// name as cut by the agent-name filter.
 class AvailableAgentsMapping {
-public:
+  public:
     AvailableAgentsMapping() : trace_("AvailableAgentsMapping") {}
 
     void Compact();
@@ -34,7 +34,7 @@ public:
     int16_t GetAgentNumber(const QString& sAgentName) const;
     int16_t NumOfAgents() const { return static_cast<int16_t>(names_.size()); }
 
-private:
+  private:
     const AgentName* entry(int16_t number) const;
 
     TraceToken trace_;

@@ -7,7 +7,7 @@
 /// Reads the fields that `BinaryWriter` writes. Reading past the end of the data, or a count
 /// below 0, fails with a `ModelError` that names the field being read.
 class BinaryReader {
-public:
+  public:
     explicit BinaryReader(QIODevice* device) : device_(device) {}
 
     int16_t ReadInt16(const char* field);
@@ -19,6 +19,6 @@ public:
     QString ReadCountedString(const char* field);
     QByteArray ReadBytes(qint64 size, const char* field);
 
-private:
+  private:
     QIODevice* device_;
 };

@@ -7,7 +7,7 @@
 /// Writes the fields of the binary files field by field, little-endian, without padding. A failed
 /// write fails with a `ModelError`.
 class BinaryWriter {
-public:
+  public:
     explicit BinaryWriter(QIODevice* device) : device_(device) {}
 
     void WriteInt16(int16_t value);
@@ -17,6 +17,6 @@ public:
     void WriteCountedString(const QString& text);
     void WriteBytes(const QByteArray& bytes);
 
-private:
+  private:
     QIODevice* device_;
 };

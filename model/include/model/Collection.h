@@ -11,14 +11,16 @@
 #include <vector>
 
 /// Key form used wherever names are compared without regard to case (full Unicode folding).
-inline QString FoldKey(const QString& key) { return key.toCaseFolded(); }
+inline QString FoldKey(const QString& key) {
+    return key.toCaseFolded();
+}
 
 /// Keyed list: items in order of addition, reached by 1-based position or by an optional unique
 /// text key compared without regard to case. Removing an item closes the gap. Adding under a
 /// present key fails (the first entry under a key stays), so callers use `Add` for find-or-create
 /// and membership tests.
 template <typename T> class Collection {
-public:
+  public:
     /// Appends an item without a key.
     void Add(T item) {
         items_.push_back(std::move(item));
@@ -110,7 +112,7 @@ public:
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 
-private:
+  private:
     // Each item gets a serial number that grows with every addition, so positions stay sorted by
     // serial and a key finds its position by binary search even after removals.
     std::vector<T> items_;

@@ -12,7 +12,7 @@ class BinaryWriter;
 /// The thirteen settings of one analysis: database, view, agent-name filter, key and field names.
 /// Stored as one record, alone in a settings file or inside the analysis file.
 class DBSetting {
-public:
+  public:
     QString Database;
     QString View;
     int16_t AgentFilter = AgentFilterAsk; ///< -1 ask, 30000 cancelled, else a name-part mask
@@ -40,6 +40,6 @@ public:
     /// or damaged record fails with a `ModelError` and changes nothing.
     void ReadRecord(BinaryReader& in);
 
-private:
+  private:
     TraceToken trace_{"DBSettings"};
 };

@@ -7,17 +7,17 @@
 
 /// A label of one document as handed to graphs, views, pickers and statistics.
 class DocIdentifier {
-public:
+  public:
     DocIdentifier() : trace_("DocIdentifier") {}
 
     QString DocType;
     QString DocJob;
-    QString DocCreated;     ///< creation date as text
-    int16_t DocNumber = 0;  ///< the document's number in its workflow
+    QString DocCreated;    ///< creation date as text
+    int16_t DocNumber = 0; ///< the document's number in its workflow
 
     /// The non-empty ones of type, job and creation date, joined by ", ".
     QString Title() const;
 
-private:
+  private:
     TraceToken trace_;
 };

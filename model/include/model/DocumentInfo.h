@@ -13,7 +13,7 @@ class BinaryWriter;
 /// One document of a workflow with its step graph. Dates are day counts since 30 December 1899
 /// (fraction = time of day); 0 is no date.
 class DocumentInfo {
-public:
+  public:
     DocumentInfo() : trace_("DocumentInfo") {}
 
     std::shared_ptr<ADJList> UpdatedBy; ///< the step graph; none at creation
@@ -33,7 +33,7 @@ public:
     double Created() const { return created_; }
     void SetCreated(double date) { created_ = date; }
 
-private:
+  private:
     TraceToken trace_;
     double created_ = 0.0;
     double modified_ = 0.0;

@@ -4,7 +4,7 @@
 
 /// Agent-task combinations (agent name, CR LF, task name) to numbers and icons.
 class Mapping : private NameMapping {
-public:
+  public:
     Mapping();
 
     bool NewName() const { return isNew(); }

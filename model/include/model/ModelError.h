@@ -6,7 +6,7 @@
 /// A failure that reaches the caller with a number: a short or damaged file, a value outside its
 /// range, or a wrong file version (`ErrWrongFileVersion`).
 class ModelError : public std::runtime_error {
-public:
+  public:
     /// Number used for failures that have no number of their own.
     static constexpr int General = 1;
 
@@ -16,6 +16,6 @@ public:
     int Number() const { return number_; }
     QString Message() const { return QString::fromStdString(what()); }
 
-private:
+  private:
     int number_;
 };

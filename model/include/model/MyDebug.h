@@ -9,7 +9,7 @@
 
 /// Counter record of one trace name.
 class DebugClass {
-public:
+  public:
     QString ClassName;      ///< the name as written in the latest line counted under it
     int64_t Initialize = 0; ///< creation and load lines ("I", "L")
     int64_t Terminate = 0;  ///< release lines ("T")
@@ -19,7 +19,7 @@ public:
 /// release, "L " window loaded); at its end the log lists, per trace name, the counts seen.
 /// Lines end with CR LF and are written as UTF-8.
 class MyDebug {
-public:
+  public:
     /// Opens "Debug.log" in the current directory, emptying it.
     MyDebug();
     /// Opens the named file, emptying it. When it cannot be created, tracing is off and one line on
@@ -45,7 +45,7 @@ public:
     /// Name of the trace file in the current directory.
     static QString DefaultFileName() { return QStringLiteral("Debug.log"); }
 
-private:
+  private:
     void openFile(const QString& fileName);
     void writeLine(const QString& line);
 

@@ -14,10 +14,10 @@ class ApplicationInfo;
 /// addition (without regard to case; the form first added is kept) and get icon numbers that
 /// cycle through the icon count of their family.
 class NameMapping {
-public:
+  public:
     using IconCountGetter = int16_t (ApplicationInfo::*)() const;
 
-protected:
+  protected:
     NameMapping(const char* traceName, IconCountGetter iconCountGetter);
 
     /// The number of a name, adding it when new; more than 32767 names fail with a `ModelError`.
@@ -34,7 +34,7 @@ protected:
     bool isNew() const { return newFlag_; }
     void compact();
 
-private:
+  private:
     int16_t iconCount() const;
 
     TraceToken trace_;

@@ -7,7 +7,7 @@
 
 /// One step as handed to graphs and statistics, in the numbers the views use.
 class TaskInfo {
-public:
+  public:
     TaskInfo() : trace_("TaskInfo") {}
 
     int16_t AgentNumber = 0;     ///< number of the filtered agent name; 0 without agents
@@ -16,6 +16,6 @@ public:
     int16_t AgentTaskNumber = 0; ///< 0 unless the workflow has agents and tasks
     QString ID;                  ///< the step's id in its document's graph
 
-private:
+  private:
     TraceToken trace_;
 };

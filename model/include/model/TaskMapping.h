@@ -4,7 +4,7 @@
 
 /// Task names to numbers and icons.
 class TaskMapping : private NameMapping {
-public:
+  public:
     TaskMapping();
 
     bool NewTask() const { return isNew(); }

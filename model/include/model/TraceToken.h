@@ -7,7 +7,7 @@ void TracePrint(const char* kind, const char* name);
 /// is released, so the counts of the trace log stay balanced. The release name may differ from
 /// the creation name.
 class TraceToken {
-public:
+  public:
     explicit TraceToken(const char* name) : TraceToken(name, name) {}
     TraceToken(const char* initName, const char* termName) : initName_(initName), termName_(termName) {
         TracePrint("I ", initName_);
@@ -16,7 +16,7 @@ public:
     TraceToken& operator=(const TraceToken&) { return *this; }
     ~TraceToken() { TracePrint("T ", termName_); }
 
-private:
+  private:
     const char* initName_;
     const char* termName_;
 };

@@ -10,7 +10,7 @@
 
 /// A name with a number and the documents behind it (result item of the graphs' queries).
 class TupelSI {
-public:
+  public:
     TupelSI() : trace_("TupelSI", "TupleSI") {}
 
     QString StringValue;
@@ -18,6 +18,6 @@ public:
     /// Documents keyed by their number in decimal; empty at creation.
     Collection<std::shared_ptr<DocIdentifier>> UpdatedDocs;
 
-private:
+  private:
     TraceToken trace_;
 };

@@ -15,7 +15,7 @@ class BinaryWriter;
 /// Numbers the distinct step ids of one graph 1..n and keeps the steps themselves: the object
 /// given for a new id is the one stored and handed out again.
 class VertexMapping {
-public:
+  public:
     VertexMapping() : trace_("VertexMapping") {}
 
     /// Writes the step count and the steps in number order.
@@ -34,7 +34,7 @@ public:
     int16_t GetTaskNumber(const QString& TaskID) const { return taskIDs_.value(TaskID, 0); }
     int16_t NumOfTasks() const { return static_cast<int16_t>(tasks_.size()); }
 
-private:
+  private:
     TraceToken trace_;
     QHash<QString, int16_t> taskIDs_; // ids hold only digits, "-" and "|": no case to fold
     QVector<std::shared_ptr<WSTask>> tasks_;

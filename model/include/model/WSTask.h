@@ -10,7 +10,7 @@ class BinaryWriter;
 
 /// One step of a document: the payload of a vertex of its step graph.
 class WSTask {
-public:
+  public:
     WSTask() : trace_("WSTask") {}
 
     int16_t AgentNumber = 0; ///< number of the agent's full name (0 without agents)
@@ -27,6 +27,6 @@ public:
     /// Reads the four numbers; a short record or a negative level fails with a `ModelError`.
     void Load(BinaryReader& in);
 
-private:
+  private:
     TraceToken trace_;
 };

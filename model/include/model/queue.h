@@ -10,7 +10,7 @@
 /// First-in-first-out list of objects (used to level step graphs). It holds any number of
 /// objects; `DeQueue` and `Head` on an empty queue fail.
 template <typename T> class queue {
-public:
+  public:
     void EnQueue(T obj) { items_.push_back(std::move(obj)); }
 
     T DeQueue() {
@@ -26,7 +26,7 @@ public:
 
     int NumOfElements() const { return static_cast<int>(items_.size()); }
 
-private:
+  private:
     TraceToken trace_{"Queue"};
     std::deque<T> items_;
 };

@@ -1,0 +1,162 @@
+#include "model/DBSetting.h"
+#include "model/BinaryReader.h"
+#include "model/BinaryWriter.h"
+
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+// Hand-written records, field by field.
+const QByteArray kDefaultRecord = Hex("0000 0000 FFFF 0000 0000 0000 0000 0000 0000 0000 0000 0000 FFFF");
+const QByteArray kFullRecord = Hex("0200 6462"                 // Database "db"
+                                   "0100 76"                   // View "v"
+                                   "FF00"                      // AgentFilter 255
+                                   "0300 547970"               // TypeField "Typ"
+                                   "0000"                      // JobField ""
+                                   "0200 4B31"                 // Key "K1"
+                                   "0000 0000"                 // CreatedField, ModifiedField
+                                   "0A00 42656172626569746572" // AgentField "Bearbeiter"
+                                   "0700 41756667616265"       // TaskField "Aufgabe"
+                                   "0200 4E72"                 // NumberField "Nr"
+                                   "0400 566F7267"             // PredecessorsField "Vorg"
+                                   "0000");                    // FieldMissing 0
+
+DBSetting FullSetting() {
+    DBSetting s;
+    s.Database = "db";
+    s.View = "v";
+    s.AgentFilter = NamePartAll;
+    s.TypeField = "Typ";
+    s.Key = "K1";
+    s.AgentField = "Bearbeiter";
+    s.TaskField = "Aufgabe";
+    s.NumberField = "Nr";
+    s.PredecessorsField = "Vorg";
+    s.FieldMissing = 0;
+    return s;
+}
+
+QStringList Members(const DBSetting& s) {
+    return {s.Database,
+            s.View,
+            QString::number(s.AgentFilter),
+            s.TypeField,
+            s.JobField,
+            s.Key,
+            s.CreatedField,
+            s.ModifiedField,
+            s.AgentField,
+            s.TaskField,
+            s.NumberField,
+            s.PredecessorsField,
+            QString::number(s.FieldMissing)};
+}
+
+QByteArray ReadAll(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& name, const QByteArray& bytes) {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QString Data(const char* name) {
+    return QStringLiteral(MODEL_TEST_DATA "/") + QLatin1String(name);
+}
+} // namespace
+
+TEST(DBSetting, SavesTheHandWrittenRecordsAndLoadsThemBack) {
+    QTemporaryDir dir;
+    const std::pair<DBSetting, QByteArray> cases[] = {{DBSetting(), kDefaultRecord},
+                                                      {FullSetting(), kFullRecord}};
+    for (const auto& [setting, golden] : cases) {
+        QString name = dir.filePath("a.SET");
+        ASSERT_TRUE(setting.SaveSettingsAs(name));
+        EXPECT_EQ(ReadAll(name).toHex(' '), golden.toHex(' '));
+
+        DBSetting loaded = FullSetting();
+        loaded.Database = "something else";
+        ASSERT_TRUE(loaded.LoadSettings(name));
+        EXPECT_EQ(Members(loaded), Members(setting));
+
+        ASSERT_TRUE(loaded.SaveSettingsAs(dir.filePath("b.SET")));
+        EXPECT_EQ(ReadAll(dir.filePath("b.SET")), golden);
+    }
+    EXPECT_EQ(kDefaultRecord.size(), 26);
+}
+
+TEST(DBSetting, WritesUtf8AndReadsWindows1252FromOlderFiles) {
+    QTemporaryDir dir;
+    DBSetting s;
+    s.Database = "Datenbank-Ä €";
+    ASSERT_TRUE(s.SaveSettingsAs(dir.filePath("u.SET")));
+    EXPECT_TRUE(ReadAll(dir.filePath("u.SET")).startsWith(Hex("1000 446174656E62616E6B2DC384 20 E282AC")));
+
+    DBSetting old;
+    ASSERT_TRUE(old.LoadSettings(Data("settings-windows1252.set")));
+    EXPECT_EQ(old.Database, "Datenbank-Ä €");
+    EXPECT_EQ(old.AgentField, "Bearbeiter");
+}
+
+TEST(DBSetting, AFailedLoadChangesNothing) {
+    QTemporaryDir dir;
+    // Every proper prefix of a record is a damaged file.
+    for (qsizetype size = 0; size < kFullRecord.size(); ++size) {
+        QString name = dir.filePath(QStringLiteral("cut%1.SET").arg(size));
+        WriteAll(name, kFullRecord.left(size));
+        DBSetting s;
+        s.Database = "keep";
+        EXPECT_FALSE(s.LoadSettings(name)) << size;
+        EXPECT_EQ(Members(s), Members([] {
+                      DBSetting k;
+                      k.Database = "keep";
+                      return k;
+                  }()))
+            << size;
+    }
+    for (const QString& name : {Data("settings-truncated.set"), Data("settings-negative-count.set"),
+                                dir.filePath("missing.SET"), dir.path()}) {
+        DBSetting s = FullSetting();
+        EXPECT_FALSE(s.LoadSettings(name)) << qPrintable(name);
+        EXPECT_EQ(Members(s), Members(FullSetting())) << qPrintable(name);
+    }
+}
+
+TEST(DBSetting, SavingReplacesTheWholeFileAndAFailedSaveLeavesTheOldOne) {
+    QTemporaryDir dir;
+    QString name = dir.filePath("s.SET");
+    WriteAll(name, QByteArray(200, 'x'));
+    ASSERT_TRUE(DBSetting().SaveSettingsAs(name));
+    EXPECT_EQ(ReadAll(name), kDefaultRecord); // no bytes of the longer file remain
+
+    DBSetting tooLong;
+    tooLong.Key = QString(40000, u'k'); // beyond a 16-bit byte count
+    EXPECT_FALSE(tooLong.SaveSettingsAs(name));
+    EXPECT_EQ(ReadAll(name), kDefaultRecord);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"s.SET"}); // no temporary file left
+
+    EXPECT_FALSE(DBSetting().SaveSettingsAs(dir.filePath("no/such/folder/s.SET")));
+}
+
+TEST(DBSetting, TheRecordEmbedsInALargerStream) {
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    BinaryWriter out(&buffer);
+    out.WriteInt16(7);
+    FullSetting().WriteRecord(out);
+    out.WriteInt16(9);
+    buffer.seek(2);
+    BinaryReader in(&buffer);
+    DBSetting s;
+    s.ReadRecord(in);
+    EXPECT_EQ(Members(s), Members(FullSetting()));
+    EXPECT_EQ(in.ReadInt16("after"), 9);
+}

@@ -1,0 +1,100 @@
+#include "model/MyDebug.h"
+#include "model/DBSetting.h"
+#include "model/TaskInfo.h"
+#include "model/TupelSI.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+TEST(MyDebug, WritesLinesAndCountsPerNameInOrderOfFirstAppearance) {
+    TraceCapture trace;
+    TheDebug->myPrint(QStringLiteral("L mdiMainForm"));
+    TheDebug->myPrint(QStringLiteral("I workflow"));
+    TheDebug->myPrint(QStringLiteral("i Workflow"));  // same record, latest spelling shown
+    TheDebug->myPrint(QStringLiteral("X Sonstiges")); // other kind: record only
+    TheDebug->myLog(QStringLiteral("Datenbank geöffnet"));
+    TheDebug->myPrint(QStringLiteral("t WORKFLOW"));
+    TheDebug->myPrint(QStringLiteral("T mdiMainForm"));
+    TheDebug->myPrint(QStringLiteral("I")); // too short for a name
+
+    EXPECT_EQ(trace.Finish(), (QStringList{"L mdiMainForm", "I workflow", "i Workflow", "X Sonstiges",
+                                           "LOG: Datenbank geöffnet", "t WORKFLOW", "T mdiMainForm", "I",
+                                           "mdiMainForm, I: 1, T: 1", "WORKFLOW, I: 2, T: 1",
+                                           "Sonstiges, I: 0, T: 0", ", I: 1, T: 0"}));
+}
+
+TEST(MyDebug, LinesEndWithCarriageReturnAndLineFeedInUtf8) {
+    TraceCapture trace;
+    TheDebug->myPrint(QStringLiteral("I Ä"));
+    trace.Finish();
+    EXPECT_EQ(trace.Bytes(), QByteArray("I \xC3\x84\r\n\xC3\x84, I: 1, T: 0\r\n"));
+}
+
+TEST(MyDebug, CountsDoNotWrapAtSixteenBits) {
+    TraceCapture trace;
+    for (int i = 0; i < 40000; ++i)
+        TaskInfo info;
+    QStringList lines = trace.Finish();
+    EXPECT_EQ(lines.last(), QStringLiteral("TaskInfo, I: 40000, T: 40000"));
+}
+
+TEST(MyDebug, ClassesWriteBalancedLinesUnderTheirTraceNames) {
+    TraceCapture trace;
+    {
+        DBSetting settings;
+        TupelSI tuple;
+        TaskInfo first;
+        TaskInfo copy = first; // a copy is a creation of its own
+    }
+    EXPECT_EQ(trace.Finish(),
+              (QStringList{"I DBSettings", "I TupelSI", "I TaskInfo", "I TaskInfo", "T TaskInfo",
+                           "T TaskInfo", "T TupleSI", "T DBSettings", "DBSettings, I: 1, T: 1",
+                           "TupelSI, I: 1, T: 0", "TaskInfo, I: 2, T: 2", "TupleSI, I: 0, T: 1"}));
+}
+
+TEST(MyDebug, WithoutTraceLogNothingIsWritten) {
+    ASSERT_FALSE(TheDebug);
+    DBSetting settings; // must not crash
+    SUCCEED();
+}
+
+TEST(MyDebug, EmptiesItsFileAtEachStart) {
+    QTemporaryDir dir;
+    QString name = dir.filePath(QStringLiteral("Debug.log"));
+    QFile old(name);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("left over from the last run\r\n");
+    old.close();
+
+    QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    {
+        MyDebug log; // "Debug.log" in the current directory
+        EXPECT_TRUE(log.IsOpen());
+        log.myPrint(QStringLiteral("I Workflow"));
+    }
+    QDir::setCurrent(previous);
+
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("I Workflow\r\nWorkflow, I: 1, T: 0\r\n"));
+}
+
+TEST(MyDebug, AFileThatCannotBeCreatedTurnsTracingOffWithOneLineOnStandardError) {
+    QTemporaryDir dir;
+    testing::internal::CaptureStderr();
+    {
+        MyDebug log(dir.filePath(QStringLiteral("missing/folder/Debug.log")));
+        EXPECT_FALSE(log.IsOpen());
+        log.myPrint(QStringLiteral("I Workflow"));
+        log.myLog(QStringLiteral("nothing"));
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("tracing is off"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+}

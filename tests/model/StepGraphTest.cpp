@@ -1,0 +1,251 @@
+#include "model/ADJList.h"
+#include "model/BinaryReader.h"
+#include "model/BinaryWriter.h"
+#include "model/ModelError.h"
+
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+#include <utility>
+#include <vector>
+
+namespace {
+std::shared_ptr<WSTask> Step(int16_t agent, int16_t task, int16_t number) {
+    auto step = std::make_shared<WSTask>();
+    step->AgentNumber = agent;
+    step->TaskNumber = task;
+    step->Number = number;
+    return step;
+}
+
+// Vertex k of a test graph is step 1|0|k.
+std::shared_ptr<WSTask> V(int16_t k) {
+    return Step(1, 0, k);
+}
+
+QStringList Ids(const QList<std::shared_ptr<WSTask>>& steps) {
+    QStringList ids;
+    for (const auto& s : steps)
+        ids << s->GetTaskID();
+    return ids;
+}
+
+QStringList Ids(const Collection<std::shared_ptr<WSTask>>& steps) {
+    QStringList ids;
+    for (const auto& s : steps)
+        ids << s->GetTaskID();
+    return ids;
+}
+
+QByteArray Saved(const ADJList& graph) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    BinaryWriter out(&buffer);
+    graph.Save(out);
+    return buffer.data();
+}
+
+void LoadFrom(ADJList& graph, QByteArray bytes) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    BinaryReader in(&buffer);
+    graph.Load(in);
+}
+} // namespace
+
+TEST(WSTask, TheIdJoinsAgentTaskAndNumberButNotTheLevel) {
+    auto step = Step(3, 1, 20);
+    step->WorkStep = 5;
+    EXPECT_EQ(step->GetTaskID(), "3|1|20");
+    EXPECT_EQ(Step(0, 0, -4)->GetTaskID(), "0|0|-4");
+}
+
+TEST(ADJList, AKnownIdIsOneVertexAndTheFirstObjectStays) {
+    ADJList graph;
+    auto first = Step(1, 2, 3);
+    EXPECT_EQ(graph.InsertVertex(first), 1);
+    EXPECT_EQ(graph.InsertVertex(Step(1, 2, 3)), 1);
+    EXPECT_EQ(graph.InsertVertex(Step(2, 2, 3)), 2);
+    EXPECT_EQ(graph.NumOfTasks(), 2);
+    EXPECT_EQ(graph.GetVertex(1), first);
+    EXPECT_EQ(graph.GetVertex(0), nullptr);
+    EXPECT_EQ(graph.GetVertex(3), nullptr);
+    EXPECT_EQ(graph.GetNumber(*Step(2, 2, 3)), 2);
+    EXPECT_EQ(graph.GetNumber(*Step(9, 9, 9)), 0);
+
+    EXPECT_EQ(graph.GetAllVertexes().KeyAt(2), "2"); // keyed by vertex number
+
+    // Queries hand out the stored objects: a level set on one is the graph's.
+    graph.GetAllVertexes().Item(1)->WorkStep = 4;
+    EXPECT_EQ(first->WorkStep, 4);
+}
+
+TEST(ADJList, EdgesInsertAbsentVerticesAndKeepDuplicates) {
+    ADJList graph;
+    graph.InsertVertex(V(1));
+    graph.InsertEdge(V(2), V(1)); // source absent: it becomes vertex 2
+    graph.InsertEdge(V(1), V(3));
+    graph.InsertEdge(V(1), V(3)); // parallel edge
+    graph.InsertEdge(V(3), V(3)); // loop
+
+    EXPECT_EQ(graph.NumOfTasks(), 3);
+    EXPECT_EQ(graph.GetNumber(*V(2)), 2);
+    EXPECT_EQ(Ids(graph.GetAdj("1|0|1")), (QStringList{"1|0|3", "1|0|3"}));
+    EXPECT_EQ(Ids(graph.GetInc("1|0|3")), (QStringList{"1|0|1", "1|0|1", "1|0|3"}));
+    EXPECT_EQ(graph.InGrad(*V(3)), 3);
+    EXPECT_EQ(graph.GetAdjNumbers(*V(3)), QVector<int16_t>{3});
+    EXPECT_EQ(graph.GetIncNumbers(*V(1)), QVector<int16_t>{2});
+    EXPECT_EQ(graph.GetADJVertex(1)->OutGrad(), 2);
+
+    EXPECT_EQ(Ids(graph.GetAdj("1|0|2")), QStringList{"1|0|1"});
+    EXPECT_TRUE(graph.GetInc("1|0|2").isEmpty()); // no predecessors
+    EXPECT_TRUE(graph.GetAdj("7|7|7").isEmpty()); // absent id
+    EXPECT_TRUE(graph.GetIncNumbers(*V(9)).isEmpty());
+    EXPECT_EQ(graph.InGrad(*V(9)), 0);
+}
+
+struct LevelCase {
+    const char* name;
+    int16_t vertices;
+    std::vector<std::pair<int16_t, int16_t>> edges;
+    std::vector<int16_t> levels;
+    int16_t highest;
+};
+
+class Levels : public testing::TestWithParam<LevelCase> {};
+
+TEST_P(Levels, AreTheLongestChainFromAStartStep) {
+    const LevelCase& c = GetParam();
+    ADJList graph;
+    for (int16_t k = 1; k <= c.vertices; ++k)
+        graph.InsertVertex(V(k));
+    for (auto [from, to] : c.edges)
+        graph.InsertEdge(V(from), V(to));
+    graph.Compact();
+    EXPECT_EQ(graph.AssignWorkSteps(), c.highest);
+    std::vector<int16_t> levels;
+    for (int16_t k = 1; k <= graph.NumOfTasks(); ++k)
+        levels.push_back(graph.GetVertex(k)->WorkStep);
+    EXPECT_EQ(levels, c.levels);
+
+    // Steps never levelled are those on or behind a cycle.
+    int16_t unlevelled = 0;
+    for (int16_t level : c.levels)
+        unlevelled = static_cast<int16_t>(unlevelled + (level == 0));
+    EXPECT_EQ(graph.GetVertexAtStep(0).Count(), unlevelled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Graphs, Levels,
+    testing::Values(LevelCase{"empty", 0, {}, {}, 0}, LevelCase{"single", 1, {}, {1}, 1},
+                    LevelCase{"chain", 3, {{1, 2}, {2, 3}}, {1, 2, 3}, 3},
+                    LevelCase{"independent", 3, {}, {1, 1, 1}, 1},
+                    LevelCase{"branches", 3, {{1, 2}, {1, 3}}, {1, 2, 2}, 2},
+                    LevelCase{"diamond", 4, {{1, 2}, {1, 3}, {2, 4}, {3, 4}}, {1, 2, 2, 3}, 3},
+                    LevelCase{"unevenJoin", 4, {{1, 2}, {2, 3}, {3, 4}, {1, 4}}, {1, 2, 3, 4}, 4},
+                    LevelCase{"joinOfStarts", 3, {{1, 3}, {2, 3}}, {1, 1, 2}, 2},
+                    LevelCase{"backwards", 3, {{3, 2}, {2, 1}}, {3, 2, 1}, 3},
+                    LevelCase{"parallelEdges", 2, {{1, 2}, {1, 2}}, {1, 2}, 2},
+                    LevelCase{"cycle", 2, {{1, 2}, {2, 1}}, {0, 0}, 0},
+                    LevelCase{"selfLoop", 2, {{1, 1}, {1, 2}}, {0, 0}, 0},
+                    LevelCase{
+                        "behindCycle", 5, {{1, 2}, {2, 3}, {3, 2}, {3, 4}, {1, 5}}, {1, 0, 0, 0, 2}, 2}),
+    [](const testing::TestParamInfo<LevelCase>& param) { return std::string(param.param.name); });
+
+TEST(ADJList, VerticesAtAStepComeInVertexOrder) {
+    ADJList graph;
+    graph.InsertEdge(V(1), V(3));
+    graph.InsertEdge(V(2), V(4));
+    graph.InsertEdge(V(5), V(6));
+    graph.AssignWorkSteps();
+    EXPECT_EQ(Ids(graph.GetVertexAtStep(1)), (QStringList{"1|0|1", "1|0|2", "1|0|5"}));
+    EXPECT_EQ(Ids(graph.GetVertexAtStep(2)), (QStringList{"1|0|3", "1|0|4", "1|0|6"}));
+    EXPECT_TRUE(graph.GetVertexAtStep(3).IsEmpty());
+}
+
+TEST(ADJList, SavesTheHandWrittenBytesAndLoadsThemBack) {
+    ADJList graph;
+    graph.InsertEdge(Step(0, 1, 1), Step(0, 2, 2));
+    graph.AssignWorkSteps();
+    const QByteArray golden = Hex("0200"                       // two steps
+                                  "0000 0100 0100 0100"        // 0|1|1 at level 1
+                                  "0000 0200 0200 0200"        // 0|2|2 at level 2
+                                  "0200"                       // two vertices
+                                  "0100 0000 0100 0200 0200"   // 1: no predecessors, successor 2
+                                  "0200 0100 0200 0100 0000"); // 2: predecessor 1, no successors
+    EXPECT_EQ(Saved(graph).toHex(' '), golden.toHex(' '));
+
+    ADJList loaded;
+    LoadFrom(loaded, golden);
+    EXPECT_EQ(Saved(loaded), golden);
+    EXPECT_EQ(loaded.GetVertex(2)->WorkStep, 2);
+    EXPECT_EQ(Ids(loaded.GetAdj("0|1|1")), QStringList{"0|2|2"});
+    EXPECT_TRUE(loaded.GetInc("0|1|1").isEmpty());
+}
+
+TEST(ADJList, RoundTripKeepsCyclesParallelEdgesAndLevels) {
+    ADJList graph;
+    graph.InsertEdge(V(1), V(2));
+    graph.InsertEdge(V(1), V(2));
+    graph.InsertEdge(V(3), V(4));
+    graph.InsertEdge(V(4), V(3));
+    graph.InsertVertex(V(5));
+    graph.AssignWorkSteps();
+    ADJList loaded;
+    LoadFrom(loaded, Saved(graph));
+    EXPECT_EQ(Saved(loaded), Saved(graph));
+    EXPECT_EQ(loaded.InGrad(*V(2)), 2);
+    EXPECT_EQ(loaded.GetVertexAtStep(0).Count(), 2);
+}
+
+TEST(ADJList, ADamagedGraphFailsAndLeavesTheGraphAsItWas) {
+    const QByteArray good = Hex("0200 0000 0100 0100 0100 0000 0200 0200 0200"
+                                "0200 0100 0000 0100 0200 0200 0200 0100 0200 0100 0000");
+    const std::pair<const char*, QByteArray> damaged[] = {
+        {"negative step count", Hex("FFFF")},
+        {"negative level", Hex("0100 0000 0100 0100 FFFF 0100 0100 0000 0000")},
+        {"same step twice", Hex("0200 0000 0100 0100 0100 0000 0100 0100 0200 0000")},
+        {"fewer vertices than steps",
+         Hex("0200 0000 0100 0100 0100 0000 0200 0200 0200 0100 0100 0000 0000")},
+        {"vertex number outside", Hex("0100 0000 0100 0100 0100 0100 0200 0000 0000")},
+        {"vertex stored twice", Hex("0200 0000 0100 0100 0100 0000 0200 0200 0200"
+                                    "0200 0100 0000 0000 0100 0000 0000")},
+        {"reference outside", Hex("0100 0000 0100 0100 0100 0100 0100 0000 0100 0200 0200")},
+        {"reference of another type", Hex("0200 0000 0100 0100 0100 0000 0200 0200 0200"
+                                          "0200 0100 0000 0100 0300 0200 0200 0100 0200 0100 0000")},
+        {"lists disagree", Hex("0200 0000 0100 0100 0100 0000 0200 0200 0200"
+                               "0200 0100 0000 0100 0200 0200 0200 0000 0000")},
+    };
+    std::vector<std::pair<std::string, QByteArray>> cases;
+    for (const auto& [name, bytes] : damaged)
+        cases.emplace_back(name, bytes);
+    for (qsizetype size = 0; size < good.size(); ++size)
+        cases.emplace_back("cut at " + std::to_string(size), good.left(size));
+
+    for (const auto& [name, bytes] : cases) {
+        ADJList graph;
+        graph.InsertVertex(V(7));
+        EXPECT_THROW(LoadFrom(graph, bytes), ModelError) << name;
+        EXPECT_EQ(graph.NumOfTasks(), 1) << name;
+        EXPECT_EQ(graph.GetVertex(1)->GetTaskID(), "1|0|7") << name;
+    }
+    ADJList graph;
+    LoadFrom(graph, good);
+    EXPECT_EQ(graph.NumOfTasks(), 2);
+}
+
+TEST(ADJList, TraceLinesOfAGraphBalance) {
+    TraceCapture trace;
+    {
+        ADJList graph;
+        graph.InsertEdge(V(1), V(2));
+        graph.InsertVertex(V(1)); // the new object and its dropped twin are both released
+        graph.AssignWorkSteps();
+    }
+    QStringList lines = trace.Finish();
+    for (const char* name : {"ADJList", "VertexMapping", "Queue"})
+        EXPECT_TRUE(lines.contains(QStringLiteral("%1, I: 1, T: 1").arg(name))) << name;
+    EXPECT_TRUE(lines.contains("WSTask, I: 3, T: 3"));
+    EXPECT_TRUE(lines.contains("ADJVertex, I: 2, T: 2"));
+}

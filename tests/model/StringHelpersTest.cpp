@@ -1,0 +1,71 @@
+#include "model/StringHelpers.h"
+#include "model/ModelError.h"
+
+#include <gtest/gtest.h>
+
+struct TokenCase {
+    const char* text;
+    const char* separator;
+    QStringList pieces; // empty = the null result
+};
+
+class GetTokensTest : public testing::TestWithParam<TokenCase> {};
+
+TEST_P(GetTokensTest, Splits) {
+    const TokenCase& c = GetParam();
+    QStringList pieces = GetTokens(QString::fromUtf8(c.text), QString::fromUtf8(c.separator));
+    EXPECT_EQ(pieces, c.pieces) << c.text;
+    EXPECT_EQ(NumOfArrayElements(pieces), c.pieces.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GetTokensTest,
+    testing::Values(TokenCase{"A; B ;C", ";", {"A", "B", "C"}}, TokenCase{"A;;B", ";", {"A", "", "B"}},
+                    TokenCase{"A;", ";", {"A"}}, TokenCase{";A", ";", {"", "A"}}, TokenCase{"", ";", {}},
+                    TokenCase{" ", ";", {}}, TokenCase{";", ";", {}}, TokenCase{";;", ";", {"", ""}},
+                    TokenCase{" ; ; ", ";", {"", "", ""}}, TokenCase{"a;b", "|", {"a;b"}},
+                    TokenCase{"\tA ;B", ";", {"\tA", "B"}}, // only blanks are trimmed
+                    TokenCase{"A!X!10|B!Y!20", "|", {"A!X!10", "B!Y!20"}},
+                    TokenCase{"x<>y<>>z", "<>", {"x", "y", ">z"}}, TokenCase{"a;b", "", {"a;b"}},
+                    TokenCase{"  ", "", {}}, TokenCase{"Ä;ö ; ß", ";", {"Ä", "ö", "ß"}}));
+
+struct NumberCase {
+    const char* text;
+    double value;
+    int16_t rounded;
+};
+
+class LenientNumberTest : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(LenientNumberTest, Parses) {
+    const NumberCase& c = GetParam();
+    EXPECT_DOUBLE_EQ(LenientNumber(QString::fromUtf8(c.text)), c.value) << c.text;
+    EXPECT_EQ(LenientInt16(QString::fromUtf8(c.text)), c.rounded) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LenientNumberTest,
+                         testing::Values(NumberCase{"1 2", 12, 12}, NumberCase{"7b", 7, 7},
+                                         NumberCase{"x", 0, 0}, NumberCase{"", 0, 0},
+                                         NumberCase{" 1\t2\n3", 123, 123}, NumberCase{"2.5", 2.5, 2},
+                                         NumberCase{"3.5", 3.5, 4}, NumberCase{"-2.5", -2.5, -2},
+                                         NumberCase{"-4", -4, -4}, NumberCase{"+8", 8, 8},
+                                         NumberCase{"1e2", 100, 100}, NumberCase{"1e", 1, 1},
+                                         NumberCase{"2E+1x", 20, 20}, NumberCase{".5", 0.5, 0},
+                                         NumberCase{"-", 0, 0}, NumberCase{"32767", 32767, 32767},
+                                         NumberCase{"-32768", -32768, -32768}, NumberCase{"12,5", 12, 12}));
+
+TEST(LenientNumber, ValuesOutsideSixteenBitsAreRefusedNotWrapped) {
+    for (const char* text : {"32768", "40000", "-32769", "1e400"}) {
+        EXPECT_FALSE(RoundToInt16(LenientNumber(QString::fromUtf8(text))).has_value()) << text;
+        EXPECT_THROW(LenientInt16(QString::fromUtf8(text)), ModelError) << text;
+    }
+    EXPECT_EQ(RoundToInt16(32767.4), int16_t(32767));
+    EXPECT_FALSE(RoundToInt16(32767.5).has_value()); // rounds to the even 32768
+}
+
+TEST(DecodeFileText, UsesUtf8WhenValidElseWindows1252) {
+    EXPECT_EQ(DecodeFileText(QByteArray("Gr\xC3\xBC\xC3\x9F")), QStringLiteral("Grüß"));
+    EXPECT_EQ(DecodeFileText(QByteArray("Gr\xFC\xDF")), QStringLiteral("Grüß"));
+    EXPECT_EQ(DecodeFileText(QByteArray("\x80 \x8A\x9F \x81")), QString::fromUtf8("€ ŠŸ \xC2\x81"));
+    EXPECT_EQ(DecodeFileText(QByteArray()), QString());
+}
