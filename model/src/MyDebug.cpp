@@ -44,20 +44,45 @@ void MyDebug::writeLine(const QString& line) {
     device_->write(bytes);
 }
 
+DebugClass& MyDebug::record(const QString& name) {
+    if (DebugClass* found = classes_.Find(name)) return *found;
+    classes_.Add(DebugClass{}, name);
+    return classes_.Item(classes_.Count());
+}
+
+void MyDebug::count(DebugClass& record, QChar kind) {
+    if (kind == u'T' || kind == u't')
+        ++record.Terminate;
+    else if (kind == u'I' || kind == u'i' || kind == u'L' || kind == u'l')
+        ++record.Initialize;
+}
+
 void MyDebug::myPrint(const QString& sVal) {
     writeLine(sVal);
-    const QChar kind = sVal.isEmpty() ? QChar() : sVal.at(0);
     const QString name = sVal.mid(2);
-    DebugClass* record = classes_.Find(name);
-    if (!record) {
-        classes_.Add(DebugClass{}, name);
-        record = &classes_.Item(classes_.Count());
+    DebugClass& found = record(name);
+    found.ClassName = name;
+    count(found, sVal.isEmpty() ? QChar() : sVal.at(0));
+}
+
+void MyDebug::PrintTrace(char kind, const char* name) {
+    if (device_) {
+        char line[128];
+        int size = std::snprintf(line, sizeof line, "%c %s\r\n", kind, name);
+        if (size > 0 && size < int(sizeof line))
+            device_->write(line, size);
+        else
+            writeLine(QLatin1Char(kind) + QStringLiteral(" ") + QLatin1String(name));
     }
-    record->ClassName = name;
-    if (kind == u'T' || kind == u't')
-        ++record->Terminate;
-    else if (kind == u'I' || kind == u'i' || kind == u'L' || kind == u'l')
-        ++record->Initialize;
+    auto cached = literals_.find(name);
+    if (cached == literals_.end()) {
+        QString text = QString::fromLatin1(name);
+        record(text);
+        cached = literals_.insert(name, Literal{classes_.PositionOf(text), text});
+    }
+    DebugClass& found = classes_.Item(cached->position);
+    found.ClassName = cached->name;
+    count(found, QLatin1Char(kind));
 }
 
 void MyDebug::myLog(const QString& sLog) {

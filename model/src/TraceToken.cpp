@@ -2,6 +2,6 @@
 
 #include "model/MyDebug.h"
 
-void TracePrint(const char* kind, const char* name) {
-    if (TheDebug) TheDebug->myPrint(QLatin1String(kind) + QLatin1String(name));
+void TracePrint(char kind, const char* name) {
+    if (TheDebug) TheDebug->PrintTrace(kind, name);
 }

@@ -98,3 +98,15 @@ TEST(MyDebug, AFileThatCannotBeCreatedTurnsTracingOffWithOneLineOnStandardError)
     EXPECT_NE(err.find("tracing is off"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
 }
+
+TEST(MyDebug, ObjectLinesAndWrittenLinesShareTheirRecords) {
+    TraceCapture trace;
+    TheDebug->myPrint(QStringLiteral("i dbsettings"));
+    { DBSetting settings; }
+    TheDebug->myPrint(QStringLiteral("T DBSETTINGS"));
+    { TaskInfo info; }
+    TheDebug->myPrint(QStringLiteral("I TASKINFO"));
+    QStringList lines = trace.Finish();
+    EXPECT_EQ(lines.mid(lines.size() - 2),
+              (QStringList{"DBSETTINGS, I: 2, T: 2", "TASKINFO, I: 2, T: 1"})); // latest spelling
+}

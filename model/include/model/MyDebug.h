@@ -2,6 +2,7 @@
 
 #include "model/Collection.h"
 
+#include <QHash>
 #include <QIODevice>
 #include <QString>
 #include <cstdint>
@@ -34,6 +35,9 @@ class MyDebug {
 
     /// Writes one line and counts it under the name from its third character on.
     void myPrint(const QString& sVal);
+    /// The same as `myPrint` of the kind letter, a blank and the name, for names that are string
+    /// literals (ASCII, alive for the whole run): the line the objects write at creation and release.
+    void PrintTrace(char kind, const char* name);
     /// Writes "LOG: " and the text; nothing is counted.
     void myLog(const QString& sLog);
 
@@ -48,10 +52,17 @@ class MyDebug {
   private:
     void openFile(const QString& fileName);
     void writeLine(const QString& line);
+    DebugClass& record(const QString& name);
+    void count(DebugClass& record, QChar kind);
 
     std::unique_ptr<QIODevice> ownedDevice_;
     QIODevice* device_ = nullptr;
     Collection<DebugClass> classes_;
+    struct Literal {
+        int position; // in classes_, which never loses an item
+        QString name;
+    };
+    QHash<const char*, Literal> literals_;
 };
 
 /// The one trace log of the program; tests may create and reset it freely. Every trace line goes
