@@ -29,6 +29,11 @@ INSTANTIATE_TEST_SUITE_P(
                     TokenCase{"x<>y<>>z", "<>", {"x", "y", ">z"}}, TokenCase{"a;b", "", {"a;b"}},
                     TokenCase{"  ", "", {}}, TokenCase{"Ä;ö ; ß", ";", {"Ä", "ö", "ß"}}));
 
+TEST(GetTokens, MoreThan32767PiecesAreCountedOrRefusedButNeverWrapped) {
+    EXPECT_EQ(NumOfArrayElements(GetTokens(QString(32766, u';') + u'x', QStringLiteral(";"))), 32767);
+    EXPECT_THROW(NumOfArrayElements(GetTokens(QString(32767, u';') + u'x', QStringLiteral(";"))), ModelError);
+}
+
 struct NumberCase {
     const char* text;
     double value;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ModelError.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -12,8 +14,11 @@
 /// empty separator gives the whole trimmed text as the one piece.
 QStringList GetTokens(const QString& text, const QString& separator);
 
-/// Number of elements of a list (0 for the null result of `GetTokens`).
+/// Number of elements of a list (0 for the null result of `GetTokens`); more than 32767 fail with
+/// a `ModelError` rather than wrap.
 template <typename List> int16_t NumOfArrayElements(const List& list) {
+    if (list.size() > 32767)
+        throw ModelError(QStringLiteral("List of %1 entries is longer than 32767").arg(list.size()));
     return static_cast<int16_t>(list.size());
 }
 
