@@ -1,0 +1,340 @@
+// Shared internals of the runtime: handle table, objects, global state and small helpers.
+#pragma once
+
+#include "notesrt/notesrt.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <new>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace nrt {
+
+// ---- Little-endian byte helpers (the host is little-endian; memcpy keeps unaligned reads legal) ----
+inline uint16_t rd16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+inline uint32_t rd32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void put16(std::vector<uint8_t>& out, uint16_t v) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&v);
+    out.insert(out.end(), p, p + 2);
+}
+inline void put32(std::vector<uint8_t>& out, uint32_t v) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&v);
+    out.insert(out.end(), p, p + 4);
+}
+inline void put_bytes(std::vector<uint8_t>& out, const void* data, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    out.insert(out.end(), p, p + n);
+}
+
+// Largest single value (type included) and the bound of every 16-bit length in the formats.
+constexpr size_t kMaxValue = 0xFFFF;
+
+// Immutable bytes shared between a note's items, their value blocks and copies.
+struct Bytes {
+    std::shared_ptr<const std::vector<uint8_t>> buf;
+    uint32_t off = 0;
+    uint32_t len = 0;
+
+    const uint8_t* data() const { return buf ? buf->data() + off : nullptr; }
+    size_t size() const { return len; }
+    std::string_view view() const { return {reinterpret_cast<const char*>(data()), len}; }
+    static Bytes own(std::vector<uint8_t> v) {
+        Bytes b;
+        b.len = static_cast<uint32_t>(v.size());
+        b.buf = std::make_shared<const std::vector<uint8_t>>(std::move(v));
+        return b;
+    }
+};
+
+// ---- Objects behind handles ----
+enum class Kind : uint8_t { Memory = 1, Database, Directory, Note, Item, Collection };
+
+struct Object {
+    explicit Object(Kind k) : kind(k) {}
+    virtual ~Object() = default;
+    // True when the object lives on that database and dies with its handle.
+    virtual bool uses_database(NRT_HANDLE) const { return false; }
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    const Kind kind;
+};
+
+struct MemBlock : Object {
+    static constexpr Kind kKind = Kind::Memory;
+    MemBlock() : Object(kKind) {}
+    uint16_t type = 0;
+    std::vector<uint8_t> own; // at least one byte, so a lock never answers NULL for a live block
+    uint32_t own_size = 0;
+    Bytes view; // value blocks of items point into the note's bytes instead
+    NRT_HANDLE owner_note = 0;
+    uint32_t locks = 0;
+
+    uint8_t* ptr() { return owner_note ? const_cast<uint8_t*>(view.data()) : own.data(); }
+    uint32_t size() const { return owner_note ? view.len : own_size; }
+};
+
+struct Location {
+    std::string abs;    // file system path
+    std::string server; // canonical server name; empty for the local tree
+    std::string root;   // the tree the path lies in: the local directory or the server's folder
+};
+
+struct Database;
+struct Directory : Object {
+    static constexpr Kind kKind = Kind::Directory;
+    Directory() : Object(kKind) {}
+    Location loc;
+};
+
+struct Item {
+    uint32_t serial = 0;
+    std::string name;
+    uint16_t flags = 0;
+    Bytes value; // starts with the u16 type
+    NRT_HANDLE item_handle = 0;
+    NRT_HANDLE value_handle = 0;
+    uint16_t type() const { return value.len >= 2 ? rd16(value.data()) : 0; }
+};
+
+struct Note : Object {
+    static constexpr Kind kKind = Kind::Note;
+    Note() : Object(kKind) {}
+    bool uses_database(NRT_HANDLE h) const override { return db == h; }
+    NRT_HANDLE db = 0;
+    NRT_NOTEID id = 0;
+    uint16_t note_class = NRT_NOTE_CLASS_DOCUMENT;
+    NRT_ORIGINATOR orig{};
+    NRT_TIMEDATE modified{};
+    NRT_TIMEDATE accessed{};
+    std::vector<Item> items;
+    uint32_t next_serial = 1;
+    std::string signer; // empty: not signed
+    NRT_TIMEDATE signed_at{};
+    std::optional<std::string> seal;         // recipients of a sealed note, as stored
+    std::optional<std::string> pending_seal; // set by nrt_note_set_sealed, stored by the next update
+    bool decrypted = false;
+};
+
+struct ItemRef : Object {
+    static constexpr Kind kKind = Kind::Item;
+    ItemRef() : Object(kKind) {}
+    NRT_HANDLE note = 0;
+    uint32_t serial = 0;
+};
+
+// ---- Handle table: 32-bit ids "generation << 20 | slot", generation-checked ----
+class Handles {
+  public:
+    NRT_HANDLE add(std::unique_ptr<Object> obj); // 0 when the table is full
+    Object* get(NRT_HANDLE h) const;
+    template <class T> T* get(NRT_HANDLE h) const {
+        Object* o = get(h);
+        return o && o->kind == T::kKind ? static_cast<T*>(o) : nullptr;
+    }
+    std::unique_ptr<Object> take(NRT_HANDLE h);
+    std::vector<NRT_HANDLE> live() const;
+
+  private:
+    struct Slot {
+        uint16_t gen = 1;
+        std::unique_ptr<Object> obj;
+    };
+    std::vector<Slot> slots_{1}; // slot 0 is never used, so no id is 0
+    std::deque<uint32_t> free_;
+};
+
+struct Fault {
+    NRT_STATUS status = 0;
+    uint32_t count = 0;
+};
+
+struct Runtime {
+    bool started = false;
+    std::string data_dir;
+    std::string settings_path;
+    std::vector<std::pair<std::string, std::string>> settings; // key as written, value
+    std::vector<std::string> settings_lines;                   // the file as read, to write it back
+    Handles handles;
+    std::unordered_map<std::string, Fault> faults;
+    bool clock_frozen = false;
+    NRT_TIMEDATE frozen_clock{};
+    NRT_DISPLAY_SINK sink = nullptr;
+    void* sink_context = nullptr;
+    std::mt19937_64 rng{std::random_device{}()};
+};
+Runtime& rt();
+
+NRT_STATUS take_fault(const char* op);
+
+// Every entry point runs through these: the not-initialised check, an injected fault, and no
+// exception ever crosses the C boundary.
+template <class F> NRT_STATUS api(const char* op, F&& body) {
+    if (!rt().started) return NRT_ERR_NOT_INITIALISED;
+    if (!rt().faults.empty())
+        if (NRT_STATUS s = take_fault(op)) return s;
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return NRT_ERR_OUT_OF_MEMORY;
+    } catch (...) {
+        return NRT_ERR_IO;
+    }
+}
+template <class R, class F> R api_value(const char* op, R failure, F&& body) {
+    if (!rt().started) return failure;
+    if (!rt().faults.empty())
+        if (take_fault(op)) return failure;
+    try {
+        return body();
+    } catch (...) {
+        return failure;
+    }
+}
+
+// Frees a handle's object and everything that hangs on it (a note's item and value handles, a
+// database's notes and collections).
+void release(NRT_HANDLE h);
+void release_all();
+
+// ---- Texts (text.cpp) ----
+std::string fold(std::string_view s);
+bool same_text(std::string_view a, std::string_view b);     // without regard to case
+size_t cut_utf8(std::string_view s, size_t max);            // longest prefix <= max ending on a character
+size_t copy_cut(std::string_view s, char* buf, size_t cap); // NUL-terminated, cut to cap-1; written length
+std::string trim(std::string_view s);
+std::vector<std::string> split_list(std::string_view s);   // ";" or "," separated, trimmed, no empty entries
+int format_timedate(const NRT_TIMEDATE& td, char out[32]); // length, or -1 when not a valid time/date
+int format_number(double v, char out[40]);                 // length, or -1 for NaN and infinities
+NRT_TIMEDATE now();
+uint64_t td_pack(const NRT_TIMEDATE& td);
+NRT_TIMEDATE td_unpack(uint64_t v);
+int td_compare(const NRT_TIMEDATE& a, const NRT_TIMEDATE& b);
+void display(const char* text, uint16_t kind);
+
+// ---- Settings, servers, paths (env.cpp) ----
+NRT_STATUS load_settings();
+const std::string* setting(std::string_view key);
+std::string local_root();
+std::string canonical_name(std::string_view name);
+std::string abbreviated_name(std::string_view name);
+NRT_STATUS resolve_path(std::string_view path, Location& out);
+std::string display_path(const Location& loc); // a path nrt_db_open takes for the location
+
+// ---- Values (note.cpp) ----
+// A value (type included) as text, by the rules of nrt_item_get_text: at most cap bytes go to buf,
+// cut at a character; *written gets their number; the whole length is returned.
+size_t value_text(const uint8_t* v, size_t len, char* buf, size_t cap, size_t* written);
+std::string value_text(const uint8_t* v, size_t len);
+// Entries of a text, number or time/date value or list (0 for other types); one entry as text.
+size_t value_entry_count(const uint8_t* v, size_t len);
+std::string value_entry_text(const uint8_t* v, size_t len, size_t index);
+bool value_well_formed(uint16_t type, const uint8_t* data, size_t len); // data without the type
+// Entries of a text list value without its type; false when malformed.
+bool text_list_entries(const uint8_t* data, size_t len, std::vector<std::string_view>& out);
+// The items blob of a stored note: [u16 count] then per item [u16 name len][u16 flags][u32 value len]
+// [name][value]. Calls f(name, flags, value, value_len) per item; false when damaged.
+template <class F> bool walk_items(const uint8_t* p, size_t n, F&& f) {
+    if (n < 2) return false;
+    uint16_t count = rd16(p);
+    size_t pos = 2;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (n - pos < 8) return false;
+        uint16_t name_len = rd16(p + pos);
+        uint16_t flags = rd16(p + pos + 2);
+        uint32_t value_len = rd32(p + pos + 4);
+        pos += 8;
+        if (n - pos < name_len || n - pos - name_len < value_len || value_len < 2) return false;
+        std::string_view name(reinterpret_cast<const char*>(p + pos), name_len);
+        pos += name_len;
+        if (!f(name, flags, p + pos, value_len)) return true;
+        pos += value_len;
+    }
+    return pos == n;
+}
+
+// ---- Databases (database.cpp) ----
+enum Stmt : int {
+    kNoteRead,
+    kNoteInsert,
+    kNoteUpdate,
+    kNoteDelete,
+    kNoteByUnid,
+    kNoteHeader,
+    kNoteClassScan,
+    kDocScan,
+    kTitleScan,
+    kMetaGet,
+    kMetaPut,
+    kMetaDelete,
+    kBegin,
+    kCommit,
+    kRollback,
+    kStmtCount
+};
+
+struct Database : Object {
+    static constexpr Kind kKind = Kind::Database;
+    Database() : Object(kKind) {}
+    ~Database() override;
+    sqlite3* db = nullptr;
+    Location loc;
+    std::array<sqlite3_stmt*, kStmtCount> stmts{};
+
+    sqlite3_stmt* stmt(Stmt s); // prepared once, reset before it is handed out
+};
+
+NRT_STATUS sqlite_status(int rc);
+NRT_STATUS open_database(const std::string& abs, sqlite3** out);
+NRT_STATUS meta_get(Database& d, const char* key, std::string* text, int64_t* number);
+NRT_STATUS meta_put(Database& d, const char* key, const std::string* text, const int64_t* number);
+// Runs f inside one transaction; rolls back when f or the commit fails.
+template <class F> NRT_STATUS transaction(Database& d, F&& f) {
+    sqlite3_stmt* b = d.stmt(kBegin);
+    int rc = sqlite3_step(b);
+    sqlite3_reset(b);
+    if (rc != SQLITE_DONE) return sqlite_status(rc);
+    NRT_STATUS s = NRT_ERR_IO;
+    try {
+        s = f();
+    } catch (...) {
+        sqlite3_stmt* r = d.stmt(kRollback);
+        sqlite3_step(r);
+        sqlite3_reset(r);
+        throw;
+    }
+    if (s == NRT_OK) {
+        sqlite3_stmt* c = d.stmt(kCommit);
+        rc = sqlite3_step(c);
+        sqlite3_reset(c);
+        if (rc == SQLITE_DONE) return NRT_OK;
+        s = sqlite_status(rc);
+    }
+    sqlite3_stmt* r = d.stmt(kRollback);
+    sqlite3_step(r);
+    sqlite3_reset(r);
+    return s;
+}
+bool is_open_file(const std::string& abs);
+
+// ---- Notes (note.cpp) ----
+NRT_STATUS load_note(Database& d, NRT_HANDLE db_handle, NRT_NOTEID id, std::unique_ptr<Note>& out);
+
+} // namespace nrt
