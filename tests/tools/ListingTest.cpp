@@ -1,0 +1,55 @@
+#include "RuntimeSession.h"
+#include "fixture/FixtureBuilder.h"
+#include "listing/DataListing.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace kelvo::fixture;
+using namespace toolstest;
+
+namespace {
+
+class ListingTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(buildFixtureFromFile(TOOLS_TEST_DATA "/listing.json", m_dir / "data", error)) << error;
+    }
+    void TearDown() override { nrt_test_clear_faults(); }
+    TempDir m_dir;
+};
+
+TEST_F(ListingTest, ListsSettingsServersFoldersDatabasesAndViews) {
+    std::ostringstream out;
+    std::string error;
+    EXPECT_TRUE(listData(m_dir / "data", out, error)) << error;
+    EXPECT_EQ(out.str(), readFile(TOOLS_TEST_DATA "/listing.expected"));
+    EXPECT_FALSE(nrt_is_started());
+}
+
+TEST_F(ListingTest, APartThatCannotBeReadIsMarkedAndTheRestListed) {
+    nrt_test_fail("collection_open", NRT_ERR_IO, 1);
+    std::ostringstream out;
+    std::string error;
+    EXPECT_FALSE(listData(m_dir / "data", out, error));
+    const std::string text = out.str();
+    EXPECT_NE(text.find("      view \"alle\": \n        ! the view cannot be opened: "), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("view \"Typen\\nach Typ|bytype\": 2 documents in 2 categories"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Server CN=Archiv/O=Firma\n  b.nsf: \"Archiv\""), std::string::npos) << text;
+    EXPECT_EQ(error.rfind(m_dir / "data" + ": the view cannot be opened: ", 0), 0u) << error;
+}
+
+TEST(ListingStartTest, AFolderWithoutSettingsIsNoDataDirectory) {
+    TempDir dir;
+    std::ostringstream out;
+    std::string error;
+    EXPECT_FALSE(listData(dir.path(), out, error));
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(error.rfind(dir.path() + ": not a data directory the runtime can start on: ", 0), 0u) << error;
+}
+
+} // namespace
