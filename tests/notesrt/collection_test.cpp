@@ -1,1 +1,242 @@
+// Collections: selection, sorting, categories, the read buffer, key lookup and refresh.
 #include "support.h"
+
+using namespace nrt_test;
+
+namespace {
+
+class CollectionTest : public RuntimeTest {
+  protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        db = make_db();
+    }
+    NRT_HANDLE open(NRT_NOTEID view) {
+        NRT_HANDLE coll = 0;
+        EXPECT_EQ(nrt_collection_open(db, db, view, 0, 0, &coll, nullptr), NRT_OK);
+        return coll;
+    }
+    // A document with a text-list item "Tags" besides text items.
+    NRT_NOTEID doc_with_tags(const std::vector<std::pair<std::string, std::string>>& texts,
+                             const std::vector<std::string>& tags) {
+        NRT_NOTEID id = make_doc(db, texts);
+        NRT_HANDLE note = 0;
+        EXPECT_EQ(nrt_note_open(db, id, 0, &note), NRT_OK);
+        for (const std::string& t : tags)
+            EXPECT_EQ(nrt_item_append_text_list(note, "Tags", t.c_str(), 0xFFFF, 1), NRT_OK);
+        EXPECT_EQ(nrt_note_update(note, 0), NRT_OK);
+        EXPECT_EQ(nrt_note_close(note), NRT_OK);
+        return id;
+    }
+    static std::vector<uint32_t> ids(const std::vector<Row>& rows) {
+        std::vector<uint32_t> out;
+        for (const Row& r : rows)
+            out.push_back(r.id);
+        return out;
+    }
+    NRT_HANDLE db = 0;
+};
+
+TEST_F(CollectionTest, SelectsByFormAndSortsByColumnsThenNoteId) {
+    NRT_NOTEID a = make_doc(db, {{"Form", "Vorgang"}, {"Typ", "b"}, {"Nr", "2"}});
+    NRT_NOTEID b = make_doc(db, {{"Form", "VORGANG"}, {"Typ", "A"}, {"Nr", "9"}});
+    make_doc(db, {{"Form", "Memo"}, {"Typ", "a"}});
+    NRT_NOTEID d = make_doc(db, {{"Form", "Vorgang"}, {"Typ", "a"}, {"Nr", "1"}});
+    NRT_NOTEID e = make_doc(db, {{"Form", "Antwort"}, {"Typ", "b"}, {"Nr", "1"}});
+    NRT_NOTEID f = make_doc(db, {{"Form", "Vorgang"}, {"Typ", "a"}});
+    make_doc(db, {{"Typ", "a"}}); // no form: not selected
+    NRT_NOTEID view =
+        make_view(db, "Alle", {"Vorgang", "antwort"}, {"Typ", "Nr", "Missing"}, {"asc", "desc", ""});
+    NRT_HANDLE coll = open(view);
+    std::vector<Row> rows = read_all(coll);
+    // Typ ascending without regard to case; then Nr descending (a missing value sorts lowest).
+    EXPECT_EQ(ids(rows), (std::vector<uint32_t>{b, d, f, a, e}));
+    ASSERT_EQ(rows[0].values.size(), 3u);
+    EXPECT_EQ(rows[0].values[0], text_value("A"));
+    EXPECT_EQ(rows[0].values[1], text_value("9"));
+    EXPECT_EQ(rows[0].values[2], Value{}) << "a missing item gives length 0";
+    EXPECT_EQ(rows[2].values[1], Value{});
+    EXPECT_EQ(ids(read_all(coll, NRT_READ_NOTEID)), ids(rows)) << "ids only: the same rows";
+
+    NRT_NOTEID all = make_view(db, "Ohne Auswahl", {}, {"Typ"}, {""});
+    std::vector<Row> unsorted = read_all(open(all));
+    EXPECT_EQ(unsorted.size(), 7u) << "no forms: every document";
+    for (size_t i = 1; i < unsorted.size(); ++i)
+        EXPECT_LT(unsorted[i - 1].id, unsorted[i].id) << "note-id order";
+}
+
+TEST_F(CollectionTest, TypedColumnsSortByValue) {
+    auto doc = [&](double n, int day) {
+        NRT_HANDLE note = 0;
+        EXPECT_EQ(nrt_note_create(db, &note), NRT_OK);
+        NRT_TIMEDATE t{};
+        EXPECT_EQ(nrt_timedate_make(2024, 1, day, 8, 0, 0, &t), NRT_OK);
+        EXPECT_EQ(nrt_item_set_number(note, "N", &n), NRT_OK);
+        EXPECT_EQ(nrt_item_set_time(note, "D", &t), NRT_OK);
+        EXPECT_EQ(nrt_note_update(note, 0), NRT_OK);
+        NRT_NOTEID id = 0;
+        EXPECT_EQ(nrt_note_header_get(note, NRT_HEADER_NOTEID, &id), NRT_OK);
+        nrt_note_close(note);
+        return id;
+    };
+    NRT_NOTEID n10 = doc(10, 3), n9 = doc(9, 1), n100 = doc(100, 2);
+    std::vector<Row> by_number = read_all(open(make_view(db, "N", {}, {"N"}, {"asc"})));
+    EXPECT_EQ(ids(by_number), (std::vector<uint32_t>{n9, n10, n100})) << "numbers, not texts";
+    EXPECT_EQ(by_number[0].values[0].type, NRT_TYPE_NUMBER);
+    std::vector<Row> by_date = read_all(open(make_view(db, "D", {}, {"D"}, {"desc"})));
+    EXPECT_EQ(ids(by_date), (std::vector<uint32_t>{n10, n100, n9}));
+    EXPECT_EQ(by_date[0].values[0].type, NRT_TYPE_TIME);
+}
+
+TEST_F(CollectionTest, CategorisedFirstColumn) {
+    NRT_NOTEID x = doc_with_tags({{"Titel", "x"}}, {"Rot", "Blau"});
+    NRT_NOTEID y = doc_with_tags({{"Titel", "y"}}, {"blau"});
+    NRT_NOTEID z = make_doc(db, {{"Titel", "z"}});
+    NRT_NOTEID w = doc_with_tags({{"Titel", "w"}}, {"Rot", "rot"});
+    NRT_NOTEID view = make_view(db, "Nach Tags", {}, {"Tags", "Titel"}, {"asc,category", "desc"});
+    std::vector<Row> rows = read_all(open(view));
+    // "" (documents without the item) first, then Blau and Rot; a document under each of its tags once.
+    ASSERT_EQ(rows.size(), 8u);
+    auto is_category = [](const Row& r) { return (r.id & NRT_NOTEID_CATEGORY) != 0; };
+    std::vector<std::string> categories;
+    for (const Row& r : rows)
+        if (is_category(r)) {
+            ASSERT_EQ(r.values.size(), 1u);
+            EXPECT_EQ(r.values[0].type, NRT_TYPE_TEXT);
+            categories.push_back(r.values[0].data);
+            EXPECT_EQ(r.id & ~NRT_NOTEID_CATEGORY, categories.size()) << "running numbers";
+        }
+    EXPECT_EQ(categories, (std::vector<std::string>{"", "Blau", "Rot"}));
+    EXPECT_EQ(ids(rows), (std::vector<uint32_t>{NRT_NOTEID_CATEGORY | 1, z, NRT_NOTEID_CATEGORY | 2, y, x,
+                                                NRT_NOTEID_CATEGORY | 3, x, w}));
+    ASSERT_EQ(rows[4].values.size(), 2u);
+    EXPECT_EQ(rows[4].values[0].type, NRT_TYPE_TEXT_LIST) << "a text-list column gives a text-list value";
+    EXPECT_EQ(decode_text_list(rows[4].values[0].data), (std::vector<std::string>{"Rot", "Blau"}));
+
+    std::vector<Row> desc = read_all(open(make_view(db, "Absteigend", {}, {"Tags"}, {"desc,category"})));
+    std::vector<std::string> order;
+    for (const Row& r : desc)
+        if (is_category(r)) order.push_back(r.values[0].data);
+    EXPECT_EQ(order, (std::vector<std::string>{"Rot", "Blau", ""}));
+
+    NRT_HANDLE note = 0;
+    EXPECT_EQ(nrt_note_open(db, NRT_NOTEID_CATEGORY | 1, 0, &note), NRT_ERR_INVALID_NOTEID)
+        << "a category is no note";
+}
+
+TEST_F(CollectionTest, ReadFromAPositionWithACount) {
+    std::vector<NRT_NOTEID> docs;
+    for (int i = 0; i < 5; ++i)
+        docs.push_back(make_doc(db, {{"K", std::string(1, static_cast<char>('a' + i))}}));
+    NRT_HANDLE coll = open(make_view(db, "K", {}, {"K"}, {"asc"}));
+    NRT_COLLECTION_POSITION pos{};
+    pos.tumbler[0] = 2;
+    NRT_HANDLE buf = 0;
+    uint32_t read = 0, skipped = 0, length = 0;
+    ASSERT_EQ(nrt_collection_read(coll, &pos, NRT_NAVIGATE_NEXT, 1, NRT_NAVIGATE_NEXT, 2, NRT_READ_NOTEID,
+                                  &buf, &length, &skipped, &read, nullptr),
+              NRT_OK);
+    EXPECT_EQ(skipped, 1u);
+    ASSERT_EQ(read, 2u);
+    ASSERT_EQ(length, 8u);
+    const auto* p = static_cast<const uint8_t*>(nrt_mem_lock(buf));
+    EXPECT_EQ(get32(p), docs[2]);
+    EXPECT_EQ(get32(p + 4), docs[3]);
+    nrt_mem_unlock(buf);
+    EXPECT_EQ(nrt_mem_free(buf), NRT_OK);
+
+    pos = NRT_COLLECTION_POSITION{};
+    pos.tumbler[0] = 6;
+    ASSERT_EQ(nrt_collection_read(coll, &pos, 0, 0, NRT_NAVIGATE_NEXT, NRT_READ_ALL, NRT_READ_NOTEID, &buf,
+                                  nullptr, nullptr, &read, nullptr),
+              NRT_OK);
+    EXPECT_EQ(read, 0u);
+    EXPECT_EQ(buf, 0u) << "no rows, no buffer";
+    EXPECT_EQ(nrt_collection_read(coll, &pos, 0, 0, NRT_NAVIGATE_NEXT, NRT_READ_ALL, 0, &buf, nullptr,
+                                  nullptr, &read, nullptr),
+              NRT_ERR_INVALID_ARGUMENT);
+
+    NRT_HANDLE empty = open(make_view(db, "Leer", {"Nichts"}, {"K"}, {"asc"}));
+    EXPECT_TRUE(read_all(empty).empty());
+}
+
+TEST_F(CollectionTest, FindByKeyOnTheFirstSortedColumn) {
+    NRT_NOTEID a = doc_with_tags({{"Titel", "1"}}, {"Rot", "Gelb"});
+    NRT_NOTEID b = doc_with_tags({{"Titel", "2"}}, {"gelb"});
+    doc_with_tags({{"Titel", "3"}}, {"Blau"});
+    NRT_HANDLE coll = open(make_view(db, "Nach Titel", {}, {"Titel", "Tags"}, {"", "asc"}));
+    NRT_COLLECTION_POSITION pos{};
+    uint32_t matches = 0;
+    ASSERT_EQ(nrt_collection_find(coll, "GELB", NRT_FIND_FIRST_EQUAL, &pos, &matches), NRT_OK);
+    EXPECT_EQ(matches, 2u) << "any entry of a list matches, without regard to case";
+    NRT_HANDLE buf = 0;
+    uint32_t read = 0, length = 0;
+    ASSERT_EQ(nrt_collection_read(coll, &pos, 0, 0, NRT_NAVIGATE_NEXT, matches, NRT_READ_NOTEID, &buf,
+                                  &length, nullptr, &read, nullptr),
+              NRT_OK);
+    ASSERT_EQ(read, 2u);
+    const auto* p = static_cast<const uint8_t*>(nrt_mem_lock(buf));
+    std::vector<uint32_t> found = {get32(p), get32(p + 4)};
+    nrt_mem_unlock(buf);
+    nrt_mem_free(buf);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<uint32_t>{a, b}));
+    EXPECT_EQ(nrt_collection_find(coll, "Gel", NRT_FIND_FIRST_EQUAL, &pos, &matches), NRT_ERR_KEY_NOT_FOUND)
+        << "the whole value must match";
+    NRT_HANDLE unsorted = open(make_view(db, "Unsortiert", {}, {"Tags"}, {""}));
+    EXPECT_EQ(nrt_collection_find(unsorted, "Gelb", NRT_FIND_FIRST_EQUAL, &pos, &matches),
+              NRT_ERR_KEY_NOT_FOUND);
+}
+
+TEST_F(CollectionTest, UpdateRebuildsTheRows) {
+    NRT_NOTEID a = make_doc(db, {{"K", "a"}});
+    NRT_HANDLE coll = open(make_view(db, "K", {}, {"K"}, {"asc"}));
+    NRT_NOTEID b = make_doc(db, {{"K", "b"}});
+    EXPECT_EQ(ids(read_all(coll)), (std::vector<uint32_t>{a})) << "rows stay until the update";
+    ASSERT_EQ(nrt_collection_update(coll), NRT_OK);
+    EXPECT_EQ(ids(read_all(coll)), (std::vector<uint32_t>{a, b}));
+    ASSERT_EQ(nrt_note_delete(db, a, 0), NRT_OK);
+    ASSERT_EQ(nrt_collection_update(coll), NRT_OK);
+    EXPECT_EQ(ids(read_all(coll)), (std::vector<uint32_t>{b}));
+    ASSERT_EQ(nrt_collection_close(coll), NRT_OK);
+    EXPECT_EQ(nrt_collection_close(coll), NRT_ERR_INVALID_HANDLE);
+}
+
+TEST_F(CollectionTest, OpenRefusesWhatIsNoView) {
+    NRT_NOTEID doc = make_doc(db, {{"K", "a"}});
+    NRT_HANDLE coll = 0;
+    EXPECT_EQ(nrt_collection_open(db, db, doc, 0, 0, &coll, nullptr), NRT_ERR_WRONG_NOTE_CLASS);
+    EXPECT_EQ(nrt_collection_open(db, db, 999, 0, 0, &coll, nullptr), NRT_ERR_INVALID_NOTEID);
+    EXPECT_EQ(nrt_collection_open(db, db, NRT_NOTEID_CATEGORY | 1, 0, 0, &coll, nullptr),
+              NRT_ERR_INVALID_NOTEID);
+    EXPECT_EQ(coll, 0u);
+}
+
+TEST_F(CollectionTest, ViewAndDataInTwoDatabases) {
+    NRT_HANDLE data = make_db("data.nsf");
+    NRT_NOTEID view = make_view(db, "K", {}, {"K"}, {"asc"});
+    make_doc(data, {{"K", "b"}});
+    make_doc(data, {{"K", "a"}});
+    NRT_HANDLE coll = 0;
+    ASSERT_EQ(nrt_collection_open(db, data, view, 0, 0, &coll, nullptr), NRT_OK);
+    std::vector<Row> rows = read_all(coll);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].values[0], text_value("a"));
+    ASSERT_EQ(nrt_db_close(data), NRT_OK);
+    EXPECT_EQ(nrt_collection_update(coll), NRT_ERR_INVALID_HANDLE)
+        << "closing either database ends the collection";
+}
+
+TEST_F(CollectionTest, SummariesStayBelowSixtyFourKilobytes) {
+    std::string big(40000, 'x');
+    NRT_NOTEID id = make_doc(db, {{"A", big}, {"B", big}, {"C", "klein"}});
+    std::vector<Row> rows = read_all(open(make_view(db, "Gross", {}, {"A", "B", "C"}, {"", "", ""})));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, id);
+    ASSERT_EQ(rows[0].values.size(), 3u);
+    EXPECT_EQ(rows[0].values[0], text_value(big));
+    EXPECT_EQ(rows[0].values[1], Value{}) << "a value that does not fit is given as no value";
+    EXPECT_EQ(rows[0].values[2], text_value("klein"));
+}
+
+} // namespace

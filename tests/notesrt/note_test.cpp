@@ -1,1 +1,253 @@
+// Notes: ids, headers, updates as one transaction, copies, signatures and seals.
 #include "support.h"
+
+using namespace nrt_test;
+
+namespace {
+
+class NoteTest : public RuntimeTest {
+  protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        db = make_db();
+    }
+    std::string text(NRT_HANDLE note, const char* name) {
+        char buf[256];
+        uint16_t n = nrt_item_get_text(note, name, buf, sizeof buf, nullptr);
+        return std::string(buf, n);
+    }
+    std::string stored_text(NRT_NOTEID id, const char* name) {
+        NRT_HANDLE note = 0;
+        EXPECT_EQ(nrt_note_open(db, id, 0, &note), NRT_OK);
+        std::string t = text(note, name);
+        nrt_note_close(note);
+        return t;
+    }
+    NRT_HANDLE db = 0;
+};
+
+TEST_F(NoteTest, IdsComeWithTheFirstUpdateAndAreNeverReused) {
+    NRT_HANDLE note = 0;
+    ASSERT_EQ(nrt_note_create(db, &note), NRT_OK);
+    NRT_NOTEID id = 99;
+    uint16_t cls = 0;
+    ASSERT_EQ(nrt_note_header_get(note, NRT_HEADER_NOTEID, &id), NRT_OK);
+    ASSERT_EQ(nrt_note_header_get(note, NRT_HEADER_CLASS, &cls), NRT_OK);
+    EXPECT_EQ(id, 0u);
+    EXPECT_EQ(cls, NRT_NOTE_CLASS_DOCUMENT);
+    ASSERT_EQ(nrt_note_update(note, 0), NRT_OK);
+    ASSERT_EQ(nrt_note_header_get(note, NRT_HEADER_NOTEID, &id), NRT_OK);
+    EXPECT_NE(id, 0u);
+    NRT_NOTEID again = 0;
+    ASSERT_EQ(nrt_note_update(note, NRT_UPDATE_FAST), NRT_OK);
+    ASSERT_EQ(nrt_note_header_get(note, NRT_HEADER_NOTEID, &again), NRT_OK);
+    EXPECT_EQ(again, id) << "a second update keeps the id";
+
+    NRT_NOTEID last = make_doc(db, {{"A", "x"}});
+    ASSERT_EQ(nrt_note_delete(db, last, 0), NRT_OK);
+    ASSERT_EQ(nrt_db_close(db), NRT_OK);
+    ASSERT_EQ(nrt_db_open("test.nsf", &db), NRT_OK);
+    EXPECT_GT(make_doc(db, {{"A", "y"}}), last) << "the id of a deleted note is not given again";
+}
+
+struct BadIdCase {
+    const char* name;
+    NRT_NOTEID id;
+};
+
+class NoteBadIdTest : public NoteTest, public ::testing::WithParamInterface<BadIdCase> {};
+
+TEST_P(NoteBadIdTest, OpenDeleteAndOriginatorRefuseTheId) {
+    NRT_NOTEID doc = make_doc(db, {{"A", "x"}});
+    NRT_NOTEID deleted = make_doc(db, {{"A", "y"}});
+    ASSERT_EQ(nrt_note_delete(db, deleted, 0), NRT_OK);
+    NRT_NOTEID id = GetParam().id == 1 ? deleted : GetParam().id;
+    NRT_HANDLE note = 7;
+    EXPECT_EQ(nrt_note_open(db, id, 0, &note), NRT_ERR_INVALID_NOTEID);
+    EXPECT_EQ(note, 0u);
+    EXPECT_EQ(nrt_note_delete(db, id, 0), NRT_ERR_INVALID_NOTEID);
+    NRT_ORIGINATOR o{};
+    EXPECT_EQ(nrt_note_originator_by_id(db, id, &o, nullptr, nullptr), NRT_ERR_INVALID_NOTEID);
+    EXPECT_EQ(stored_text(doc, "A"), "x") << "other notes are untouched";
+}
+
+INSTANTIATE_TEST_SUITE_P(Notesrt, NoteBadIdTest,
+                         ::testing::Values(BadIdCase{"Zero", 0}, BadIdCase{"Deleted", 1},
+                                           BadIdCase{"Unknown", 4711}, BadIdCase{"CategoryRow", 0x80000001u},
+                                           BadIdCase{"CategoryBitOnARealId", 0x80000002u}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(NoteTest, HeaderMembersAndClass) {
+    NRT_TIMEDATE t1{}, t2{};
+    ASSERT_EQ(nrt_timedate_make(2023, 1, 2, 3, 4, 5, &t1), NRT_OK);
+    ASSERT_EQ(nrt_timedate_make(2023, 6, 7, 8, 9, 10, &t2), NRT_OK);
+    nrt_test_freeze_clock(&t1);
+    NRT_HANDLE a = 0, b = 0;
+    ASSERT_EQ(nrt_note_create(db, &a), NRT_OK);
+    ASSERT_EQ(nrt_note_create(db, &b), NRT_OK);
+    NRT_ORIGINATOR oa{}, ob{};
+    ASSERT_EQ(nrt_note_header_get(a, NRT_HEADER_ORIGINATOR, &oa), NRT_OK);
+    ASSERT_EQ(nrt_note_header_get(b, NRT_HEADER_ORIGINATOR, &ob), NRT_OK);
+    EXPECT_NE(std::memcmp(&oa, &ob, 16), 0)
+        << "each note gets its own universal id, even in the same instant";
+    EXPECT_EQ(nrt_timedate_compare(&oa.created, &t1), 0);
+
+    uint16_t view = NRT_NOTE_CLASS_VIEW;
+    ASSERT_EQ(nrt_note_header_set(a, NRT_HEADER_CLASS, &view), NRT_OK);
+    for (uint16_t bad : {uint16_t{0}, uint16_t{3}, uint16_t{0x8000}, uint16_t{0x8008}})
+        EXPECT_EQ(nrt_note_header_set(a, NRT_HEADER_CLASS, &bad), NRT_ERR_INVALID_ARGUMENT) << bad;
+    NRT_NOTEID id = 5;
+    EXPECT_EQ(nrt_note_header_set(a, NRT_HEADER_NOTEID, &id), NRT_ERR_INVALID_ARGUMENT)
+        << "only the class is writable";
+    EXPECT_EQ(nrt_note_header_get(a, 77, &id), NRT_ERR_INVALID_ARGUMENT);
+
+    ASSERT_EQ(nrt_note_update(a, 0), NRT_OK);
+    nrt_test_freeze_clock(&t2);
+    ASSERT_EQ(nrt_note_update(a, 0), NRT_OK);
+    ASSERT_EQ(nrt_note_header_get(a, NRT_HEADER_NOTEID, &id), NRT_OK);
+    NRT_ORIGINATOR stored{};
+    NRT_TIMEDATE modified{};
+    uint16_t cls = 0;
+    ASSERT_EQ(nrt_note_originator_by_id(db, id, &stored, &modified, &cls), NRT_OK);
+    EXPECT_EQ(std::memcmp(&stored, &oa, 16), 0) << "the universal id stays";
+    EXPECT_EQ(stored.sequence, 2u);
+    EXPECT_EQ(nrt_timedate_compare(&modified, &t2), 0);
+    EXPECT_EQ(cls, NRT_NOTE_CLASS_VIEW);
+
+    NRT_HANDLE opened = 0;
+    ASSERT_EQ(nrt_note_open(db, id, 0, &opened), NRT_OK);
+    NRT_TIMEDATE accessed{};
+    ASSERT_EQ(nrt_note_header_get(opened, NRT_HEADER_ACCESSED, &accessed), NRT_OK);
+    EXPECT_EQ(nrt_timedate_compare(&accessed, &t2), 0);
+}
+
+// An update is one transaction: when it fails, the stored note is as it was and so is the open one.
+TEST_F(NoteTest, FailedUpdateKeepsTheStoredNote) {
+    NRT_NOTEID id = make_doc(db, {{"A", "old"}});
+    NRT_HANDLE note = 0;
+    ASSERT_EQ(nrt_note_open(db, id, 0, &note), NRT_OK);
+    NRT_ORIGINATOR before{};
+    ASSERT_EQ(nrt_note_header_get(note, NRT_HEADER_ORIGINATOR, &before), NRT_OK);
+    ASSERT_EQ(nrt_item_set_text(note, "A", "new", 0xFFFF), NRT_OK);
+    ASSERT_EQ(nrt_item_set_text(note, "B", "added", 0xFFFF), NRT_OK);
+    nrt_test_fail("note_update_commit", NRT_ERR_IO, 1);
+    EXPECT_EQ(nrt_note_update(note, 0), NRT_ERR_IO);
+    EXPECT_EQ(stored_text(id, "A"), "old");
+    EXPECT_EQ(stored_text(id, "B"), "");
+    NRT_ORIGINATOR after{};
+    ASSERT_EQ(nrt_note_header_get(note, NRT_HEADER_ORIGINATOR, &after), NRT_OK);
+    EXPECT_EQ(after.sequence, before.sequence) << "the open note's header is unchanged too";
+    EXPECT_EQ(nrt_note_update(note, 0), NRT_OK) << "the same note can be stored afterwards";
+    EXPECT_EQ(stored_text(id, "A"), "new");
+
+    NRT_HANDLE fresh = 0;
+    ASSERT_EQ(nrt_note_create(db, &fresh), NRT_OK);
+    nrt_test_fail("note_update_commit", 0, 1);
+    EXPECT_EQ(nrt_note_update(fresh, 0), NRT_ERR_INJECTED_DEFAULT);
+    NRT_NOTEID fresh_id = 1;
+    ASSERT_EQ(nrt_note_header_get(fresh, NRT_HEADER_NOTEID, &fresh_id), NRT_OK);
+    EXPECT_EQ(fresh_id, 0u) << "a new note stays unstored";
+    int count = 0;
+    auto counter = [](void* p, const NRT_SEARCH_MATCH*, const void*, uint32_t) -> NRT_STATUS {
+        ++*static_cast<int*>(p);
+        return NRT_OK;
+    };
+    ASSERT_EQ(nrt_db_search(db, nullptr, nullptr, 0, NRT_NOTE_CLASS_ALL, nullptr, counter, &count, nullptr),
+              NRT_OK);
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(NoteTest, UpdateOfADeletedNoteFails) {
+    NRT_NOTEID id = make_doc(db, {{"A", "x"}});
+    NRT_HANDLE note = 0;
+    ASSERT_EQ(nrt_note_open(db, id, 0, &note), NRT_OK);
+    ASSERT_EQ(nrt_note_delete(db, id, NRT_UPDATE_FAST), NRT_OK);
+    EXPECT_EQ(nrt_note_update(note, 0), NRT_ERR_INVALID_NOTEID) << "a deleted note is not brought back";
+    EXPECT_EQ(nrt_note_open(db, id, 0, &note), NRT_ERR_INVALID_NOTEID);
+}
+
+TEST_F(NoteTest, CopyKeepsOrRenewsTheUniversalIdByReplica) {
+    NRT_HANDLE replica = make_db("replica.nsf");
+    NRT_HANDLE other = make_db("other.nsf");
+    NRT_REPLICA_INFO ri{};
+    ASSERT_EQ(nrt_db_replica_info(db, &ri), NRT_OK);
+    ASSERT_EQ(nrt_db_set_replica_id(replica, ri.id), NRT_OK);
+    NRT_NOTEID src = make_doc(db, {{"A", "first"}});
+    NRT_ORIGINATOR so{};
+    ASSERT_EQ(nrt_note_originator_by_id(db, src, &so, nullptr, nullptr), NRT_OK);
+
+    auto copy = [&](NRT_HANDLE dst, NRT_NOTEID* out) {
+        NRT_TIMEDATE sid{}, did{};
+        NRT_REPLICA_INFO sr{}, dr{};
+        EXPECT_EQ(nrt_db_id(db, &sid), NRT_OK);
+        EXPECT_EQ(nrt_db_id(dst, &did), NRT_OK);
+        EXPECT_EQ(nrt_db_replica_info(db, &sr), NRT_OK);
+        EXPECT_EQ(nrt_db_replica_info(dst, &dr), NRT_OK);
+        return nrt_note_copy(db, &sid, &sr, src, dst, &did, &dr, out, 0);
+    };
+    NRT_NOTEID c1 = 0, c2 = 0;
+    ASSERT_EQ(copy(replica, &c1), NRT_OK);
+    NRT_ORIGINATOR co{};
+    ASSERT_EQ(nrt_note_originator_by_id(replica, c1, &co, nullptr, nullptr), NRT_OK);
+    EXPECT_EQ(std::memcmp(&co, &so, 16), 0) << "same replica: the universal id is kept";
+    NRT_HANDLE n = 0;
+    ASSERT_EQ(nrt_note_open(db, src, 0, &n), NRT_OK);
+    ASSERT_EQ(nrt_item_set_text(n, "A", "second", 0xFFFF), NRT_OK);
+    ASSERT_EQ(nrt_note_update(n, 0), NRT_OK);
+    ASSERT_EQ(copy(replica, &c2), NRT_OK);
+    EXPECT_EQ(c2, c1) << "the note with that universal id is replaced";
+    NRT_HANDLE r = 0;
+    ASSERT_EQ(nrt_note_open(replica, c1, 0, &r), NRT_OK);
+    EXPECT_EQ(text(r, "A"), "second");
+
+    NRT_NOTEID o1 = 0, o2 = 0;
+    ASSERT_EQ(copy(other, &o1), NRT_OK);
+    ASSERT_EQ(copy(other, &o2), NRT_OK);
+    EXPECT_NE(o1, o2) << "another replica gets a new note each time";
+    ASSERT_EQ(nrt_note_originator_by_id(other, o1, &co, nullptr, nullptr), NRT_OK);
+    EXPECT_NE(std::memcmp(&co, &so, 8), 0) << "with a new universal id";
+
+    NRT_REPLICA_INFO wrong = ri;
+    wrong.id[0] ^= 1;
+    EXPECT_EQ(nrt_note_copy(db, nullptr, &wrong, src, other, nullptr, nullptr, nullptr, 0),
+              NRT_ERR_INVALID_ARGUMENT)
+        << "replica info that is not the source's is refused";
+    EXPECT_EQ(nrt_note_copy(db, nullptr, nullptr, 4711, other, nullptr, nullptr, nullptr, 0),
+              NRT_ERR_INVALID_NOTEID);
+}
+
+TEST_F(NoteTest, SignatureAndSeal) {
+    NRT_HANDLE note = 0;
+    ASSERT_EQ(nrt_note_create(db, &note), NRT_OK);
+    NRT_BOOL is_signed = 1, is_sealed = 1;
+    ASSERT_EQ(nrt_note_sig_flags(note, &is_signed, &is_sealed), NRT_OK);
+    EXPECT_EQ(is_signed, 0);
+    EXPECT_EQ(is_sealed, 0);
+    EXPECT_EQ(nrt_note_decrypt(note, 0, nullptr), NRT_ERR_NOT_SEALED);
+    ASSERT_EQ(nrt_note_sign(note), NRT_OK);
+    ASSERT_EQ(nrt_note_set_sealed(note, "CN=Anna Berg/O=Firma;CN=Bernd Kurz/O=Firma"), NRT_OK);
+    ASSERT_EQ(nrt_note_sig_flags(note, &is_signed, &is_sealed), NRT_OK);
+    EXPECT_EQ(is_signed, 1);
+    EXPECT_EQ(is_sealed, 0) << "the seal takes effect with the next update";
+    ASSERT_EQ(nrt_note_update(note, 0), NRT_OK);
+    NRT_NOTEID id = 0;
+    ASSERT_EQ(nrt_note_header_get(note, NRT_HEADER_NOTEID, &id), NRT_OK);
+
+    NRT_HANDLE again = 0;
+    ASSERT_EQ(nrt_note_open(db, id, 0, &again), NRT_OK);
+    ASSERT_EQ(nrt_note_sig_flags(again, &is_signed, &is_sealed), NRT_OK);
+    EXPECT_EQ(is_signed, 1);
+    EXPECT_EQ(is_sealed, 1);
+    ASSERT_EQ(nrt_note_decrypt(again, 0, nullptr), NRT_OK) << "the user is a recipient";
+    ASSERT_EQ(nrt_note_sig_flags(again, nullptr, &is_sealed), NRT_OK);
+    EXPECT_EQ(is_sealed, 0);
+    EXPECT_EQ(nrt_note_decrypt(again, 0, nullptr), NRT_ERR_NOT_SEALED);
+
+    NRT_HANDLE foreign = 0;
+    ASSERT_EQ(nrt_note_create(db, &foreign), NRT_OK);
+    ASSERT_EQ(nrt_note_set_sealed(foreign, "Bernd Kurz/Firma"), NRT_OK);
+    ASSERT_EQ(nrt_note_update(foreign, 0), NRT_OK);
+    EXPECT_EQ(nrt_note_decrypt(foreign, 0, nullptr), NRT_ERR_NOT_RECIPIENT);
+}
+
+} // namespace

@@ -150,7 +150,8 @@ std::vector<Call> calls_without_runtime(NRT_HANDLE db, NRT_HANDLE note, NRT_HAND
                  nullptr));
          }},
         {"design_find", [=] { return st(nrt_design_find(db, "V", NRT_NOTE_CLASS_VIEW, &id)); }},
-        {"db_special_note", [=] { return st(nrt_db_special_note(db, NRT_SPECIAL_ICON | 0x8000, &id)); }},
+        {"db_special_note",
+         [=] { return st(nrt_db_special_note(db, NRT_SPECIAL_ICON | uint16_t{0x8000}, &id)); }},
         {"note_open", [=] { return st(nrt_note_open(db, 1, 0, &h)); }},
         {"note_close", [=] { return st(nrt_note_close(note)); }},
         {"note_create", [=] { return st(nrt_note_create(db, &h)); }},

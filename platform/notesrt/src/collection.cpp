@@ -249,21 +249,25 @@ NRT_STATUS build(Collection& c) {
         for (uint32_t d : order)
             rows.push_back({ids[d], d});
     } else {
-        // A document appears under each of its categories; one without the item under "".
+        // A document appears under each of its categories; one without the item under "". A category
+        // is shown as written in its document with the lowest note id.
         std::map<std::string, std::pair<std::string, std::vector<uint32_t>>> groups;
-        for (uint32_t d : order) {
-            Span sp = value_at(d, 0);
-            const uint8_t* v = arena.data() + sp.off;
-            size_t n = sp.len ? value_entry_count(v, sp.len) : 0;
-            std::vector<std::string> seen;
-            for (size_t i = 0; i < std::max<size_t>(n, 1); ++i) {
-                std::string text = n ? value_entry_text(v, sp.len, i) : std::string();
-                std::string key = fold(text);
-                if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
-                seen.push_back(key);
-                auto& g = groups[key];
-                if (g.second.empty()) g.first = text;
-                g.second.push_back(d);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (size_t k = 0; k < ndocs; ++k) {
+                uint32_t d = pass == 0 ? static_cast<uint32_t>(k) : order[k];
+                Span sp = value_at(d, 0);
+                const uint8_t* v = arena.data() + sp.off;
+                size_t n = sp.len ? value_entry_count(v, sp.len) : 0;
+                std::vector<std::string> seen;
+                for (size_t i = 0; i < std::max<size_t>(n, 1); ++i) {
+                    std::string text = n ? value_entry_text(v, sp.len, i) : std::string();
+                    std::string key = fold(text);
+                    if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+                    seen.push_back(key);
+                    auto [it, fresh] = groups.try_emplace(key);
+                    if (pass == 0 && fresh) it->second.first = text;
+                    if (pass == 1) it->second.second.push_back(d);
+                }
             }
         }
         std::vector<const std::pair<std::string, std::vector<uint32_t>>*> list;

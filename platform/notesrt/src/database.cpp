@@ -558,7 +558,7 @@ NRT_STATUS nrt_db_info_put(NRT_HANDLE db, const char* info) {
         const void* nul = std::memchr(info, 0, NRT_DBINFO_SIZE - 1);
         size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - info) : NRT_DBINFO_SIZE - 1;
         std::string_view v(info, n);
-        std::string text(v.substr(0, cut_utf8(v, n)));
+        std::string text(v.substr(0, nul ? n : complete_utf8(v)));
         return meta_put(*d, "info", &text, nullptr);
     });
 }

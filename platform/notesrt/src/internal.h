@@ -219,6 +219,7 @@ std::string fold(std::string_view s);
 bool same_text(std::string_view a, std::string_view b);     // without regard to case
 size_t cut_utf8(std::string_view s, size_t max);            // longest prefix <= max ending on a character
 size_t copy_cut(std::string_view s, char* buf, size_t cap); // NUL-terminated, cut to cap-1; written length
+size_t complete_utf8(std::string_view s);                   // length without a character cut off at the end
 std::string trim(std::string_view s);
 std::vector<std::string> split_list(std::string_view s);   // ";" or "," separated, trimmed, no empty entries
 int format_timedate(const NRT_TIMEDATE& td, char out[32]); // length, or -1 when not a valid time/date

@@ -259,6 +259,19 @@ size_t cut_utf8(std::string_view s, size_t max) {
     return n;
 }
 
+size_t complete_utf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    size_t n = s.size();
+    for (size_t back = 1; back <= 3 && back <= n; ++back) {
+        uint8_t c = p[n - back];
+        if ((c & 0xC0) == 0x80) continue; // a continuation byte: look further back
+        if (c < 0x80) return n;
+        size_t need = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+        return back < need ? n - back : n;
+    }
+    return n;
+}
+
 size_t copy_cut(std::string_view s, char* buf, size_t cap) {
     if (!buf || cap == 0) return 0;
     size_t n = cut_utf8(s, cap - 1);
