@@ -1,0 +1,242 @@
+#pragma once
+
+#include "model/AgentMapping.h"
+#include "model/AvailableAgentsMapping.h"
+#include "model/Collection.h"
+#include "model/DBSetting.h"
+#include "model/DocIdentifier.h"
+#include "model/DocIndex.h"
+#include "model/DocumentInfo.h"
+#include "model/Mapping.h"
+#include "model/TaskInfo.h"
+#include "model/TaskMapping.h"
+#include "model/TraceToken.h"
+
+#include <QHash>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class ADJList;
+class WSTask;
+
+/// The model of one imported workflow: its documents (numbered 1..NumOfDocs in view order) with
+/// their step graphs; the agents, tasks and agent-task combinations that occur, numbered in order
+/// of first appearance; the selection of agents, tasks and documents that the views evaluate; per
+/// item the documents it occurs in; and the document and workstep cursors with their queries.
+///
+/// Steps keep the number of their agent's full name; everything handed out uses the number of the
+/// name as cut by the agent-name filter, converted on every query, so a filter change never touches
+/// the step graphs.
+class Workflow {
+  public:
+    using ItemList = Collection<int16_t>;
+    using ItemListPtr = std::shared_ptr<ItemList>;
+    using DocList = Collection<std::shared_ptr<DocIdentifier>>;
+    using TaskInfoList = Collection<std::shared_ptr<TaskInfo>>;
+
+    Workflow();
+    ~Workflow();
+    Workflow(const Workflow&) = delete;
+    Workflow& operator=(const Workflow&) = delete;
+
+    /// Task names; none unless the workflow has tasks.
+    std::shared_ptr<TaskMapping> mapTasks;
+    /// Agent-task combinations (agent name, CR LF, task name); none unless it has both.
+    std::shared_ptr<Mapping> mapAgentsTasks;
+    /// Agent names as cut by the filter; none unless it has agents.
+    std::shared_ptr<AgentMapping> mapAgents;
+    /// Title of the database the workflow was read from.
+    QString DBTitle;
+
+    /// The settings of the analysis, shared with the workbook.
+    std::shared_ptr<DBSetting> TheSettings() const { return settings_; }
+    void SetTheSettings(std::shared_ptr<DBSetting> settings) { settings_ = std::move(settings); }
+    /// The latest Created or Modified date of the documents; 0 when none has one.
+    double LastUpdate() const { return lastUpdate_; }
+    /// The agent-name filter of the settings (-1 without settings).
+    int16_t AgentFilter() const;
+    /// Stores the filter in the settings; on a workflow with agents and documents a different value
+    /// numbers the agents and their combinations anew, selects every document and agent, and
+    /// rebuilds their document indexes. The same value changes nothing.
+    void SetAgentFilter(int16_t nNewFilter);
+
+    /// The agents that occur (filtered numbers, keyed by decimal text); none without agents. These
+    /// are the workflow's own containers, not copies.
+    ItemListPtr AvailableAgents() const { return availableAgents_; }
+    ItemListPtr SelectedAgents() const { return selectedAgents_; }
+    /// Selects by agents: the list becomes `SelectedAgents` itself, `SelectedTasks` becomes
+    /// `AvailableTasks` itself, and exactly the documents of the listed agents are selected. Numbers
+    /// without an index entry are passed over; none changes nothing.
+    void SetSelectedAgents(ItemListPtr NewAgents);
+    /// A new list of the numbers 1..NumOfNames of the combinations; empty without combinations.
+    ItemList AvailableAgentsTasks() const;
+    ItemListPtr AvailableTasks() const { return availableTasks_; }
+    ItemListPtr SelectedTasks() const { return selectedTasks_; }
+    /// Selects by tasks, the mirror image of `SetSelectedAgents`.
+    void SetSelectedTasks(ItemListPtr NewTasks);
+    /// Selects exactly the listed documents (by `DocNumber`; numbers outside 1..NumOfDocs are
+    /// passed over) and rebuilds agents, tasks, combinations and indexes from them; agent and
+    /// combination numbers are given afresh, task numbers stay. nullptr changes nothing.
+    void SetSelectedDocs(const DocList* colDocs);
+    /// A new list with one label per document, selected or not, keyed by document number.
+    DocList AvailableDocs() const;
+
+    /// Resets the model and reads every document of the view open in the library that matches the
+    /// settings' key; false on any failure (no document usable, a failed read, a missing entry
+    /// point, a number or count beyond 16 bits), with one LOG line in the trace.
+    bool Read();
+    /// Adds the documents of the open view to the model; only `Read` calls it.
+    bool Append();
+    /// Drops the documents; everything else stays.
+    void Delete();
+
+    // Document cursor: 0 is no document, NumOfDocs + 1 past the end; only selected documents are
+    // visited unless a call says otherwise.
+    void ResetPointers();
+    /// The first selected document; past the end when there is none.
+    void ResetDocPointer();
+    /// The position when that document is selected (or the selection is ignored), else 0; 0 for a
+    /// position outside 1..NumOfDocs. Returns the cursor.
+    int16_t SetDocPointer(int16_t nPosition, bool bIgnoreSelection = false);
+    void NextDoc();
+    bool LastDoc() const { return docCursor_ > NumOfDocs(); }
+    int16_t DocCursor() const { return docCursor_; }
+
+    // The document under the cursor; empty values while the cursor designates none.
+    QString GetType() const { return DocType(docCursor_); }
+    QString GetJob() const { return DocJob(docCursor_); }
+    QString GetCreated() const { return DocCreated(docCursor_); }
+    QString GetModified() const { return DocModified(docCursor_); }
+    int32_t GetID() const { return DocID(docCursor_); }
+
+    // Workstep cursor: MaxNumOfSteps + 1 stands past the last level.
+    void ResetWFStepPointer() { stepCursor_ = 1; }
+    void NextWFStep();
+    /// Sets the level; true when it is at most MaxNumOfSteps.
+    bool SetWFStepPointer(int16_t nVal);
+    int16_t StepCursor() const { return stepCursor_; }
+
+    /// The steps of the cursor document at the cursor level, in vertex order, keyed "1", "2", ...
+    TaskInfoList GetTaskInfos() const { return TaskInfosAt(docCursor_, stepCursor_); }
+    /// All steps of the cursor document, in vertex order.
+    TaskInfoList GetAllTaskInfos() const { return AllTaskInfosOf(docCursor_); }
+    /// The successors of the step with v's ID in the cursor document, in edge order (parallel edges
+    /// repeat); empty when it has none or the ID is not there.
+    TaskInfoList GetNextTaskInfos(const TaskInfo& v) const { return NextTaskInfosOf(docCursor_, v); }
+    /// The predecessors, as `GetNextTaskInfos`.
+    TaskInfoList GetPrevTaskInfos(const TaskInfo& v) const { return PrevTaskInfosOf(docCursor_, v); }
+
+    // The same queries for a document named by number, leaving the shared cursors alone (a replay
+    // that processes events between its steps cannot be moved by a nested command). A number
+    // outside 1..NumOfDocs answers empty values.
+    QString DocType(int16_t doc) const;
+    QString DocJob(int16_t doc) const;
+    QString DocCreated(int16_t doc) const;
+    QString DocModified(int16_t doc) const;
+    int32_t DocID(int16_t doc) const;
+    bool DocSelected(int16_t doc) const;
+    TaskInfoList TaskInfosAt(int16_t doc, int16_t level) const;
+    TaskInfoList AllTaskInfosOf(int16_t doc) const;
+    TaskInfoList NextTaskInfosOf(int16_t doc, const TaskInfo& v) const;
+    TaskInfoList PrevTaskInfosOf(int16_t doc, const TaskInfo& v) const;
+    /// The document record; nullptr outside 1..NumOfDocs.
+    const DocumentInfo* Document(int16_t doc) const;
+
+    int16_t MaxNumOfSteps() const { return maxNumOfSteps_; }
+    int16_t NumOfDocs() const { return static_cast<int16_t>(docs_.size()); }
+
+    /// Documents listed for an item; 0 when the item has no entry.
+    int16_t NumOfDocsUpdatedByAgent(int16_t Agent) const { return count(docsByAgent_, Agent); }
+    int16_t NumOfDocsUpdatedByTask(int16_t Task) const { return count(docsByTask_, Task); }
+    int16_t NumOfDocsUpdatedByAgentTask(int16_t Task) const { return count(docsByAgentTask_, Task); }
+    /// The document at a 1-based position of an item's list; 0 when there is none.
+    int16_t UpdatedByAgentDoc(int16_t Agent, int16_t Number) const { return at(docsByAgent_, Agent, Number); }
+    int16_t UpdatedByTaskDoc(int16_t Task, int16_t Number) const { return at(docsByTask_, Task, Number); }
+    int16_t UpdatedByAgentTaskDoc(int16_t Task, int16_t Number) const {
+        return at(docsByAgentTask_, Task, Number);
+    }
+    /// Whether the document is listed for the item (the document comes first here).
+    bool IsDocUpdatedByAgent(int16_t Doc, int16_t Agent) const { return listed(docsByAgent_, Agent, Doc); }
+    bool IsDocUpdatedByTask(int16_t Doc, int16_t Task) const { return listed(docsByTask_, Task, Doc); }
+    bool IsDocUpdatedByAgentTask(int16_t Doc, int16_t Task) const {
+        return listed(docsByAgentTask_, Task, Doc);
+    }
+
+    /// 3 with agents and tasks, else 1 with agents, else 2 (never 0).
+    int16_t Mode() const;
+    /// 3 sets both flags, 1 agents only, 2 tasks only, any other value clears both.
+    void SetMode(int16_t nNew);
+    bool AgentsPresent() const { return agentsPresent_; }
+    bool TasksPresent() const { return tasksPresent_; }
+
+    /// The full agent names; the numbers stored in the steps are theirs. None without agents.
+    std::shared_ptr<const AvailableAgentsMapping> mapAvailableAgents() const { return mapAvailableAgents_; }
+
+    /// Agent name, CR LF, task name: the name of an agent-task combination.
+    static QString JoinAgentTask(const QString& agent, const QString& task);
+
+  private:
+    struct Fields;
+    struct Built {
+        std::shared_ptr<ADJList> graph;
+        int16_t steps = 0;
+    };
+
+    static int16_t count(const DocIndex& index, int16_t item);
+    static int16_t at(const DocIndex& index, int16_t item, int16_t position);
+    static bool listed(const DocIndex& index, int16_t item, int16_t doc);
+
+    Built BuildDocGraph(int16_t docNumber, const Fields& fields);
+    std::shared_ptr<WSTask> ParsePredecessor(const QString& reference, const Fields& fields);
+    /// Registers every vertex's agent, task and combination with the document. `rebuild` names the
+    /// combinations after the agent's name in `mapAgents` (a filter change) instead of its full
+    /// name cut by the filter; `withTasks` false leaves the task index alone.
+    void RegisterDocSteps(const ADJList& graph, int16_t docNumber, bool withTasks, bool rebuild = false);
+
+    /// Registers the agent of a full name with the document; returns its filtered number.
+    int16_t registerAgent(int16_t fullNumber, int16_t doc);
+    void registerTask(int16_t task, int16_t doc);
+    /// Registers a combination with the document. On first sight it is named after the full name
+    /// cut by the filter (or, for `fullAgent` 0, the agent's name in `mapAgents`) and the given
+    /// task text (or, for none, the task's name in `mapTasks`).
+    void registerAgentTask(int16_t agent, int16_t task, int16_t fullAgent, const QString* taskText,
+                           int16_t doc);
+    int16_t agentNumberOf(int16_t fullNumber) const;
+    int16_t agentTaskNumberOf(int16_t agent, int16_t task) const;
+    std::shared_ptr<TaskInfo> MakeTaskInfo(const WSTask& w) const;
+    TaskInfoList taskInfos(const QList<std::shared_ptr<WSTask>>& steps) const;
+    void newAgentContainers();
+    void newTaskContainers();
+    void clearLookups();
+    void compactMappings();
+    void markAll(bool selected);
+    void logFailure(const QString& what) const;
+
+    TraceToken trace_{"Workflow"};
+    std::shared_ptr<DBSetting> settings_;
+    std::vector<std::unique_ptr<DocumentInfo>> docs_; ///< document n at index n - 1
+    int16_t maxNumOfSteps_ = 0;
+    double lastUpdate_ = 0.0;
+    std::shared_ptr<AvailableAgentsMapping> mapAvailableAgents_;
+    ItemListPtr availableAgents_;
+    ItemListPtr selectedAgents_;
+    ItemListPtr availableTasks_;
+    ItemListPtr selectedTasks_;
+    DocIndex docsByAgent_;
+    DocIndex docsByTask_;
+    DocIndex docsByAgentTask_;
+    int16_t docCursor_ = 0;
+    int16_t stepCursor_ = 0;
+    bool agentsPresent_ = false;
+    bool tasksPresent_ = false;
+    /// The task containers describe a selection of documents only (after `SetSelectedDocs`).
+    bool tasksFromSelection_ = false;
+
+    // Lookups that spare the name handling per step; valid while mapAgents, mapAgentsTasks and the
+    // filter stay, cleared whenever one of them is replaced.
+    mutable std::vector<int16_t> agentOfFullName_;    ///< full-name number -> filtered number
+    mutable QHash<quint32, int16_t> agentTaskOfPair_; ///< agent << 16 | task -> combination
+};

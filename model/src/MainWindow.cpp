@@ -1,0 +1,101 @@
+#include "model/ApplicationInfo.h"
+#include "model/Codes.h"
+#include "model/ConsoleMainWindow.h"
+#include "model/MainWindowDouble.h"
+#include "model/MyDebug.h"
+
+#include <unistd.h>
+
+std::unique_ptr<MainWindow> TheMainWindow;
+
+namespace {
+void Trace(const char* line) {
+    if (TheDebug) TheDebug->myPrint(QString::fromLatin1(line));
+}
+
+bool English() {
+    return TheApplicationInfo && TheApplicationInfo->nLanguage == LanguageOffsetEnglish;
+}
+
+class ConsoleProgress : public ProgressWindow {
+  public:
+    explicit ConsoleProgress(std::FILE* out) : out_(out), live_(isatty(fileno(out)) != 0) {}
+    ~ConsoleProgress() override { ConsoleProgress::Unload(); }
+
+    void SetDocuments(int16_t count) override { count_ = count; }
+    void Show() override {
+        if (shown_) return;
+        shown_ = true;
+        Trace("L frmProgress");
+        std::fprintf(out_, "%s\n", English() ? "Loading Workflow Information" : "Vorgangsdaten laden");
+    }
+    void Repaint() override {
+        // A terminal sees the count grow; a file or pipe only gets the final line.
+        if (live_ && shown_ && (count_ & 0xFF) == 0) writeCount('\r');
+    }
+    void Unload() override {
+        if (!shown_) return;
+        shown_ = false;
+        writeCount('\n');
+        Trace("T frmProgress");
+    }
+
+  private:
+    void writeCount(char end) {
+        std::fprintf(out_, "%s: %d%c", English() ? "Processed Workflows" : "gelesene Vorgänge", count_, end);
+        std::fflush(out_);
+    }
+
+    std::FILE* out_;
+    bool live_;
+    bool shown_ = false;
+    int16_t count_ = 0;
+};
+
+class RecordingProgress : public ProgressWindow {
+  public:
+    explicit RecordingProgress(std::shared_ptr<QStringList> log) : log_(std::move(log)) {
+        log_->append(QStringLiteral("new"));
+    }
+    ~RecordingProgress() override { RecordingProgress::Unload(); }
+
+    void SetDocuments(int16_t count) override { log_->append(QStringLiteral("documents %1").arg(count)); }
+    void Show() override { log_->append(QStringLiteral("show")); }
+    void Repaint() override { log_->append(QStringLiteral("repaint")); }
+    void Unload() override {
+        if (unloaded_) return;
+        unloaded_ = true;
+        log_->append(QStringLiteral("unload"));
+    }
+
+  private:
+    std::shared_ptr<QStringList> log_;
+    bool unloaded_ = false;
+};
+} // namespace
+
+bool ConsoleMainWindow::RetryCancelBox(const QString& text) {
+    std::fprintf(out_, "%s: %s\n", qUtf8Printable(ProgramTitle), qUtf8Printable(text));
+    return false;
+}
+
+void ConsoleMainWindow::ErrorBox(const QString& text) {
+    std::fprintf(out_, "%s: %s\n", qUtf8Printable(ProgramTitle), qUtf8Printable(text));
+}
+
+std::unique_ptr<ProgressWindow> ConsoleMainWindow::NewProgressWindow() {
+    return std::make_unique<ConsoleProgress>(out_);
+}
+
+bool MainWindowDouble::RetryCancelBox(const QString& text) {
+    Boxes.append(text);
+    return RetryAnswers.isEmpty() ? false : RetryAnswers.takeFirst();
+}
+
+std::unique_ptr<ProgressWindow> MainWindowDouble::NewProgressWindow() {
+    return std::make_unique<RecordingProgress>(Progress);
+}
+
+bool MainWindowDouble::ProgressClosed() const {
+    return Progress->count(QStringLiteral("new")) == Progress->count(QStringLiteral("unload"));
+}
