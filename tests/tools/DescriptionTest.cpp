@@ -129,6 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
             "Syntax", "{\n  \"databases\": [\n}",
             "not valid JSON: parse error at line 3, column 1: syntax error while parsing value - unexpected "
             "'}'; expected '[', '{', or a literal"},
+        BadCase{
+            "BrokenUtf8", "{\"comment\": \"a\xC3\x28\"}",
+            "not valid JSON: parse error at line 1, column 16: syntax error while parsing value - invalid "
+            "string: ill-formed UTF-8 byte"},
         BadCase{"RepeatedKey", withDoc(R"("Typ": "a", "Typ": "b")"),
                 "databases[0].documents[1].items.Typ: the key is given twice"},
         BadCase{"NotAnObject", "[]", "must be an object, not an array"},
