@@ -135,7 +135,8 @@ BRL_EXPORT BRL_BOOL SetDBTitle(const char* title) {
     info[NRT_DBINFO_SIZE - 1] = '\0';
     const std::string_view old(info);
     const std::size_t lineEnd = old.find('\n');
-    const std::string_view rest = lineEnd != std::string_view::npos ? old.substr(lineEnd) : std::string_view();
+    const std::string_view rest =
+        lineEnd != std::string_view::npos ? old.substr(lineEnd) : std::string_view();
     // A title too long for the info text is cut, not the lines after it.
     std::string combined(cutUtf8(toRuntime(arg(title)), NRT_DBINFO_SIZE - 1 - rest.size()));
     combined += rest;

@@ -64,8 +64,7 @@ NRT_STATUS appendTitle(void* param, const NRT_SEARCH_MATCH* match, const void*, 
     static const std::string kTitle = "$TITLE";
     if (nrt_item_info(note, kTitle.c_str(), static_cast<uint16_t>(kTitle.size()), nullptr, nullptr, nullptr,
                       nullptr) == NRT_OK) {
-        readItemText(s, note, kTitle);
-        s.result += s.scratch;
+        s.result += readItemText(s, note, kTitle);
         s.result += ';';
     }
     status = nrt_note_close(note);

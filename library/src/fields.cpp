@@ -10,7 +10,6 @@ using namespace brl;
 namespace {
 
 constexpr uint16_t kTimeTextCapacity = 80;
-constexpr uint16_t kItemTextCapacity = 0xFFFF;
 
 // The name in the runtime's character set; false (and a status of the
 // caller's choice) when it is too long for the runtime.
@@ -119,17 +118,22 @@ bool setTextItem(TaskState& s, std::string_view name, std::string_view text, con
     return true;
 }
 
-void readItemText(TaskState& s, NRT_HANDLE note, const std::string& runtimeName) {
-    s.scratch.resize(kItemTextCapacity);
+char* scratch(TaskState& s) {
+    if (s.scratch.size() < kScratchCapacity) s.scratch.resize(kScratchCapacity);
+    return s.scratch.data();
+}
+
+std::string_view readItemText(TaskState& s, NRT_HANDLE note, const std::string& runtimeName) {
+    char* buffer = scratch(s);
     uint32_t full = 0;
-    const uint16_t length =
-        nrt_item_get_text(note, runtimeName.c_str(), s.scratch.data(), kItemTextCapacity, &full);
-    s.scratch.resize(length);
+    const uint16_t length = nrt_item_get_text(note, runtimeName.c_str(), buffer, kScratchCapacity, &full);
+    std::string_view text(buffer, length);
     // A text cut by the runtime loses its last character whole, never half of it.
-    if (full > length) s.scratch.resize(completeUtf8Length(s.scratch));
-    for (char& c : s.scratch) {
-        if (c == '\0') c = '\n';
+    if (full > length) text = text.substr(0, completeUtf8Length(text));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (buffer[i] == '\0') buffer[i] = '\n';
     }
+    return text;
 }
 
 } // namespace brl
@@ -148,12 +152,13 @@ BRL_EXPORT const char* GetTextField(const char* name) {
     WorkArea& area = s->area();
     if (!needNote(*s, area, "GetTextField")) return emptyText();
     const std::string item = toRuntime(arg(name));
-    if (!itemPresent(area.note, item)) {
+    const std::string_view value = readItemText(*s, area.note, item);
+    // Only an empty answer can mean a missing item; one lookup tells which.
+    if (value.empty() && !itemPresent(area.note, item)) {
         fail(*s, StatusItemNotFound, 1059, "GetTextField", {arg(name)});
         return emptyText();
     }
-    readItemText(*s, area.note, item);
-    return textResult(*s, s->scratch);
+    return textResult(*s, value);
 }
 
 BRL_EXPORT BRL_BOOL SetTextField(const char* name, const char* text) {
@@ -169,13 +174,13 @@ BRL_EXPORT const char* GetTimeDateField(const char* name) {
     WorkArea& area = s->area();
     if (!needNote(*s, area, "GetTimeDatetField")) return emptyText();
     const std::string item = toRuntime(arg(name));
-    if (!itemPresent(area.note, item)) {
-        fail(*s, StatusItemNotFound, 1069, "GetTimeDateField", {arg(name)});
-        return emptyText();
-    }
     NRT_TIMEDATE td{};
+    // A failed typed read is told apart from a missing item only when it happens.
     if (!nrt_item_get_time(area.note, item.c_str(), &td)) {
-        fail(*s, 0, 1068, "GetTimeDateField", {arg(name)});
+        if (!itemPresent(area.note, item))
+            fail(*s, StatusItemNotFound, 1069, "GetTimeDateField", {arg(name)});
+        else
+            fail(*s, 0, 1068, "GetTimeDateField", {arg(name)});
         return emptyText();
     }
     char text[kTimeTextCapacity + 1] = {};

@@ -133,7 +133,8 @@ void translate(uint16_t mode, std::string_view in, std::string& out) {
         return;
     }
     const auto inLength = static_cast<uint32_t>(in.size());
-    std::size_t capacity = in.size() * 2 + 1;
+    // Most texts translate to their own length; the runtime tells when more is needed.
+    std::size_t capacity = in.size() + 1;
     out.resize(capacity);
     uint32_t needed = nrt_translate(mode, in.data(), inLength, out.data(), static_cast<uint32_t>(capacity));
     if (needed >= capacity) {

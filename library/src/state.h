@@ -84,11 +84,11 @@ struct TaskState {
 
     // Result buffers: a text result stays valid until the next call that
     // writes the same buffer.
-    std::string text;    // translated text results
-    std::string result;  // list results
-    std::string number;  // GetNumberString
-    std::string ini;     // GetIniEntry
-    std::string scratch; // item texts as read, before translation
+    std::string text;          // translated text results
+    std::string result;        // list results
+    std::string number;        // GetNumberString
+    std::string ini;           // GetIniEntry
+    std::vector<char> scratch; // item texts as read, before translation; sized once
 
     std::unordered_map<uint32_t, std::unique_ptr<ViewCursor>> cursors;
 
@@ -170,9 +170,12 @@ const char* getNames(TaskState& s, std::string_view noteClass, const char* capti
 // the given message) and the caption.
 bool setTextItem(TaskState& s, std::string_view name, std::string_view text, const char* caption,
                  int messageId = 1058);
-// Reads an item as text into s.scratch (runtime character set); lines of a
-// text are separated by "\n".
-void readItemText(TaskState& s, NRT_HANDLE note, const std::string& runtimeName);
+// The scratch buffer, sized for the longest item value the runtime holds.
+char* scratch(TaskState& s);
+constexpr uint16_t kScratchCapacity = 0xFFFF;
+// Reads an item as text into the scratch buffer (runtime character set);
+// lines of a text are separated by "\n".
+std::string_view readItemText(TaskState& s, NRT_HANDLE note, const std::string& runtimeName);
 // Needs an open database / view / note in the area; reports 661/1006,
 // 771/1011 or 551/1020 with the caption when it is missing.
 bool needDatabase(TaskState& s, const WorkArea& area, const char* caption, int messageId = 1006);

@@ -17,8 +17,10 @@ uint16_t read16(const std::vector<uint8_t>& block, std::size_t at) {
     return v;
 }
 
-void write16(std::vector<uint8_t>& block, std::size_t at, uint16_t v) {
-    std::memcpy(block.data() + at, &v, sizeof v);
+void append16(std::vector<uint8_t>& block, uint16_t v) {
+    uint8_t bytes[2];
+    std::memcpy(bytes, &v, sizeof v);
+    block.insert(block.end(), bytes, bytes + 2);
 }
 
 } // namespace
@@ -60,18 +62,19 @@ uint16_t TextListBuffer::insert(std::string_view text, bool force, bool atFront)
     // Counts and lengths are 16-bit: a list that would not fit them is refused whole.
     if (total == 0xFFFF || text.size() > 0xFFFF) return kOutOfMemory;
     try {
+        const auto* old = block_.data();
         const std::size_t oldLengths = 2 * std::size_t{total};
         const std::size_t oldBytes = block_.size() >= 2 ? block_.size() - 2 - oldLengths : 0;
-        std::vector<uint8_t> fresh(2 + oldLengths + 2 + oldBytes + text.size());
-        write16(fresh, 0, static_cast<uint16_t>(total + 1));
-        const std::size_t lengthsAt = 2 + (atFront ? 2 : 0);
-        if (total > 0) std::memcpy(fresh.data() + lengthsAt, block_.data() + 2, oldLengths);
-        write16(fresh, atFront ? 2 : 2 + oldLengths, static_cast<uint16_t>(text.size()));
-        const std::size_t bytesAt = 2 + oldLengths + 2;
-        const std::size_t oldBytesAt = bytesAt + (atFront ? text.size() : 0);
-        if (oldBytes > 0) std::memcpy(fresh.data() + oldBytesAt, block_.data() + 2 + oldLengths, oldBytes);
-        if (!text.empty())
-            std::memcpy(fresh.data() + (atFront ? bytesAt : bytesAt + oldBytes), text.data(), text.size());
+        const auto* entry = reinterpret_cast<const uint8_t*>(text.data());
+        std::vector<uint8_t> fresh;
+        fresh.reserve(2 + oldLengths + 2 + oldBytes + text.size());
+        append16(fresh, static_cast<uint16_t>(total + 1));
+        if (atFront) append16(fresh, static_cast<uint16_t>(text.size()));
+        if (oldLengths > 0) fresh.insert(fresh.end(), old + 2, old + 2 + oldLengths);
+        if (!atFront) append16(fresh, static_cast<uint16_t>(text.size()));
+        if (atFront) fresh.insert(fresh.end(), entry, entry + text.size());
+        if (oldBytes > 0) fresh.insert(fresh.end(), old + 2 + oldLengths, old + 2 + oldLengths + oldBytes);
+        if (!atFront) fresh.insert(fresh.end(), entry, entry + text.size());
         block_.swap(fresh);
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;

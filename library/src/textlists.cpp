@@ -6,7 +6,6 @@ using namespace brl;
 namespace {
 
 constexpr uint16_t kUpToNul = 0xFFFF;
-constexpr uint16_t kEntryCapacity = 0xFFFF;
 
 bool writeList(const char* name, const char* entry, bool append, int messageId, const char* caption) {
     TaskState* s = enter();
@@ -61,11 +60,10 @@ BRL_EXPORT const char* GetTextListEntry(const char* name, int32_t position) {
         fail(*s, 0, 1072, "GetTextListEntry", {arg(name)});
         return emptyText();
     }
-    s->scratch.resize(kEntryCapacity);
+    char* buffer = scratch(*s);
     uint16_t length = 0;
-    if (!nrt_item_get_text_list_entry(area.note, item.c_str(), static_cast<uint16_t>(position - 1),
-                                      s->scratch.data(), kEntryCapacity, &length))
+    if (!nrt_item_get_text_list_entry(area.note, item.c_str(), static_cast<uint16_t>(position - 1), buffer,
+                                      kScratchCapacity, &length))
         return emptyText();
-    s->scratch.resize(std::min<std::size_t>(length, kEntryCapacity - 1));
-    return textResult(*s, s->scratch);
+    return textResult(*s, std::string_view(buffer, std::min<std::size_t>(length, kScratchCapacity - 1u)));
 }
