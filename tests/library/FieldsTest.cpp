@@ -46,6 +46,17 @@ TEST_F(FieldsTest, ItemListGivesNameAndTypeDigitInItemOrder) {
     EXPECT_EQ(text(BRL(GetNoteFields)()), "Subject;1;Body;0;Names;2;Count;3;When;5;Broken;7;");
 }
 
+TEST_F(FieldsTest, ItemListLongerThanAnyFixedBufferComesWhole) {
+    std::string expected = "Subject;1;Body;0;";
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = "Feld_mit_langem_Namen_" + std::to_string(i);
+        ASSERT_EQ(BRL(SetTextField)(name.c_str(), "x"), BRL_TRUE);
+        expected += name + ";1;";
+    }
+    ASSERT_GT(expected.size(), 5000u);
+    EXPECT_EQ(text(BRL(GetNoteFields)()), expected);
+}
+
 TEST_F(FieldsTest, ConvertedNameAndValueDoNotOverwriteEachOther) {
     ASSERT_EQ(BRL(SetTextField)("Kunde", "Müller"), BRL_TRUE);
     EXPECT_EQ(text(BRL(GetTextField)("Kunde")), "Müller");
