@@ -55,7 +55,8 @@ void Workflow::SetMode(int16_t nNew) {
     tasksPresent_ = nNew == WorkflowModeAgentsTasks || nNew == WorkflowModeTasks;
 }
 
-void Workflow::logFailure(const QString& what) const {
+void Workflow::logFailure(const QString& what) {
+    importFailure_ = what;
     if (TheDebug) TheDebug->myLog(QStringLiteral("Workflow: ") + what);
 }
 
@@ -174,6 +175,7 @@ bool Workflow::Read() {
     maxNumOfSteps_ = 0;
     lastUpdate_ = 0.0;
     tasksFromSelection_ = false;
+    importFailure_.clear();
     if (!settings_) {
         logFailure(QStringLiteral("no settings to read with"));
         return false;
@@ -284,6 +286,12 @@ bool Workflow::Append() {
                     info.Selected = true;
                 }
                 notes->nNoteClose();
+            } else if (notes->nIsCategory() == 0) {
+                // Only category rows are meant to be passed over; a document that cannot be
+                // opened would be missing from the workflow without a word.
+                throw ModelError(QStringLiteral("the note %1 cannot be opened: %2")
+                                     .arg(notes->nGetNoteID())
+                                     .arg(notes->sErrorText()));
             }
             // A move that fails ends the walk even if the library never reports the end.
             if (notes->nSkip(1) != kTrue) break;

@@ -90,6 +90,8 @@ class Workflow {
     bool Read();
     /// Adds the documents of the open view to the model; only `Read` calls it.
     bool Append();
+    /// Why the last `Read` failed ("" after a success); the same text goes to the trace log.
+    QString ImportFailure() const { return importFailure_; }
     /// Drops the documents; everything else stays.
     void Delete();
 
@@ -213,7 +215,7 @@ class Workflow {
     void clearLookups();
     void compactMappings();
     void markAll(bool selected);
-    void logFailure(const QString& what) const;
+    void logFailure(const QString& what);
 
     TraceToken trace_{"Workflow"};
     std::shared_ptr<DBSetting> settings_;
@@ -234,6 +236,7 @@ class Workflow {
     bool tasksPresent_ = false;
     /// The task containers describe a selection of documents only (after `SetSelectedDocs`).
     bool tasksFromSelection_ = false;
+    QString importFailure_;
 
     // Lookups that spare the name handling per step; valid while mapAgents, mapAgentsTasks and the
     // filter stay, cleared whenever one of them is replaced.

@@ -1,0 +1,159 @@
+#include "WorkflowText.h"
+
+#include "model/ADJList.h"
+#include "model/DateText.h"
+#include "model/Workflow.h"
+
+#include <QStringList>
+#include <functional>
+
+QString Quoted(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'"';
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case u'"':
+            out += QStringLiteral("\\\"");
+            break;
+        case u'\r':
+            out += QStringLiteral("\\r");
+            break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case u'\t':
+            out += QStringLiteral("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+            else
+                out += c;
+        }
+    }
+    out += u'"';
+    return out;
+}
+
+namespace {
+QString Numbers(const QVector<int16_t>& numbers) {
+    if (numbers.isEmpty()) return QStringLiteral("-");
+    QStringList parts;
+    for (int16_t n : numbers)
+        parts << QString::number(n);
+    return parts.join(u' ');
+}
+
+// "documents 3: 1 4 7" for one item of a document index.
+QString Documents(int16_t count, const std::function<int16_t(int16_t)>& doc) {
+    QStringList parts;
+    for (int16_t k = 1; k <= count; ++k)
+        parts << QString::number(doc(k));
+    return QStringLiteral("documents %1: %2")
+        .arg(count)
+        .arg(parts.isEmpty() ? QStringLiteral("-") : parts.join(u' '));
+}
+
+QString ItemList(const std::shared_ptr<Collection<int16_t>>& items) {
+    if (!items) return QStringLiteral("none");
+    QStringList parts;
+    for (int16_t n : *items)
+        parts << QString::number(n);
+    return parts.isEmpty() ? QStringLiteral("-") : parts.join(u' ');
+}
+
+QString ModeText(int16_t mode) {
+    switch (mode) {
+    case 1:
+        return QStringLiteral("1 (agents)");
+    case 2:
+        return QStringLiteral("2 (tasks)");
+    default:
+        return QStringLiteral("3 (agents and tasks)");
+    }
+}
+} // namespace
+
+QString WorkflowText(const Workflow& wf) {
+    QStringList lines;
+    lines << QStringLiteral("workflow %1").arg(Quoted(wf.DBTitle));
+    lines << QStringLiteral("  mode %1").arg(ModeText(wf.Mode()));
+    lines << QStringLiteral("  agent filter %1").arg(wf.AgentFilter());
+    lines << QStringLiteral("  documents %1").arg(wf.NumOfDocs());
+    lines << QStringLiteral("  max steps %1").arg(wf.MaxNumOfSteps());
+    lines << QStringLiteral("  last update %1").arg(Quoted(DateToText(wf.LastUpdate())));
+
+    if (auto full = wf.mapAvailableAgents()) {
+        lines << QStringLiteral("full agent names %1").arg(full->NumOfAgents());
+        for (int16_t k = 1; k <= full->NumOfAgents(); ++k)
+            lines << QStringLiteral("  %1 %2 -> %3")
+                         .arg(k)
+                         .arg(Quoted(full->GetOriginalName(k)), Quoted(full->GetAgentName(k)));
+    }
+    if (wf.mapAgents) {
+        lines << QStringLiteral("agents %1 (available %2; selected %3)")
+                     .arg(wf.mapAgents->NumOfAgents())
+                     .arg(ItemList(wf.AvailableAgents()), ItemList(wf.SelectedAgents()));
+        for (int16_t a = 1; a <= wf.mapAgents->NumOfAgents(); ++a)
+            lines << QStringLiteral("  %1 icon %2 %3 %4")
+                         .arg(a)
+                         .arg(wf.mapAgents->GetAgentIconNumber(a))
+                         .arg(Quoted(wf.mapAgents->GetAgentName(a)),
+                              Documents(wf.NumOfDocsUpdatedByAgent(a),
+                                        [&](int16_t k) { return wf.UpdatedByAgentDoc(a, k); }));
+    }
+    if (wf.mapTasks) {
+        lines << QStringLiteral("tasks %1 (available %2; selected %3)")
+                     .arg(wf.mapTasks->NumOfTasks())
+                     .arg(ItemList(wf.AvailableTasks()), ItemList(wf.SelectedTasks()));
+        for (int16_t t = 1; t <= wf.mapTasks->NumOfTasks(); ++t)
+            lines << QStringLiteral("  %1 icon %2 %3 %4")
+                         .arg(t)
+                         .arg(wf.mapTasks->GetTaskIconNumber(t))
+                         .arg(Quoted(wf.mapTasks->GetTaskName(t)),
+                              Documents(wf.NumOfDocsUpdatedByTask(t),
+                                        [&](int16_t k) { return wf.UpdatedByTaskDoc(t, k); }));
+    }
+    if (wf.mapAgentsTasks) {
+        lines << QStringLiteral("worksteps %1").arg(wf.mapAgentsTasks->NumOfNames());
+        for (int16_t c = 1; c <= wf.mapAgentsTasks->NumOfNames(); ++c)
+            lines << QStringLiteral("  %1 icon %2 %3 %4")
+                         .arg(c)
+                         .arg(wf.mapAgentsTasks->GetIconNumber(c))
+                         .arg(Quoted(wf.mapAgentsTasks->GetName(c)),
+                              Documents(wf.NumOfDocsUpdatedByAgentTask(c),
+                                        [&](int16_t k) { return wf.UpdatedByAgentTaskDoc(c, k); }));
+    }
+
+    for (int16_t d = 1; d <= wf.NumOfDocs(); ++d) {
+        const DocumentInfo* doc = wf.Document(d);
+        lines << QStringLiteral("document %1 note %2 %3")
+                     .arg(d)
+                     .arg(doc->ID)
+                     .arg(doc->Selected ? "selected" : "unselected");
+        lines << QStringLiteral("  type %1 job %2").arg(Quoted(doc->WFType), Quoted(doc->WFJob));
+        lines << QStringLiteral("  created %1 modified %2")
+                     .arg(Quoted(wf.DocCreated(d)), Quoted(wf.DocModified(d)));
+        const ADJList* graph = doc->UpdatedBy.get();
+        const int16_t vertices = graph ? graph->NumOfTasks() : int16_t(0);
+        lines << QStringLiteral("  steps %1").arg(vertices);
+        const auto infos = wf.AllTaskInfosOf(d);
+        for (int16_t v = 1; v <= vertices; ++v) {
+            const TaskInfo& info = *infos.Item(v);
+            const ADJVertex* vertex = graph->GetADJVertex(v);
+            lines << QStringLiteral("  %1 %2 level %3 agent %4 task %5 workstep %6 from %7 to %8")
+                         .arg(v)
+                         .arg(info.ID)
+                         .arg(info.WorkStep)
+                         .arg(info.AgentNumber)
+                         .arg(info.TaskNumber)
+                         .arg(info.AgentTaskNumber)
+                         .arg(Numbers(vertex->Predecessors()), Numbers(vertex->Successors()));
+        }
+    }
+    return lines.join(u'\n') + u'\n';
+}
