@@ -1,6 +1,8 @@
 // Collections: selection, sorting, categories, the read buffer, key lookup and refresh.
 #include "support.h"
 
+#include <sqlite3.h>
+
 using namespace nrt_test;
 
 namespace {
@@ -237,6 +239,56 @@ TEST_F(CollectionTest, SummariesStayBelowSixtyFourKilobytes) {
     EXPECT_EQ(rows[0].values[0], text_value(big));
     EXPECT_EQ(rows[0].values[1], Value{}) << "a value that does not fit is given as no value";
     EXPECT_EQ(rows[0].values[2], text_value("klein"));
+}
+
+} // namespace
+
+namespace {
+
+// Notes opened while a collection of their database is open come from the rows its build read. A
+// write through any handle of this process ends that, so it is seen at once; a write from outside
+// the process is seen once the collection closes (or at the latest two seconds later).
+TEST_F(CollectionTest, NoteOpensSeeWritesOfThisProcess) {
+    NRT_NOTEID id = make_doc(db, {{"K", "alt"}});
+    NRT_HANDLE other = 0;
+    ASSERT_EQ(nrt_db_open("test.nsf", &other), NRT_OK);
+    NRT_HANDLE coll = open(make_view(db, "K", {}, {"K"}, {"asc"}));
+    auto read_k = [&](NRT_HANDLE h) {
+        NRT_HANDLE note = 0;
+        EXPECT_EQ(nrt_note_open(h, id, 0, &note), NRT_OK);
+        char buf[16];
+        uint16_t n = nrt_item_get_text(note, "K", buf, sizeof buf, nullptr);
+        nrt_note_close(note);
+        return std::string(buf, n);
+    };
+    EXPECT_EQ(read_k(db), "alt");
+    NRT_HANDLE note = 0;
+    ASSERT_EQ(nrt_note_open(other, id, 0, &note), NRT_OK);
+    ASSERT_EQ(nrt_item_set_text(note, "K", "neu", 0xFFFF), NRT_OK);
+    ASSERT_EQ(nrt_note_update(note, 0), NRT_OK);
+    EXPECT_EQ(read_k(db), "neu") << "a write through another handle of the file is seen at once";
+    ASSERT_EQ(nrt_collection_update(coll), NRT_OK);
+    EXPECT_EQ(read_k(db), "neu");
+    ASSERT_EQ(nrt_note_delete(other, id, 0), NRT_OK);
+    NRT_HANDLE gone = 0;
+    EXPECT_EQ(nrt_note_open(db, id, 0, &gone), NRT_ERR_INVALID_NOTEID);
+}
+
+TEST_F(CollectionTest, WritesFromOutsideAreSeenOnceTheCollectionCloses) {
+    NRT_NOTEID id = make_doc(db, {{"K", "a"}});
+    NRT_HANDLE coll = open(make_view(db, "K", {}, {"K"}, {"asc"}));
+    sqlite3* outside = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("test.nsf").c_str(), &outside), SQLITE_OK);
+    sqlite3_busy_timeout(outside, 5000);
+    std::string sql = "DELETE FROM notes WHERE id=" + std::to_string(id);
+    ASSERT_EQ(sqlite3_exec(outside, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << "an open collection never blocks a writer";
+    sqlite3_close(outside);
+    NRT_HANDLE note = 0;
+    EXPECT_EQ(nrt_note_open(db, id, 0, &note), NRT_OK) << "the collection's rows are one consistent state";
+    nrt_note_close(note);
+    ASSERT_EQ(nrt_collection_close(coll), NRT_OK);
+    EXPECT_EQ(nrt_note_open(db, id, 0, &note), NRT_ERR_INVALID_NOTEID);
 }
 
 } // namespace

@@ -9,8 +9,8 @@ namespace nrt {
 namespace {
 
 struct Span {
-    uint32_t off = 0;
-    uint32_t len = 0; // 0: no value
+    const uint8_t* data = nullptr; // into a kept document row or a category value
+    uint32_t len = 0;              // 0: no value
 };
 
 struct ViewDef {
@@ -29,13 +29,18 @@ struct Collection : Object {
     static constexpr Kind kKind = Kind::Collection;
     Collection() : Object(kKind) {}
     bool uses_database(NRT_HANDLE h) const override { return h == view_db || h == data_db; }
+    void on_release(NRT_HANDLE self) override {
+        Database* d = rt().handles.get<Database>(data_db);
+        if (d && d->snapshot_owner == self) d->end_snapshot();
+    }
 
     NRT_HANDLE view_db = 0;
     NRT_HANDLE data_db = 0;
     NRT_NOTEID view_id = 0;
     ViewDef def;
-    std::vector<uint8_t> arena; // column values (type included) and category texts
-    std::vector<Span> values;   // documents x columns
+    std::vector<std::shared_ptr<uint8_t[]>> blocks; // the documents' items
+    std::vector<std::vector<uint8_t>> category_values;
+    std::vector<Span> values; // documents x columns
     std::vector<Span> categories;
     std::vector<NRT_NOTEID> doc_ids;
     std::vector<RowRef> rows;
@@ -129,10 +134,13 @@ Key key_of(const uint8_t* v, uint32_t len) {
         break;
     }
     case NRT_TYPE_TEXT:
+        k.rank = 3;
+        k.text = fold(std::string_view(reinterpret_cast<const char*>(d), n));
+        break;
     case NRT_TYPE_TEXT_LIST:
-        if (value_entry_count(v, len)) {
+        if (rd16(d)) {
             k.rank = 3;
-            k.text = fold(value_entry_text(v, len, 0));
+            k.text = fold(std::string_view(reinterpret_cast<const char*>(d + 2 + 2u * rd16(d)), rd16(d + 2)));
         }
         break;
     default:
@@ -155,48 +163,49 @@ int compare(const Key& a, const Key& b) {
     }
 }
 
-uint32_t add_value(std::vector<uint8_t>& arena, const uint8_t* v, size_t n) {
-    auto off = static_cast<uint32_t>(arena.size());
-    arena.insert(arena.end(), v, v + n);
-    return off;
-}
+// Rows kept for note opens during a snapshot stop growing past this.
+constexpr size_t kMaxKeptBytes = size_t{512} << 20;
 
-NRT_STATUS build(Collection& c) {
+NRT_STATUS build(Collection& c, NRT_HANDLE self) {
     Database* vd = rt().handles.get<Database>(c.view_db);
     Database* dd = rt().handles.get<Database>(c.data_db);
     if (!vd || !dd) return NRT_ERR_INVALID_HANDLE;
+    if (NRT_STATUS s = dd->start_snapshot(self)) return s;
     ViewDef def;
-    if (NRT_STATUS s = read_view(*vd, c.view_db, c.view_id, def)) return s;
+    if (NRT_STATUS s = read_view(*vd, c.view_db, c.view_id, def)) {
+        dd->end_snapshot();
+        return s;
+    }
 
     const size_t ncols = def.columns.size();
-    std::vector<uint8_t> arena;
+    BytePool pool;
     std::vector<Span> values;
     std::vector<NRT_NOTEID> ids;
-    std::vector<std::pair<const uint8_t*, uint32_t>> found(ncols);
+    std::vector<Span> found(ncols);
+    size_t kept = 0;
     sqlite3_stmt* st = dd->stmt(kDocScan);
     sqlite3_bind_int(st, 1, NRT_NOTE_CLASS_DOCUMENT);
     int rc;
     bool damaged = false;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const auto* blob = static_cast<const uint8_t*>(sqlite3_column_blob(st, 1));
-        auto size = static_cast<size_t>(sqlite3_column_bytes(st, 1));
-        std::fill(found.begin(), found.end(), std::pair<const uint8_t*, uint32_t>{nullptr, 0});
+        // Selection and columns are found in SQLite's own copy; only selected rows are kept.
+        const auto* blob = static_cast<const uint8_t*>(sqlite3_column_blob(st, 10));
+        auto size = static_cast<uint32_t>(sqlite3_column_bytes(st, 10));
+        std::fill(found.begin(), found.end(), Span{});
         bool form_seen = false, selected = def.forms.empty();
         bool ok =
             walk_items(blob, size, [&](std::string_view name, uint16_t, const uint8_t* v, uint32_t len) {
                 if (!form_seen && same_text(name, "Form")) {
                     form_seen = true;
-                    if (!selected) {
-                        size_t n = value_entry_count(v, len);
-                        for (size_t i = 0; i < n && !selected; ++i) {
-                            std::string f = value_entry_text(v, len, i);
-                            for (const std::string& want : def.forms)
-                                selected = selected || same_text(f, want);
-                        }
+                    size_t n = selected ? 0 : value_entry_count(v, len);
+                    for (size_t i = 0; i < n && !selected; ++i) {
+                        std::string f = value_entry_text(v, len, i);
+                        for (const std::string& want : def.forms)
+                            selected = selected || same_text(f, want);
                     }
                 }
                 for (size_t i = 0; i < ncols; ++i)
-                    if (!found[i].first && same_text(name, def.columns[i])) found[i] = {v, len};
+                    if (!found[i].data && same_text(name, def.columns[i])) found[i] = {v, len};
                 return true;
             });
         if (!ok) {
@@ -204,46 +213,76 @@ NRT_STATUS build(Collection& c) {
             break;
         }
         if (!selected) continue;
-        ids.push_back(static_cast<NRT_NOTEID>(sqlite3_column_int64(st, 0)));
+        NoteRow row;
+        if (!read_row(st, 1, row, &pool)) {
+            damaged = true;
+            break;
+        }
+        auto id = static_cast<NRT_NOTEID>(sqlite3_column_int64(st, 0));
+        ids.push_back(id);
         for (size_t i = 0; i < ncols; ++i) {
-            Span sp;
-            if (found[i].first && summary_type(rd16(found[i].first)) && found[i].second <= kMaxValue) {
-                sp.len = found[i].second;
-                sp.off = add_value(arena, found[i].first, sp.len);
-            }
+            Span sp = found[i];
+            if (!sp.data || !summary_type(rd16(sp.data)) || sp.len > kMaxValue)
+                sp = Span{};
+            else
+                sp.data = row.items.data() + (sp.data - blob);
             values.push_back(sp);
+        }
+        if (kept < kMaxKeptBytes) {
+            kept += row.items.len;
+            dd->row_ids.push_back(id);
+            dd->rows.push_back(std::move(row));
         }
     }
     sqlite3_reset(st);
-    if (damaged) return NRT_ERR_NOT_A_DATABASE;
-    if (rc != SQLITE_DONE) return sqlite_status(rc);
+    if (damaged || rc != SQLITE_DONE) {
+        dd->end_snapshot();
+        return damaged ? NRT_STATUS{NRT_ERR_NOT_A_DATABASE} : sqlite_status(rc);
+    }
 
     const size_t ndocs = ids.size();
     auto value_at = [&](size_t doc, size_t col) { return values[doc * ncols + col]; };
-    // Sort keys of the sorted columns (a categorised first column sorts by its category instead).
+    // Sorted columns (a categorised first column sorts by its category instead). Each column's keys
+    // are ranked once, so ordering the documents compares integers.
     std::vector<size_t> sort_cols;
     for (size_t i = def.categorised ? 1 : 0; i < ncols; ++i)
         if (def.sort[i]) sort_cols.push_back(i);
-    std::vector<Key> keys(ndocs * sort_cols.size());
-    for (size_t d = 0; d < ndocs; ++d)
-        for (size_t k = 0; k < sort_cols.size(); ++k) {
-            Span sp = value_at(d, sort_cols[k]);
-            keys[d * sort_cols.size() + k] = key_of(arena.data() + sp.off, sp.len);
-        }
-    auto doc_less = [&](uint32_t a, uint32_t b) {
-        for (size_t k = 0; k < sort_cols.size(); ++k) {
-            int r = compare(keys[a * sort_cols.size() + k], keys[b * sort_cols.size() + k]);
-            if (r) return def.sort[sort_cols[k]] > 0 ? r < 0 : r > 0;
-        }
-        return ids[a] < ids[b];
-    };
+    const size_t nsort = sort_cols.size();
+    std::vector<uint32_t> ranks(ndocs * nsort);
     std::vector<uint32_t> order(ndocs);
+    for (size_t k = 0; k < nsort; ++k) {
+        std::vector<Key> keys(ndocs);
+        for (size_t d = 0; d < ndocs; ++d) {
+            Span sp = value_at(d, sort_cols[k]);
+            keys[d] = key_of(sp.data, sp.len);
+        }
+        for (uint32_t i = 0; i < ndocs; ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](uint32_t a, uint32_t b) { return compare(keys[a], keys[b]) < 0; });
+        uint32_t rank = 0;
+        for (size_t i = 0; i < ndocs; ++i) {
+            if (i && compare(keys[order[i - 1]], keys[order[i]]) != 0) ++rank;
+            ranks[order[i] * nsort + k] = rank;
+        }
+        if (def.sort[sort_cols[k]] < 0)
+            for (size_t d = 0; d < ndocs; ++d)
+                ranks[d * nsort + k] = rank - ranks[d * nsort + k];
+    }
     for (uint32_t i = 0; i < ndocs; ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(), doc_less);
+    if (nsort)
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            const uint32_t* ra = &ranks[a * nsort];
+            const uint32_t* rb = &ranks[b * nsort];
+            for (size_t k = 0; k < nsort; ++k)
+                if (ra[k] != rb[k]) return ra[k] < rb[k];
+            return ids[a] < ids[b];
+        });
 
     std::vector<RowRef> rows;
     std::vector<Span> categories;
+    std::vector<std::vector<uint8_t>> category_values;
     if (!def.categorised) {
         rows.reserve(ndocs);
         for (uint32_t d : order)
@@ -256,11 +295,10 @@ NRT_STATUS build(Collection& c) {
             for (size_t k = 0; k < ndocs; ++k) {
                 uint32_t d = pass == 0 ? static_cast<uint32_t>(k) : order[k];
                 Span sp = value_at(d, 0);
-                const uint8_t* v = arena.data() + sp.off;
-                size_t n = sp.len ? value_entry_count(v, sp.len) : 0;
+                size_t n = sp.len ? value_entry_count(sp.data, sp.len) : 0;
                 std::vector<std::string> seen;
                 for (size_t i = 0; i < std::max<size_t>(n, 1); ++i) {
-                    std::string text = n ? value_entry_text(v, sp.len, i) : std::string();
+                    std::string text = n ? value_entry_text(sp.data, sp.len, i) : std::string();
                     std::string key = fold(text);
                     if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
                     seen.push_back(key);
@@ -279,14 +317,17 @@ NRT_STATUS build(Collection& c) {
             std::vector<uint8_t> v;
             put16(v, NRT_TYPE_TEXT);
             put_bytes(v, g->first.data(), std::min<size_t>(g->first.size(), kMaxValue - 2));
-            categories.push_back({add_value(arena, v.data(), v.size()), static_cast<uint32_t>(v.size())});
+            category_values.push_back(std::move(v));
+            const std::vector<uint8_t>& stored = category_values.back();
+            categories.push_back({stored.data(), static_cast<uint32_t>(stored.size())});
             rows.push_back({NRT_NOTEID_CATEGORY | ++n, static_cast<uint32_t>(categories.size() - 1)});
             for (uint32_t d : g->second)
                 rows.push_back({ids[d], d});
         }
     }
     c.def = std::move(def);
-    c.arena = std::move(arena);
+    c.blocks = pool.take_blocks();
+    c.category_values = std::move(category_values);
     c.values = std::move(values);
     c.categories = std::move(categories);
     c.doc_ids = std::move(ids);
@@ -334,9 +375,14 @@ NRT_STATUS nrt_collection_open(NRT_HANDLE view_db, NRT_HANDLE data_db, NRT_NOTEI
         c->view_db = view_db;
         c->data_db = data_db;
         c->view_id = view_id;
-        if (NRT_STATUS s = build(*c)) return s;
+        if (NRT_STATUS s = build(*c, 0)) return s;
         NRT_HANDLE h = rt().handles.add(std::move(c));
-        if (!h) return NRT_ERR_OUT_OF_MEMORY;
+        Database* dd = rt().handles.get<Database>(data_db);
+        if (!h) {
+            dd->end_snapshot();
+            return NRT_ERR_OUT_OF_MEMORY;
+        }
+        if (dd->snapshot && dd->snapshot_owner == 0) dd->snapshot_owner = h;
         *out = h;
         return NRT_OK;
     });
@@ -354,7 +400,7 @@ NRT_STATUS nrt_collection_update(NRT_HANDLE coll) {
     return api("collection_update", [&]() -> NRT_STATUS {
         Collection* c = collection(coll);
         if (!c) return NRT_ERR_INVALID_HANDLE;
-        return build(*c); // on failure the previous rows stay
+        return build(*c, coll); // on failure the previous rows stay
     });
 }
 
@@ -379,7 +425,7 @@ NRT_STATUS nrt_collection_find(NRT_HANDLE coll, const char* key, uint16_t find_f
             if (row.id & NRT_NOTEID_CATEGORY) continue;
             Span sp = c->doc_values(row.index)[col];
             if (!sp.len) continue;
-            const uint8_t* v = c->arena.data() + sp.off;
+            const uint8_t* v = sp.data;
             size_t n = value_entry_count(v, sp.len);
             for (size_t i = 0; i < n; ++i)
                 if (same_text(value_entry_text(v, sp.len, i), key)) {
@@ -443,7 +489,7 @@ NRT_STATUS nrt_collection_read(NRT_HANDLE coll, NRT_COLLECTION_POSITION* pos, ui
                 for (const Span& s : spans)
                     put16(buf, static_cast<uint16_t>(s.len));
                 for (const Span& s : spans)
-                    put_bytes(buf, c->arena.data() + s.off, s.len);
+                    put_bytes(buf, s.data, s.len);
             }
         } else {
             buf.resize(4 * n);

@@ -20,6 +20,7 @@
 #include <dirent.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace nrt {
@@ -60,7 +61,8 @@ const char* const kSql[kStmtCount] = {
     "SELECT id FROM notes WHERE unid=?1",
     "SELECT class, unid, seq, seq_time, modified FROM notes WHERE id=?1",
     "SELECT id FROM notes WHERE class=?1",
-    "SELECT id, items FROM notes WHERE +class=?1 ORDER BY id",
+    "SELECT id, class, unid, seq, seq_time, modified, accessed, signer, signed_at, seal, items FROM notes "
+    "WHERE +class=?1 ORDER BY id",
     "SELECT id, class, title FROM notes WHERE title IS NOT NULL ORDER BY id",
     "SELECT value FROM nrt_meta WHERE key=?1",
     "INSERT OR REPLACE INTO nrt_meta(key, value) VALUES(?1, ?2)",
@@ -318,6 +320,7 @@ Database::~Database() {
 }
 
 sqlite3_stmt* Database::stmt(Stmt s) {
+    check_snapshot();
     sqlite3_stmt*& st = stmts[s];
     if (!st) {
         if (sqlite3_prepare_v3(db, kSql[s], -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
@@ -327,6 +330,42 @@ sqlite3_stmt* Database::stmt(Stmt s) {
         }
     }
     return st;
+}
+
+void Database::check_snapshot() {
+    if (snapshot && (*writes != snapshot_writes || monotonic_ms() - snapshot_at > kSnapshotMillis))
+        end_snapshot();
+}
+
+NRT_STATUS Database::start_snapshot(NRT_HANDLE owner) {
+    end_snapshot();
+    if (!wal) return NRT_OK;
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return NRT_ERR_IO;
+    snapshot = true;
+    snapshot_owner = owner;
+    snapshot_writes = *writes;
+    snapshot_at = monotonic_ms();
+    return NRT_OK;
+}
+
+void Database::end_snapshot() {
+    if (!snapshot) return;
+    snapshot = false;
+    snapshot_owner = 0;
+    row_ids.clear();
+    rows.clear();
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Database::wrote() {
+    ++*writes;
+}
+
+int64_t monotonic_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 NRT_STATUS sqlite_status(int rc) {
@@ -433,6 +472,7 @@ NRT_STATUS meta_get(Database& d, const char* key, std::string* text, int64_t* nu
 }
 
 NRT_STATUS meta_put(Database& d, const char* key, const std::string* text, const int64_t* number) {
+    d.end_snapshot();
     sqlite3_stmt* st = d.stmt(text || number ? kMetaPut : kMetaDelete);
     sqlite3_bind_text(st, 1, key, -1, nullptr);
     if (text)
@@ -441,7 +481,9 @@ NRT_STATUS meta_put(Database& d, const char* key, const std::string* text, const
         sqlite3_bind_int64(st, 2, *number);
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
-    return rc == SQLITE_DONE ? NRT_STATUS{NRT_OK} : sqlite_status(rc);
+    if (rc != SQLITE_DONE) return sqlite_status(rc);
+    d.wrote();
+    return NRT_OK;
 }
 
 bool is_open_file(const std::string& abs) {
@@ -481,6 +523,20 @@ NRT_STATUS nrt_db_open(const char* path, NRT_HANDLE* out) {
             auto d = std::make_unique<Database>();
             d->db = db;
             d->loc = loc;
+            sqlite3_stmt* mode = nullptr;
+            if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
+                sqlite3_step(mode) == SQLITE_ROW) {
+                const auto* m = reinterpret_cast<const char*>(sqlite3_column_text(mode, 0));
+                d->wal = m && std::string_view(m) == "wal";
+            }
+            sqlite3_finalize(mode);
+            std::string key = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+            std::weak_ptr<uint64_t>& counter = rt().file_writes[key];
+            d->writes = counter.lock();
+            if (!d->writes) {
+                d->writes = std::make_shared<uint64_t>(0);
+                counter = d->writes;
+            }
             h = rt().handles.add(std::move(d));
         } else {
             return NRT_ERR_NOT_A_DATABASE;

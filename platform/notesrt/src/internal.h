@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -47,21 +48,62 @@ inline void put_bytes(std::vector<uint8_t>& out, const void* data, size_t n) {
 // Largest single value (type included) and the bound of every 16-bit length in the formats.
 constexpr size_t kMaxValue = 0xFFFF;
 
-// Immutable bytes shared between a note's items, their value blocks and copies.
+// Immutable bytes shared between a note's items, their value blocks, copies and the rows a snapshot
+// keeps; the pointer shares ownership of the block the bytes lie in.
 struct Bytes {
-    std::shared_ptr<const std::vector<uint8_t>> buf;
-    uint32_t off = 0;
+    std::shared_ptr<const uint8_t> ptr;
     uint32_t len = 0;
 
-    const uint8_t* data() const { return buf ? buf->data() + off : nullptr; }
+    // Never NULL, so readers need no extra check for an empty value.
+    const uint8_t* data() const {
+        static const uint8_t kNone[2] = {0, 0};
+        return ptr.get() ? ptr.get() : kNone;
+    }
     size_t size() const { return len; }
-    std::string_view view() const { return {reinterpret_cast<const char*>(data()), len}; }
-    static Bytes own(std::vector<uint8_t> v) {
+    Bytes sub(const uint8_t* p, uint32_t n) const {
         Bytes b;
-        b.len = static_cast<uint32_t>(v.size());
-        b.buf = std::make_shared<const std::vector<uint8_t>>(std::move(v));
+        b.ptr = std::shared_ptr<const uint8_t>(ptr, p);
+        b.len = n;
         return b;
     }
+    static Bytes own(std::vector<uint8_t> v) {
+        auto block = std::make_shared<const std::vector<uint8_t>>(std::move(v));
+        Bytes b;
+        b.len = static_cast<uint32_t>(block->size());
+        b.ptr = std::shared_ptr<const uint8_t>(block, block->data());
+        return b;
+    }
+};
+
+// Copies many small byte strings into large shared blocks: one allocation per megabyte, not per row.
+class BytePool {
+  public:
+    Bytes copy(const void* p, size_t n) {
+        if (!block_ || size_ - used_ < n) {
+            size_ = std::max(n, kBlock);
+            block_ = std::make_shared_for_overwrite<uint8_t[]>(size_);
+            blocks_.push_back(block_);
+            used_ = 0;
+        }
+        uint8_t* dst = block_.get() + used_;
+        if (n) std::memcpy(dst, p, n);
+        used_ += n;
+        Bytes b;
+        b.ptr = std::shared_ptr<const uint8_t>(block_, dst);
+        b.len = static_cast<uint32_t>(n);
+        return b;
+    }
+    std::vector<std::shared_ptr<uint8_t[]>> take_blocks() {
+        block_.reset();
+        return std::move(blocks_);
+    }
+
+  private:
+    static constexpr size_t kBlock = size_t{1} << 20;
+    std::shared_ptr<uint8_t[]> block_;
+    std::vector<std::shared_ptr<uint8_t[]>> blocks_;
+    size_t size_ = 0;
+    size_t used_ = 0;
 };
 
 // ---- Objects behind handles ----
@@ -72,6 +114,8 @@ struct Object {
     virtual ~Object() = default;
     // True when the object lives on that database and dies with its handle.
     virtual bool uses_database(NRT_HANDLE) const { return false; }
+    // Called once before the handle is freed.
+    virtual void on_release(NRT_HANDLE) {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     const Kind kind;
@@ -178,9 +222,14 @@ struct Runtime {
     NRT_TIMEDATE frozen_clock{};
     NRT_DISPLAY_SINK sink = nullptr;
     void* sink_context = nullptr;
+    // Per file (device, inode): the commit counter its handles share.
+    std::unordered_map<std::string, std::weak_ptr<uint64_t>> file_writes;
     std::mt19937_64 rng{std::random_device{}()};
 };
-Runtime& rt();
+extern Runtime g_runtime;
+inline Runtime& rt() {
+    return g_runtime;
+}
 
 NRT_STATUS take_fault(const char* op);
 
@@ -216,7 +265,12 @@ void release_all();
 
 // ---- Texts (text.cpp) ----
 std::string fold(std::string_view s);
-bool same_text(std::string_view a, std::string_view b);     // without regard to case
+bool same_text_slow(std::string_view a, std::string_view b); // same lengths only
+// Without regard to case. Folding keeps every character's byte length, so texts of different
+// lengths never match.
+inline bool same_text(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && same_text_slow(a, b);
+}
 size_t cut_utf8(std::string_view s, size_t max);            // longest prefix <= max ending on a character
 size_t copy_cut(std::string_view s, char* buf, size_t cap); // NUL-terminated, cut to cap-1; written length
 size_t complete_utf8(std::string_view s);                   // length without a character cut off at the end
@@ -291,6 +345,23 @@ enum Stmt : int {
     kStmtCount
 };
 
+// A stored note row as read in a snapshot.
+struct NoteRow {
+    uint16_t note_class = 0;
+    uint8_t unid[16]{};
+    uint32_t seq = 0;
+    uint64_t seq_time = 0, modified = 0, accessed = 0, signed_at = 0;
+    std::optional<std::string> signer, seal;
+    Bytes items;
+};
+
+// Reads normally run one SQLite read transaction per statement. A collection build instead opens a
+// read snapshot on its data database and keeps the document rows it scanned, so the notes of the
+// view open without going back to SQLite. The snapshot (and with it the kept rows) ends on any write
+// to the file from this process, when the collection that opened it closes or rebuilds, when the
+// database closes, and at the first use after kSnapshotMillis.
+constexpr int64_t kSnapshotMillis = 2000;
+
 struct Database : Object {
     static constexpr Kind kKind = Kind::Database;
     Database() : Object(kKind) {}
@@ -298,8 +369,25 @@ struct Database : Object {
     sqlite3* db = nullptr;
     Location loc;
     std::array<sqlite3_stmt*, kStmtCount> stmts{};
+    std::shared_ptr<uint64_t> writes; // commits to this file through any handle of the process
+    bool wal = false;                 // readers never block writers; only then are snapshots held
 
-    sqlite3_stmt* stmt(Stmt s); // prepared once, reset before it is handed out
+    bool snapshot = false;
+    NRT_HANDLE snapshot_owner = 0;
+    uint64_t snapshot_writes = 0;
+    int64_t snapshot_at = 0;
+    std::vector<NRT_NOTEID> row_ids; // rows read in the snapshot, ascending ids
+    std::vector<NoteRow> rows;
+    const NoteRow* kept_row(NRT_NOTEID id) const {
+        auto it = std::lower_bound(row_ids.begin(), row_ids.end(), id);
+        return it != row_ids.end() && *it == id ? &rows[static_cast<size_t>(it - row_ids.begin())] : nullptr;
+    }
+
+    sqlite3_stmt* stmt(Stmt s); // prepared once; ends a snapshot that is no longer valid
+    void check_snapshot();
+    NRT_STATUS start_snapshot(NRT_HANDLE owner);
+    void end_snapshot();
+    void wrote(); // after a commit: other handles of the file drop their snapshots
 };
 
 NRT_STATUS sqlite_status(int rc);
@@ -308,6 +396,7 @@ NRT_STATUS meta_get(Database& d, const char* key, std::string* text, int64_t* nu
 NRT_STATUS meta_put(Database& d, const char* key, const std::string* text, const int64_t* number);
 // Runs f inside one transaction; rolls back when f or the commit fails.
 template <class F> NRT_STATUS transaction(Database& d, F&& f) {
+    d.end_snapshot();
     sqlite3_stmt* b = d.stmt(kBegin);
     int rc = sqlite3_step(b);
     sqlite3_reset(b);
@@ -325,7 +414,10 @@ template <class F> NRT_STATUS transaction(Database& d, F&& f) {
         sqlite3_stmt* c = d.stmt(kCommit);
         rc = sqlite3_step(c);
         sqlite3_reset(c);
-        if (rc == SQLITE_DONE) return NRT_OK;
+        if (rc == SQLITE_DONE) {
+            d.wrote();
+            return NRT_OK;
+        }
         s = sqlite_status(rc);
     }
     sqlite3_stmt* r = d.stmt(kRollback);
@@ -337,5 +429,10 @@ bool is_open_file(const std::string& abs);
 
 // ---- Notes (note.cpp) ----
 NRT_STATUS load_note(Database& d, NRT_HANDLE db_handle, NRT_NOTEID id, std::unique_ptr<Note>& out);
+// Reads the columns of a row selected as "class, unid, seq, seq_time, modified, accessed, signer,
+// signed_at, seal, items" starting at column `first` (the items into the pool when one is given);
+// false when damaged.
+bool read_row(sqlite3_stmt* st, int first, NoteRow& out, BytePool* pool = nullptr);
+int64_t monotonic_ms();
 
 } // namespace nrt

@@ -404,51 +404,66 @@ std::string value_text(const uint8_t* v, size_t len) {
     return s;
 }
 
+bool read_row(sqlite3_stmt* st, int first, NoteRow& out, BytePool* pool) {
+    out.note_class = static_cast<uint16_t>(sqlite3_column_int(st, first));
+    if (sqlite3_column_bytes(st, first + 1) != 16) return false;
+    std::memcpy(out.unid, sqlite3_column_blob(st, first + 1), 16);
+    out.seq = static_cast<uint32_t>(sqlite3_column_int64(st, first + 2));
+    out.seq_time = static_cast<uint64_t>(sqlite3_column_int64(st, first + 3));
+    out.modified = static_cast<uint64_t>(sqlite3_column_int64(st, first + 4));
+    out.accessed = static_cast<uint64_t>(sqlite3_column_int64(st, first + 5));
+    out.signer = column_text(st, first + 6);
+    out.signed_at = static_cast<uint64_t>(sqlite3_column_int64(st, first + 7));
+    out.seal = column_text(st, first + 8);
+    const auto* blob = static_cast<const uint8_t*>(sqlite3_column_blob(st, first + 9));
+    auto size = static_cast<size_t>(sqlite3_column_bytes(st, first + 9));
+    if (pool)
+        out.items = pool->copy(blob, size);
+    else
+        out.items = Bytes::own(blob ? std::vector<uint8_t>(blob, blob + size) : std::vector<uint8_t>());
+    return true;
+}
+
 NRT_STATUS load_note(Database& d, NRT_HANDLE db_handle, NRT_NOTEID id, std::unique_ptr<Note>& out) {
-    sqlite3_stmt* st = d.stmt(kNoteRead);
-    sqlite3_bind_int64(st, 1, id);
-    int rc = sqlite3_step(st);
-    if (rc != SQLITE_ROW) {
+    d.check_snapshot();
+    NoteRow fetched;
+    const NoteRow* row = nullptr;
+    if (d.snapshot) row = d.kept_row(id);
+    if (!row) {
+        sqlite3_stmt* st = d.stmt(kNoteRead);
+        sqlite3_bind_int64(st, 1, id);
+        int rc = sqlite3_step(st);
+        bool ok = rc == SQLITE_ROW && read_row(st, 0, fetched);
         sqlite3_reset(st);
-        return rc == SQLITE_DONE ? NRT_STATUS{NRT_ERR_INVALID_NOTEID} : sqlite_status(rc);
+        if (rc == SQLITE_DONE) return NRT_ERR_INVALID_NOTEID;
+        if (rc != SQLITE_ROW) return sqlite_status(rc);
+        if (!ok) return NRT_ERR_NOT_A_DATABASE;
+        row = &fetched;
     }
     auto n = std::make_unique<Note>();
     n->db = db_handle;
     n->id = id;
-    n->note_class = static_cast<uint16_t>(sqlite3_column_int(st, 0));
-    NRT_STATUS s = NRT_OK;
-    if (sqlite3_column_bytes(st, 1) != 16) {
-        s = NRT_ERR_NOT_A_DATABASE;
-    } else {
-        const auto* u = static_cast<const uint8_t*>(sqlite3_column_blob(st, 1));
-        std::memcpy(&n->orig.file, u, 8);
-        std::memcpy(&n->orig.created, u + 8, 8);
+    n->note_class = row->note_class;
+    std::memcpy(&n->orig.file, row->unid, 8);
+    std::memcpy(&n->orig.created, row->unid + 8, 8);
+    n->orig.sequence = row->seq;
+    n->orig.sequence_time = td_unpack(row->seq_time);
+    n->modified = td_unpack(row->modified);
+    n->accessed = td_unpack(row->accessed);
+    if (row->signer) {
+        n->signer = *row->signer;
+        n->signed_at = td_unpack(row->signed_at);
     }
-    n->orig.sequence = static_cast<uint32_t>(sqlite3_column_int64(st, 2));
-    n->orig.sequence_time = column_td(st, 3);
-    n->modified = column_td(st, 4);
-    n->accessed = column_td(st, 5);
-    if (auto signer = column_text(st, 6)) {
-        n->signer = *signer;
-        n->signed_at = column_td(st, 7);
-    }
-    n->seal = column_text(st, 8);
-    const auto* blob = static_cast<const uint8_t*>(sqlite3_column_blob(st, 9));
-    auto size = static_cast<size_t>(sqlite3_column_bytes(st, 9));
-    auto buf = std::make_shared<std::vector<uint8_t>>(blob, blob + size);
-    sqlite3_reset(st);
-    if (s != NRT_OK) return s;
-    const uint8_t* base = buf->data();
-    bool ok = walk_items(base, buf->size(),
+    n->seal = row->seal;
+    const Bytes& blob = row->items;
+    if (blob.len >= 2) n->items.reserve(rd16(blob.data()));
+    bool ok = walk_items(blob.data(), blob.len,
                          [&](std::string_view name, uint16_t flags, const uint8_t* v, uint32_t vlen) {
-                             Item it;
+                             Item& it = n->items.emplace_back();
                              it.serial = n->next_serial++;
                              it.name = std::string(name);
                              it.flags = flags;
-                             it.value.buf = buf;
-                             it.value.off = static_cast<uint32_t>(v - base);
-                             it.value.len = vlen;
-                             n->items.push_back(std::move(it));
+                             it.value = blob.sub(v, vlen);
                              return true;
                          });
     if (!ok) return NRT_ERR_NOT_A_DATABASE;
@@ -518,12 +533,15 @@ NRT_STATUS nrt_note_delete(NRT_HANDLE db, NRT_NOTEID id, uint16_t update_flags) 
         Database* d = database(db);
         if (!d) return NRT_ERR_INVALID_HANDLE;
         if (!valid_id(id)) return NRT_ERR_INVALID_NOTEID;
+        d->end_snapshot();
         sqlite3_stmt* st = d->stmt(kNoteDelete);
         sqlite3_bind_int64(st, 1, id);
         int rc = sqlite3_step(st);
         sqlite3_reset(st);
         if (rc != SQLITE_DONE) return sqlite_status(rc);
-        return sqlite3_changes(d->db) == 1 ? NRT_OK : NRT_ERR_INVALID_NOTEID;
+        if (sqlite3_changes(d->db) != 1) return NRT_ERR_INVALID_NOTEID;
+        d->wrote();
+        return NRT_OK;
     });
 }
 

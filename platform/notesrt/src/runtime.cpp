@@ -14,10 +14,7 @@ constexpr size_t kReuseDelay = 4096;
 constexpr uint32_t kMaxBlock = 512u * 1024u * 1024u;
 } // namespace
 
-Runtime& rt() {
-    static Runtime r;
-    return r;
-}
+Runtime g_runtime;
 
 NRT_HANDLE Handles::add(std::unique_ptr<Object> obj) {
     uint32_t index;
@@ -74,6 +71,7 @@ void release(NRT_HANDLE h) {
             if (d && d->uses_database(h)) release(dep);
         }
     }
+    o->on_release(h);
     r.handles.take(h);
 }
 

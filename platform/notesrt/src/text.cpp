@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <ctime>
-#include <sys/time.h>
+#include <time.h>
 
 namespace nrt {
 
@@ -302,27 +302,13 @@ std::string fold(std::string_view s) {
     return out;
 }
 
-bool same_text(std::string_view a, std::string_view b) {
-    bool ascii = true;
-    if (a.size() == b.size()) {
-        for (size_t i = 0; i < a.size(); ++i) {
-            auto x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
-            if ((x | y) & 0x80) {
-                ascii = false;
-                break;
-            }
-            if (x != y && fold_cp(x) != fold_cp(y)) return false;
-        }
-        if (ascii) return true;
-    } else {
-        auto has_high = [](std::string_view t) {
-            for (char c : t)
-                if (static_cast<uint8_t>(c) & 0x80) return true;
-            return false;
-        };
-        if (!has_high(a) && !has_high(b)) return false;
+bool same_text_slow(std::string_view a, std::string_view b) {
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
+        if ((x | y) & 0x80) return fold(a.substr(i)) == fold(b.substr(i));
+        if (x != y && fold_cp(x) != fold_cp(y)) return false;
     }
-    return fold(a) == fold(b);
+    return true;
 }
 
 std::string trim(std::string_view s) {
@@ -347,23 +333,39 @@ std::vector<std::string> split_list(std::string_view s) {
     return out;
 }
 
+namespace {
+char* two(char* p, unsigned v) {
+    p[0] = static_cast<char>('0' + v / 10 % 10);
+    p[1] = static_cast<char>('0' + v % 10);
+    return p + 2;
+}
+} // namespace
+
 int format_timedate(const NRT_TIMEDATE& td, char out[32]) {
     bool has_time = td.w[0] != NRT_NO_TIME, has_date = td.w[1] != NRT_NO_DATE;
     int y = 0, m = 0, d = 0;
     if (has_time && td.w[0] >= kDayHundredths) return -1;
     if (has_date && !split_date(td.w[1], y, m, d)) return -1;
-    uint32_t secs = has_time ? td.w[0] / 100 : 0;
-    int n;
-    if (has_date && has_time)
-        n = std::snprintf(out, 32, "%02d.%02d.%04d %02u:%02u:%02u", d, m, y, secs / 3600, secs / 60 % 60,
-                          secs % 60);
-    else if (has_date)
-        n = std::snprintf(out, 32, "%02d.%02d.%04d", d, m, y);
-    else if (has_time)
-        n = std::snprintf(out, 32, "%02u:%02u:%02u", secs / 3600, secs / 60 % 60, secs % 60);
-    else
-        n = 0, out[0] = '\0';
-    return n;
+    char* p = out;
+    if (has_date) {
+        p = two(p, static_cast<unsigned>(d));
+        *p++ = '.';
+        p = two(p, static_cast<unsigned>(m));
+        *p++ = '.';
+        p = two(p, static_cast<unsigned>(y / 100));
+        p = two(p, static_cast<unsigned>(y % 100));
+    }
+    if (has_time) {
+        uint32_t secs = td.w[0] / 100;
+        if (has_date) *p++ = ' ';
+        p = two(p, secs / 3600);
+        *p++ = ':';
+        p = two(p, secs / 60 % 60);
+        *p++ = ':';
+        p = two(p, secs % 60);
+    }
+    *p = '\0';
+    return static_cast<int>(p - out);
 }
 
 int format_number(double v, char out[40]) {
@@ -380,17 +382,23 @@ int format_number(double v, char out[40]) {
 NRT_TIMEDATE now() {
     Runtime& r = rt();
     if (r.clock_frozen) return r.frozen_clock;
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    time_t t = tv.tv_sec;
-    tm lt{};
-    localtime_r(&t, &lt);
-    NRT_TIMEDATE td;
-    td.w[1] = static_cast<uint32_t>(days_from_civil(lt.tm_year + 1900, static_cast<unsigned>(lt.tm_mon + 1),
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    // The local calendar is worked out once per second.
+    static time_t last = -1;
+    static uint32_t day = 0, second = 0;
+    if (ts.tv_sec != last) {
+        tm lt{};
+        localtime_r(&ts.tv_sec, &lt);
+        day = static_cast<uint32_t>(days_from_civil(lt.tm_year + 1900, static_cast<unsigned>(lt.tm_mon + 1),
                                                     static_cast<unsigned>(lt.tm_mday)) +
                                     kJulianEpoch);
-    td.w[0] =
-        static_cast<uint32_t>((lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec) * 100 + tv.tv_usec / 10000);
+        second = static_cast<uint32_t>(lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec);
+        last = ts.tv_sec;
+    }
+    NRT_TIMEDATE td;
+    td.w[1] = day;
+    td.w[0] = second * 100 + static_cast<uint32_t>(ts.tv_nsec / 10000000);
     return td;
 }
 

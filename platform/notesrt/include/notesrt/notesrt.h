@@ -266,7 +266,8 @@ NRT_API NRT_STATUS nrt_db_search(NRT_HANDLE db, const void* formula, const char*
 /* Item positions (1-based) of a directory summary. */
 enum {
     NRT_DIR_ITEM_NAME = 1,  /* name of the entry within the listed directory */
-    NRT_DIR_ITEM_PATH = 2,  /* path relative to the data directory (or server root) */
+    NRT_DIR_ITEM_PATH = 2,  /* path relative to the local directory (setting "Directory",
+                               by default the data directory) or the server's folder */
     NRT_DIR_ITEM_TYPE = 3,  /* "$DIR" for a folder, "$NOTEFILE" for a database */
     NRT_DIR_ITEM_MODIFIED = 4,
     NRT_DIR_ITEM_SIZE = 5,
@@ -413,7 +414,11 @@ NRT_API NRT_STATUS nrt_collection_open(NRT_HANDLE view_db, NRT_HANDLE data_db, N
                                        uint16_t flags, NRT_HANDLE unread_list, NRT_HANDLE* out,
                                        void* reserved);
 NRT_API NRT_STATUS nrt_collection_close(NRT_HANDLE coll);
-/* Rebuilds the rows from the database. */
+/* Rebuilds the rows from the database. While a collection is open, notes of
+ * its data database opened through the same handle read the database as the
+ * collection's last build saw it: writes through any handle of this process
+ * are seen at once, writes from other processes once the collection closes or
+ * is updated (and at the latest two seconds later). */
 NRT_API NRT_STATUS nrt_collection_update(NRT_HANDLE coll);
 /* First document row whose first sorted column equals the key (whole value,
  * without regard to case; a list matches on any entry). NRT_ERR_KEY_NOT_FOUND
@@ -447,7 +452,9 @@ NRT_API NRT_STATUS nrt_note_set_sealed(NRT_HANDLE note, const char* recipients);
 /* The next `count` calls of the named operation (its name without "nrt_",
  * e.g. "db_open", "collection_read") fail with `status` before doing
  * anything (0: NRT_ERR_INJECTED_DEFAULT). Operations with no status result
- * answer their failure value. */
+ * answer their failure value. "note_update_commit" fails an update after
+ * its note was written, just before the commit. A count of 0 removes the
+ * fault. */
 NRT_API void nrt_test_fail(const char* operation, NRT_STATUS status, uint32_t count);
 NRT_API void nrt_test_clear_faults(void);
 /* Freezes the clock used for nrt_current_timedate and note times; NULL thaws. */
