@@ -1,6 +1,7 @@
 #include "workflow_db.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -108,6 +109,24 @@ NRT_STATUS build_workflow_db(const std::string& file, uint32_t documents) {
         s = add_document(db, n, rng);
     NRT_STATUS c = nrt_db_close(db);
     return s ? s : c;
+}
+
+NRT_STATUS build_workflow_data_dir(const std::string& data_dir, uint32_t documents, std::string* error) {
+    if (!write_workflow_settings(data_dir, error)) return NRT_ERR_IO;
+    bool started_here = false;
+    if (!nrt_is_started()) {
+        ::setenv("NOTESRT_DATA", data_dir.c_str(), 1);
+        if (NRT_STATUS s = nrt_start()) {
+            if (error) *error = "the runtime does not start over " + data_dir;
+            return s;
+        }
+        started_here = true;
+    }
+    NRT_STATUS s = build_workflow_db(data_dir + "/" + kWorkflowFile, documents);
+    if (s && error)
+        *error = "building " + data_dir + "/" + kWorkflowFile + " failed with status " + std::to_string(s);
+    if (started_here) nrt_end();
+    return s;
 }
 
 } // namespace bench

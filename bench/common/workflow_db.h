@@ -8,6 +8,8 @@
 
 namespace bench {
 
+// The database's file name in the data directory.
+inline constexpr const char* kWorkflowFile = "workflow.nsf";
 // The view over the documents: "$TITLE" "Vorgaenge|Alle", sorted by "Typ", then "Auftrag".
 inline constexpr const char* kWorkflowView = "Vorgaenge";
 // The form of every document.
@@ -21,8 +23,15 @@ inline constexpr int kStepsPerDocument = 10;
 // cannot be written; *error then names it.
 bool write_workflow_settings(const std::string& data_dir, std::string* error = nullptr);
 
-// Creates the database `file` (a path nrt_db_create takes) with `documents` workflow documents and
-// the view. The runtime must be started. Content is the same on every run.
+// Creates the database `file` (any path nrt_db_create takes, absolute paths included) with
+// `documents` workflow documents and the view. The runtime must be started. Content is the same on
+// every run.
 NRT_STATUS build_workflow_db(const std::string& file, uint32_t documents = 32767);
+
+// Makes a whole data directory: the settings file and kWorkflowFile in data_dir. Starts the runtime
+// over data_dir for the build (and ends it again) when it is not started; otherwise uses the running
+// one. *error (optional) tells what failed.
+NRT_STATUS build_workflow_data_dir(const std::string& data_dir, uint32_t documents = 32767,
+                                   std::string* error = nullptr);
 
 } // namespace bench

@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kDocuments = 32767;
-const char kFile[] = "workflow.nsf";
+const char* const kFile = bench::kWorkflowFile;
 
 struct Fixture {
     std::string dir;
@@ -35,15 +35,9 @@ struct Fixture {
         if (!::mkdtemp(tmpl.data())) return;
         dir = tmpl;
         std::string error;
-        if (!bench::write_workflow_settings(dir, &error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return;
-        }
         ::setenv("NOTESRT_DATA", dir.c_str(), 1);
-        if (nrt_start() != NRT_OK) return;
-        NRT_STATUS s = bench::build_workflow_db(kFile, kDocuments);
-        if (s != NRT_OK) {
-            std::fprintf(stderr, "building the workflow database failed with status %u\n", s);
+        if (bench::build_workflow_data_dir(dir, kDocuments, &error) != NRT_OK || nrt_start() != NRT_OK) {
+            std::fprintf(stderr, "%s\n", error.c_str());
             return;
         }
         ok = true;
