@@ -1,0 +1,329 @@
+// The import end to end: fixture databases built by the fixture builder, read through the access
+// library and the runtime. The import tool's output is compared with the expected text of each case;
+// failure branches run in this process, with the runtime's fault injection.
+#include "OpenRoad.h"
+#include "TestSupport.h"
+
+#include "fixture/FixtureBuilder.h"
+#include "model/LoadedNotesLibrary.h"
+#include "model/MainWindowDouble.h"
+#include "model/NotesAccess.h"
+
+#include <notesrt/notesrt.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+#include <ostream>
+
+namespace {
+const QString kCases = QStringLiteral(IMPORT_CASES);
+
+// Every fixture is built once for the whole run.
+class Fixtures : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        const std::map<QString, QString> descriptions = {
+            {QStringLiteral("steps"), kCases + "/steps.json"},
+            {QStringLiteral("names"), kCases + "/names.json"},
+            {QStringLiteral("fields"), kCases + "/fields.json"},
+            {QStringLiteral("sample"), QStringLiteral(SAMPLE_JSON)}};
+        for (const auto& [name, file] : descriptions) {
+            std::string error;
+            ASSERT_TRUE(
+                kelvo::fixture::buildFixtureFromFile(file.toStdString(), Data(name).toStdString(), error))
+                << error;
+        }
+    }
+    static QString Data(const QString& name) { return dir_.filePath(name); }
+    static QString Scratch() { return dir_.path(); }
+
+  private:
+    static QTemporaryDir dir_;
+};
+QTemporaryDir Fixtures::dir_;
+
+[[maybe_unused]] const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Fixtures);
+
+QStringList StepFields() {
+    return {"--db", "steps.nsf", "--agent", "Bearbeiter", "--task", "Aufgabe", "--number",
+            "Nr",   "--pred",    "Vorg",    "--type",     "Typ",    "--job",   "Auftrag"};
+}
+
+struct ToolCase {
+    const char* name;    // of the case, and of the expected text of a run that imports
+    const char* fixture; // data directory
+    QStringList args;
+    int exitCode = 0;
+    const char* error = ""; // part of standard error of a run that fails
+    const char* programSettings = "";
+};
+
+void PrintTo(const ToolCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun RunTool(const ToolCase& c, const QTemporaryDir& settingsDir) {
+    QProcess tool;
+    QStringList args = {"--data", Fixtures::Data(QString::fromUtf8(c.fixture)), "--program-settings",
+                        settingsDir.path()};
+    tool.start(QStringLiteral(KELVO_IMPORT), args + c.args);
+    EXPECT_TRUE(tool.waitForFinished(120000));
+    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()),
+            QString::fromUtf8(tool.readAllStandardError())};
+}
+
+class ImportTool : public ::testing::TestWithParam<ToolCase> {};
+
+TEST_P(ImportTool, PrintsTheExpectedWorkflow) {
+    const ToolCase& c = GetParam();
+    QTemporaryDir settingsDir;
+    if (*c.programSettings) {
+        QFile ini(settingsDir.filePath(QStringLiteral("KelvoAnalyzer.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(c.programSettings);
+    }
+    ToolRun run = RunTool(c, settingsDir);
+    ASSERT_EQ(run.exitCode, c.exitCode) << qPrintable(run.err);
+    if (c.exitCode != 0) {
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.error))) << qPrintable(run.err);
+        return;
+    }
+    QFile expected(kCases + QStringLiteral("/expected/%1.txt").arg(QString::fromUtf8(c.name)));
+    if (qEnvironmentVariableIsSet("KELVO_UPDATE_EXPECTED")) {
+        ASSERT_TRUE(expected.open(QIODevice::WriteOnly));
+        expected.write(run.out.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << qPrintable(expected.fileName());
+    EXPECT_EQ(run.out.toStdString(), QString::fromUtf8(expected.readAll()).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Import, ImportTool,
+    ::testing::Values(
+        // Categories first, a note without steps, agents only with number and predecessor fields
+        // named but absent, default type, job from the field or the document number.
+        ToolCase{"chains", "steps",
+                 StepFields() << "--view"
+                              << "chains"
+                              << "--task"
+                              << ""},
+        ToolCase{"chains-key", "steps",
+                 StepFields() << "--view"
+                              << "chains"
+                              << "--task"
+                              << ""
+                              << "--key"
+                              << " Bestellung "},
+        // Uneven entry counts: default agent and task, numbers and predecessors ignored together.
+        ToolCase{"uneven", "steps",
+                 StepFields() << "--view"
+                              << "uneven"},
+        // Branches and joins, number parsing, blank predecessors, references to missing steps,
+        // parallel edges, cycles, loops, repeated steps, blanks around reference parts, a task met
+        // first in a reference.
+        ToolCase{"branches", "steps",
+                 StepFields() << "--view"
+                              << "branches"},
+        // Full-name numbers against filtered numbers, and task registration order.
+        ToolCase{"references", "steps",
+                 StepFields() << "--view"
+                              << "references"},
+        ToolCase{"agents-only", "steps",
+                 StepFields() << "--view"
+                              << "agentsonly"
+                              << "--task"
+                              << ""},
+        ToolCase{"names-255",
+                 "names",
+                 {"--db", "names.nsf", "--view", "names", "--agent", "Bearbeiter", "--task", "Aufgabe",
+                  "--job", "Auftrag"}},
+        ToolCase{"names-1",
+                 "names",
+                 {"--db", "names.nsf", "--view", "names", "--agent", "Bearbeiter", "--task", "Aufgabe",
+                  "--job", "Auftrag", "--filter", "1"}},
+        ToolCase{"names-33",
+                 "names",
+                 {"--db", "names.nsf", "--view", "names", "--agent", "Bearbeiter", "--task", "Aufgabe",
+                  "--job", "Auftrag", "--filter", "33"}},
+        ToolCase{"names-96",
+                 "names",
+                 {"--db", "names.nsf", "--view", "names", "--agent", "Bearbeiter", "--task", "Aufgabe",
+                  "--job", "Auftrag", "--filter", "96"}},
+        // A filter change numbers agents in the order of their full names.
+        ToolCase{"references-refilter-1", "steps",
+                 StepFields() << "--view"
+                              << "references"
+                              << "--refilter"
+                              << "1"},
+        ToolCase{"names-refilter-1",
+                 "names",
+                 {"--db", "names.nsf", "--view", "names", "--agent", "Bearbeiter", "--task", "Aufgabe",
+                  "--job", "Auftrag", "--refilter", "1"}},
+        // Types, jobs and dates, tasks only.
+        ToolCase{"fields",
+                 "fields",
+                 {"--db", "fields.nsf", "--view", "fields", "--task", "Aufgabe", "--type", "Typ", "--job",
+                  "Auftrag", "--created", "Erstellt", "--modified", "Geaendert"}},
+        ToolCase{"fields-default-type",
+                 "fields",
+                 {"--db", "fields.nsf", "--view", "fields", "--task", "Aufgabe", "--type", "Typ"},
+                 0,
+                 "",
+                 "[ApplicationInfo]\nDefaultTypeName=Sonstiges\n"},
+        ToolCase{"sample", "sample", {"--db",       "workflow/beschaffung.nsf",
+                                      "--view",     "cases",
+                                      "--agent",    "Bearbeiter",
+                                      "--task",     "Aufgabe",
+                                      "--number",   "Nummer",
+                                      "--pred",     "Vorgaenger",
+                                      "--type",     "Typ",
+                                      "--job",      "Auftrag",
+                                      "--created",  "Erstellt",
+                                      "--modified", "Geaendert"}},
+        ToolCase{"empty-view", "steps",
+                 StepFields() << "--view"
+                              << "empty",
+                 2, "the view holds no document with agent or task entries"},
+        ToolCase{"key-without-entries", "steps",
+                 StepFields() << "--view"
+                              << "chains"
+                              << "--key"
+                              << "Unbekannt",
+                 2, "entries for the key \"Unbekannt\" cannot be read"},
+        ToolCase{"no-step-fields",
+                 "fields",
+                 {"--db", "fields.nsf", "--view", "fields", "--agent", "Bearbeiter"},
+                 2,
+                 "no document"},
+        ToolCase{"unknown-view", "steps",
+                 StepFields() << "--view"
+                              << "fehlt",
+                 2, "the view \"fehlt\" cannot be opened"},
+        ToolCase{"unknown-database",
+                 "steps",
+                 {"--db", "fehlt.nsf", "--view", "chains", "--agent", "Bearbeiter"},
+                 2,
+                 "the database \"fehlt.nsf\" cannot be opened"},
+        ToolCase{"no-fields",
+                 "steps",
+                 {"--db", "steps.nsf", "--view", "chains"},
+                 2,
+                 "neither an agent nor a task field"},
+        ToolCase{"filter-out-of-range",
+                 "steps",
+                 {"--db", "steps.nsf", "--view", "chains", "--agent", "Bearbeiter", "--filter", "256"},
+                 1,
+                 "--filter takes a mask"}),
+    [](const auto& param) {
+        std::string name = param.param.name;
+        for (char& ch : name)
+            if (ch == '-') ch = '_';
+        return name;
+    });
+
+TEST(ImportTool, ReadsItsSettingsFromASettingsFileAsFromArguments) {
+    QTemporaryDir dir;
+    DBSetting settings;
+    settings.Database = QStringLiteral("steps.nsf");
+    settings.View = QStringLiteral("branches");
+    settings.AgentField = QStringLiteral("Bearbeiter");
+    settings.TaskField = QStringLiteral("Aufgabe");
+    settings.NumberField = QStringLiteral("Nr");
+    settings.PredecessorsField = QStringLiteral("Vorg");
+    settings.TypeField = QStringLiteral("Typ");
+    settings.JobField = QStringLiteral("Auftrag");
+    const QString file = dir.filePath(QStringLiteral("branches.set"));
+    ASSERT_TRUE(settings.SaveSettingsAs(file));
+    ToolRun run = RunTool({"branches", "steps", {"--settings", file}}, dir);
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    QFile expected(kCases + QStringLiteral("/expected/branches.txt"));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    EXPECT_EQ(run.out.toStdString(), expected.readAll().toStdString());
+}
+
+// The library and the runtime in this process, the main window a double, a fault armed in the
+// runtime before the open road runs.
+class InProcess : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        qputenv("NOTESRT_DATA", QFile::encodeName(Fixtures::Data(QStringLiteral("steps"))));
+        auto window = std::make_unique<MainWindowDouble>();
+        Window = window.get();
+        TheMainWindow = std::move(window);
+        TheNotesAccess = std::make_unique<NotesAccess>(
+            std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
+        Settings = std::make_shared<DBSetting>();
+        Settings->Database = QStringLiteral("steps.nsf");
+        Settings->View = QStringLiteral("branches");
+        Settings->AgentField = QStringLiteral("Bearbeiter");
+        Settings->TaskField = QStringLiteral("Aufgabe");
+    }
+    void TearDown() override {
+        nrt_test_clear_faults();
+        TheNotesAccess.reset();
+        TheMainWindow.reset();
+    }
+
+    TraceCapture Trace;
+    AppInfoScope AppInfo;
+    MainWindowDouble* Window = nullptr;
+    std::shared_ptr<DBSetting> Settings;
+};
+
+TEST_F(InProcess, ReadsTheWorkflowAndClosesViewAndDatabase) {
+    OpenResult result = OpenWorkflow(Settings);
+    ASSERT_TRUE(result.workflow) << qPrintable(result.error);
+    EXPECT_EQ(result.mode, WorkflowModeAgentsTasks);
+    EXPECT_EQ(result.workflow->NumOfDocs(), 9);
+    EXPECT_EQ(result.workflow->DBTitle, "Schritte");
+    EXPECT_EQ(Settings->FieldMissing, 0);
+    EXPECT_TRUE(Window->ProgressClosed());
+    EXPECT_EQ(TheNotesAccess->nViewReadEntries(QString()), 0); // no view open any more
+}
+
+TEST_F(InProcess, AFailedReadOfTheViewEndsTheImportWithTheProgressWindowClosed) {
+    nrt_test_fail("collection_read", 0, 1);
+    OpenResult result = OpenWorkflow(Settings);
+    EXPECT_FALSE(result.workflow);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("cannot be read"))) << qPrintable(result.error);
+    EXPECT_TRUE(Window->ProgressClosed());
+}
+
+TEST_F(InProcess, ADocumentThatCannotBeOpenedFailsTheImportInsteadOfVanishing) {
+    nrt_test_fail("note_open", 0, 1);
+    OpenResult result = OpenWorkflow(Settings);
+    EXPECT_FALSE(result.workflow);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("cannot be opened"))) << qPrintable(result.error);
+    EXPECT_TRUE(Window->ProgressClosed());
+    EXPECT_TRUE(Window->Progress->contains(QStringLiteral("show")));
+}
+
+TEST_F(InProcess, AFailedOpenIsRetriedOnRetryAndGivenUpOnCancel) {
+    nrt_test_fail("db_open", 0, 1);
+    Window->RetryAnswers = {true};
+    OpenResult retried = OpenWorkflow(Settings);
+    EXPECT_TRUE(retried.workflow) << qPrintable(retried.error);
+    ASSERT_EQ(Window->Boxes.size(), 1);
+    EXPECT_FALSE(Window->Boxes.first().isEmpty()); // the library's error text
+
+    nrt_test_fail("collection_open", 0, 2);
+    Window->RetryAnswers = {true};
+    OpenResult cancelled = OpenWorkflow(Settings);
+    EXPECT_FALSE(cancelled.workflow);
+    EXPECT_EQ(Window->Boxes.size(), 3);
+    EXPECT_EQ(TheNotesAccess->sGetDBTitle(), ""); // the database was closed again
+}
+} // namespace
