@@ -14,40 +14,34 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <map>
 #include <ostream>
 
 namespace {
 const QString kCases = QStringLiteral(IMPORT_CASES);
 
-// Every fixture is built once for the whole run.
-class Fixtures : public ::testing::Environment {
+// Each fixture is built on first use, once per run (ctest runs every case in a process of its
+// own). The runtime must not be running in this process meanwhile.
+class Fixtures {
   public:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        const std::map<QString, QString> descriptions = {
-            {QStringLiteral("steps"), kCases + "/steps.json"},
-            {QStringLiteral("names"), kCases + "/names.json"},
-            {QStringLiteral("fields"), kCases + "/fields.json"},
-            {QStringLiteral("sample"), QStringLiteral(SAMPLE_JSON)}};
-        for (const auto& [name, file] : descriptions) {
+    static QString Data(const QString& name) {
+        static QTemporaryDir dir;
+        static QSet<QString> built;
+        const QString path = dir.filePath(name);
+        if (!built.contains(name)) {
+            const QString description = name == u"sample" ? QStringLiteral(SAMPLE_JSON)
+                                                          : kCases + u'/' + name + QStringLiteral(".json");
             std::string error;
-            ASSERT_TRUE(
-                kelvo::fixture::buildFixtureFromFile(file.toStdString(), Data(name).toStdString(), error))
+            EXPECT_TRUE(
+                kelvo::fixture::buildFixtureFromFile(description.toStdString(), path.toStdString(), error))
                 << error;
+            built.insert(name);
         }
+        return path;
     }
-    static QString Data(const QString& name) { return dir_.filePath(name); }
-    static QString Scratch() { return dir_.path(); }
-
-  private:
-    static QTemporaryDir dir_;
 };
-QTemporaryDir Fixtures::dir_;
-
-[[maybe_unused]] const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Fixtures);
 
 QStringList StepFields() {
     return {"--db", "steps.nsf", "--agent", "Bearbeiter", "--task", "Aufgabe", "--number",
