@@ -116,8 +116,6 @@ std::vector<Call> calls_without_runtime(NRT_HANDLE db, NRT_HANDLE note, NRT_HAND
         {"mem_unlock", [=] { return st(nrt_mem_unlock(mem)); }},
         {"mem_free", [=] { return st(nrt_mem_free(mem)); }},
         {"mem_size", [=] { return nrt_mem_size(mem) == 0; }},
-        {"translate", [=] { return nrt_translate(0, "abc", 3, buf, 10) == 0; }},
-        {"status_text", [=] { return nrt_status_text(0, 0, buf, 100) == 0; }},
         {"timedate_to_text",
          [=] { return st(nrt_timedate_to_text(nullptr, nullptr, &td, buf, 80, nullptr)); }},
         {"text_to_timedate",
@@ -202,6 +200,12 @@ TEST_F(RuntimeTest, EveryFamilyRefusesWithoutRuntime) {
         EXPECT_TRUE(c.fails()) << c.name << " after a second nrt_end";
     EXPECT_TRUE(std::filesystem::exists(dir.file("test.nsf"))) << "db_delete must not have run";
     EXPECT_FALSE(std::filesystem::exists(dir.file("other.nsf"))) << "db_create must not have run";
+
+    // The text of a failed start stays readable: status texts and translation need no runtime.
+    char text[100];
+    EXPECT_GT(nrt_status_text(0, NRT_ERR_BAD_SETTINGS, text, sizeof text), 0);
+    EXPECT_EQ(nrt_translate(NRT_TRANSLATE_TO_NATIVE, "abc", 3, text, sizeof text), 3u);
+    EXPECT_STREQ(text, "abc");
     ASSERT_EQ(nrt_start(), NRT_OK); // for TearDown
 }
 

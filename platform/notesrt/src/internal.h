@@ -247,8 +247,8 @@ template <class F> NRT_STATUS api(const char* op, F&& body) {
         return NRT_ERR_IO;
     }
 }
-template <class R, class F> R api_value(const char* op, R failure, F&& body) {
-    if (!rt().started) return failure;
+template <class R, class F> R api_value(const char* op, R failure, F&& body, bool needs_runtime = true) {
+    if (needs_runtime && !rt().started) return failure;
     if (!rt().faults.empty())
         if (take_fault(op)) return failure;
     try {

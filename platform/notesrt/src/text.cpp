@@ -424,51 +424,74 @@ using namespace nrt;
 extern "C" {
 
 uint32_t nrt_translate(uint16_t mode, const char* in, uint32_t in_len, char* out, uint32_t out_cap) {
-    return api_value("translate", uint32_t{0}, [&]() -> uint32_t {
-        if (mode != NRT_TRANSLATE_TO_RUNTIME && mode != NRT_TRANSLATE_TO_NATIVE) return 0;
-        if (!in) in_len = 0;
-        if (!out) out_cap = 0;
-        const auto* p = reinterpret_cast<const uint8_t*>(in);
-        static const char kReplacement[] = "\xEF\xBF\xBD";
-        uint32_t need = 0;
-        uint32_t written = 0;
-        bool full = out_cap == 0;
-        for (uint32_t i = 0; i < in_len;) {
-            size_t len = utf8_seq(p + i, in_len - i);
-            const char* src = in + i;
-            size_t src_len = len;
-            if (len == 0) {
-                src = kReplacement;
-                src_len = 3;
-                len = 1;
-            }
-            need += static_cast<uint32_t>(src_len);
-            if (!full) {
-                if (written + src_len <= out_cap - 1) {
-                    std::memcpy(out + written, src, src_len);
-                    written += static_cast<uint32_t>(src_len);
-                } else {
-                    full = true;
+    return api_value(
+        "translate", uint32_t{0},
+        [&]() -> uint32_t {
+            if (mode != NRT_TRANSLATE_TO_RUNTIME && mode != NRT_TRANSLATE_TO_NATIVE) return 0;
+            if (!in) in_len = 0;
+            if (!out) out_cap = 0;
+            const auto* p = reinterpret_cast<const uint8_t*>(in);
+            static const char kReplacement[] = "\xEF\xBF\xBD";
+            uint32_t need = 0;
+            uint32_t written = 0;
+            bool full = out_cap == 0;
+            for (uint32_t i = 0; i < in_len;) {
+                // Runs of ASCII, nearly everything that crosses here, go in one copy.
+                uint32_t run = i;
+                while (run < in_len && p[run] < 0x80)
+                    ++run;
+                if (run > i) {
+                    uint32_t n = run - i;
+                    need += n;
+                    if (!full) {
+                        uint32_t room = out_cap - 1 - written;
+                        uint32_t take = n <= room ? n : room;
+                        std::memcpy(out + written, in + i, take);
+                        written += take;
+                        full = take < n;
+                    }
+                    i = run;
+                    continue;
                 }
+                size_t len = utf8_seq(p + i, in_len - i);
+                const char* src = in + i;
+                size_t src_len = len;
+                if (len == 0) {
+                    src = kReplacement;
+                    src_len = 3;
+                    len = 1;
+                }
+                need += static_cast<uint32_t>(src_len);
+                if (!full) {
+                    if (written + src_len <= out_cap - 1) {
+                        std::memcpy(out + written, src, src_len);
+                        written += static_cast<uint32_t>(src_len);
+                    } else {
+                        full = true;
+                    }
+                }
+                i += static_cast<uint32_t>(len);
             }
-            i += static_cast<uint32_t>(len);
-        }
-        if (out_cap > 0) out[written] = '\0';
-        return need;
-    });
+            if (out_cap > 0) out[written] = '\0';
+            return need;
+        },
+        /*needs_runtime=*/false);
 }
 
 uint16_t nrt_status_text(uint16_t module, NRT_STATUS code, char* buf, uint16_t cap) {
-    return api_value("status_text", uint16_t{0}, [&]() -> uint16_t {
-        if (!buf || cap == 0) return 0;
-        if (module == 0) {
-            for (const StatusText& t : kStatusTexts)
-                if (t.code == code) return static_cast<uint16_t>(copy_cut(t.text, buf, cap));
-        }
-        char tmp[40];
-        std::snprintf(tmp, sizeof tmp, "Unknown status %u", static_cast<unsigned>(code));
-        return static_cast<uint16_t>(copy_cut(tmp, buf, cap));
-    });
+    return api_value(
+        "status_text", uint16_t{0},
+        [&]() -> uint16_t {
+            if (!buf || cap == 0) return 0;
+            if (module == 0) {
+                for (const StatusText& t : kStatusTexts)
+                    if (t.code == code) return static_cast<uint16_t>(copy_cut(t.text, buf, cap));
+            }
+            char tmp[40];
+            std::snprintf(tmp, sizeof tmp, "Unknown status %u", static_cast<unsigned>(code));
+            return static_cast<uint16_t>(copy_cut(tmp, buf, cap));
+        },
+        /*needs_runtime=*/false);
 }
 
 NRT_STATUS nrt_timedate_to_text(const void* intl, const void* format, const NRT_TIMEDATE* td, char* buf,

@@ -6,7 +6,9 @@
  * against live tables: a stale, unknown or wrong-kind handle gives
  * NRT_ERR_INVALID_HANDLE, never a crash. Every call made before nrt_start or
  * after nrt_end gives NRT_ERR_NOT_INITIALISED (calls without a status result
- * answer their failure value: NULL, 0 or FALSE).
+ * answer their failure value: NULL, 0 or FALSE), but for nrt_translate and
+ * nrt_status_text: they touch no state, and the text of a failed start must
+ * still be readable.
  *
  * Texts are UTF-8 on both sides; translation is a validated, bounded copy.
  * One database is one SQLite file. The runtime is single-threaded: call it
@@ -440,6 +442,29 @@ NRT_API NRT_STATUS nrt_collection_read(NRT_HANDLE coll, NRT_COLLECTION_POSITION*
                                        uint32_t skip_count, uint16_t return_navigator, uint32_t count,
                                        uint32_t return_mask, NRT_HANDLE* out_buffer, uint32_t* out_length,
                                        uint32_t* out_skipped, uint32_t* out_read, uint16_t* out_signal);
+
+/* ---- Design records ------------------------------------------------------------------------------ */
+/* A record of a form's or shared field's design, as an enumeration of its
+ * records hands it out: [u16 signature][u16 length counting the whole record]
+ * [payload]. A field definition's payload is [u16 data type][u16 flags]
+ * [u16 name length][name bytes]. */
+enum { NRT_SIG_FIELD = 0xFF8A, NRT_SIG_SHARED_FIELD = 0xFF84 };
+/* Host forms nrt_record_to_host makes. */
+enum { NRT_HOST_SHARED_FIELD = 112, NRT_HOST_FIELD = 118 };
+typedef struct NRT_FIELD_RECORD {
+    uint16_t signature;
+    uint16_t length;
+    uint16_t data_type;
+    uint16_t flags;
+    uint16_t name_length;
+} NRT_FIELD_RECORD;
+#define NRT_FIELD_RECORD_SIZE 10 /* the fixed part as stored */
+/* Converts the record at *record into its host form (an NRT_FIELD_RECORD for
+ * both field kinds); with advance, *record then points past the fixed part,
+ * at a field's name. NRT_ERR_INVALID_ARGUMENT for an unknown kind, a
+ * signature that does not fit the kind, or a length that cannot hold the
+ * fixed part and the name. */
+NRT_API NRT_STATUS nrt_record_to_host(const void** record, uint16_t kind, void* out, NRT_BOOL advance);
 
 /* ---- Fixture building (tools and tests) ------------------------------------------------------------- */
 NRT_API NRT_STATUS nrt_db_set_special_note(NRT_HANDLE db, uint16_t index, NRT_NOTEID id);
