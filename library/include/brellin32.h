@@ -236,6 +236,13 @@ BRELLIN32_API const char* GetNames(const char* note_class);
 BRELLIN32_API BRL_BOOL DesignNoteCreate(const char* note_class, const char* title);
 /* Opens a design note by class and title, or a special note ("Policy", "Icon", "Help"). */
 BRELLIN32_API BRL_BOOL DesignNoteOpen(const char* note_class, const char* title);
+/* Record callbacks for a caller that enumerates the records of a form or shared field itself: they
+ * take field definitions (record types 0xFF8A and 0xFF84) into the current area's field lists and
+ * pass over every other record. Always 0. */
+BRELLIN32_API int32_t _SharedFieldBody_16(const void* record, int32_t record_type, uint32_t record_length,
+                                          void* parameter);
+BRELLIN32_API int32_t _FormFields_16(const void* record, int32_t record_type, uint32_t record_length,
+                                     void* parameter);
 
 /* ---- Environment, servers, directories -------------------------------------------------------------------
  */

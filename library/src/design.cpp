@@ -180,3 +180,70 @@ BRL_EXPORT BRL_BOOL DesignNoteOpen(const char* note_class, const char* title) {
     area.note = note;
     return kTrue;
 }
+
+namespace {
+
+// A field definition handed to a record callback, in its host form; false for every other record
+// and for one that does not hold what its length promises.
+bool fieldDefinition(const void* record, int32_t recordType, uint32_t recordLength, NRT_FIELD_RECORD& host,
+                     std::string_view& name) {
+    uint16_t kind = 0;
+    switch (static_cast<uint16_t>(recordType)) {
+    case NRT_SIG_FIELD:
+        kind = NRT_HOST_FIELD;
+        break;
+    case NRT_SIG_SHARED_FIELD:
+        kind = NRT_HOST_SHARED_FIELD;
+        break;
+    default:
+        return false;
+    }
+    if (record == nullptr || recordLength < NRT_FIELD_RECORD_SIZE) return false;
+    const void* p = record;
+    if (nrt_record_to_host(&p, kind, &host, 1) != NRT_OK || host.length > recordLength) return false;
+    name = std::string_view(static_cast<const char*>(p), host.name_length);
+    return true;
+}
+
+std::string_view twoBytes(uint16_t value, char (&bytes)[2]) {
+    std::memcpy(bytes, &value, sizeof value);
+    return {bytes, 2};
+}
+
+uint16_t flagsWord(uint16_t flags) {
+    uint16_t word = 0x10;
+    if (flags & 0x1) word += 32;
+    if (flags & 0x4) word += 64;
+    if (flags & 0x10) word += 1024;
+    return word;
+}
+
+} // namespace
+
+BRL_EXPORT int32_t _SharedFieldBody_16(const void* record, int32_t recordType, uint32_t recordLength, void*) {
+    TaskState* s = enter();
+    NRT_FIELD_RECORD host{};
+    std::string_view name;
+    if (s == nullptr || !fieldDefinition(record, recordType, recordLength, host, name)) return 0;
+    WorkArea& area = s->area();
+    char type[2], flags[2];
+    area.fieldTypes.append(twoBytes(host.data_type, type), true);
+    area.fieldFlags.append(twoBytes(flagsWord(host.flags), flags), true);
+    return 0;
+}
+
+BRL_EXPORT int32_t _FormFields_16(const void* record, int32_t recordType, uint32_t recordLength, void*) {
+    TaskState* s = enter();
+    NRT_FIELD_RECORD host{};
+    std::string_view name;
+    if (s == nullptr || !fieldDefinition(record, recordType, recordLength, host, name)) return 0;
+    if (host.flags & 0x800) return 0;
+    WorkArea& area = s->area();
+    std::string native;
+    toNative(name, native);
+    char type[2], flags[2];
+    area.fieldNames.append(native, true);
+    area.fieldTypes.append(twoBytes(host.data_type, type), true);
+    area.fieldFlags.append(twoBytes(flagsWord(host.flags), flags), true);
+    return 0;
+}

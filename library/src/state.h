@@ -3,6 +3,7 @@
 
 #include "brellin32.h"
 #include "notesrt/notesrt.h"
+#include "textlist.h"
 
 #include <array>
 #include <cstdint>
@@ -73,6 +74,11 @@ struct WorkArea {
     NRT_NOTEID currentNoteId = 0;
     uint16_t status = 0;
     char alias[kAliasLength + 1] = {};
+    // The field definitions the record callbacks were handed: names (forms only), data types and
+    // flags words, each as an entry of its list.
+    TextListBuffer fieldNames;
+    TextListBuffer fieldTypes;
+    TextListBuffer fieldFlags;
 };
 
 struct TaskState {

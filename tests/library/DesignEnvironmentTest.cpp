@@ -158,3 +158,55 @@ TEST_F(EnvironmentTest, DirectoryListsFoldersAndDatabasesWithTheirInfo) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<uint8_t> fieldRecord(uint16_t signature, uint16_t flags, const std::string& name) {
+    std::vector<uint8_t> r;
+    auto put = [&](uint16_t v) {
+        r.push_back(static_cast<uint8_t>(v));
+        r.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    put(signature);
+    put(static_cast<uint16_t>(10 + name.size()));
+    put(1280);
+    put(flags);
+    put(static_cast<uint16_t>(name.size()));
+    r.insert(r.end(), name.begin(), name.end());
+    return r;
+}
+
+// The callbacks answer 0 for whatever an enumeration hands them, and never read past a record.
+TEST_F(DesignTest, RecordCallbacksTakeFieldDefinitionsAndPassOverTheRest) {
+    const std::vector<uint8_t> field = fieldRecord(0xFF8A, 0x0005, "Bearbeiter");
+    const std::vector<uint8_t> hidden = fieldRecord(0xFF8A, 0x0800, "Intern");
+    const std::vector<uint8_t> shared = fieldRecord(0xFF84, 0x0010, "Aufgabe");
+    struct Case {
+        const char* name;
+        const void* record;
+        int32_t type;
+        uint32_t length;
+    } cases[] = {
+        {"form field", field.data(), 0xFF8A, static_cast<uint32_t>(field.size())},
+        {"hidden form field", hidden.data(), 0xFF8A, static_cast<uint32_t>(hidden.size())},
+        {"shared field", shared.data(), 0xFF84, static_cast<uint32_t>(shared.size())},
+        {"type in the high half", field.data(), 0x7FFFFF8A, static_cast<uint32_t>(field.size())},
+        {"other record", field.data(), 0xFF91, static_cast<uint32_t>(field.size())},
+        {"type and signature differ", shared.data(), 0xFF8A, static_cast<uint32_t>(shared.size())},
+        {"shorter than its name", field.data(), 0xFF8A, 12},
+        {"shorter than the fixed part", field.data(), 0xFF8A, 4},
+        {"no record", nullptr, 0xFF8A, 20},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BRL(_FormFields_16)(c.record, c.type, c.length, nullptr), 0) << c.name;
+        EXPECT_EQ(BRL(_SharedFieldBody_16)(c.record, c.type, c.length, nullptr), 0) << c.name;
+        EXPECT_EQ(BRL(ErrorNumber)(), 0) << c.name;
+    }
+    EXPECT_TRUE(boxes_.boxes().empty());
+
+    BRL(TermNotes)();
+    EXPECT_EQ(BRL(_FormFields_16)(field.data(), 0xFF8A, static_cast<uint32_t>(field.size()), nullptr), 0);
+    ASSERT_EQ(boxes_.boxes().size(), 1u) << "the callbacks need a state like every entry point";
+}
+
+} // namespace

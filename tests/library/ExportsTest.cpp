@@ -51,7 +51,7 @@ std::set<std::string> entryPointList() {
 
 TEST(ExportsTest, ExactlyTheEntryPointsBuiltSoFar) {
     const std::set<std::string> expected = entryPointList();
-    ASSERT_EQ(expected.size(), 102u);
+    ASSERT_EQ(expected.size(), 104u);
     EXPECT_EQ(definedDynamicSymbols(BRELLIN32_PATH), expected);
 }
 
@@ -62,9 +62,10 @@ TEST(ExportsTest, EveryEntryPointResolvesByName) {
 
 TEST(ExportsTest, DecoratedNameAppearsWithAnUnderscore) {
     const std::set<std::string> exported = definedDynamicSymbols(BRELLIN32_PATH);
-    EXPECT_EQ(exported.count("_MyPrint_12"), 1u);
-    for (const char* later : {"_SharedFieldBody_16", "_FormFields_16", "RichTextFieldCopy", "AttachFile",
-                              "SetCurrentFormula", "GetRichTextField", "SetRichTextField"})
+    for (const char* decorated : {"_MyPrint_12", "_SharedFieldBody_16", "_FormFields_16"})
+        EXPECT_EQ(exported.count(decorated), 1u) << decorated;
+    for (const char* later : {"_DumpOneCDRecord_16", "RichTextFieldCopy", "AttachFile", "SetCurrentFormula",
+                              "GetRichTextField", "SetRichTextField"})
         EXPECT_EQ(exported.count(later), 0u) << later;
 }
 
