@@ -3,6 +3,7 @@
 #include "model/BinaryReader.h"
 #include "model/BinaryWriter.h"
 #include "model/ModelError.h"
+#include "model/OneTo.h"
 #include "model/queue.h"
 
 #include <QHash>
@@ -24,6 +25,12 @@ void ADJList::InsertEdge(std::shared_ptr<WSTask> v, std::shared_ptr<WSTask> w) {
     if (nv == 0) nv = InsertVertex(std::move(v));
     int16_t nw = GetNumber(*w);
     if (nw == 0) nw = InsertVertex(std::move(w));
+    InsertEdge(nv, nw);
+}
+
+void ADJList::InsertEdge(int16_t nv, int16_t nw) {
+    if (!GetADJVertex(nv) || !GetADJVertex(nw))
+        throw ModelError(QStringLiteral("Edge %1 to %2 between vertices that do not exist").arg(nv).arg(nw));
     ADJVertex& from = *vertices_[static_cast<size_t>(nv - 1)];
     ADJVertex& to = *vertices_[static_cast<size_t>(nw - 1)];
     if (from.OutGrad() == 32767 || to.InGrad() == 32767)
@@ -60,23 +67,23 @@ QList<std::shared_ptr<WSTask>> ADJList::GetInc(const QString& vID) const {
 }
 
 QVector<int16_t> ADJList::GetIncNumbers(const WSTask& v) const {
-    const ADJVertex* vertex = vertexOf(v.GetTaskID());
+    const ADJVertex* vertex = GetADJVertex(GetNumber(v));
     return vertex ? vertex->Predecessors() : QVector<int16_t>();
 }
 
 QVector<int16_t> ADJList::GetAdjNumbers(const WSTask& v) const {
-    const ADJVertex* vertex = vertexOf(v.GetTaskID());
+    const ADJVertex* vertex = GetADJVertex(GetNumber(v));
     return vertex ? vertex->Successors() : QVector<int16_t>();
 }
 
 int16_t ADJList::InGrad(const WSTask& v) const {
-    const ADJVertex* vertex = vertexOf(v.GetTaskID());
+    const ADJVertex* vertex = GetADJVertex(GetNumber(v));
     return vertex ? vertex->InGrad() : int16_t(0);
 }
 
 Collection<std::shared_ptr<WSTask>> ADJList::GetVertexAtStep(int16_t nStep) const {
     Collection<std::shared_ptr<WSTask>> steps;
-    for (int16_t k = 1; k <= NumOfTasks(); ++k) {
+    for (int16_t k : OneTo(NumOfTasks())) {
         std::shared_ptr<WSTask> step = mapVertices_.GetTask(k);
         if (step->WorkStep == nStep) steps.Add(step, QString::number(k));
     }
@@ -85,9 +92,15 @@ Collection<std::shared_ptr<WSTask>> ADJList::GetVertexAtStep(int16_t nStep) cons
 
 Collection<std::shared_ptr<WSTask>> ADJList::GetAllVertexes() const {
     Collection<std::shared_ptr<WSTask>> steps;
-    for (int16_t k = 1; k <= NumOfTasks(); ++k)
+    for (int16_t k : OneTo(NumOfTasks()))
         steps.Add(mapVertices_.GetTask(k), QString::number(k));
     return steps;
+}
+
+void ADJList::Reserve(int16_t vertices) {
+    if (vertices <= 0) return;
+    mapVertices_.Reserve(vertices);
+    vertices_.reserve(static_cast<size_t>(vertices));
 }
 
 void ADJList::Compact() {
@@ -102,7 +115,7 @@ int16_t ADJList::AssignWorkSteps() {
     // Kahn's algorithm on vertex numbers; duplicate edges count (and are taken off) twice.
     std::vector<int> inDegree(static_cast<size_t>(n) + 1, 0);
     queue<int16_t> pending;
-    for (int16_t i = 1; i <= n; ++i) {
+    for (int16_t i : OneTo(n)) {
         inDegree[static_cast<size_t>(i)] = vertices_[static_cast<size_t>(i - 1)]->InGrad();
         if (inDegree[static_cast<size_t>(i)] == 0) {
             mapVertices_.GetTask(i)->WorkStep = 1;

@@ -10,18 +10,25 @@ const std::vector<int16_t>* DocIndex::Find(int16_t item) const {
 
 void DocIndex::Create(int16_t item) {
     if (item < 1) return;
-    if (static_cast<size_t>(item) >= lists_.size()) lists_.resize(static_cast<size_t>(item) + 1);
+    if (static_cast<size_t>(item) >= lists_.size()) {
+        lists_.resize(static_cast<size_t>(item) + 1);
+        last_.resize(static_cast<size_t>(item) + 1, 0);
+    }
     auto& list = lists_[static_cast<size_t>(item)];
     if (!list) list.emplace();
 }
 
 void DocIndex::AddDoc(int16_t item, int16_t doc) {
     if (item < 1) return;
+    // Registration goes document by document: mostly the document was just listed.
+    if (static_cast<size_t>(item) < last_.size() && last_[static_cast<size_t>(item)] == doc && doc != 0)
+        return;
     Create(item);
     std::vector<int16_t>& docs = *lists_[static_cast<size_t>(item)];
     // Documents come in ascending order, so the usual case is a look at the last one.
     if (docs.empty() || docs.back() < doc) {
         docs.push_back(doc);
+        last_[static_cast<size_t>(item)] = doc;
         return;
     }
     auto at = std::lower_bound(docs.begin(), docs.end(), doc);

@@ -28,20 +28,31 @@ void MyDebug::openFile(const QString& fileName) {
     device_ = ownedDevice_.get();
 }
 
+namespace {
+// Lines are handed to the device in blocks of about this size.
+constexpr qsizetype kBlock = 64 * 1024;
+} // namespace
+
 MyDebug::~MyDebug() {
     for (const DebugClass& record : classes_)
         writeLine(QStringLiteral("%1, I: %2, T: %3")
                       .arg(record.ClassName)
                       .arg(record.Initialize)
                       .arg(record.Terminate));
+    flush();
     if (ownedDevice_) ownedDevice_->close();
+}
+
+void MyDebug::flush() {
+    if (device_ && !pending_.isEmpty()) device_->write(pending_);
+    pending_.resize(0); // keeps the capacity for the next block
 }
 
 void MyDebug::writeLine(const QString& line) {
     if (!device_) return;
-    QByteArray bytes = line.toUtf8();
-    bytes.append("\r\n", 2);
-    device_->write(bytes);
+    pending_.append(line.toUtf8());
+    pending_.append("\r\n", 2);
+    if (pending_.size() >= kBlock) flush();
 }
 
 DebugClass& MyDebug::record(const QString& name) {
@@ -67,12 +78,8 @@ void MyDebug::myPrint(const QString& sVal) {
 
 void MyDebug::PrintTrace(char kind, const char* name) {
     if (device_) {
-        char line[128];
-        int size = std::snprintf(line, sizeof line, "%c %s\r\n", kind, name);
-        if (size > 0 && size < int(sizeof line))
-            device_->write(line, size);
-        else
-            writeLine(QLatin1Char(kind) + QStringLiteral(" ") + QLatin1String(name));
+        pending_.append(kind).append(' ').append(name).append("\r\n", 2);
+        if (pending_.size() >= kBlock) flush();
     }
     auto cached = literals_.find(name);
     if (cached == literals_.end()) {
@@ -81,12 +88,14 @@ void MyDebug::PrintTrace(char kind, const char* name) {
         cached = literals_.insert(name, Literal{classes_.PositionOf(text), text});
     }
     DebugClass& found = classes_.Item(cached->position);
-    found.ClassName = cached->name;
+    // Mostly the record already holds this very text; a copy would only touch its reference count.
+    if (found.ClassName.constData() != cached->name.constData()) found.ClassName = cached->name;
     count(found, QLatin1Char(kind));
 }
 
 void MyDebug::myLog(const QString& sLog) {
     writeLine(QStringLiteral("LOG: ") + sLog);
     // Log lines are rare and meant for diagnosis, so they reach the disk at once.
+    flush();
     if (auto* file = qobject_cast<QFile*>(device_)) file->flush();
 }

@@ -17,25 +17,46 @@ QString TrimBlanks(const QString& text) {
     return text.mid(first, last - first);
 }
 
-QStringList GetTokens(const QString& text, const QString& separator) {
-    QStringList pieces;
+QStringView TrimBlanks(QStringView text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == u' ')
+        ++first;
+    while (last > first && text.at(last - 1) == u' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+void GetTokenViews(QStringView text, QStringView separator, std::vector<QStringView>& pieces) {
+    pieces.clear();
     if (separator.isEmpty()) {
-        QString piece = TrimBlanks(text);
-        if (!piece.isEmpty()) pieces.append(piece);
-        return pieces;
+        QStringView piece = TrimBlanks(text);
+        if (!piece.isEmpty()) pieces.push_back(piece);
+        return;
     }
     qsizetype start = 0;
+    const bool oneCharacter = separator.size() == 1;
     do {
-        qsizetype found = text.indexOf(separator, start);
+        qsizetype found =
+            oneCharacter ? text.indexOf(separator.front(), start) : text.indexOf(separator, start);
         if (found < 0) {
-            pieces.append(TrimBlanks(text.mid(start)));
+            pieces.push_back(TrimBlanks(text.mid(start)));
             start = text.size();
         } else {
-            pieces.append(TrimBlanks(text.mid(start, found - start)));
+            pieces.push_back(TrimBlanks(text.mid(start, found - start)));
             start = found + separator.size();
         }
     } while (start < text.size());
-    if (pieces.size() == 1 && pieces.first().isEmpty()) pieces.clear();
+    if (pieces.size() == 1 && pieces.front().isEmpty()) pieces.clear();
+}
+
+QStringList GetTokens(const QString& text, const QString& separator) {
+    std::vector<QStringView> views;
+    GetTokenViews(text, separator, views);
+    QStringList pieces;
+    pieces.reserve(static_cast<qsizetype>(views.size()));
+    for (QStringView view : views)
+        pieces.append(view.toString());
     return pieces;
 }
 
@@ -77,7 +98,26 @@ std::optional<int16_t> RoundToInt16(double value) {
     return static_cast<int16_t>(rounded);
 }
 
+namespace {
+// The usual step number, a few plain digits, needs no general parse.
+std::optional<int16_t> PlainDigits(QStringView text) {
+    if (text.isEmpty() || text.size() > 4) return std::nullopt;
+    int value = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return static_cast<int16_t>(value);
+}
+} // namespace
+
+int16_t LenientInt16(QStringView text) {
+    if (std::optional<int16_t> plain = PlainDigits(text)) return *plain;
+    return LenientInt16(text.toString());
+}
+
 int16_t LenientInt16(const QString& text) {
+    if (std::optional<int16_t> plain = PlainDigits(text)) return *plain;
     std::optional<int16_t> value = RoundToInt16(LenientNumber(text));
     if (!value) throw ModelError(QStringLiteral("Number \"%1\" lies outside -32768..32767").arg(text));
     return *value;

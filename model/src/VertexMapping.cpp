@@ -6,24 +6,53 @@
 
 #include <utility>
 
+namespace {
+// Up to this many steps a scan of the keys finds a step without a hash.
+constexpr size_t kScanned = 24;
+} // namespace
+
+int16_t VertexMapping::NumberOfKey(quint64 key) const {
+    if (keys_.size() <= kScanned) {
+        for (size_t i = 0; i < keys_.size(); ++i)
+            if (keys_[i] == key) return static_cast<int16_t>(i + 1);
+        return 0;
+    }
+    return index_.value(key, 0);
+}
+
+int16_t VertexMapping::GetTaskNumber(const QString& TaskID) const {
+    std::optional<quint64> key = WSTask::KeyOfTaskID(TaskID);
+    return key ? NumberOfKey(*key) : int16_t(0);
+}
+
+void VertexMapping::index(quint64 key, int16_t number) {
+    keys_.push_back(key);
+    if (keys_.size() == kScanned + 1) {
+        for (size_t i = 0; i < keys_.size(); ++i)
+            index_.insert(keys_[i], static_cast<int16_t>(i + 1));
+    } else if (keys_.size() > kScanned + 1) {
+        index_.insert(key, number);
+    }
+}
+
 int16_t VertexMapping::AddTask(std::shared_ptr<WSTask> NewTask) {
-    QString id = NewTask->GetTaskID();
-    auto found = taskIDs_.constFind(id);
-    if (found != taskIDs_.constEnd()) {
+    const quint64 key = NewTask->Key();
+    if (int16_t found = NumberOfKey(key)) {
         newFlag_ = false;
-        return found.value();
+        return found;
     }
     if (tasks_.size() >= 32767) throw ModelError(QStringLiteral("More than 32767 steps in one document"));
     newFlag_ = true;
     tasks_.append(std::move(NewTask));
     auto number = static_cast<int16_t>(tasks_.size());
-    taskIDs_.insert(id, number);
+    index(key, number);
     return number;
 }
 
 void VertexMapping::Compact() {
     tasks_.squeeze();
-    taskIDs_.squeeze();
+    keys_.shrink_to_fit();
+    index_.squeeze();
 }
 
 std::shared_ptr<WSTask> VertexMapping::GetTask(int16_t nTaskNumber) const {
@@ -38,18 +67,18 @@ void VertexMapping::Save(BinaryWriter& out) const {
 
 void VertexMapping::Load(BinaryReader& in) {
     int16_t count = in.ReadCount("step count");
-    QHash<QString, int16_t> ids;
-    QVector<std::shared_ptr<WSTask>> tasks;
-    tasks.reserve(count);
-    for (int16_t i = 1; i <= count; ++i) {
+    VertexMapping loaded;
+    loaded.tasks_.reserve(count);
+    for (int16_t i = 0; i < count; ++i) {
         auto task = std::make_shared<WSTask>();
         task->Load(in);
-        QString id = task->GetTaskID();
-        if (ids.contains(id)) throw ModelError(QStringLiteral("Step id %1 stored twice").arg(id));
-        ids.insert(id, i);
-        tasks.append(std::move(task));
+        if (loaded.NumberOfKey(task->Key()) != 0)
+            throw ModelError(QStringLiteral("Step id %1 stored twice").arg(task->GetTaskID()));
+        loaded.tasks_.append(std::move(task));
+        loaded.index(loaded.tasks_.back()->Key(), static_cast<int16_t>(loaded.tasks_.size()));
     }
-    taskIDs_ = std::move(ids);
-    tasks_ = std::move(tasks);
+    keys_ = std::move(loaded.keys_);
+    index_ = std::move(loaded.index_);
+    tasks_ = std::move(loaded.tasks_);
     newFlag_ = false;
 }

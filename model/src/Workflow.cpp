@@ -8,6 +8,7 @@
 #include "model/ModelError.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
+#include "model/OneTo.h"
 #include "model/StringHelpers.h"
 #include "model/WSTask.h"
 
@@ -139,7 +140,7 @@ void Workflow::registerTask(int16_t task, int16_t doc) {
     docsByTask_.AddDoc(task, doc);
 }
 
-void Workflow::registerAgentTask(int16_t agent, int16_t task, int16_t fullAgent, const QString* taskText,
+void Workflow::registerAgentTask(int16_t agent, int16_t task, int16_t fullAgent, const QStringView* taskText,
                                  int16_t doc) {
     const quint32 key = PairKey(agent, task);
     auto found = agentTaskOfPair_.constFind(key);
@@ -149,23 +150,24 @@ void Workflow::registerAgentTask(int16_t agent, int16_t task, int16_t fullAgent,
     } else {
         QString agentName =
             fullAgent != 0 ? mapAvailableAgents_->GetAgentName(fullAgent) : mapAgents->GetAgentName(agent);
-        QString taskName = taskText ? *taskText : mapTasks->GetTaskName(task);
+        QString taskName = taskText ? taskText->toString() : mapTasks->GetTaskName(task);
         number = mapAgentsTasks->Add(JoinAgentTask(agentName, taskName));
         agentTaskOfPair_.insert(key, number);
     }
     docsByAgentTask_.AddDoc(number, doc);
 }
 
+void Workflow::registerVertex(const WSTask& v, int16_t docNumber, bool withTasks, bool rebuild) {
+    int16_t agent = 0;
+    if (agentsPresent_) agent = registerAgent(v.AgentNumber, docNumber);
+    if (tasksPresent_ && withTasks) registerTask(v.TaskNumber, docNumber);
+    if (agentsPresent_ && tasksPresent_)
+        registerAgentTask(agent, v.TaskNumber, rebuild ? int16_t(0) : v.AgentNumber, nullptr, docNumber);
+}
+
 void Workflow::RegisterDocSteps(const ADJList& graph, int16_t docNumber, bool withTasks, bool rebuild) {
-    for (int16_t i = 1; i <= graph.NumOfTasks(); ++i) {
-        std::shared_ptr<WSTask> v = graph.GetVertex(i);
-        int16_t agent = 0;
-        if (agentsPresent_) agent = registerAgent(v->AgentNumber, docNumber);
-        if (tasksPresent_ && withTasks) registerTask(v->TaskNumber, docNumber);
-        if (agentsPresent_ && tasksPresent_)
-            registerAgentTask(agent, v->TaskNumber, rebuild ? int16_t(0) : v->AgentNumber, nullptr,
-                              docNumber);
-    }
+    for (int16_t i : OneTo(graph.NumOfTasks()))
+        registerVertex(*graph.GetVertex(i), docNumber, withTasks, rebuild);
 }
 
 // ---- Import ---------------------------------------------------------------------------------------
@@ -176,6 +178,8 @@ bool Workflow::Read() {
     lastUpdate_ = 0.0;
     tasksFromSelection_ = false;
     importFailure_.clear();
+    fullAgentOfText_.clear();
+    taskOfText_.clear();
     if (!settings_) {
         logFailure(QStringLiteral("no settings to read with"));
         return false;
@@ -320,18 +324,19 @@ bool Workflow::Append() {
 
 Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const Fields& fields) {
     NotesAccess& notes = *TheNotesAccess;
-    const QString separator = QStringLiteral(";");
-    auto entries = [&](const QString& field) {
-        if (notes.bFieldIsPresent(field)) {
-            QString text = notes.sGetTextField(field);
-            if (!text.isEmpty()) return GetTokens(text, separator);
-        }
-        return QStringList();
-    };
-    const QStringList agents = entries(fields.agent);
-    const QStringList tasks = entries(fields.task);
-    const QStringList numbers = entries(fields.number);
-    const QStringList predecessors = entries(fields.predecessors);
+    // The entries are views into the field texts read here, which live to the end of the call.
+    QString texts[4];
+    std::vector<QStringView> lists[4];
+    const QString* names[4] = {&fields.agent, &fields.task, &fields.number, &fields.predecessors};
+    for (int f = 0; f < 4; ++f) {
+        if (!notes.bFieldIsPresent(*names[f])) continue;
+        texts[f] = notes.sGetTextField(*names[f]);
+        if (!texts[f].isEmpty()) GetTokenViews(texts[f], u";", lists[f]);
+    }
+    const std::vector<QStringView>& agents = lists[0];
+    const std::vector<QStringView>& tasks = lists[1];
+    const std::vector<QStringView>& numbers = lists[2];
+    const std::vector<QStringView>& predecessors = lists[3];
     const int agentCount = NumOfArrayElements(agents);
     const int taskCount = NumOfArrayElements(tasks);
     int numberCount = NumOfArrayElements(numbers);
@@ -344,51 +349,85 @@ Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const Fields& fields)
     if (numberCount != n || predecessorCount != n) numberCount = predecessorCount = 0;
 
     auto graph = std::make_shared<ADJList>();
-    std::shared_ptr<WSTask> previous;
-    const QString referenceSeparator = QStringLiteral("|");
+    graph->Reserve(static_cast<int16_t>(n));
+    int16_t previous = 0;
+    std::vector<QStringView> references;
+    std::vector<int16_t> fromReferences; // vertices that only references made
     for (int i = 1; i <= n; ++i) {
         auto step = std::make_shared<WSTask>();
         int16_t agent = 0;
         if (agentsPresent_) {
-            QString text = i <= agentCount ? agents.at(i - 1) : QString();
+            QStringView text = i <= agentCount ? agents[static_cast<size_t>(i - 1)] : QStringView();
             if (text.isEmpty()) text = fields.defaultAgent;
-            step->AgentNumber = mapAvailableAgents_->AddAgent(text);
+            step->AgentNumber = fullAgentNumber(text);
             agent = registerAgent(step->AgentNumber, docNumber);
         }
         if (tasksPresent_) {
-            QString text = i <= taskCount ? tasks.at(i - 1) : QString();
+            QStringView text = i <= taskCount ? tasks[static_cast<size_t>(i - 1)] : QStringView();
             if (text.isEmpty()) text = fields.defaultTask;
-            step->TaskNumber = mapTasks->AddTask(text);
+            step->TaskNumber = taskNumber(text);
             registerTask(step->TaskNumber, docNumber);
             if (agentsPresent_)
                 registerAgentTask(agent, step->TaskNumber, step->AgentNumber, &text, docNumber);
         }
-        step->Number = i > numberCount ? static_cast<int16_t>(i) : LenientInt16(numbers.at(i - 1));
-        graph->InsertVertex(step);
+        step->Number =
+            i > numberCount ? static_cast<int16_t>(i) : LenientInt16(numbers[static_cast<size_t>(i - 1)]);
+        const int16_t vertex = graph->InsertVertex(std::move(step));
         if (i > predecessorCount) {
-            if (previous) graph->InsertEdge(previous, step);
-            previous = step;
-        } else {
-            for (const QString& reference : GetTokens(predecessors.at(i - 1), referenceSeparator)) {
-                std::shared_ptr<WSTask> from = ParsePredecessor(reference, fields);
-                if (from) graph->InsertEdge(from, step);
+            if (previous != 0) graph->InsertEdge(previous, vertex);
+            previous = vertex;
+            continue;
+        }
+        GetTokenViews(predecessors[static_cast<size_t>(i - 1)], u"|", references);
+        for (QStringView reference : references) {
+            std::optional<StepNumbers> from = ParsePredecessor(reference, fields);
+            if (!from) continue;
+            // A step not in the document becomes a vertex of its own.
+            int16_t number = graph->GetNumber(from->agent, from->task, from->number);
+            if (number == 0) {
+                auto missing = std::make_shared<WSTask>();
+                missing->AgentNumber = from->agent;
+                missing->TaskNumber = from->task;
+                missing->Number = from->number;
+                number = graph->InsertVertex(std::move(missing));
+                fromReferences.push_back(number);
             }
+            graph->InsertEdge(number, vertex);
         }
     }
     graph->Compact();
     built.steps = graph->AssignWorkSteps();
-    RegisterDocSteps(*graph, docNumber, true);
+    // Every step registered itself as it was made; what references alone made is registered now.
+    for (int16_t v : fromReferences)
+        registerVertex(*graph->GetVertex(v), docNumber, true, false);
     built.graph = std::move(graph);
     return built;
 }
 
-std::shared_ptr<WSTask> Workflow::ParsePredecessor(const QString& reference, const Fields& fields) {
-    if (reference.isEmpty()) return nullptr;
-    QString agent, task, number;
-    qsizetype p = reference.indexOf(u'!');
+int16_t Workflow::fullAgentNumber(QStringView name) {
+    auto found = fullAgentOfText_.find(name);
+    if (found != fullAgentOfText_.end()) return found->second;
+    int16_t number = mapAvailableAgents_->AddAgent(name.toString());
+    fullAgentOfText_.emplace(name.toString(), number);
+    return number;
+}
+
+int16_t Workflow::taskNumber(QStringView name) {
+    auto found = taskOfText_.find(name);
+    if (found != taskOfText_.end()) return found->second;
+    int16_t number = mapTasks->AddTask(name.toString());
+    taskOfText_.emplace(name.toString(), number);
+    return number;
+}
+
+std::optional<Workflow::StepNumbers> Workflow::ParsePredecessor(QStringView reference, const Fields& fields) {
+    if (reference.isEmpty()) return std::nullopt;
+    QStringView agent, task, number;
+    const QStringView text = reference;
+    qsizetype p = text.indexOf(u'!');
     if (p >= 0) {
-        agent = reference.left(p);
-        QString rest = reference.mid(p + 1);
+        agent = text.left(p);
+        QStringView rest = text.mid(p + 1);
         qsizetype q = rest.indexOf(u'!');
         if (q >= 0) {
             task = rest.left(q);
@@ -399,13 +438,13 @@ std::shared_ptr<WSTask> Workflow::ParsePredecessor(const QString& reference, con
     agent = TrimBlanks(agent);
     task = TrimBlanks(task);
     number = TrimBlanks(number);
-    if (number.isEmpty() || (agent.isEmpty() && task.isEmpty())) return nullptr;
+    if (number.isEmpty() || (agent.isEmpty() && task.isEmpty())) return std::nullopt;
 
-    auto step = std::make_shared<WSTask>();
+    StepNumbers step;
     if (agentsPresent_)
-        step->AgentNumber = mapAvailableAgents_->AddAgent(agent.isEmpty() ? fields.defaultAgent : agent);
-    if (tasksPresent_) step->TaskNumber = mapTasks->AddTask(task.isEmpty() ? fields.defaultTask : task);
-    step->Number = LenientInt16(number);
+        step.agent = fullAgentNumber(agent.isEmpty() ? QStringView(fields.defaultAgent) : agent);
+    if (tasksPresent_) step.task = taskNumber(task.isEmpty() ? QStringView(fields.defaultTask) : task);
+    step.number = LenientInt16(number);
     return step;
 }
 
@@ -453,7 +492,7 @@ void Workflow::SetSelectedDocs(const DocList* colDocs) {
     if (agentsPresent_) newAgentContainers();
     if (tasksPresent_) newTaskContainers();
     tasksFromSelection_ = true;
-    for (int16_t i = 1; i <= NumOfDocs(); ++i) {
+    for (int16_t i : OneTo(NumOfDocs())) {
         const DocumentInfo& doc = *docs_[static_cast<size_t>(i - 1)];
         if (!doc.Selected) continue;
         docCursor_ = i;
@@ -471,7 +510,7 @@ void Workflow::SetAgentFilter(int16_t nNewFilter) {
 
     newAgentContainers();
     mapAvailableAgents_->SetFilter(nNewFilter);
-    for (int16_t k = 1; k <= mapAvailableAgents_->NumOfAgents(); ++k) {
+    for (int16_t k : OneTo(mapAvailableAgents_->NumOfAgents())) {
         int16_t number = mapAgents->AddAgent(mapAvailableAgents_->GetAgentName(k));
         if (!docsByAgent_.Has(number)) {
             availableAgents_->Add(number, Key(number));
@@ -486,7 +525,7 @@ void Workflow::SetAgentFilter(int16_t nNewFilter) {
         newTaskContainers();
         tasksFromSelection_ = false;
     }
-    for (int16_t i = 1; i <= NumOfDocs(); ++i) {
+    for (int16_t i : OneTo(NumOfDocs())) {
         DocumentInfo& doc = *docs_[static_cast<size_t>(i - 1)];
         doc.Selected = true;
         docCursor_ = i;
@@ -499,14 +538,14 @@ void Workflow::SetAgentFilter(int16_t nNewFilter) {
 Workflow::ItemList Workflow::AvailableAgentsTasks() const {
     ItemList numbers;
     if (mapAgentsTasks)
-        for (int16_t k = 1; k <= mapAgentsTasks->NumOfNames(); ++k)
+        for (int16_t k : OneTo(mapAgentsTasks->NumOfNames()))
             numbers.Add(k, Key(k));
     return numbers;
 }
 
 Workflow::DocList Workflow::AvailableDocs() const {
     DocList labels;
-    for (int16_t i = 1; i <= NumOfDocs(); ++i) {
+    for (int16_t i : OneTo(NumOfDocs())) {
         auto label = std::make_shared<DocIdentifier>();
         label->DocType = DocType(i);
         label->DocJob = DocJob(i);
@@ -552,14 +591,14 @@ int16_t Workflow::SetDocPointer(int16_t nPosition, bool bIgnoreSelection) {
         docCursor_ = 0;
     else
         docCursor_ = bIgnoreSelection || DocSelected(nPosition) ? nPosition : int16_t(0);
-    return docCursor_;
+    return static_cast<int16_t>(docCursor_);
 }
 
 void Workflow::NextDoc() {
     if (docCursor_ > NumOfDocs()) return;
     do
         ++docCursor_;
-    while (docCursor_ <= NumOfDocs() && !DocSelected(docCursor_));
+    while (docCursor_ <= NumOfDocs() && !DocSelected(static_cast<int16_t>(docCursor_)));
 }
 
 void Workflow::NextWFStep() {

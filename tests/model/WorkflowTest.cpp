@@ -173,6 +173,18 @@ TEST(WorkflowImport, HoldsExactly32767DocumentsAndRefusesOneMore) {
             EXPECT_EQ(wf->DocJob(32767), "32767");
             EXPECT_EQ(wf->NumOfDocsUpdatedByAgent(1), 32767);
             EXPECT_EQ(wf->UpdatedByAgentDoc(1, 32767), 32767);
+            // Loops over every document end at 32767 instead of wrapping.
+            EXPECT_EQ(wf->AvailableDocs().Count(), 32767);
+            auto all = wf->AvailableDocs();
+            wf->SetSelectedDocs(&all);
+            EXPECT_EQ(wf->DocCursor(), 32767);
+            wf->SetAgentFilter(NamePartCommonName);
+            EXPECT_EQ(wf->NumOfDocsUpdatedByAgent(1), 32767);
+            wf->ResetPointers();
+            int visited = 0;
+            for (; !wf->LastDoc(); wf->NextDoc())
+                ++visited;
+            EXPECT_EQ(visited, 32767);
         } else {
             EXPECT_FALSE(s.LastRead);
             EXPECT_TRUE(wf->ImportFailure().contains(QStringLiteral("more than 32767")));

@@ -2,6 +2,7 @@
 
 #include "model/ADJList.h"
 #include "model/DateText.h"
+#include "model/OneTo.h"
 #include "model/Workflow.h"
 
 #include <QStringList>
@@ -51,7 +52,7 @@ QString Numbers(const QVector<int16_t>& numbers) {
 // "documents 3: 1 4 7" for one item of a document index.
 QString Documents(int16_t count, const std::function<int16_t(int16_t)>& doc) {
     QStringList parts;
-    for (int16_t k = 1; k <= count; ++k)
+    for (int16_t k : OneTo(count))
         parts << QString::number(doc(k));
     return QStringLiteral("documents %1: %2")
         .arg(count)
@@ -89,7 +90,7 @@ QString WorkflowText(const Workflow& wf) {
 
     if (auto full = wf.mapAvailableAgents()) {
         lines << QStringLiteral("full agent names %1").arg(full->NumOfAgents());
-        for (int16_t k = 1; k <= full->NumOfAgents(); ++k)
+        for (int16_t k : OneTo(full->NumOfAgents()))
             lines << QStringLiteral("  %1 %2 -> %3")
                          .arg(k)
                          .arg(Quoted(full->GetOriginalName(k)), Quoted(full->GetAgentName(k)));
@@ -98,7 +99,7 @@ QString WorkflowText(const Workflow& wf) {
         lines << QStringLiteral("agents %1 (available %2; selected %3)")
                      .arg(wf.mapAgents->NumOfAgents())
                      .arg(ItemList(wf.AvailableAgents()), ItemList(wf.SelectedAgents()));
-        for (int16_t a = 1; a <= wf.mapAgents->NumOfAgents(); ++a)
+        for (int16_t a : OneTo(wf.mapAgents->NumOfAgents()))
             lines << QStringLiteral("  %1 icon %2 %3 %4")
                          .arg(a)
                          .arg(wf.mapAgents->GetAgentIconNumber(a))
@@ -110,7 +111,7 @@ QString WorkflowText(const Workflow& wf) {
         lines << QStringLiteral("tasks %1 (available %2; selected %3)")
                      .arg(wf.mapTasks->NumOfTasks())
                      .arg(ItemList(wf.AvailableTasks()), ItemList(wf.SelectedTasks()));
-        for (int16_t t = 1; t <= wf.mapTasks->NumOfTasks(); ++t)
+        for (int16_t t : OneTo(wf.mapTasks->NumOfTasks()))
             lines << QStringLiteral("  %1 icon %2 %3 %4")
                          .arg(t)
                          .arg(wf.mapTasks->GetTaskIconNumber(t))
@@ -120,7 +121,7 @@ QString WorkflowText(const Workflow& wf) {
     }
     if (wf.mapAgentsTasks) {
         lines << QStringLiteral("worksteps %1").arg(wf.mapAgentsTasks->NumOfNames());
-        for (int16_t c = 1; c <= wf.mapAgentsTasks->NumOfNames(); ++c)
+        for (int16_t c : OneTo(wf.mapAgentsTasks->NumOfNames()))
             lines << QStringLiteral("  %1 icon %2 %3 %4")
                          .arg(c)
                          .arg(wf.mapAgentsTasks->GetIconNumber(c))
@@ -129,7 +130,7 @@ QString WorkflowText(const Workflow& wf) {
                                         [&](int16_t k) { return wf.UpdatedByAgentTaskDoc(c, k); }));
     }
 
-    for (int16_t d = 1; d <= wf.NumOfDocs(); ++d) {
+    for (int16_t d : OneTo(wf.NumOfDocs())) {
         const DocumentInfo* doc = wf.Document(d);
         lines << QStringLiteral("document %1 note %2 %3")
                      .arg(d)
@@ -142,7 +143,7 @@ QString WorkflowText(const Workflow& wf) {
         const int16_t vertices = graph ? graph->NumOfTasks() : int16_t(0);
         lines << QStringLiteral("  steps %1").arg(vertices);
         const auto infos = wf.AllTaskInfosOf(d);
-        for (int16_t v = 1; v <= vertices; ++v) {
+        for (int16_t v : OneTo(vertices)) {
             const TaskInfo& info = *infos.Item(v);
             const ADJVertex* vertex = graph->GetADJVertex(v);
             lines << QStringLiteral("  %1 %2 level %3 agent %4 task %5 workstep %6 from %7 to %8")

@@ -30,11 +30,15 @@ class ADJList {
     /// that disagree about an edge) fails with a `ModelError` and leaves the graph as it was.
     void Load(BinaryReader& in);
     void Compact();
+    /// Makes room for this many vertices, so a graph of known size grows without copying.
+    void Reserve(int16_t vertices);
     /// The vertex number of the step's id, inserting the step as a new vertex when its id is new.
     int16_t InsertVertex(std::shared_ptr<WSTask> v);
     /// An edge from v to w, inserting either vertex when its id is absent. Edges are not checked
     /// for duplicates; more than 32767 entries in one list fail with a `ModelError`.
     void InsertEdge(std::shared_ptr<WSTask> v, std::shared_ptr<WSTask> w);
+    /// An edge between two vertices given by number (both in 1..NumOfTasks).
+    void InsertEdge(int16_t from, int16_t to);
     /// The successor steps of the vertex with that id, in list order; empty when absent.
     QList<std::shared_ptr<WSTask>> GetAdj(const QString& vID) const;
     /// The predecessor steps of the vertex with that id, in list order; empty when absent.
@@ -44,7 +48,11 @@ class ADJList {
     /// The successor vertex numbers of v's vertex; empty when absent.
     QVector<int16_t> GetAdjNumbers(const WSTask& v) const;
     /// The vertex number of v's id; 0 when absent.
-    int16_t GetNumber(const WSTask& v) const { return mapVertices_.GetTaskNumber(v.GetTaskID()); }
+    int16_t GetNumber(const WSTask& v) const { return mapVertices_.NumberOfKey(v.Key()); }
+    /// The vertex number of the step with these numbers; 0 when absent.
+    int16_t GetNumber(int16_t agent, int16_t task, int16_t number) const {
+        return mapVertices_.NumberOfKey(WSTask::KeyOf(agent, task, number));
+    }
     int16_t NumOfTasks() const { return mapVertices_.NumOfTasks(); }
     /// Number of predecessor entries of v's vertex; 0 when absent.
     int16_t InGrad(const WSTask& v) const;

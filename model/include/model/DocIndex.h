@@ -9,7 +9,10 @@
 /// once it is created.
 class DocIndex {
   public:
-    void Clear() { lists_.clear(); }
+    void Clear() {
+        lists_.clear();
+        last_.clear();
+    }
     bool Has(int16_t item) const { return Find(item) != nullptr; }
     /// The item's documents; nullptr when it has no entry.
     const std::vector<int16_t>* Find(int16_t item) const;
@@ -20,4 +23,5 @@ class DocIndex {
 
   private:
     std::vector<std::optional<std::vector<int16_t>>> lists_; // item n at index n
+    std::vector<int16_t> last_; // the last document listed per item, kept compact for the usual test
 };

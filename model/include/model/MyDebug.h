@@ -2,6 +2,7 @@
 
 #include "model/Collection.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QIODevice>
 #include <QString>
@@ -52,11 +53,14 @@ class MyDebug {
   private:
     void openFile(const QString& fileName);
     void writeLine(const QString& line);
+    /// Hands the lines gathered so far to the device.
+    void flush();
     DebugClass& record(const QString& name);
     void count(DebugClass& record, QChar kind);
 
     std::unique_ptr<QIODevice> ownedDevice_;
     QIODevice* device_ = nullptr;
+    QByteArray pending_; ///< lines not yet handed to the device (one write per block, not per line)
     Collection<DebugClass> classes_;
     struct Literal {
         int position; // in classes_, which never loses an item

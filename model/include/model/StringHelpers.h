@@ -7,12 +7,15 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 /// Splits a text at every occurrence of a separator (exact, case-sensitive) into its pieces, each
 /// without leading and trailing blanks. Empty inner pieces stay; a separator at the very end adds
 /// no piece. The empty list is the null result: the text holds no piece but one empty one. An
 /// empty separator gives the whole trimmed text as the one piece.
 QStringList GetTokens(const QString& text, const QString& separator);
+/// `GetTokens` without copies: the pieces as views into the text, valid while the text lives.
+void GetTokenViews(QStringView text, QStringView separator, std::vector<QStringView>& pieces);
 
 /// Number of elements of a list (0 for the null result of `GetTokens`); more than 32767 fail with
 /// a `ModelError` rather than wrap.
@@ -24,6 +27,7 @@ template <typename List> int16_t NumOfArrayElements(const List& list) {
 
 /// The text without leading and trailing blanks (spaces only; tabs and line breaks stay).
 QString TrimBlanks(const QString& text);
+QStringView TrimBlanks(QStringView text);
 
 /// Lenient leading-number parse: blanks, tabs and line feeds are skipped wherever they stand; an
 /// optional sign, digits, an optional fraction and an optional exponent; the number ends at the
@@ -37,6 +41,7 @@ std::optional<int16_t> RoundToInt16(double value);
 /// `LenientNumber` rounded to 16 bits; a value outside the range fails with a `ModelError` that
 /// names the text.
 int16_t LenientInt16(const QString& text);
+int16_t LenientInt16(QStringView text);
 
 /// Decodes the bytes of a counted string of a file: UTF-8 when they are valid UTF-8, else
 /// Windows-1252, so files written on the original platform load.

@@ -8,6 +8,7 @@
 #include <QVector>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class BinaryReader;
 class BinaryWriter;
@@ -28,15 +29,26 @@ class VertexMapping {
     /// More than 32767 steps fail with a `ModelError`.
     int16_t AddTask(std::shared_ptr<WSTask> NewTask);
     void Compact();
+    void Reserve(int16_t steps) {
+        tasks_.reserve(steps);
+        keys_.reserve(static_cast<size_t>(steps));
+    }
     /// The stored step of a number; nullptr outside 1..NumOfTasks.
     std::shared_ptr<WSTask> GetTask(int16_t nTaskNumber) const;
     /// The number of an id; 0 when absent.
-    int16_t GetTaskNumber(const QString& TaskID) const { return taskIDs_.value(TaskID, 0); }
+    int16_t GetTaskNumber(const QString& TaskID) const;
+    /// The number of a step key (`WSTask::Key`); 0 when absent.
+    int16_t NumberOfKey(quint64 key) const;
     int16_t NumOfTasks() const { return static_cast<int16_t>(tasks_.size()); }
 
   private:
+    void index(quint64 key, int16_t number);
+
     TraceToken trace_;
-    QHash<QString, int16_t> taskIDs_; // ids hold only digits, "-" and "|": no case to fold
+    // Step ids as keys (`WSTask::Key`), in number order. Most graphs hold a handful of steps, which a
+    // scan finds fastest; larger ones get a hash as well.
+    std::vector<quint64> keys_;
+    QHash<quint64, int16_t> index_;
     QVector<std::shared_ptr<WSTask>> tasks_;
     bool newFlag_ = false;
 };

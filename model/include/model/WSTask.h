@@ -3,7 +3,9 @@
 #include "model/TraceToken.h"
 
 #include <QString>
+#include <QtGlobal>
 #include <cstdint>
+#include <optional>
 
 class BinaryReader;
 class BinaryWriter;
@@ -21,6 +23,13 @@ class WSTask {
     /// The step's identity in its graph: agent, task and step number joined by "|" (the level
     /// is no part of it).
     QString GetTaskID() const;
+    /// The identity as one number: equal for two steps exactly when their ids are equal.
+    quint64 Key() const { return KeyOf(AgentNumber, TaskNumber, Number); }
+    static quint64 KeyOf(int16_t agent, int16_t task, int16_t number) {
+        return (quint64(quint16(agent)) << 32) | (quint64(quint16(task)) << 16) | quint16(number);
+    }
+    /// The key of an id text, if the text is an id as `GetTaskID` writes it.
+    static std::optional<quint64> KeyOfTaskID(const QString& id);
 
     /// Writes the four numbers.
     void Save(BinaryWriter& out) const;

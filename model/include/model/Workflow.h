@@ -16,6 +16,8 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -105,31 +107,35 @@ class Workflow {
     int16_t SetDocPointer(int16_t nPosition, bool bIgnoreSelection = false);
     void NextDoc();
     bool LastDoc() const { return docCursor_ > NumOfDocs(); }
-    int16_t DocCursor() const { return docCursor_; }
+    /// Past the end of 32767 documents lies 32768, so the cursors count beyond 16 bits.
+    int DocCursor() const { return docCursor_; }
 
     // The document under the cursor; empty values while the cursor designates none.
-    QString GetType() const { return DocType(docCursor_); }
-    QString GetJob() const { return DocJob(docCursor_); }
-    QString GetCreated() const { return DocCreated(docCursor_); }
-    QString GetModified() const { return DocModified(docCursor_); }
-    int32_t GetID() const { return DocID(docCursor_); }
+    QString GetType() const { return DocType(cursorDoc()); }
+    QString GetJob() const { return DocJob(cursorDoc()); }
+    QString GetCreated() const { return DocCreated(cursorDoc()); }
+    QString GetModified() const { return DocModified(cursorDoc()); }
+    int32_t GetID() const { return DocID(cursorDoc()); }
 
     // Workstep cursor: MaxNumOfSteps + 1 stands past the last level.
     void ResetWFStepPointer() { stepCursor_ = 1; }
     void NextWFStep();
     /// Sets the level; true when it is at most MaxNumOfSteps.
     bool SetWFStepPointer(int16_t nVal);
-    int16_t StepCursor() const { return stepCursor_; }
+    int StepCursor() const { return stepCursor_; }
 
     /// The steps of the cursor document at the cursor level, in vertex order, keyed "1", "2", ...
-    TaskInfoList GetTaskInfos() const { return TaskInfosAt(docCursor_, stepCursor_); }
+    TaskInfoList GetTaskInfos() const {
+        return stepCursor_ > 32767 ? TaskInfoList()
+                                   : TaskInfosAt(cursorDoc(), static_cast<int16_t>(stepCursor_));
+    }
     /// All steps of the cursor document, in vertex order.
-    TaskInfoList GetAllTaskInfos() const { return AllTaskInfosOf(docCursor_); }
+    TaskInfoList GetAllTaskInfos() const { return AllTaskInfosOf(cursorDoc()); }
     /// The successors of the step with v's ID in the cursor document, in edge order (parallel edges
     /// repeat); empty when it has none or the ID is not there.
-    TaskInfoList GetNextTaskInfos(const TaskInfo& v) const { return NextTaskInfosOf(docCursor_, v); }
+    TaskInfoList GetNextTaskInfos(const TaskInfo& v) const { return NextTaskInfosOf(cursorDoc(), v); }
     /// The predecessors, as `GetNextTaskInfos`.
-    TaskInfoList GetPrevTaskInfos(const TaskInfo& v) const { return PrevTaskInfosOf(docCursor_, v); }
+    TaskInfoList GetPrevTaskInfos(const TaskInfo& v) const { return PrevTaskInfosOf(cursorDoc(), v); }
 
     // The same queries for a document named by number, leaving the shared cursors alone (a replay
     // that processes events between its steps cannot be moved by a nested command). A number
@@ -186,17 +192,32 @@ class Workflow {
         std::shared_ptr<ADJList> graph;
         int16_t steps = 0;
     };
+    /// The numbers a predecessor reference names a step by.
+    struct StepNumbers {
+        int16_t agent = 0;
+        int16_t task = 0;
+        int16_t number = 0;
+    };
 
+    /// The document the cursor designates; 0 (none) past the end.
+    int16_t cursorDoc() const {
+        return docCursor_ <= NumOfDocs() ? static_cast<int16_t>(docCursor_) : int16_t(0);
+    }
     static int16_t count(const DocIndex& index, int16_t item);
     static int16_t at(const DocIndex& index, int16_t item, int16_t position);
     static bool listed(const DocIndex& index, int16_t item, int16_t doc);
 
     Built BuildDocGraph(int16_t docNumber, const Fields& fields);
-    std::shared_ptr<WSTask> ParsePredecessor(const QString& reference, const Fields& fields);
+    /// The step a reference (agent!task!number) names; none for an unusable reference.
+    std::optional<StepNumbers> ParsePredecessor(QStringView reference, const Fields& fields);
+    /// The number of a full agent name, or of a task name, adding it when new.
+    int16_t fullAgentNumber(QStringView name);
+    int16_t taskNumber(QStringView name);
     /// Registers every vertex's agent, task and combination with the document. `rebuild` names the
     /// combinations after the agent's name in `mapAgents` (a filter change) instead of its full
     /// name cut by the filter; `withTasks` false leaves the task index alone.
     void RegisterDocSteps(const ADJList& graph, int16_t docNumber, bool withTasks, bool rebuild = false);
+    void registerVertex(const WSTask& v, int16_t docNumber, bool withTasks, bool rebuild);
 
     /// Registers the agent of a full name with the document; returns its filtered number.
     int16_t registerAgent(int16_t fullNumber, int16_t doc);
@@ -204,7 +225,7 @@ class Workflow {
     /// Registers a combination with the document. On first sight it is named after the full name
     /// cut by the filter (or, for `fullAgent` 0, the agent's name in `mapAgents`) and the given
     /// task text (or, for none, the task's name in `mapTasks`).
-    void registerAgentTask(int16_t agent, int16_t task, int16_t fullAgent, const QString* taskText,
+    void registerAgentTask(int16_t agent, int16_t task, int16_t fullAgent, const QStringView* taskText,
                            int16_t doc);
     int16_t agentNumberOf(int16_t fullNumber) const;
     int16_t agentTaskNumberOf(int16_t agent, int16_t task) const;
@@ -230,8 +251,8 @@ class Workflow {
     DocIndex docsByAgent_;
     DocIndex docsByTask_;
     DocIndex docsByAgentTask_;
-    int16_t docCursor_ = 0;
-    int16_t stepCursor_ = 0;
+    int docCursor_ = 0;
+    int stepCursor_ = 0;
     bool agentsPresent_ = false;
     bool tasksPresent_ = false;
     /// The task containers describe a selection of documents only (after `SetSelectedDocs`).
@@ -242,4 +263,16 @@ class Workflow {
     // filter stay, cleared whenever one of them is replaced.
     mutable std::vector<int16_t> agentOfFullName_;    ///< full-name number -> filtered number
     mutable QHash<quint32, int16_t> agentTaskOfPair_; ///< agent << 16 | task -> combination
+    // Names exactly as read -> their numbers; they spare the folding of names seen before. Valid
+    // while mapAvailableAgents and mapTasks stay.
+    struct ViewHash {
+        using is_transparent = void;
+        size_t operator()(QStringView text) const noexcept { return qHash(text); }
+    };
+    struct ViewEqual {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+    };
+    std::unordered_map<QString, int16_t, ViewHash, ViewEqual> fullAgentOfText_;
+    std::unordered_map<QString, int16_t, ViewHash, ViewEqual> taskOfText_;
 };
