@@ -27,6 +27,20 @@ int16_t AvailableAgentsMapping::AddAgent(const QString& sNewAgent) {
     return number;
 }
 
+int16_t AvailableAgentsMapping::AppendAgent(const QString& sNewAgent) {
+    if (names_.size() >= 32767)
+        throw ModelError(
+            QStringLiteral("More than 32767 agent names; \"%1\" cannot be numbered").arg(sNewAgent));
+    auto name = std::make_unique<AgentName>();
+    name->SetUserName(sNewAgent);
+    names_.push_back(std::move(name));
+    auto number = static_cast<int16_t>(names_.size());
+    QString key = FoldKey(sNewAgent);
+    newFlag_ = !index_.contains(key);
+    if (newFlag_) index_.insert(key, number);
+    return number;
+}
+
 const AgentName* AvailableAgentsMapping::entry(int16_t number) const {
     return number >= 1 && number <= NumOfAgents() ? names_[static_cast<size_t>(number - 1)].get() : nullptr;
 }

@@ -24,6 +24,10 @@ class AvailableAgentsMapping {
     /// The number of a full name, adding it when new; more than 32767 names fail with a
     /// `ModelError`.
     int16_t AddAgent(const QString& sNewAgent);
+    /// Gives a full name the next number even when an equal name (without regard to case) holds
+    /// one already; the lookup by name keeps finding the first. Loading numbers names this way, by
+    /// their position, so the numbers stored in the steps stay right.
+    int16_t AppendAgent(const QString& sNewAgent);
     /// The full name rebuilt from its parts; "" outside 1..count.
     QString GetUserName(int16_t nAgentNumber) const;
     /// The full name as first added; "" outside 1..count.

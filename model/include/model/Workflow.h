@@ -13,6 +13,7 @@
 #include "model/TraceToken.h"
 
 #include <QHash>
+#include <QIODevice>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -186,6 +187,21 @@ class Workflow {
     /// Agent name, CR LF, task name: the name of an agent-task combination.
     static QString JoinAgentTask(const QString& agent, const QString& task);
 
+    /// Writes the workflow with its settings, mappings, documents and step graphs into an analysis
+    /// file. The file is written beside its place and renamed into it, so a failed save leaves an
+    /// earlier file as it was. A failure throws a `ModelError` that names the file.
+    void Save(const QString& sFullFileName) const;
+    /// Writes the analysis file's content to a device; a failed write throws a `ModelError`.
+    void Save(QIODevice& device) const;
+    /// Fills the workflow from an analysis file: every document, agent and task selected, the
+    /// document indexes rebuilt from the step graphs. A file that does not begin with the version
+    /// text throws a `ModelError` numbered `ErrWrongFileVersion`; a damaged one (short, with bytes
+    /// after the last document, a count, number, level, mode or icon outside its range) one that
+    /// names the culprit and the file. After a failure the workflow is exactly as it was.
+    void Load(const QString& sFullFileName);
+    /// Loads from a device, read from its current position to its end.
+    void Load(QIODevice& device);
+
   private:
     struct Fields;
     struct Built {
@@ -237,6 +253,10 @@ class Workflow {
     void compactMappings();
     void markAll(bool selected);
     void logFailure(const QString& what);
+    /// Reads an analysis file into this workflow, which must be new.
+    void readAnalysis(QIODevice& device);
+    /// Takes over everything a load fills from a workflow loaded whole.
+    void adoptLoaded(Workflow& loaded);
 
     TraceToken trace_{"Workflow"};
     std::shared_ptr<DBSetting> settings_;
