@@ -2,6 +2,7 @@
 
 #include "model/ADJList.h"
 #include "model/DateText.h"
+#include "model/DiffWorkflow.h"
 #include "model/OneTo.h"
 #include "model/Workflow.h"
 
@@ -154,6 +155,35 @@ QString WorkflowText(const Workflow& wf) {
                          .arg(info.TaskNumber)
                          .arg(info.AgentTaskNumber)
                          .arg(Numbers(vertex->Predecessors()), Numbers(vertex->Successors()));
+        }
+    }
+    return lines.join(u'\n') + u'\n';
+}
+
+QString DiffText(const Workflow& workflow1, const Workflow& workflow2, const DiffWorkflow& diff) {
+    QStringList lines;
+    const Workflow* workflows[2] = {&workflow1, &workflow2};
+    const std::vector<int16_t>* results[2] = {&diff.DiffWorkflow1(), &diff.DiffWorkflow2()};
+    for (int w = 0; w < 2; ++w) {
+        const Workflow& wf = *workflows[w];
+        const std::vector<int16_t>& docs = *results[w];
+        lines << QStringLiteral("difference of workflow %1 %2: %3 of %4 documents")
+                     .arg(w + 1)
+                     .arg(Quoted(wf.DBTitle))
+                     .arg(docs.size())
+                     .arg(wf.NumOfDocs());
+        for (int16_t d : docs) {
+            const DocumentInfo* doc = wf.Document(d);
+            DocIdentifier label;
+            label.DocType = wf.DocType(d);
+            label.DocJob = wf.DocJob(d);
+            label.DocCreated = wf.DocCreated(d);
+            lines << QStringLiteral("  document %1 note %2 modified %3 steps %4 %5")
+                         .arg(d)
+                         .arg(doc->ID)
+                         .arg(Quoted(wf.DocModified(d)))
+                         .arg(doc->UpdatedBy ? doc->UpdatedBy->NumOfTasks() : 0)
+                         .arg(Quoted(label.Title()));
         }
     }
     return lines.join(u'\n') + u'\n';

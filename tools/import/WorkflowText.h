@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class DiffWorkflow;
 class Workflow;
 
 /// The workflow as stable text, for people and for tests to compare: its header (title, mode,
@@ -10,6 +11,11 @@ class Workflow;
 /// and its step graph (per vertex: its step id, level, the numbers the views see, predecessors and
 /// successors). Texts are quoted with C escapes, so line breaks inside names stay visible.
 QString WorkflowText(const Workflow& workflow);
+
+/// The difference of two workflows as stable text: per workflow its title and the documents the
+/// other one lacks or holds in an older version (number, note ID, modification date, step count
+/// and the label the document lists show), in the order of the result.
+QString DiffText(const Workflow& workflow1, const Workflow& workflow2, const DiffWorkflow& diff);
 
 /// The text in double quotes with backslash, quote and control characters escaped.
 QString Quoted(const QString& text);

@@ -1,10 +1,14 @@
 // kelvo-import: opens a database and a view as File > Open database does, with the settings given
-// instead of dialogs, imports the workflow and prints it as stable text.
+// instead of dialogs, imports the workflow and prints it as stable text. It saves what it imported
+// to an analysis file, loads an analysis file instead of a database, and prints the difference of
+// two workflows.
 #include "OpenRoad.h"
 #include "WorkflowText.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/ConsoleMainWindow.h"
+#include "model/DiffWorkflow.h"
+#include "model/ModelError.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
 #include "model/StringHelpers.h"
@@ -16,7 +20,7 @@
 #include <cstdio>
 
 namespace {
-enum Exit { ExitOk = 0, ExitUsage = 1, ExitOpen = 2 };
+enum Exit { ExitOk = 0, ExitUsage = 1, ExitOpen = 2, ExitFile = 3 };
 
 // Icon counts of the program's string table (entries 3000, 3100, 3400).
 QString IconCounts(int id) {
@@ -55,6 +59,24 @@ int Fail(int code, const QString& message) {
     std::fprintf(stderr, "kelvo-import: %s\n", qUtf8Printable(message));
     return code;
 }
+
+int FailFile(const ModelError& e) {
+    QString message = e.Message();
+    if (e.Number() != ModelError::General) message += QStringLiteral(" (error %1)").arg(e.Number());
+    return Fail(ExitFile, message);
+}
+
+// A workflow from an analysis file; none, with the message printed, when it cannot be loaded.
+std::unique_ptr<Workflow> LoadWorkflow(const QString& file, int& code) {
+    auto workflow = std::make_unique<Workflow>();
+    try {
+        workflow->Load(file);
+    } catch (const ModelError& e) {
+        code = FailFile(e);
+        return nullptr;
+    }
+    return workflow;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -65,12 +87,16 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral(
         "Opens a database and a view through the access library as File > Open database does, with "
         "the settings given instead of dialogs, imports the workflow and prints it as text.\n"
-        "kelvo-import --data DIR (--settings FILE.SET | --db PATH --view NAME [--agent FIELD] "
+        "kelvo-import (--data DIR (--settings FILE.SET | --db PATH --view NAME [--agent FIELD] "
         "[--task FIELD] [--number FIELD] [--pred FIELD] [--type FIELD] [--job FIELD] [--created FIELD] "
-        "[--modified FIELD]) [--key KEY] [--filter MASK] [--refilter MASK] [--program-settings DIR] "
-        "[--trace FILE]\n"
-        "Field options given with --settings replace the file's values. Exit status: 0 imported, "
-        "1 usage, 2 the open or the import failed."));
+        "[--modified FIELD]) [--key KEY] [--filter MASK] | --load FILE.AWB) [--refilter MASK] "
+        "[--save FILE.AWB] [--diff-load FILE.AWB | --data DIR --diff-db PATH --diff-view NAME "
+        "[--diff-key KEY]] [--program-settings DIR] [--trace FILE]\n"
+        "Field options given with --settings replace the file's values. With a second workflow "
+        "(--diff-load, or --diff-db and --diff-view read with the first one's fields, key and filter) "
+        "the difference of the two is printed instead of the workflow. Exit status: 0 done, 1 usage, "
+        "2 the open, the import or the difference failed, 3 an analysis file cannot be loaded or "
+        "saved."));
     parser.addHelpOption();
     QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Data directory of the runtime."),
                             QStringLiteral("DIR"));
@@ -89,7 +115,23 @@ int main(int argc, char** argv) {
         QStringLiteral("DIR"));
     QCommandLineOption trace(QStringLiteral("trace"), QStringLiteral("Write the trace log to this file."),
                              QStringLiteral("FILE"));
-    parser.addOptions({data, settingsFile, filter, refilter, programSettings, trace});
+    QCommandLineOption load(QStringLiteral("load"),
+                            QStringLiteral("Load the workflow from an analysis file instead of a database."),
+                            QStringLiteral("FILE"));
+    QCommandLineOption save(QStringLiteral("save"), QStringLiteral("Save the workflow to an analysis file."),
+                            QStringLiteral("FILE"));
+    QCommandLineOption diffLoad(QStringLiteral("diff-load"),
+                                QStringLiteral("Second workflow, from an analysis file."),
+                                QStringLiteral("FILE"));
+    QCommandLineOption diffDb(QStringLiteral("diff-db"), QStringLiteral("Second workflow: its database."),
+                              QStringLiteral("PATH"));
+    QCommandLineOption diffView(QStringLiteral("diff-view"), QStringLiteral("Second workflow: its view."),
+                                QStringLiteral("NAME"));
+    QCommandLineOption diffKey(QStringLiteral("diff-key"),
+                               QStringLiteral("Second workflow: its key (the first one's otherwise)."),
+                               QStringLiteral("KEY"));
+    parser.addOptions({data, settingsFile, filter, refilter, programSettings, trace, load, save, diffLoad,
+                       diffDb, diffView, diffKey});
     QList<QCommandLineOption> fieldOptions;
     for (const FieldOption& field : kFields)
         fieldOptions.append(
@@ -97,7 +139,23 @@ int main(int argc, char** argv) {
     parser.addOptions(fieldOptions);
     parser.process(app);
 
-    if (!parser.isSet(data)) return Fail(ExitUsage, QStringLiteral("--data DIR is required (see --help)"));
+    const bool fromFile = parser.isSet(load);
+    const bool diffFromDb = parser.isSet(diffDb) || parser.isSet(diffView) || parser.isSet(diffKey);
+    if (fromFile) {
+        bool databaseOptions = parser.isSet(settingsFile) || parser.isSet(filter);
+        for (const QCommandLineOption& option : fieldOptions)
+            databaseOptions = databaseOptions || parser.isSet(option);
+        if (databaseOptions)
+            return Fail(ExitUsage, QStringLiteral("--load takes the place of the database options"));
+    }
+    if (parser.isSet(diffLoad) && diffFromDb)
+        return Fail(ExitUsage,
+                    QStringLiteral("the second workflow comes from --diff-load or from --diff-db"));
+    if (diffFromDb && (!parser.isSet(diffDb) || !parser.isSet(diffView)))
+        return Fail(ExitUsage, QStringLiteral("--diff-db and --diff-view go together"));
+    const bool needsData = !fromFile || diffFromDb;
+    if (needsData && !parser.isSet(data))
+        return Fail(ExitUsage, QStringLiteral("--data DIR is required (see --help)"));
     auto settings = std::make_shared<DBSetting>();
     if (parser.isSet(settingsFile) && !settings->LoadSettings(parser.value(settingsFile)))
         return Fail(ExitUsage,
@@ -120,24 +178,73 @@ int main(int argc, char** argv) {
 
     if (parser.isSet(programSettings))
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, parser.value(programSettings));
-    qputenv("NOTESRT_DATA", QFile::encodeName(QDir(parser.value(data)).absolutePath()));
+    if (needsData) qputenv("NOTESRT_DATA", QFile::encodeName(QDir(parser.value(data)).absolutePath()));
 
-    // The start order of the program: trace log, program settings, main window, access library.
+    // The start order of the program: trace log, program settings, main window, access library (only
+    // when a database is read).
     if (parser.isSet(trace)) TheDebug = std::make_unique<MyDebug>(parser.value(trace));
     TheApplicationInfo = std::make_unique<ApplicationInfo>(IconCounts);
     TheMainWindow = std::make_unique<ConsoleMainWindow>();
-    TheNotesAccess = std::make_unique<NotesAccess>();
+    if (needsData) TheNotesAccess = std::make_unique<NotesAccess>();
 
-    OpenResult opened = OpenWorkflow(settings);
     int code = ExitOk;
-    if (!opened.workflow) {
-        code = Fail(ExitOpen, opened.error);
-    } else {
-        if (parser.isSet(refilter)) opened.workflow->SetAgentFilter(newFilter);
-        std::fputs(WorkflowText(*opened.workflow).toUtf8().constData(), stdout);
-    }
+    std::unique_ptr<Workflow> first;
+    std::unique_ptr<Workflow> second;
+    auto run = [&] {
+        if (fromFile) {
+            first = LoadWorkflow(parser.value(load), code);
+            if (!first) return;
+        } else {
+            OpenResult opened = OpenWorkflow(settings);
+            if (!opened.workflow) {
+                code = Fail(ExitOpen, opened.error);
+                return;
+            }
+            first = std::move(opened.workflow);
+        }
+        if (parser.isSet(refilter)) first->SetAgentFilter(newFilter);
+        if (parser.isSet(save)) {
+            try {
+                first->Save(parser.value(save));
+            } catch (const ModelError& e) {
+                code = FailFile(e);
+                return;
+            }
+        }
 
-    opened.workflow.reset();
+        if (parser.isSet(diffLoad)) {
+            second = LoadWorkflow(parser.value(diffLoad), code);
+            if (!second) return;
+        } else if (diffFromDb) {
+            // The second database is read as the first one was: same fields, key and filter.
+            auto other = std::make_shared<DBSetting>(*first->TheSettings());
+            other->Database = parser.value(diffDb);
+            other->View = parser.value(diffView);
+            if (parser.isSet(diffKey)) other->Key = parser.value(diffKey);
+            OpenResult opened = OpenWorkflow(other);
+            if (!opened.workflow) {
+                code = Fail(ExitOpen, QStringLiteral("second workflow: ") + opened.error);
+                return;
+            }
+            second = std::move(opened.workflow);
+        }
+        if (!second) {
+            std::fputs(WorkflowText(*first).toUtf8().constData(), stdout);
+            return;
+        }
+        DiffWorkflow diff;
+        diff.SetWorkflow1(first.get());
+        diff.SetWorkflow2(second.get());
+        if (!diff.CreateDiffWorkflows()) {
+            code = Fail(ExitOpen, QStringLiteral("the difference cannot be computed: ") + diff.Failure());
+            return;
+        }
+        std::fputs(DiffText(*first, *second, diff).toUtf8().constData(), stdout);
+    };
+    run();
+
+    second.reset();
+    first.reset();
     TheNotesAccess.reset();
     TheMainWindow.reset();
     TheApplicationInfo.reset();
