@@ -16,16 +16,30 @@ QByteArray BinaryReader::ReadBytes(qint64 size, const char* field) {
     return bytes;
 }
 
+namespace {
+// Numbers are read into the stack: a file holds hundreds of thousands of them.
+template <typename T> T ReadNumber(QIODevice* device, const char* field) {
+    char bytes[sizeof(T)];
+    qint64 got = device->read(bytes, sizeof(T));
+    if (got != static_cast<qint64>(sizeof(T)))
+        throw ModelError(QStringLiteral("Data end before %1 (%2 of %3 bytes)")
+                             .arg(QLatin1String(field))
+                             .arg(got < 0 ? 0 : got)
+                             .arg(sizeof(T)));
+    return qFromLittleEndian<T>(bytes);
+}
+} // namespace
+
 int16_t BinaryReader::ReadInt16(const char* field) {
-    return qFromLittleEndian<int16_t>(ReadBytes(2, field).constData());
+    return ReadNumber<int16_t>(device_, field);
 }
 
 int32_t BinaryReader::ReadInt32(const char* field) {
-    return qFromLittleEndian<int32_t>(ReadBytes(4, field).constData());
+    return ReadNumber<int32_t>(device_, field);
 }
 
 double BinaryReader::ReadDouble(const char* field) {
-    quint64 bits = qFromLittleEndian<quint64>(ReadBytes(8, field).constData());
+    quint64 bits = ReadNumber<quint64>(device_, field);
     double value;
     std::memcpy(&value, &bits, sizeof value);
     return value;

@@ -10,24 +10,28 @@ void BinaryWriter::WriteBytes(const QByteArray& bytes) {
         throw ModelError(QStringLiteral("Cannot write: %1").arg(device_->errorString()));
 }
 
-void BinaryWriter::WriteInt16(int16_t value) {
-    char bytes[2];
+namespace {
+// Numbers are written from the stack: a file holds hundreds of thousands of them.
+template <typename T> void WriteNumber(QIODevice* device, T value) {
+    char bytes[sizeof(T)];
     qToLittleEndian(value, bytes);
-    WriteBytes(QByteArray(bytes, 2));
+    if (device->write(bytes, sizeof(T)) != static_cast<qint64>(sizeof(T)))
+        throw ModelError(QStringLiteral("Cannot write: %1").arg(device->errorString()));
+}
+} // namespace
+
+void BinaryWriter::WriteInt16(int16_t value) {
+    WriteNumber(device_, value);
 }
 
 void BinaryWriter::WriteInt32(int32_t value) {
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    WriteBytes(QByteArray(bytes, 4));
+    WriteNumber(device_, value);
 }
 
 void BinaryWriter::WriteDouble(double value) {
     quint64 bits;
     std::memcpy(&bits, &value, sizeof bits);
-    char bytes[8];
-    qToLittleEndian(bits, bytes);
-    WriteBytes(QByteArray(bytes, 8));
+    WriteNumber(device_, bits);
 }
 
 void BinaryWriter::WriteCountedString(const QString& text) {

@@ -222,12 +222,16 @@ void Workflow::readAnalysis(QIODevice& device) {
             const ADJList& graph = *doc->UpdatedBy;
             for (int16_t v : OneTo(graph.NumOfTasks())) {
                 const WSTask& step = *graph.GetVertex(v);
-                const QString which = QStringLiteral("Step %1 (%2):").arg(v).arg(step.GetTaskID());
-                CheckRange(step.AgentNumber, agentsPresent_ ? 1 : 0, agentsPresent_ ? u : 0,
-                           which + QStringLiteral(" agent number"));
-                CheckRange(step.TaskNumber, tasksPresent_ ? 1 : 0, tasksPresent_ ? t : 0,
-                           which + QStringLiteral(" task number"));
-                CheckRange(step.WorkStep, 0, maxNumOfSteps_, which + QStringLiteral(" level"));
+                auto check = [&](int value, int low, int high, const char* what) {
+                    if (value < low || value > high)
+                        CheckRange(value, low, high,
+                                   QStringLiteral("Step %1 (%2): %3")
+                                       .arg(v)
+                                       .arg(step.GetTaskID(), QLatin1String(what)));
+                };
+                check(step.AgentNumber, agentsPresent_ ? 1 : 0, agentsPresent_ ? u : 0, "agent number");
+                check(step.TaskNumber, tasksPresent_ ? 1 : 0, tasksPresent_ ? t : 0, "task number");
+                check(step.WorkStep, 0, maxNumOfSteps_, "level");
             }
             docs_.push_back(std::move(doc));
         } catch (const ModelError& e) {
