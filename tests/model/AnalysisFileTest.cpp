@@ -140,6 +140,35 @@ TEST(AnalysisFile, AnImportedWorkflowSavesAsTheHandWrittenGoldenFile) {
     EXPECT_EQ(written.readAll(), golden);
 }
 
+TEST(AnalysisFile, ATasksOnlyWorkflowHasNoAgentsAndNoWorksteps) {
+    FakeSession s;
+    s.Fake->Doc(V, 0x104, {"T", "P;Q"});
+    auto wf = s.Read(V, QString(), QStringLiteral("T"));
+    ASSERT_TRUE(s.LastRead);
+    *s.Settings = DBSetting();
+    s.Settings->Database = QStringLiteral("db");
+    s.Settings->View = QStringLiteral("v");
+    s.Settings->AgentFilter = 0;
+    s.Settings->TaskField = QStringLiteral("T");
+    s.Settings->FieldMissing = 0;
+    wf->DBTitle = QStringLiteral("X");
+    const QByteArray golden = Hex("2031 2E33 30  0200"                         // version, mode 2
+                                  "0200 6462  0100 76  0000"                   // "db", "v", filter 0
+                                  "0000 0000 0000 0000 0000 0000  0100 54"     // fields, task field "T"
+                                  "0000 0000  0000"                            // field missing 0
+                                  "0100 58  0000 0000 0000 0000"               // title "X", no update
+                                  "0200  0100 50 0100 0100  0100 51 0200 0200" // tasks P, Q
+                                  "0200  0100"                                 // level 2, one document
+                                  "0500 5B5479705D  0100 31"                   // "[Typ]", "1"
+                                  "0000 0000 0000 0000  0000 0000 0000 0000  0401 0000"
+                                  "0200  0000 0100 0100 0100  0000 0200 0200 0200"
+                                  "0200  0100 0000 0100 0200 0200  0200 0100 0200 0100 0000");
+    EXPECT_EQ(Saved(*wf).toHex(' '), golden.toHex(' '));
+    Workflow loaded;
+    LoadBytes(loaded, golden);
+    EXPECT_EQ(WorkflowText(loaded).toStdString(), WorkflowText(*wf).toStdString());
+}
+
 // A workflow read from the fake, maybe changed afterwards, then saved and loaded.
 struct RoundTrip {
     const char* name;
@@ -378,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(AnalysisFile, TheGoldenFileCutAnywhereIsRefusedAndChangesNothing) {
+TEST(AnalysisFile, TheGoldenFileCutAnywhereOrWithAnotherVersionIsRefusedAndChangesNothing) {
     AppInfoScope appInfo;
     const QByteArray golden = GoldenBytes();
     Workflow wf;
@@ -399,6 +428,16 @@ TEST(AnalysisFile, TheGoldenFileCutAnywhereIsRefusedAndChangesNothing) {
         boundary += size;
     }
     EXPECT_EQ(boundary, golden.size());
+    for (int at = 0; at < 5; ++at) {
+        QByteArray other = golden;
+        other[at] = static_cast<char>(other[at] ^ 0x01);
+        try {
+            LoadBytes(wf, other);
+            ADD_FAILURE() << "version byte " << at << " changed: loaded";
+        } catch (const ModelError& e) {
+            EXPECT_EQ(e.Number(), ErrWrongFileVersion) << "version byte " << at;
+        }
+    }
     EXPECT_EQ(WorkflowText(wf).toStdString(), before.toStdString());
 }
 
