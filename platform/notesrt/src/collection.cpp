@@ -2,6 +2,7 @@
 #include "internal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace nrt {
@@ -69,8 +70,8 @@ std::vector<std::string> entries_of(const Item* it) {
     return out;
 }
 
-const Item* view_item(const Note& n, std::string_view name) {
-    for (const Item& it : n.items)
+const Item* view_item(Note& n, std::string_view name) {
+    for (const Item& it : n.items())
         if (same_text(it.name, name)) return &it;
     return nullptr;
 }
@@ -99,67 +100,96 @@ NRT_STATUS read_view(Database& d, NRT_HANDLE db, NRT_NOTEID id, ViewDef& def) {
     return NRT_OK;
 }
 
-// A sort key of a value's first entry: missing < numbers < time/dates < texts.
-struct Key {
-    int rank = 0;
-    double num = 0;
-    uint64_t td = 0;
-    std::string text;
+// Sort keys of one column's values, by their first entry: missing < numbers < time/dates < texts.
+// Texts compare by their folded bytes; the first eight of them, big-endian in `head`, settle most
+// comparisons without touching the text.
+class ColumnKeys {
+  public:
+    void add(const uint8_t* v, uint32_t len); // the next document's value; nullptr for none
+    int compare(uint32_t a, uint32_t b) const {
+        const Key& x = keys_[a];
+        const Key& y = keys_[b];
+        if (x.rank != y.rank) return x.rank < y.rank ? -1 : 1;
+        switch (x.rank) {
+        case kNumber:
+            return x.num < y.num ? -1 : x.num > y.num ? 1 : 0;
+        case kTime:
+            return x.head < y.head ? -1 : x.head > y.head ? 1 : 0;
+        case kText:
+            if (x.head != y.head) return x.head < y.head ? -1 : 1;
+            if (x.len <= 8 && y.len <= 8) return x.len < y.len ? -1 : x.len > y.len ? 1 : 0;
+            {
+                int c = text(x).compare(text(y));
+                return c < 0 ? -1 : c > 0 ? 1 : 0;
+            }
+        default:
+            return 0;
+        }
+    }
+
+  private:
+    // NaN is no number to order by; it sorts after the numbers, all NaNs equal.
+    enum Rank : uint8_t { kMissing, kNumber, kNaN, kTime, kText };
+    struct Key {
+        Rank rank = kMissing;
+        double num = 0;
+        uint64_t head = 0; // time/date packed, or the first eight folded text bytes
+        uint32_t off = 0, len = 0;
+    };
+    std::string_view text(const Key& k) const { return std::string_view(folded_).substr(k.off, k.len); }
+    void add_text(const uint8_t* p, size_t n);
+
+    std::vector<Key> keys_;
+    std::string folded_; // every text key, one after the other
 };
 
-Key key_of(const uint8_t* v, uint32_t len) {
-    Key k;
-    if (len < 2) return k;
+void ColumnKeys::add_text(const uint8_t* p, size_t n) {
+    Key& k = keys_.back();
+    k.rank = kText;
+    k.off = static_cast<uint32_t>(folded_.size());
+    fold_append(std::string_view(reinterpret_cast<const char*>(p), n), folded_);
+    k.len = static_cast<uint32_t>(folded_.size() - k.off);
+    for (size_t i = 0; i < 8; ++i)
+        k.head = k.head << 8 | (i < k.len ? static_cast<uint8_t>(folded_[k.off + i]) : 0);
+}
+
+void ColumnKeys::add(const uint8_t* v, uint32_t len) {
+    keys_.emplace_back();
+    if (len < 2) return;
     uint16_t type = rd16(v);
     const uint8_t* d = v + 2;
     size_t n = len - 2;
-    if (!value_well_formed(type, d, n)) return k;
+    if (!value_well_formed(type, d, n)) return;
+    Key& k = keys_.back();
     switch (type) {
     case NRT_TYPE_NUMBER:
-        k.rank = 1;
-        std::memcpy(&k.num, d, 8);
+    case NRT_TYPE_NUMBER_RANGE: {
+        const uint8_t* p = type == NRT_TYPE_NUMBER ? d : (rd16(d) ? d + 4 : nullptr);
+        if (p) {
+            std::memcpy(&k.num, p, 8);
+            k.rank = std::isnan(k.num) ? kNaN : kNumber;
+        }
         break;
-    case NRT_TYPE_NUMBER_RANGE:
-        if (rd16(d)) k.rank = 1, std::memcpy(&k.num, d + 4, 8);
-        break;
+    }
     case NRT_TYPE_TIME:
     case NRT_TYPE_TIME_RANGE: {
         const uint8_t* p = type == NRT_TYPE_TIME ? d : (rd16(d) ? d + 4 : nullptr);
         if (p) {
             NRT_TIMEDATE td;
             std::memcpy(&td, p, 8);
-            k.rank = 2;
-            k.td = td_pack(td);
+            k.rank = kTime;
+            k.head = td_pack(td);
         }
         break;
     }
     case NRT_TYPE_TEXT:
-        k.rank = 3;
-        k.text = fold(std::string_view(reinterpret_cast<const char*>(d), n));
+        add_text(d, n);
         break;
     case NRT_TYPE_TEXT_LIST:
-        if (rd16(d)) {
-            k.rank = 3;
-            k.text = fold(std::string_view(reinterpret_cast<const char*>(d + 2 + 2u * rd16(d)), rd16(d + 2)));
-        }
+        if (rd16(d)) add_text(d + 2 + 2u * rd16(d), rd16(d + 2));
         break;
     default:
         break;
-    }
-    return k;
-}
-
-int compare(const Key& a, const Key& b) {
-    if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
-    switch (a.rank) {
-    case 1:
-        return a.num < b.num ? -1 : a.num > b.num ? 1 : 0;
-    case 2:
-        return a.td < b.td ? -1 : a.td > b.td ? 1 : 0;
-    case 3:
-        return a.text.compare(b.text) < 0 ? -1 : a.text == b.text ? 0 : 1;
-    default:
-        return 0;
     }
 }
 
@@ -182,6 +212,15 @@ NRT_STATUS build(Collection& c, NRT_HANDLE self) {
     std::vector<Span> values;
     std::vector<NRT_NOTEID> ids;
     std::vector<Span> found(ncols);
+    // Sorted columns (a categorised first column sorts by its category instead). Their keys are made
+    // while the row is at hand: later they would each cost a trip to memory.
+    std::vector<size_t> sort_cols;
+    std::vector<ColumnKeys> keys;
+    for (size_t i = def.categorised ? 1 : 0; i < ncols; ++i)
+        if (def.sort[i]) {
+            sort_cols.push_back(i);
+            keys.emplace_back();
+        }
     size_t kept = 0;
     sqlite3_stmt* st = dd->stmt(kDocScan);
     sqlite3_bind_int(st, 1, NRT_NOTE_CLASS_DOCUMENT);
@@ -198,8 +237,9 @@ NRT_STATUS build(Collection& c, NRT_HANDLE self) {
                 if (!form_seen && same_text(name, "Form")) {
                     form_seen = true;
                     size_t n = selected ? 0 : value_entry_count(v, len);
+                    char tmp[40];
                     for (size_t i = 0; i < n && !selected; ++i) {
-                        std::string f = value_entry_text(v, len, i);
+                        std::string_view f = value_entry_view(v, len, i, tmp);
                         for (const std::string& want : def.forms)
                             selected = selected || same_text(f, want);
                     }
@@ -221,14 +261,18 @@ NRT_STATUS build(Collection& c, NRT_HANDLE self) {
         auto id = static_cast<NRT_NOTEID>(sqlite3_column_int64(st, 0));
         ids.push_back(id);
         for (size_t i = 0; i < ncols; ++i) {
+            Span& sp = found[i];
+            if (!sp.data || !summary_type(rd16(sp.data)) || sp.len > kMaxValue) sp = Span{};
+        }
+        for (size_t k = 0; k < sort_cols.size(); ++k)
+            keys[k].add(found[sort_cols[k]].data, found[sort_cols[k]].len);
+        for (size_t i = 0; i < ncols; ++i) {
             Span sp = found[i];
-            if (!sp.data || !summary_type(rd16(sp.data)) || sp.len > kMaxValue)
-                sp = Span{};
-            else
-                sp.data = row.items.data() + (sp.data - blob);
+            if (sp.data) sp.data = row.items.data() + (sp.data - blob);
             values.push_back(sp);
         }
-        if (kept < kMaxKeptBytes) {
+        // Without a snapshot nothing reads kept rows.
+        if (dd->snapshot && kept < kMaxKeptBytes) {
             kept += row.items.len;
             dd->row_ids.push_back(id);
             dd->rows.push_back(std::move(row));
@@ -242,42 +286,15 @@ NRT_STATUS build(Collection& c, NRT_HANDLE self) {
 
     const size_t ndocs = ids.size();
     auto value_at = [&](size_t doc, size_t col) { return values[doc * ncols + col]; };
-    // Sorted columns (a categorised first column sorts by its category instead). Each column's keys
-    // are ranked once, so ordering the documents compares integers.
-    std::vector<size_t> sort_cols;
-    for (size_t i = def.categorised ? 1 : 0; i < ncols; ++i)
-        if (def.sort[i]) sort_cols.push_back(i);
-    const size_t nsort = sort_cols.size();
-    std::vector<uint32_t> ranks(ndocs * nsort);
+    // By the sorted columns, then note ids.
     std::vector<uint32_t> order(ndocs);
-    for (size_t k = 0; k < nsort; ++k) {
-        std::vector<Key> keys(ndocs);
-        for (size_t d = 0; d < ndocs; ++d) {
-            Span sp = value_at(d, sort_cols[k]);
-            keys[d] = key_of(sp.data, sp.len);
-        }
-        for (uint32_t i = 0; i < ndocs; ++i)
-            order[i] = i;
-        std::sort(order.begin(), order.end(),
-                  [&](uint32_t a, uint32_t b) { return compare(keys[a], keys[b]) < 0; });
-        uint32_t rank = 0;
-        for (size_t i = 0; i < ndocs; ++i) {
-            if (i && compare(keys[order[i - 1]], keys[order[i]]) != 0) ++rank;
-            ranks[order[i] * nsort + k] = rank;
-        }
-        if (def.sort[sort_cols[k]] < 0)
-            for (size_t d = 0; d < ndocs; ++d)
-                ranks[d * nsort + k] = rank - ranks[d * nsort + k];
-    }
     for (uint32_t i = 0; i < ndocs; ++i)
         order[i] = i;
-    if (nsort)
+    if (!keys.empty())
         std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            const uint32_t* ra = &ranks[a * nsort];
-            const uint32_t* rb = &ranks[b * nsort];
-            for (size_t k = 0; k < nsort; ++k)
-                if (ra[k] != rb[k]) return ra[k] < rb[k];
-            return ids[a] < ids[b];
+            for (size_t k = 0; k < keys.size(); ++k)
+                if (int cmp = keys[k].compare(a, b)) return cmp * def.sort[sort_cols[k]] < 0;
+            return a < b; // documents were scanned in note-id order
         });
 
     std::vector<RowRef> rows;
@@ -324,6 +341,18 @@ NRT_STATUS build(Collection& c, NRT_HANDLE self) {
             for (uint32_t d : g->second)
                 rows.push_back({ids[d], d});
         }
+    }
+    // The kept rows are the first documents scanned, so a document's index is its kept row's.
+    dd->next_in_view.assign(dd->rows.size(), Database::NextRow{});
+    uint32_t prev = Database::kNoRow;
+    for (const RowRef& r : rows) {
+        if ((r.id & NRT_NOTEID_CATEGORY) || r.index >= dd->rows.size()) continue;
+        if (prev != Database::kNoRow) {
+            const NoteRow& next = dd->rows[r.index];
+            dd->next_in_view[prev] = {r.index, std::min(next.items.len, Database::kPrefetchBytes),
+                                      next.items.data()};
+        }
+        prev = r.index;
     }
     c.def = std::move(def);
     c.blocks = pool.take_blocks();
@@ -427,8 +456,9 @@ NRT_STATUS nrt_collection_find(NRT_HANDLE coll, const char* key, uint16_t find_f
             if (!sp.len) continue;
             const uint8_t* v = sp.data;
             size_t n = value_entry_count(v, sp.len);
+            char tmp[40];
             for (size_t i = 0; i < n; ++i)
-                if (same_text(value_entry_text(v, sp.len, i), key)) {
+                if (same_text(value_entry_view(v, sp.len, i, tmp), key)) {
                     if (!matches) first = static_cast<uint32_t>(r + 1);
                     ++matches;
                     break;

@@ -354,8 +354,20 @@ void Database::end_snapshot() {
     snapshot_owner = 0;
     row_ids.clear();
     rows.clear();
+    next_in_view.clear();
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Database::prefetch_after(const NoteRow& row) const {
+    auto i = static_cast<size_t>(&row - rows.data());
+    if (i >= next_in_view.size() || next_in_view[i].row == kNoRow) return;
+    const NextRow& next = next_in_view[i];
+    const auto* header = reinterpret_cast<const char*>(&rows[next.row]);
+    for (size_t off = 0; off < sizeof(NoteRow); off += 64)
+        __builtin_prefetch(header + off);
+    for (size_t off = 0; off < next.len; off += 64)
+        __builtin_prefetch(next.items + off);
 }
 
 void Database::wrote() {

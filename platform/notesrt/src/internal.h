@@ -168,13 +168,26 @@ struct Note : Object {
     NRT_ORIGINATOR orig{};
     NRT_TIMEDATE modified{};
     NRT_TIMEDATE accessed{};
-    std::vector<Item> items;
+    // A stored note keeps its checked items blob and parses it into Items only when a caller needs
+    // item handles or changes the note; reads by name walk the blob, so opening a note to read a few
+    // items costs no allocation per item.
+    Bytes stored;
+    bool parsed = true;
+    std::vector<Item>& items() {
+        if (!parsed) parse_items();
+        return items_;
+    }
+    const std::vector<Item>& parsed_items() const { return items_; } // empty until parsed
     uint32_t next_serial = 1;
     std::string signer; // empty: not signed
     NRT_TIMEDATE signed_at{};
     std::optional<std::string> seal;         // recipients of a sealed note, as stored
     std::optional<std::string> pending_seal; // set by nrt_note_set_sealed, stored by the next update
     bool decrypted = false;
+
+  private:
+    void parse_items();
+    std::vector<Item> items_;
 };
 
 struct ItemRef : Object {
@@ -265,6 +278,7 @@ void release_all();
 
 // ---- Texts (text.cpp) ----
 std::string fold(std::string_view s);
+void fold_append(std::string_view s, std::string& out);
 bool same_text_slow(std::string_view a, std::string_view b); // same lengths only
 // Without regard to case. Folding keeps every character's byte length, so texts of different
 // lengths never match.
@@ -301,6 +315,9 @@ std::string value_text(const uint8_t* v, size_t len);
 // Entries of a text, number or time/date value or list (0 for other types); one entry as text.
 size_t value_entry_count(const uint8_t* v, size_t len);
 std::string value_entry_text(const uint8_t* v, size_t len, size_t index);
+// The same without a copy: a text entry points into the value, a number or time/date is formatted
+// into tmp. Empty past the end.
+std::string_view value_entry_view(const uint8_t* v, size_t len, size_t index, char (&tmp)[40]);
 bool value_well_formed(uint16_t type, const uint8_t* data, size_t len); // data without the type
 // Entries of a text list value without its type; false when malformed.
 bool text_list_entries(const uint8_t* data, size_t len, std::vector<std::string_view>& out);
@@ -378,10 +395,23 @@ struct Database : Object {
     int64_t snapshot_at = 0;
     std::vector<NRT_NOTEID> row_ids; // rows read in the snapshot, ascending ids
     std::vector<NoteRow> rows;
+    // Per kept row, the kept row the collection shows after it. Callers open a view's notes in view
+    // order, which jumps about the rows; fetching the next one's memory while the caller reads this
+    // one hides most of the wait for it. Its address is kept here, as reading it from the row would
+    // wait just the same.
+    static constexpr uint32_t kNoRow = 0xFFFFFFFF;
+    static constexpr uint32_t kPrefetchBytes = 1024; // about all that reading a handful of items walks
+    struct NextRow {
+        uint32_t row = kNoRow;
+        uint32_t len = 0; // of its items, up to kPrefetchBytes
+        const uint8_t* items = nullptr;
+    };
+    std::vector<NextRow> next_in_view;
     const NoteRow* kept_row(NRT_NOTEID id) const {
         auto it = std::lower_bound(row_ids.begin(), row_ids.end(), id);
         return it != row_ids.end() && *it == id ? &rows[static_cast<size_t>(it - row_ids.begin())] : nullptr;
     }
+    void prefetch_after(const NoteRow& row) const;
 
     sqlite3_stmt* stmt(Stmt s); // prepared once; ends a snapshot that is no longer valid
     void check_snapshot();

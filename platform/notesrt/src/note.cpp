@@ -117,13 +117,34 @@ std::vector<uint8_t> typed(uint16_t type, const void* data, size_t n) {
 }
 
 Item* find_item(Note& n, std::string_view name) {
-    for (Item& it : n.items)
+    for (Item& it : n.items())
         if (same_text(it.name, name)) return &it;
     return nullptr;
 }
 
+// The value (type included) of the first item of that name, found without parsing the note.
+bool find_value(Note& n, std::string_view name, const uint8_t*& value, uint32_t& len) {
+    if (n.parsed) {
+        Item* it = find_item(n, name);
+        if (!it) return false;
+        value = it->value.data();
+        len = it->value.len;
+        return true;
+    }
+    bool found = false;
+    walk_items(n.stored.data(), n.stored.len,
+               [&](std::string_view item, uint16_t, const uint8_t* v, uint32_t vlen) {
+                   if (!same_text(item, name)) return true;
+                   value = v;
+                   len = vlen;
+                   found = true;
+                   return false;
+               });
+    return found;
+}
+
 Item* item_by_serial(Note& n, uint32_t serial) {
-    for (Item& it : n.items)
+    for (Item& it : n.items())
         if (it.serial == serial) return &it;
     return nullptr;
 }
@@ -170,19 +191,19 @@ NRT_STATUS replace_items(Note& n, std::string_view name, uint16_t flags, std::ve
     fresh.name = std::string(name);
     fresh.flags = flags;
     fresh.value = Bytes::own(std::move(value));
-    size_t pos = n.items.size();
-    for (size_t i = 0; i < n.items.size();) {
-        if (same_text(n.items[i].name, name)) {
-            if (pos == n.items.size()) pos = i;
-            drop_item_handles(n.items[i]);
-            n.items.erase(n.items.begin() + static_cast<std::ptrdiff_t>(i));
+    std::vector<Item>& items = n.items();
+    size_t pos = items.size();
+    for (size_t i = 0; i < items.size();) {
+        if (same_text(items[i].name, name)) {
+            if (pos == items.size()) pos = i;
+            drop_item_handles(items[i]);
+            items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
             ++i;
         }
     }
-    if (pos >= n.items.size() && n.items.size() >= 0xFFFF) return NRT_ERR_VALUE_TOO_LARGE;
-    n.items.insert(n.items.begin() + static_cast<std::ptrdiff_t>(std::min(pos, n.items.size())),
-                   std::move(fresh));
+    if (pos >= items.size() && items.size() >= 0xFFFF) return NRT_ERR_VALUE_TOO_LARGE;
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(std::min(pos, items.size())), std::move(fresh));
     return NRT_OK;
 }
 
@@ -190,14 +211,15 @@ size_t text_len(const char* text, uint16_t len) {
     return len == 0xFFFF ? std::strlen(text) : len;
 }
 
-std::vector<uint8_t> encode_items(const Note& n) {
+std::vector<uint8_t> encode_items(Note& n) {
+    const std::vector<Item>& items = n.items();
     size_t total = 2;
-    for (const Item& it : n.items)
+    for (const Item& it : items)
         total += 8 + it.name.size() + it.value.len;
     std::vector<uint8_t> out;
     out.reserve(total);
-    put16(out, static_cast<uint16_t>(n.items.size()));
-    for (const Item& it : n.items) {
+    put16(out, static_cast<uint16_t>(items.size()));
+    for (const Item& it : items) {
         put16(out, static_cast<uint16_t>(it.name.size()));
         put16(out, it.flags);
         put32(out, it.value.len);
@@ -219,7 +241,7 @@ struct Row {
     std::vector<uint8_t> items;
 };
 
-Row row_of(const Note& n) {
+Row row_of(Note& n) {
     Row r;
     r.note_class = n.note_class;
     std::memcpy(r.unid, &n.orig.file, 8);
@@ -228,7 +250,7 @@ Row row_of(const Note& n) {
     r.seq_time = n.orig.sequence_time;
     r.modified = n.modified;
     r.accessed = n.accessed;
-    for (const Item& it : n.items)
+    for (const Item& it : n.items())
         if (same_text(it.name, NRT_VIEW_ITEM_TITLE)) {
             r.title = value_text(it.value.data(), it.value.len);
             break;
@@ -367,7 +389,21 @@ size_t value_text(const uint8_t* v, size_t len, char* buf, size_t cap, size_t* w
         uint16_t type = rd16(v);
         const uint8_t* d = v + 2;
         size_t n = len - 2;
-        if (type == NRT_TYPE_TEXT || value_well_formed(type, d, n)) {
+        if (type == NRT_TYPE_TEXT) {
+            out.add(reinterpret_cast<const char*>(d), n);
+        } else if (type == NRT_TYPE_TEXT_LIST) {
+            // Entries follow each other after the length table: one pass, no index lookups.
+            if (value_well_formed(type, d, n)) {
+                uint16_t count = rd16(d);
+                const auto* text = reinterpret_cast<const char*>(d + 2 + 2u * count);
+                for (uint16_t i = 0; i < count; ++i) {
+                    if (i) out.add(";", 1);
+                    uint16_t k = rd16(d + 2 + 2 * i);
+                    out.add(text, k);
+                    text += k;
+                }
+            }
+        } else if (value_well_formed(type, d, n)) {
             size_t count = list_count(type, d);
             for (size_t i = 0; i < count; ++i) {
                 if (i) out.add(";", 1);
@@ -384,15 +420,29 @@ size_t value_entry_count(const uint8_t* v, size_t len) {
     return list_count(rd16(v), v + 2);
 }
 
-std::string value_entry_text(const uint8_t* v, size_t len, size_t index) {
+std::string_view value_entry_view(const uint8_t* v, size_t len, size_t index, char (&tmp)[40]) {
+    if (len < 2) return {};
     uint16_t type = rd16(v);
-    TextOut probe{nullptr, 0};
-    list_entry_text(type, v + 2, len - 2, index, probe);
-    std::string s(probe.len, '\0');
-    TextOut out{s.data(), s.size()};
-    list_entry_text(type, v + 2, len - 2, index, out);
-    s.resize(out.written);
-    return s;
+    const uint8_t* d = v + 2;
+    size_t n = len - 2;
+    if (type == NRT_TYPE_TEXT)
+        return index == 0 ? std::string_view(reinterpret_cast<const char*>(d), n) : std::string_view();
+    if (type == NRT_TYPE_TEXT_LIST) {
+        uint16_t count = rd16(d);
+        if (index >= count) return {};
+        size_t off = 2 + 2u * count;
+        for (size_t i = 0; i < index; ++i)
+            off += rd16(d + 2 + 2 * i);
+        return {reinterpret_cast<const char*>(d + off), rd16(d + 2 + 2 * index)};
+    }
+    TextOut out{tmp, sizeof tmp};
+    list_entry_text(type, d, n, index, out);
+    return {tmp, out.written};
+}
+
+std::string value_entry_text(const uint8_t* v, size_t len, size_t index) {
+    char tmp[40];
+    return std::string(value_entry_view(v, len, index, tmp));
 }
 
 std::string value_text(const uint8_t* v, size_t len) {
@@ -429,6 +479,7 @@ NRT_STATUS load_note(Database& d, NRT_HANDLE db_handle, NRT_NOTEID id, std::uniq
     NoteRow fetched;
     const NoteRow* row = nullptr;
     if (d.snapshot) row = d.kept_row(id);
+    if (row) d.prefetch_after(*row);
     if (!row) {
         sqlite3_stmt* st = d.stmt(kNoteRead);
         sqlite3_bind_int64(st, 1, id);
@@ -455,20 +506,34 @@ NRT_STATUS load_note(Database& d, NRT_HANDLE db_handle, NRT_NOTEID id, std::uniq
         n->signed_at = td_unpack(row->signed_at);
     }
     n->seal = row->seal;
-    const Bytes& blob = row->items;
-    if (blob.len >= 2) n->items.reserve(rd16(blob.data()));
-    bool ok = walk_items(blob.data(), blob.len,
-                         [&](std::string_view name, uint16_t flags, const uint8_t* v, uint32_t vlen) {
-                             Item& it = n->items.emplace_back();
-                             it.serial = n->next_serial++;
-                             it.name = std::string(name);
-                             it.flags = flags;
-                             it.value = blob.sub(v, vlen);
-                             return true;
-                         });
-    if (!ok) return NRT_ERR_NOT_A_DATABASE;
+    // Checked here, so that parsing it later cannot fail.
+    if (!walk_items(row->items.data(), row->items.len,
+                    [](std::string_view, uint16_t, const uint8_t*, uint32_t) { return true; }))
+        return NRT_ERR_NOT_A_DATABASE;
+    n->stored = row->items;
+    n->parsed = false;
     out = std::move(n);
     return NRT_OK;
+}
+
+void Note::parse_items() {
+    // Built aside, so a failed allocation leaves the note as it was.
+    std::vector<Item> list;
+    list.reserve(rd16(stored.data()));
+    uint32_t serial = next_serial;
+    walk_items(stored.data(), stored.len,
+               [&](std::string_view name, uint16_t flags, const uint8_t* v, uint32_t vlen) {
+                   Item& it = list.emplace_back();
+                   it.serial = serial++;
+                   it.name = std::string(name);
+                   it.flags = flags;
+                   it.value = stored.sub(v, vlen);
+                   return true;
+               });
+    items_ = std::move(list);
+    next_serial = serial;
+    stored = Bytes{};
+    parsed = true;
 }
 
 } // namespace nrt
@@ -775,12 +840,13 @@ NRT_STATUS nrt_item_info_next(NRT_HANDLE note, NRT_HANDLE prev_item, const char*
         if (!n || !prev || prev->note != note) return NRT_ERR_INVALID_HANDLE;
         if (!name && name_len) return NRT_ERR_INVALID_ARGUMENT;
         std::string_view want(name ? name : "", name_len);
+        std::vector<Item>& items = n->items();
         size_t i = 0;
-        while (i < n->items.size() && n->items[i].serial != prev->serial)
+        while (i < items.size() && items[i].serial != prev->serial)
             ++i;
-        if (i == n->items.size()) return NRT_ERR_INVALID_HANDLE;
-        for (++i; i < n->items.size(); ++i) {
-            Item& it = n->items[i];
+        if (i == items.size()) return NRT_ERR_INVALID_HANDLE;
+        for (++i; i < items.size(); ++i) {
+            Item& it = items[i];
             if (!same_text(it.name, want)) continue;
             if (NRT_STATUS s = item_handles(note, it, item, value_block)) return s;
             if (value_type) *value_type = it.type();
@@ -815,7 +881,7 @@ NRT_STATUS nrt_item_scan(NRT_HANDLE note, NRT_ITEM_SCAN_CB callback, void* param
         if (!n) return NRT_ERR_INVALID_HANDLE;
         if (!callback) return NRT_ERR_INVALID_ARGUMENT;
         // A copy: the callback may change or close the note; the values stay alive through Bytes.
-        std::vector<Item> items = n->items;
+        std::vector<Item> items = n->items();
         for (const Item& it : items) {
             if (NRT_STATUS s = callback(param, it.name.data(), static_cast<uint16_t>(it.name.size()),
                                         it.flags, it.type(), it.value.data(), it.value.len))
@@ -835,13 +901,13 @@ NRT_STATUS nrt_item_append(NRT_HANDLE note, uint16_t flags, const char* name, ui
         if (value_len > kMaxValue - 2) return NRT_ERR_VALUE_TOO_LARGE;
         if (!value_well_formed(value_type, static_cast<const uint8_t*>(value), value_len))
             return NRT_ERR_INVALID_ARGUMENT;
-        if (n->items.size() >= 0xFFFF) return NRT_ERR_VALUE_TOO_LARGE;
+        if (n->items().size() >= 0xFFFF) return NRT_ERR_VALUE_TOO_LARGE;
         Item it;
         it.serial = n->next_serial++;
         it.name.assign(name, name_len);
         it.flags = flags;
         it.value = Bytes::own(typed(value_type, value, value_len));
-        n->items.push_back(std::move(it));
+        n->items().push_back(std::move(it));
         return NRT_OK;
     });
 }
@@ -852,10 +918,11 @@ NRT_STATUS nrt_item_delete(NRT_HANDLE note, const char* name, uint16_t name_len)
         if (!n) return NRT_ERR_INVALID_HANDLE;
         if (!name && name_len) return NRT_ERR_INVALID_ARGUMENT;
         std::string_view want(name ? name : "", name_len);
-        for (auto it = n->items.begin(); it != n->items.end(); ++it)
+        std::vector<Item>& items = n->items();
+        for (auto it = items.begin(); it != items.end(); ++it)
             if (same_text(it->name, want)) {
                 drop_item_handles(*it);
-                n->items.erase(it);
+                items.erase(it);
                 return NRT_OK;
             }
         return NRT_ERR_ITEM_NOT_FOUND;
@@ -867,10 +934,11 @@ NRT_STATUS nrt_item_delete_by_block(NRT_HANDLE note, NRT_HANDLE item) {
         Note* n = note_of(note);
         ItemRef* r = rt().handles.get<ItemRef>(item);
         if (!n || !r || r->note != note) return NRT_ERR_INVALID_HANDLE;
-        for (auto it = n->items.begin(); it != n->items.end(); ++it)
+        std::vector<Item>& items = n->items();
+        for (auto it = items.begin(); it != items.end(); ++it)
             if (it->serial == r->serial) {
                 drop_item_handles(*it);
-                n->items.erase(it);
+                items.erase(it);
                 return NRT_OK;
             }
         return NRT_ERR_INVALID_HANDLE;
@@ -895,11 +963,11 @@ uint16_t nrt_item_get_text(NRT_HANDLE note, const char* name, char* buf, uint16_
     return api_value("item_get_text", uint16_t{0}, [&]() -> uint16_t {
         if (full_len) *full_len = 0;
         Note* n = note_of(note);
-        if (!n || !name) return 0;
-        Item* it = find_item(*n, name);
-        if (!it) return 0;
+        const uint8_t* v = nullptr;
+        uint32_t vlen = 0;
+        if (!n || !name || !find_value(*n, name, v, vlen)) return 0;
         size_t written = 0;
-        size_t len = value_text(it->value.data(), it->value.len, buf, buf ? cap : 0, &written);
+        size_t len = value_text(v, vlen, buf, buf ? cap : 0, &written);
         if (full_len) *full_len = static_cast<uint32_t>(len);
         return static_cast<uint16_t>(written);
     });
@@ -908,12 +976,12 @@ uint16_t nrt_item_get_text(NRT_HANDLE note, const char* name, char* buf, uint16_
 uint16_t nrt_item_get_text_list_count(NRT_HANDLE note, const char* name) {
     return api_value("item_get_text_list_count", uint16_t{0}, [&]() -> uint16_t {
         Note* n = note_of(note);
-        if (!n || !name) return 0;
-        Item* it = find_item(*n, name);
-        if (!it) return 0;
-        uint16_t type = it->type();
-        const uint8_t* d = it->value.data() + 2;
-        size_t len = it->value.len - 2;
+        const uint8_t* v = nullptr;
+        uint32_t vlen = 0;
+        if (!n || !name || !find_value(*n, name, v, vlen)) return 0;
+        uint16_t type = rd16(v);
+        const uint8_t* d = v + 2;
+        size_t len = vlen - 2;
         if (type == NRT_TYPE_TEXT_LIST || type == NRT_TYPE_NUMBER_RANGE || type == NRT_TYPE_TIME_RANGE)
             return value_well_formed(type, d, len) ? rd16(d) : 0;
         return 1;
@@ -927,11 +995,12 @@ NRT_BOOL nrt_item_get_text_list_entry(NRT_HANDLE note, const char* name, uint16_
         Note* n = note_of(note);
         if (!n || !name || !buf || cap == 0) return 0;
         buf[0] = '\0';
-        Item* it = find_item(*n, name);
-        if (!it) return 0;
-        uint16_t type = it->type();
-        const uint8_t* d = it->value.data() + 2;
-        size_t len = it->value.len - 2;
+        const uint8_t* v = nullptr;
+        uint32_t vlen = 0;
+        if (!find_value(*n, name, v, vlen)) return 0;
+        uint16_t type = rd16(v);
+        const uint8_t* d = v + 2;
+        size_t len = vlen - 2;
         if (!value_well_formed(type, d, len)) return 0;
         TextOut out{buf, static_cast<size_t>(cap) - 1};
         if (!list_entry_text(type, d, len, index, out)) return 0;
@@ -944,12 +1013,12 @@ NRT_BOOL nrt_item_get_text_list_entry(NRT_HANDLE note, const char* name, uint16_
 NRT_BOOL nrt_item_get_time(NRT_HANDLE note, const char* name, NRT_TIMEDATE* out) {
     return api_value("item_get_time", NRT_BOOL{0}, [&]() -> NRT_BOOL {
         Note* n = note_of(note);
-        if (!n || !name || !out) return 0;
-        Item* it = find_item(*n, name);
-        if (!it) return 0;
-        uint16_t type = it->type();
-        const uint8_t* d = it->value.data() + 2;
-        size_t len = it->value.len - 2;
+        const uint8_t* v = nullptr;
+        uint32_t vlen = 0;
+        if (!n || !name || !out || !find_value(*n, name, v, vlen)) return 0;
+        uint16_t type = rd16(v);
+        const uint8_t* d = v + 2;
+        size_t len = vlen - 2;
         if (!value_well_formed(type, d, len)) return 0;
         if (type == NRT_TYPE_TIME) {
             std::memcpy(out, d, 8);
@@ -966,12 +1035,12 @@ NRT_BOOL nrt_item_get_time(NRT_HANDLE note, const char* name, NRT_TIMEDATE* out)
 NRT_BOOL nrt_item_get_number(NRT_HANDLE note, const char* name, double* out) {
     return api_value("item_get_number", NRT_BOOL{0}, [&]() -> NRT_BOOL {
         Note* n = note_of(note);
-        if (!n || !name || !out) return 0;
-        Item* it = find_item(*n, name);
-        if (!it) return 0;
-        uint16_t type = it->type();
-        const uint8_t* d = it->value.data() + 2;
-        size_t len = it->value.len - 2;
+        const uint8_t* v = nullptr;
+        uint32_t vlen = 0;
+        if (!n || !name || !out || !find_value(*n, name, v, vlen)) return 0;
+        uint16_t type = rd16(v);
+        const uint8_t* d = v + 2;
+        size_t len = vlen - 2;
         if (!value_well_formed(type, d, len)) return 0;
         if (type == NRT_TYPE_NUMBER) {
             std::memcpy(out, d, 8);

@@ -61,7 +61,7 @@ void release(NRT_HANDLE h) {
     Object* o = r.handles.get(h);
     if (!o) return;
     if (o->kind == Kind::Note) {
-        for (const Item& it : static_cast<Note*>(o)->items) {
+        for (const Item& it : static_cast<Note*>(o)->parsed_items()) {
             release(it.item_handle);
             release(it.value_handle);
         }

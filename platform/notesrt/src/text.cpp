@@ -283,23 +283,34 @@ size_t copy_cut(std::string_view s, char* buf, size_t cap) {
 std::string fold(std::string_view s) {
     std::string out;
     out.reserve(s.size());
+    fold_append(s, out);
+    return out;
+}
+
+void fold_append(std::string_view s, std::string& out) {
     const auto* p = reinterpret_cast<const uint8_t*>(s.data());
     size_t n = s.size();
     for (size_t i = 0; i < n;) {
+        if (p[i] < 0x80) { // an ASCII run in one piece
+            size_t j = i + 1;
+            while (j < n && p[j] < 0x80)
+                ++j;
+            size_t at = out.size();
+            out.append(s.data() + i, j - i);
+            for (size_t k = at; k < out.size(); ++k)
+                if (out[k] >= 'A' && out[k] <= 'Z') out[k] = static_cast<char>(out[k] + 32);
+            i = j;
+            continue;
+        }
         size_t len = utf8_seq(p + i, n - i);
         if (len == 0) {
             out += static_cast<char>(p[i]);
             ++i;
             continue;
         }
-        if (len == 1) {
-            out += static_cast<char>(fold_cp(p[i]));
-        } else {
-            encode(fold_cp(decode(p + i, len)), out);
-        }
+        encode(fold_cp(decode(p + i, len)), out);
         i += len;
     }
-    return out;
 }
 
 bool same_text_slow(std::string_view a, std::string_view b) {
