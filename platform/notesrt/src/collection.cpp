@@ -101,7 +101,7 @@ NRT_STATUS read_view(Database& d, NRT_HANDLE db, NRT_NOTEID id, ViewDef& def) {
 }
 
 // Sort keys of one column's values, by their first entry: missing < numbers < time/dates < texts.
-// Texts compare by their folded bytes; the first eight of them, big-endian in `head`, settle most
+// Texts compare by their folded bytes; the first sixteen of them, big-endian in `head`, settle most
 // comparisons without touching the text.
 class ColumnKeys {
   public:
@@ -114,10 +114,11 @@ class ColumnKeys {
         case kNumber:
             return x.num < y.num ? -1 : x.num > y.num ? 1 : 0;
         case kTime:
-            return x.head < y.head ? -1 : x.head > y.head ? 1 : 0;
+            return x.head[0] < y.head[0] ? -1 : x.head[0] > y.head[0] ? 1 : 0;
         case kText:
-            if (x.head != y.head) return x.head < y.head ? -1 : 1;
-            if (x.len <= 8 && y.len <= 8) return x.len < y.len ? -1 : x.len > y.len ? 1 : 0;
+            if (x.head[0] != y.head[0]) return x.head[0] < y.head[0] ? -1 : 1;
+            if (x.head[1] != y.head[1]) return x.head[1] < y.head[1] ? -1 : 1;
+            if (x.len <= kHeadBytes && y.len <= kHeadBytes) return x.len < y.len ? -1 : x.len > y.len ? 1 : 0;
             {
                 int c = text(x).compare(text(y));
                 return c < 0 ? -1 : c > 0 ? 1 : 0;
@@ -130,10 +131,11 @@ class ColumnKeys {
   private:
     // NaN is no number to order by; it sorts after the numbers, all NaNs equal.
     enum Rank : uint8_t { kMissing, kNumber, kNaN, kTime, kText };
+    static constexpr uint32_t kHeadBytes = 16;
     struct Key {
         Rank rank = kMissing;
         double num = 0;
-        uint64_t head = 0; // time/date packed, or the first eight folded text bytes
+        std::array<uint64_t, 2> head{}; // time/date packed, or the first sixteen folded text bytes
         uint32_t off = 0, len = 0;
     };
     std::string_view text(const Key& k) const { return std::string_view(folded_).substr(k.off, k.len); }
@@ -149,8 +151,8 @@ void ColumnKeys::add_text(const uint8_t* p, size_t n) {
     k.off = static_cast<uint32_t>(folded_.size());
     fold_append(std::string_view(reinterpret_cast<const char*>(p), n), folded_);
     k.len = static_cast<uint32_t>(folded_.size() - k.off);
-    for (size_t i = 0; i < 8; ++i)
-        k.head = k.head << 8 | (i < k.len ? static_cast<uint8_t>(folded_[k.off + i]) : 0);
+    for (uint32_t i = 0; i < kHeadBytes; ++i)
+        k.head[i / 8] = k.head[i / 8] << 8 | (i < k.len ? static_cast<uint8_t>(folded_[k.off + i]) : 0);
 }
 
 void ColumnKeys::add(const uint8_t* v, uint32_t len) {
@@ -178,7 +180,7 @@ void ColumnKeys::add(const uint8_t* v, uint32_t len) {
             NRT_TIMEDATE td;
             std::memcpy(&td, p, 8);
             k.rank = kTime;
-            k.head = td_pack(td);
+            k.head[0] = td_pack(td);
         }
         break;
     }
@@ -193,8 +195,18 @@ void ColumnKeys::add(const uint8_t* v, uint32_t len) {
     }
 }
 
+struct ScanCache {
+    explicit ScanCache(Database& db) : d(db) { d.scan_cache(true); }
+    ~ScanCache() { d.scan_cache(false); }
+    ScanCache(const ScanCache&) = delete;
+    ScanCache& operator=(const ScanCache&) = delete;
+    Database& d;
+};
+
 // Rows kept for note opens during a snapshot stop growing past this.
 constexpr size_t kMaxKeptBytes = size_t{512} << 20;
+// Reserved for at most this many documents up front; past it the lists grow as they go.
+constexpr size_t kMaxExpectedRows = size_t{1} << 18;
 
 NRT_STATUS build(Collection& c, NRT_HANDLE self) {
     Database* vd = rt().handles.get<Database>(c.view_db);
@@ -221,9 +233,23 @@ NRT_STATUS build(Collection& c, NRT_HANDLE self) {
             sort_cols.push_back(i);
             keys.emplace_back();
         }
+    // Ids are never reused, so the highest bounds the number of documents; reserving for it saves
+    // copying the rows over and over as they grow (pages reserved but never written cost nothing).
+    sqlite3_stmt* max_id = dd->stmt(kMaxId);
+    size_t expected =
+        sqlite3_step(max_id) == SQLITE_ROW ? static_cast<size_t>(sqlite3_column_int64(max_id, 0)) : 0;
+    sqlite3_reset(max_id);
+    expected = std::min(expected, kMaxExpectedRows);
+    ids.reserve(expected);
+    values.reserve(expected * ncols);
+    if (dd->snapshot) {
+        dd->row_ids.reserve(expected);
+        dd->rows.reserve(expected);
+    }
     size_t kept = 0;
     sqlite3_stmt* st = dd->stmt(kDocScan);
     sqlite3_bind_int(st, 1, NRT_NOTE_CLASS_DOCUMENT);
+    ScanCache small_cache(*dd);
     int rc;
     bool damaged = false;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {

@@ -28,6 +28,8 @@ namespace nrt {
 namespace {
 
 const char kMagic[] = "notesrt database";
+const char kCacheSize[] = "PRAGMA cache_size=-65536"; // KiB
+const char kScanCacheSize[] = "PRAGMA cache_size=-2048";
 constexpr int64_t kVersion = 1;
 
 const char kSchema[] = R"(
@@ -63,6 +65,7 @@ const char* const kSql[kStmtCount] = {
     "SELECT id FROM notes WHERE class=?1",
     "SELECT id, class, unid, seq, seq_time, modified, accessed, signer, signed_at, seal, items FROM notes "
     "WHERE +class=?1 ORDER BY id",
+    "SELECT max(id) FROM notes",
     "SELECT id, class, title FROM notes WHERE title IS NOT NULL ORDER BY id",
     "SELECT value FROM nrt_meta WHERE key=?1",
     "INSERT OR REPLACE INTO nrt_meta(key, value) VALUES(?1, ?2)",
@@ -370,6 +373,10 @@ void Database::prefetch_after(const NoteRow& row) const {
         __builtin_prefetch(next.items + off);
 }
 
+void Database::scan_cache(bool scanning) {
+    exec(db, scanning ? kScanCacheSize : kCacheSize);
+}
+
 void Database::wrote() {
     ++*writes;
 }
@@ -451,7 +458,7 @@ NRT_STATUS open_database(const std::string& abs, sqlite3** out) {
     }
     if (s == NRT_OK) {
         exec(db, "PRAGMA synchronous=NORMAL");
-        exec(db, "PRAGMA cache_size=-65536");
+        exec(db, kCacheSize);
         exec(db, "PRAGMA temp_store=MEMORY");
         if (writable) exec(db, "PRAGMA journal_mode=WAL");
     }

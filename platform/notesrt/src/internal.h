@@ -352,6 +352,7 @@ enum Stmt : int {
     kNoteHeader,
     kNoteClassScan,
     kDocScan,
+    kMaxId,
     kTitleScan,
     kMetaGet,
     kMetaPut,
@@ -412,6 +413,9 @@ struct Database : Object {
         return it != row_ids.end() && *it == id ? &rows[static_cast<size_t>(it - row_ids.begin())] : nullptr;
     }
     void prefetch_after(const NoteRow& row) const;
+    // A full scan reads each page once: it runs with a small page cache, which it neither floods nor
+    // grows, and the large one for note opens comes back afterwards.
+    void scan_cache(bool scanning);
 
     sqlite3_stmt* stmt(Stmt s); // prepared once; ends a snapshot that is no longer valid
     void check_snapshot();
