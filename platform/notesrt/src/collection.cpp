@@ -105,6 +105,7 @@ NRT_STATUS read_view(Database& d, NRT_HANDLE db, NRT_NOTEID id, ViewDef& def) {
 // comparisons without touching the text.
 class ColumnKeys {
   public:
+    void reserve(size_t n) { keys_.reserve(n); }
     void add(const uint8_t* v, uint32_t len); // the next document's value; nullptr for none
     int compare(uint32_t a, uint32_t b) const {
         const Key& x = keys_[a];
@@ -242,9 +243,14 @@ NRT_STATUS build(Collection& c, NRT_HANDLE self) {
     expected = std::min(expected, kMaxExpectedRows);
     ids.reserve(expected);
     values.reserve(expected * ncols);
+    for (ColumnKeys& k : keys)
+        k.reserve(expected);
+    // Where each kept row's items lie, to tell the row before it in the view (see Database::NextRow).
+    std::vector<Database::NextRow> kept_items;
     if (dd->snapshot) {
         dd->row_ids.reserve(expected);
         dd->rows.reserve(expected);
+        kept_items.reserve(expected);
     }
     size_t kept = 0;
     sqlite3_stmt* st = dd->stmt(kDocScan);
@@ -300,6 +306,8 @@ NRT_STATUS build(Collection& c, NRT_HANDLE self) {
         // Without a snapshot nothing reads kept rows.
         if (dd->snapshot && kept < kMaxKeptBytes) {
             kept += row.items.len;
+            kept_items.push_back({static_cast<uint32_t>(dd->rows.size()),
+                                  std::min(row.items.len, Database::kPrefetchBytes), row.items.data()});
             dd->row_ids.push_back(id);
             dd->rows.push_back(std::move(row));
         }
@@ -373,11 +381,7 @@ NRT_STATUS build(Collection& c, NRT_HANDLE self) {
     uint32_t prev = Database::kNoRow;
     for (const RowRef& r : rows) {
         if ((r.id & NRT_NOTEID_CATEGORY) || r.index >= dd->rows.size()) continue;
-        if (prev != Database::kNoRow) {
-            const NoteRow& next = dd->rows[r.index];
-            dd->next_in_view[prev] = {r.index, std::min(next.items.len, Database::kPrefetchBytes),
-                                      next.items.data()};
-        }
+        if (prev != Database::kNoRow) dd->next_in_view[prev] = kept_items[r.index];
         prev = r.index;
     }
     c.def = std::move(def);
