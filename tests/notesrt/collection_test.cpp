@@ -3,6 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+#include <map>
+
 using namespace nrt_test;
 
 namespace {
@@ -289,6 +292,104 @@ TEST_F(CollectionTest, WritesFromOutsideAreSeenOnceTheCollectionCloses) {
     nrt_note_close(note);
     ASSERT_EQ(nrt_collection_close(coll), NRT_OK);
     EXPECT_EQ(nrt_note_open(db, id, 0, &note), NRT_ERR_INVALID_NOTEID);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<uint32_t> row_ids(const std::vector<Row>& rows) {
+    std::vector<uint32_t> out;
+    for (const Row& r : rows)
+        out.push_back(r.id);
+    return out;
+}
+
+// Texts order by their bytes without regard to case, however long; equal texts by note id.
+TEST_F(CollectionTest, TextKeysOrderByFoldedBytesThenNoteId) {
+    const char* const texts[] = {
+        "Zeile",
+        "abcdefghijklmnopZ",
+        "ABCDEFGHIJKLMNOP",
+        "abcdefghijklmnopa",
+        "abcdefghijklmnop",
+        "Ab",
+        "",
+        "\xc3\x84"
+        "bc",
+        "\xc3\xa4"
+        "BC",
+        "9",
+        "10",
+    };
+    std::vector<NRT_NOTEID> id;
+    for (const char* t : texts)
+        id.push_back(make_doc(db, {{"K", t}}));
+    NRT_NOTEID none = make_doc(db, {{"Other", "x"}});
+    std::vector<uint32_t> asc = {none,  id[6], id[10], id[9], id[5], id[2],
+                                 id[4], id[3], id[1],  id[0], id[7], id[8]};
+    EXPECT_EQ(row_ids(read_all(open(make_view(db, "Auf", {}, {"K"}, {"asc"})))), asc);
+    std::vector<uint32_t> desc = {id[7], id[8], id[0], id[1],  id[3], id[2],
+                                  id[4], id[5], id[9], id[10], id[6], none};
+    EXPECT_EQ(row_ids(read_all(open(make_view(db, "Ab", {}, {"K"}, {"desc"})))), desc)
+        << "reversed, but equal texts stay in note-id order";
+}
+
+// A number that is none (NaN) has no place among the numbers: it sorts after them, and 0 and -0 are
+// one value.
+TEST_F(CollectionTest, NaNSortsAfterTheNumbers) {
+    auto doc = [&](double n) {
+        NRT_HANDLE note = 0;
+        EXPECT_EQ(nrt_note_create(db, &note), NRT_OK);
+        EXPECT_EQ(nrt_item_set_number(note, "N", &n), NRT_OK);
+        EXPECT_EQ(nrt_note_update(note, 0), NRT_OK);
+        NRT_NOTEID id = 0;
+        EXPECT_EQ(nrt_note_header_get(note, NRT_HEADER_NOTEID, &id), NRT_OK);
+        nrt_note_close(note);
+        return id;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    NRT_NOTEID n3 = doc(3), nan1 = doc(nan), n1 = doc(1), zero = doc(0.0), nan2 = doc(-nan),
+               minus0 = doc(-0.0), n2 = doc(2);
+    EXPECT_EQ(row_ids(read_all(open(make_view(db, "Auf", {}, {"N"}, {"asc"})))),
+              (std::vector<uint32_t>{zero, minus0, n1, n2, n3, nan1, nan2}));
+    EXPECT_EQ(row_ids(read_all(open(make_view(db, "Ab", {}, {"N"}, {"desc"})))),
+              (std::vector<uint32_t>{nan1, nan2, n3, n2, n1, zero, minus0}));
+}
+
+// While a view is open its notes come from the rows its build kept; opened in view order (a note under
+// two categories twice), backwards, or after another view's build, each is itself.
+TEST_F(CollectionTest, NotesOfAnOpenViewInAnyOrder) {
+    std::map<NRT_NOTEID, std::string> titles;
+    const std::vector<std::vector<std::string>> tags = {{"Rot"}, {"Blau", "Rot"}, {}, {"Gelb"}, {"Blau"}};
+    for (size_t i = 0; i < tags.size(); ++i) {
+        std::string title = "Vorgang " + std::to_string(i);
+        titles[doc_with_tags({{"Titel", title}}, tags[i])] = title;
+    }
+    NRT_NOTEID by_tags = make_view(db, "Nach Tags", {}, {"Tags", "Titel"}, {"asc,category", "desc"});
+    NRT_NOTEID by_title = make_view(db, "Titel", {}, {"Titel"}, {"asc"});
+    NRT_HANDLE coll = open(by_tags);
+    std::vector<uint32_t> order;
+    for (const Row& r : read_all(coll, NRT_READ_NOTEID))
+        if (!(r.id & NRT_NOTEID_CATEGORY)) order.push_back(r.id);
+    ASSERT_EQ(order.size(), 6u);
+    auto read_all_titles = [&](const std::vector<uint32_t>& ids) {
+        for (uint32_t id : ids) {
+            NRT_HANDLE note = 0;
+            ASSERT_EQ(nrt_note_open(db, id, 0, &note), NRT_OK);
+            char buf[32];
+            uint16_t n = nrt_item_get_text(note, "Titel", buf, sizeof buf, nullptr);
+            EXPECT_EQ(std::string(buf, n), titles[id]);
+            EXPECT_EQ(nrt_note_close(note), NRT_OK);
+        }
+    };
+    read_all_titles(order);
+    read_all_titles(std::vector<uint32_t>(order.rbegin(), order.rend()));
+    NRT_HANDLE other = open(by_title); // its build keeps the rows in another order
+    read_all_titles(order);
+    EXPECT_EQ(nrt_collection_close(other), NRT_OK);
+    EXPECT_EQ(nrt_collection_close(coll), NRT_OK);
+    read_all_titles(order);
 }
 
 } // namespace

@@ -338,4 +338,76 @@ TEST_F(ItemTest, NamesMatchWithoutRegardToCase) {
               NRT_ERR_ITEM_NOT_FOUND);
 }
 
+// A stored note is read by name without taking its items apart; the first change, or the first item
+// block, must then act on every stored item, in its order, and later reads must see the change.
+struct ChangeCase {
+    const char* name;
+    std::function<NRT_STATUS(NRT_HANDLE)> change;
+    std::string b_text;             // "B" read as text afterwards
+    std::vector<std::string> names; // all items afterwards, in order
+};
+
+TEST_F(ItemTest, ChangesAfterReadsByNameOfAStoredNote) {
+    auto second_b = [](NRT_HANDLE n) {
+        NRT_HANDLE first = 0, second = 0;
+        EXPECT_EQ(nrt_item_info(n, "B", 1, &first, nullptr, nullptr, nullptr), NRT_OK);
+        EXPECT_EQ(nrt_item_info_next(n, first, "B", 1, &second, nullptr, nullptr, nullptr), NRT_OK);
+        return second;
+    };
+    const ChangeCase cases[] = {
+        {"SetReplacesBothWhereTheFirstStood",
+         [](NRT_HANDLE n) { return nrt_item_set_text(n, "b", "neu", 0xFFFF); },
+         "neu",
+         {"A", "b", "C"}},
+        {"DeleteTakesTheFirst",
+         [](NRT_HANDLE n) { return nrt_item_delete(n, "B", 1); },
+         "b2",
+         {"A", "b", "C"}},
+        {"AppendGoesLast",
+         [](NRT_HANDLE n) { return nrt_item_append(n, 0, "B", 1, NRT_TYPE_TEXT, "z", 1); },
+         "x;y",
+         {"A", "B", "b", "C", "B"}},
+        {"AppendToTheListChangesOnlyIt",
+         [](NRT_HANDLE n) { return nrt_item_append_text_list(n, "B", "z", 0xFFFF, 1); },
+         "x;y;z",
+         {"A", "B", "b", "C"}},
+        {"DeleteByBlock",
+         [&](NRT_HANDLE n) { return nrt_item_delete_by_block(n, second_b(n)); },
+         "x;y",
+         {"A", "B", "C"}},
+    };
+    auto names = [](NRT_HANDLE n) {
+        std::vector<std::string> out;
+        auto collect = [](void* p, const char* name, uint16_t len, uint16_t, uint16_t, const void*,
+                          uint32_t) -> NRT_STATUS {
+            static_cast<std::vector<std::string>*>(p)->emplace_back(name, len);
+            return NRT_OK;
+        };
+        EXPECT_EQ(nrt_item_scan(n, collect, &out), NRT_OK);
+        return out;
+    };
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(nrt_note_close(note), NRT_OK);
+        ASSERT_EQ(nrt_note_create(db, &note), NRT_OK);
+        ASSERT_EQ(nrt_item_set_text(note, "A", "a1", 0xFFFF), NRT_OK);
+        ASSERT_EQ(nrt_item_set_text_list(note, "B", "x", 0xFFFF), NRT_OK);
+        ASSERT_EQ(nrt_item_append_text_list(note, "B", "y", 0xFFFF, 1), NRT_OK);
+        ASSERT_EQ(nrt_item_append(note, 0, "b", 1, NRT_TYPE_TEXT, "b2", 2), NRT_OK);
+        double c25 = 2.5;
+        ASSERT_EQ(nrt_item_set_number(note, "C", &c25), NRT_OK);
+        reload();
+        EXPECT_EQ(text("b"), "x;y");
+        EXPECT_EQ(text("C"), "2,5");
+        EXPECT_EQ(nrt_item_get_text_list_count(note, "B"), 2);
+        ASSERT_EQ(c.change(note), NRT_OK);
+        EXPECT_EQ(text("B"), c.b_text);
+        EXPECT_EQ(text("A"), "a1");
+        EXPECT_EQ(names(note), c.names);
+        reload();
+        EXPECT_EQ(text("B"), c.b_text) << "as stored";
+        EXPECT_EQ(names(note), c.names) << "as stored";
+    }
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 // Notes: ids, headers, updates as one transaction, copies, signatures and seals.
 #include "support.h"
 
+#include <sqlite3.h>
+
 using namespace nrt_test;
 
 namespace {
@@ -248,6 +250,89 @@ TEST_F(NoteTest, SignatureAndSeal) {
     ASSERT_EQ(nrt_note_set_sealed(foreign, "Bernd Kurz/Firma"), NRT_OK);
     ASSERT_EQ(nrt_note_update(foreign, 0), NRT_OK);
     EXPECT_EQ(nrt_note_decrypt(foreign, 0, nullptr), NRT_ERR_NOT_RECIPIENT);
+}
+
+// Stored items as written by another program: [u16 count] then per item [u16 name length][u16 flags]
+// [u32 value length][name][value].
+std::string item_bytes(const std::string& name, uint16_t type, const std::string& value, uint32_t value_len) {
+    std::string out;
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            out += static_cast<char>(v >> (8 * i));
+    };
+    put(static_cast<uint32_t>(name.size()), 2);
+    put(0, 2);
+    put(value_len, 4);
+    out += name;
+    put(type, 2);
+    out += value;
+    return out;
+}
+
+std::string items_blob(uint16_t count, const std::string& items) {
+    return std::string{static_cast<char>(count), static_cast<char>(count >> 8)} + items;
+}
+
+struct DamagedItemsCase {
+    const char* name;
+    std::string blob;
+};
+
+// Damage in the stored items shows at the note's open and at a view build over it, never as items read
+// from past the end.
+TEST_F(NoteTest, DamagedItemsAreRefusedAtOpen) {
+    const std::string a = item_bytes("A", NRT_TYPE_TEXT, "ab", 4);
+    const DamagedItemsCase cases[] = {
+        {"CountPastTheItems", items_blob(2, a)},
+        {"BytesAfterTheItems", items_blob(1, a + "x")},
+        {"ValueWithoutItsType", items_blob(1, item_bytes("A", NRT_TYPE_TEXT, "", 1).substr(0, 10))},
+        {"ValuePastTheEnd", items_blob(1, item_bytes("A", NRT_TYPE_TEXT, "ab", 40))},
+        {"NameOnly", items_blob(1, std::string("\x32\0\0\0\x02\0\0\0A", 9))},
+        {"NoCount", std::string(1, '\0')},
+    };
+    NRT_NOTEID view = make_view(db, "Alle", {}, {"A"}, {"asc"});
+    sqlite3* outside = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("test.nsf").c_str(), &outside), SQLITE_OK);
+    sqlite3_busy_timeout(outside, 5000);
+    for (const DamagedItemsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        NRT_NOTEID id = make_doc(db, {{"A", "ok"}});
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(outside, "UPDATE notes SET items=?1 WHERE id=?2", -1, &st, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_blob(st, 1, c.blob.data(), static_cast<int>(c.blob.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 2, id);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+        NRT_HANDLE note = 0;
+        EXPECT_EQ(nrt_note_open(db, id, 0, &note), NRT_ERR_NOT_A_DATABASE);
+        EXPECT_EQ(note, 0u);
+        NRT_HANDLE coll = 0;
+        EXPECT_EQ(nrt_collection_open(db, db, view, 0, 0, &coll, nullptr), NRT_ERR_NOT_A_DATABASE);
+        ASSERT_EQ(nrt_note_delete(db, id, 0), NRT_OK);
+    }
+
+    // A sound frame around a text list whose entries run past its value: the note opens, the item
+    // reads as nothing.
+    std::string list = std::string("\x02\0\x01\0\x09\0", 6) + "ab";
+    std::string blob =
+        items_blob(1, item_bytes("L", NRT_TYPE_TEXT_LIST, list, 2 + static_cast<uint32_t>(list.size())));
+    NRT_NOTEID id = make_doc(db, {{"L", "ok"}});
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(outside, "UPDATE notes SET items=?1 WHERE id=?2", -1, &st, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_blob(st, 1, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, id);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(outside);
+    NRT_HANDLE note = 0;
+    ASSERT_EQ(nrt_note_open(db, id, 0, &note), NRT_OK);
+    EXPECT_EQ(text(note, "L"), "");
+    EXPECT_EQ(nrt_item_get_text_list_count(note, "L"), 0);
+    char entry[8];
+    EXPECT_EQ(nrt_item_get_text_list_entry(note, "L", 0, entry, sizeof entry, nullptr), 0);
+    EXPECT_EQ(nrt_note_close(note), NRT_OK);
 }
 
 } // namespace
