@@ -53,10 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TranslateCase{"CutBeforeACharacter", "a\xc3\xa4", 3, "a", 3},
                       TranslateCase{"CutBeforeAReplacement", "ab\xff", 4, "ab", 5},
                       TranslateCase{"CutInsideAsciiRun", "abc\xc3\xa4", 3, "ab", 5},
-                      TranslateCase{"NoAsciiAfterACutCharacter",
-                                    "\xc3\xa4"
-                                    "bc",
-                                    2, "", 4},
+                      TranslateCase{"NoAsciiAfterACutCharacter", "\xc3\xa4" "bc", 2, "", 4},
                       TranslateCase{"CapacityOne", "abc", 1, "", 3},
                       TranslateCase{"CapacityZero", "abc", 0, "", 3}),
     [](const auto& p) { return std::string(p.param.name); });
