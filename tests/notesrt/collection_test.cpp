@@ -315,10 +315,8 @@ TEST_F(CollectionTest, TextKeysOrderByFoldedBytesThenNoteId) {
         "abcdefghijklmnop",
         "Ab",
         "",
-        "\xc3\x84"
-        "bc",
-        "\xc3\xa4"
-        "BC",
+        "\u00c4bc", // folds to the same text as the next
+        "\u00e4BC",
         "9",
         "10",
     };
