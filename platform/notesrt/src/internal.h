@@ -81,7 +81,7 @@ class BytePool {
     Bytes copy(const void* p, size_t n) {
         if (!block_ || size_ - used_ < n) {
             size_ = std::max(n, kBlock);
-            block_ = new_block(size_);
+            block_ = std::make_shared_for_overwrite<uint8_t[]>(size_);
             blocks_.push_back(block_);
             used_ = 0;
         }
@@ -99,11 +99,7 @@ class BytePool {
     }
 
   private:
-    // Blocks of kBlock bytes are aligned to it and offered to the kernel as huge pages: a view build
-    // fills tens of megabytes at once, and a fault per block instead of one per 4 KB page saves a
-    // good part of its time.
-    static constexpr size_t kBlock = size_t{2} << 20;
-    static std::shared_ptr<uint8_t[]> new_block(size_t n);
+    static constexpr size_t kBlock = size_t{1} << 20;
     std::shared_ptr<uint8_t[]> block_;
     std::vector<std::shared_ptr<uint8_t[]>> blocks_;
     size_t size_ = 0;

@@ -2,8 +2,6 @@
 #include "internal.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <sys/mman.h>
 
 namespace nrt {
 
@@ -17,14 +15,6 @@ constexpr uint32_t kMaxBlock = 512u * 1024u * 1024u;
 } // namespace
 
 Runtime g_runtime;
-
-std::shared_ptr<uint8_t[]> BytePool::new_block(size_t n) {
-    if (n != kBlock) return std::make_shared_for_overwrite<uint8_t[]>(n);
-    void* p = std::aligned_alloc(kBlock, kBlock);
-    if (!p) throw std::bad_alloc();
-    ::madvise(p, kBlock, MADV_HUGEPAGE); // only a hint: without huge pages nothing changes
-    return std::shared_ptr<uint8_t[]>(static_cast<uint8_t*>(p), [](uint8_t* q) { std::free(q); });
-}
 
 NRT_HANDLE Handles::add(std::unique_ptr<Object> obj) {
     uint32_t index;
