@@ -400,6 +400,11 @@ TEST_F(ItemTest, ChangesAfterReadsByNameOfAStoredNote) {
         EXPECT_EQ(text("b"), "x;y");
         EXPECT_EQ(text("C"), "2,5");
         EXPECT_EQ(nrt_item_get_text_list_count(note, "B"), 2);
+        uint16_t type = 0;
+        uint32_t len = 0;
+        ASSERT_EQ(nrt_item_info(note, "b", 1, nullptr, &type, nullptr, &len), NRT_OK) << "no handles asked";
+        EXPECT_EQ(type, NRT_TYPE_TEXT_LIST);
+        EXPECT_EQ(len, 10u) << "type, count, two lengths, two bytes";
         ASSERT_EQ(c.change(note), NRT_OK);
         EXPECT_EQ(text("B"), c.b_text);
         EXPECT_EQ(text("A"), "a1");

@@ -822,7 +822,16 @@ NRT_STATUS nrt_item_info(NRT_HANDLE note, const char* name, uint16_t name_len, N
         Note* n = note_of(note);
         if (!n) return NRT_ERR_INVALID_HANDLE;
         if (!name && name_len) return NRT_ERR_INVALID_ARGUMENT;
-        Item* it = find_item(*n, std::string_view(name ? name : "", name_len));
+        std::string_view want(name ? name : "", name_len);
+        if (!item && !value_block) { // no handles wanted: a look at the stored items does
+            const uint8_t* v = nullptr;
+            uint32_t vlen = 0;
+            if (!find_value(*n, want, v, vlen)) return NRT_ERR_ITEM_NOT_FOUND;
+            if (value_type) *value_type = rd16(v);
+            if (value_len) *value_len = vlen;
+            return NRT_OK;
+        }
+        Item* it = find_item(*n, want);
         if (!it) return NRT_ERR_ITEM_NOT_FOUND;
         if (NRT_STATUS s = item_handles(note, *it, item, value_block)) return s;
         if (value_type) *value_type = it->type();
