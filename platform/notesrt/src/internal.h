@@ -283,7 +283,7 @@ bool same_text_slow(std::string_view a, std::string_view b); // same lengths onl
 // Without regard to case. Folding keeps every character's byte length, so texts of different
 // lengths never match.
 inline bool same_text(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && same_text_slow(a, b);
+    return a.size() == b.size() && (a == b || same_text_slow(a, b));
 }
 size_t cut_utf8(std::string_view s, size_t max);            // longest prefix <= max ending on a character
 size_t copy_cut(std::string_view s, char* buf, size_t cap); // NUL-terminated, cut to cap-1; written length
