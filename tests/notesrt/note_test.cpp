@@ -311,6 +311,10 @@ TEST_F(NoteTest, DamagedItemsAreRefusedAtOpen) {
         EXPECT_EQ(nrt_collection_open(db, db, view, 0, 0, &coll, nullptr), NRT_ERR_NOT_A_DATABASE);
         ASSERT_EQ(nrt_note_delete(db, id, 0), NRT_OK);
     }
+    NRT_HANDLE coll = 0;
+    EXPECT_EQ(nrt_collection_open(db, db, view, 0, 0, &coll, nullptr), NRT_OK)
+        << "the failed builds left nothing behind";
+    EXPECT_EQ(nrt_collection_close(coll), NRT_OK);
 
     // A sound frame around a text list whose entries run past its value: the note opens, the item
     // reads as nothing.

@@ -196,12 +196,30 @@ void ColumnKeys::add(const uint8_t* v, uint32_t len) {
     }
 }
 
-struct ScanCache {
-    explicit ScanCache(Database& db) : d(db) { d.scan_cache(true); }
-    ~ScanCache() { d.scan_cache(false); }
-    ScanCache(const ScanCache&) = delete;
-    ScanCache& operator=(const ScanCache&) = delete;
+// The document scan of a build: a small page cache while it runs, and the statement reset however
+// the build ends, so that the next build starts a scan of its own.
+struct Scan {
+    Scan(Database& db, sqlite3_stmt* s) : d(db), st(s) { d.scan_cache(true); }
+    ~Scan() {
+        sqlite3_reset(st);
+        d.scan_cache(false);
+    }
+    Scan(const Scan&) = delete;
+    Scan& operator=(const Scan&) = delete;
     Database& d;
+    sqlite3_stmt* st;
+};
+
+// A build that does not succeed, by a status or an exception, leaves no snapshot behind.
+struct SnapshotUnlessDone {
+    explicit SnapshotUnlessDone(Database& db) : d(&db) {}
+    ~SnapshotUnlessDone() {
+        if (d) d->end_snapshot();
+    }
+    SnapshotUnlessDone(const SnapshotUnlessDone&) = delete;
+    SnapshotUnlessDone& operator=(const SnapshotUnlessDone&) = delete;
+    void done() { d = nullptr; }
+    Database* d;
 };
 
 // Rows kept for note opens during a snapshot stop growing past this.
@@ -214,11 +232,9 @@ NRT_STATUS build(Collection& c, NRT_HANDLE self) {
     Database* dd = rt().handles.get<Database>(c.data_db);
     if (!vd || !dd) return NRT_ERR_INVALID_HANDLE;
     if (NRT_STATUS s = dd->start_snapshot(self)) return s;
+    SnapshotUnlessDone snapshot(*dd);
     ViewDef def;
-    if (NRT_STATUS s = read_view(*vd, c.view_db, c.view_id, def)) {
-        dd->end_snapshot();
-        return s;
-    }
+    if (NRT_STATUS s = read_view(*vd, c.view_db, c.view_id, def)) return s;
 
     const size_t ncols = def.columns.size();
     BytePool pool;
@@ -255,7 +271,7 @@ NRT_STATUS build(Collection& c, NRT_HANDLE self) {
     size_t kept = 0;
     sqlite3_stmt* st = dd->stmt(kDocScan);
     sqlite3_bind_int(st, 1, NRT_NOTE_CLASS_DOCUMENT);
-    ScanCache small_cache(*dd);
+    Scan scan(*dd, st);
     int rc;
     bool damaged = false;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -308,15 +324,11 @@ NRT_STATUS build(Collection& c, NRT_HANDLE self) {
             kept += row.items.len;
             kept_items.push_back({static_cast<uint32_t>(dd->rows.size()),
                                   std::min(row.items.len, Database::kPrefetchBytes), row.items.data()});
-            dd->row_ids.push_back(id);
             dd->rows.push_back(std::move(row));
+            dd->row_ids.push_back(id); // last: an id always has its row
         }
     }
-    sqlite3_reset(st);
-    if (damaged || rc != SQLITE_DONE) {
-        dd->end_snapshot();
-        return damaged ? NRT_STATUS{NRT_ERR_NOT_A_DATABASE} : sqlite_status(rc);
-    }
+    if (damaged || rc != SQLITE_DONE) return damaged ? NRT_STATUS{NRT_ERR_NOT_A_DATABASE} : sqlite_status(rc);
 
     const size_t ndocs = ids.size();
     auto value_at = [&](size_t doc, size_t col) { return values[doc * ncols + col]; };
@@ -391,6 +403,7 @@ NRT_STATUS build(Collection& c, NRT_HANDLE self) {
     c.categories = std::move(categories);
     c.doc_ids = std::move(ids);
     c.rows = std::move(rows);
+    snapshot.done();
     return NRT_OK;
 }
 
