@@ -1019,47 +1019,38 @@ NRT_BOOL nrt_item_get_text_list_entry(NRT_HANDLE note, const char* name, uint16_
     });
 }
 
+namespace {
+// The 8-byte value of a single-valued item of one type, or the first entry of its list form.
+bool first_eight_bytes(NRT_HANDLE note, const char* name, uint16_t single, uint16_t list, void* out) {
+    Note* n = note_of(note);
+    const uint8_t* v = nullptr;
+    uint32_t vlen = 0;
+    if (!n || !name || !out || !find_value(*n, name, v, vlen)) return false;
+    uint16_t type = rd16(v);
+    const uint8_t* d = v + 2;
+    size_t len = vlen - 2;
+    if (!value_well_formed(type, d, len)) return false;
+    if (type == single) {
+        std::memcpy(out, d, 8);
+        return true;
+    }
+    if (type == list && rd16(d) > 0) {
+        std::memcpy(out, d + 4, 8);
+        return true;
+    }
+    return false;
+}
+} // namespace
+
 NRT_BOOL nrt_item_get_time(NRT_HANDLE note, const char* name, NRT_TIMEDATE* out) {
     return api_value("item_get_time", NRT_BOOL{0}, [&]() -> NRT_BOOL {
-        Note* n = note_of(note);
-        const uint8_t* v = nullptr;
-        uint32_t vlen = 0;
-        if (!n || !name || !out || !find_value(*n, name, v, vlen)) return 0;
-        uint16_t type = rd16(v);
-        const uint8_t* d = v + 2;
-        size_t len = vlen - 2;
-        if (!value_well_formed(type, d, len)) return 0;
-        if (type == NRT_TYPE_TIME) {
-            std::memcpy(out, d, 8);
-            return 1;
-        }
-        if (type == NRT_TYPE_TIME_RANGE && rd16(d) > 0) {
-            std::memcpy(out, d + 4, 8);
-            return 1;
-        }
-        return 0;
+        return first_eight_bytes(note, name, NRT_TYPE_TIME, NRT_TYPE_TIME_RANGE, out) ? 1 : 0;
     });
 }
 
 NRT_BOOL nrt_item_get_number(NRT_HANDLE note, const char* name, double* out) {
     return api_value("item_get_number", NRT_BOOL{0}, [&]() -> NRT_BOOL {
-        Note* n = note_of(note);
-        const uint8_t* v = nullptr;
-        uint32_t vlen = 0;
-        if (!n || !name || !out || !find_value(*n, name, v, vlen)) return 0;
-        uint16_t type = rd16(v);
-        const uint8_t* d = v + 2;
-        size_t len = vlen - 2;
-        if (!value_well_formed(type, d, len)) return 0;
-        if (type == NRT_TYPE_NUMBER) {
-            std::memcpy(out, d, 8);
-            return 1;
-        }
-        if (type == NRT_TYPE_NUMBER_RANGE && rd16(d) > 0) {
-            std::memcpy(out, d + 4, 8);
-            return 1;
-        }
-        return 0;
+        return first_eight_bytes(note, name, NRT_TYPE_NUMBER, NRT_TYPE_NUMBER_RANGE, out) ? 1 : 0;
     });
 }
 

@@ -505,6 +505,20 @@ uint16_t nrt_status_text(uint16_t module, NRT_STATUS code, char* buf, uint16_t c
         /*needs_runtime=*/false);
 }
 
+namespace {
+// A formatted value goes out whole or not at all: half a date or number would read as another one.
+NRT_STATUS put_whole(const char* text, size_t n, char* buf, uint16_t cap, uint16_t* out_len) {
+    if (n >= cap) {
+        buf[0] = '\0';
+        if (out_len) *out_len = 0;
+        return NRT_ERR_BUFFER_TOO_SMALL;
+    }
+    std::memcpy(buf, text, n + 1);
+    if (out_len) *out_len = static_cast<uint16_t>(n);
+    return NRT_OK;
+}
+} // namespace
+
 NRT_STATUS nrt_timedate_to_text(const void* intl, const void* format, const NRT_TIMEDATE* td, char* buf,
                                 uint16_t cap, uint16_t* out_len) {
     return api("timedate_to_text", [&]() -> NRT_STATUS {
@@ -512,14 +526,7 @@ NRT_STATUS nrt_timedate_to_text(const void* intl, const void* format, const NRT_
         char tmp[32];
         int n = format_timedate(*td, tmp);
         if (n < 0) return NRT_ERR_BAD_TIMEDATE;
-        if (static_cast<size_t>(n) >= cap) {
-            buf[0] = '\0';
-            if (out_len) *out_len = 0;
-            return NRT_ERR_BUFFER_TOO_SMALL;
-        }
-        std::memcpy(buf, tmp, static_cast<size_t>(n) + 1);
-        if (out_len) *out_len = static_cast<uint16_t>(n);
-        return NRT_OK;
+        return put_whole(tmp, static_cast<size_t>(n), buf, cap, out_len);
     });
 }
 
@@ -592,14 +599,7 @@ NRT_STATUS nrt_number_to_text(const void* intl, const void* format, const double
         char tmp[40];
         int n = format_number(*value, tmp);
         if (n < 0) return NRT_ERR_BAD_NUMBER;
-        if (static_cast<size_t>(n) >= cap) {
-            buf[0] = '\0';
-            if (out_len) *out_len = 0;
-            return NRT_ERR_BUFFER_TOO_SMALL;
-        }
-        std::memcpy(buf, tmp, static_cast<size_t>(n) + 1);
-        if (out_len) *out_len = static_cast<uint16_t>(n);
-        return NRT_OK;
+        return put_whole(tmp, static_cast<size_t>(n), buf, cap, out_len);
     });
 }
 
