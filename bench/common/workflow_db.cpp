@@ -33,14 +33,17 @@ NRT_STATUS add_document(NRT_HANDLE db, uint32_t n, Lcg& rng) {
     NRT_HANDLE note = 0;
     if (NRT_STATUS s = nrt_note_create(db, &note)) return s;
     std::string agents[kStepsPerDocument], tasks[kStepsPerDocument], numbers[kStepsPerDocument],
-        predecessors[kStepsPerDocument];
+        predecessors[kStepsPerDocument], ids[kStepsPerDocument];
     for (int i = 0; i < kStepsPerDocument; ++i) {
         uint32_t agent = rng.next(40);
         agents[i] = "CN=Bearbeiter " + std::to_string(agent) + "/OU=Abteilung " + std::to_string(agent % 6) +
                     "/O=Firma";
         tasks[i] = "Aufgabe " + std::to_string(rng.next(25));
         numbers[i] = std::to_string(i + 1);
-        predecessors[i] = i == 0 ? std::string() : std::to_string(i);
+        // References as the import reads them: a chain, every third step also joined from two back.
+        ids[i] = agents[i] + "!" + tasks[i] + "!" + numbers[i];
+        if (i > 0) predecessors[i] = ids[i - 1];
+        if (i > 1 && i % 3 == 0) predecessors[i] += "|" + ids[i - 2];
     }
     char order[16];
     std::snprintf(order, sizeof order, "A-%06u", n);
@@ -63,17 +66,15 @@ NRT_STATUS add_document(NRT_HANDLE db, uint32_t n, Lcg& rng) {
     return s ? s : c;
 }
 
-NRT_STATUS add_view(NRT_HANDLE db) {
+NRT_STATUS add_view(NRT_HANDLE db, const std::string& title, const char* firstSort) {
     NRT_HANDLE note = 0;
     if (NRT_STATUS s = nrt_note_create(db, &note)) return s;
     uint16_t cls = NRT_NOTE_CLASS_VIEW;
     const std::string columns[] = {"Typ", "Auftrag", "Erstellt"};
-    const std::string sort[] = {"asc", "asc", ""};
+    const std::string sort[] = {firstSort, "asc", ""};
     const std::string form = kWorkflowForm;
     NRT_STATUS s = nrt_note_header_set(note, NRT_HEADER_CLASS, &cls);
-    if (!s)
-        s = nrt_item_set_text(note, NRT_VIEW_ITEM_TITLE, (std::string(kWorkflowView) + "|Alle").c_str(),
-                              0xFFFF);
+    if (!s) s = nrt_item_set_text(note, NRT_VIEW_ITEM_TITLE, title.c_str(), 0xFFFF);
     if (!s) s = set_list(note, NRT_VIEW_ITEM_FORMS, &form, 1);
     if (!s) s = set_list(note, NRT_VIEW_ITEM_COLUMNS, columns, 3);
     if (!s) s = set_list(note, NRT_VIEW_ITEM_SORT, sort, 3);
@@ -103,7 +104,8 @@ NRT_STATUS build_workflow_db(const std::string& file, uint32_t documents) {
     NRT_HANDLE db = 0;
     if (NRT_STATUS s = nrt_db_open(file.c_str(), &db)) return s;
     NRT_STATUS s = nrt_db_info_put(db, "Vorgangsverfolgung\nBenchmark");
-    if (!s) s = add_view(db);
+    if (!s) s = add_view(db, std::string(kWorkflowView) + "|Alle", "asc");
+    if (!s) s = add_view(db, kWorkflowCategorisedView, "asc,category");
     Lcg rng{12345};
     for (uint32_t n = 1; n <= documents && !s; ++n)
         s = add_document(db, n, rng);

@@ -1,5 +1,6 @@
-// Builds the workflow database the benchmarks read: documents of cases with about ten steps each,
-// and a view over them. Used by the runtime's, the access library's and the import's benchmarks.
+// Builds the workflow database the benchmarks read: documents of cases with ten steps each, whose
+// predecessors name their steps as the import reads them (agent!task!number), and two views. Used by the
+// runtime's, the access library's and the import's benchmarks.
 #pragma once
 
 #include "notesrt/notesrt.h"
@@ -12,6 +13,8 @@ namespace bench {
 inline constexpr const char* kWorkflowFile = "workflow.nsf";
 // The view over the documents: "$TITLE" "Vorgaenge|Alle", sorted by "Typ", then "Auftrag".
 inline constexpr const char* kWorkflowView = "Vorgaenge";
+// The same documents under a category row per "Typ".
+inline constexpr const char* kWorkflowCategorisedView = "Vorgaenge nach Typ";
 // The form of every document.
 inline constexpr const char* kWorkflowForm = "Vorgang";
 // The eight workflow items of every document.
@@ -24,7 +27,7 @@ inline constexpr int kStepsPerDocument = 10;
 bool write_workflow_settings(const std::string& data_dir, std::string* error = nullptr);
 
 // Creates the database `file` (any path nrt_db_create takes, absolute paths included) with
-// `documents` workflow documents and the view. The runtime must be started. Content is the same on
+// `documents` workflow documents and the views. The runtime must be started. Content is the same on
 // every run.
 NRT_STATUS build_workflow_db(const std::string& file, uint32_t documents = 32767);
 

@@ -1,15 +1,18 @@
 // The program's import walk over a workflow database through the access library, against the same
 // reads made straight through the runtime, in one run; the ratio of the two is printed at the end.
-#include "WorkflowDb.h"
+#include "workflow_db.h"
 
 #include "brellin32.h"
 #include "notesrt/notesrt.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <filesystem>
 #include <iostream>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -18,8 +21,30 @@ constexpr int kDocuments = 32767;
 constexpr const char* kTextFields[] = {"Bearbeiter", "Aufgabe", "Nummer", "Vorgaenger", "Typ", "Auftrag"};
 constexpr const char* kTimeFields[] = {"Erstellt", "Geaendert"};
 
-benchlib::WorkflowDb& database() {
-    static benchlib::WorkflowDb db(kDocuments);
+// A temporary data directory with the shared workflow database, removed at exit; the runtime stays
+// started on it for the direct reads.
+struct Database {
+    std::string dir;
+    Database() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "bench-library-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        dir = tmpl;
+        std::string error;
+        ::setenv("NOTESRT_DATA", dir.c_str(), 1);
+        if (bench::build_workflow_data_dir(dir, kDocuments, &error) != NRT_OK || nrt_start() != NRT_OK)
+            throw std::runtime_error("the workflow database cannot be built: " + error);
+    }
+    ~Database() {
+        nrt_end();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    static constexpr const char* kDatabase = bench::kWorkflowFile;
+    static constexpr const char* kView = bench::kWorkflowCategorisedView;
+};
+
+Database& database() {
+    static Database db;
     return db;
 }
 
@@ -63,9 +88,9 @@ struct Walked {
 Walked walkThroughLibrary(const Entries& e) {
     Walked w;
     e.InitNotes();
-    e.DBOpen(benchlib::WorkflowDb::kDatabase);
+    e.DBOpen(Database::kDatabase);
     std::string title = e.GetDBTitle();
-    e.ViewOpen(benchlib::WorkflowDb::kView);
+    e.ViewOpen(Database::kView);
     e.ViewReadEntries("");
     e.GoTopOfView();
     while (static_cast<int16_t>(e.EndOfView()) == 0) {
@@ -96,12 +121,12 @@ Walked walkThroughRuntime() {
     Walked w;
     nrt_start();
     NRT_HANDLE db = 0;
-    nrt_db_open(benchlib::WorkflowDb::kDatabase, &db);
+    nrt_db_open(Database::kDatabase, &db);
     char info[NRT_DBINFO_SIZE] = {};
     nrt_db_info_get(db, info);
     std::string title = info;
     NRT_NOTEID viewId = 0;
-    nrt_design_find(db, benchlib::WorkflowDb::kView, NRT_NOTE_CLASS_VIEW, &viewId);
+    nrt_design_find(db, Database::kView, NRT_NOTE_CLASS_VIEW, &viewId);
     NRT_HANDLE collection = 0;
     nrt_collection_open(db, db, viewId, 0, 0, &collection, nullptr);
     NRT_COLLECTION_POSITION position{};

@@ -1,7 +1,7 @@
 // The import of a view of 32,767 cases with ten steps each, against the walk alone: the same
 // calls through the same wrapper, reading the same fields, without building anything. Both run in
 // one process on one database; the ratio and the peak memory are printed at the end.
-#include "StepDatabase.h"
+#include "workflow_db.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/LoadedNotesLibrary.h"
@@ -27,8 +27,8 @@ constexpr int kDocuments = 32767;
 
 std::shared_ptr<DBSetting> Settings() {
     auto s = std::make_shared<DBSetting>();
-    s->Database = QString::fromLatin1(stepdb::kFile);
-    s->View = QString::fromLatin1(stepdb::kView);
+    s->Database = QString::fromLatin1(bench::kWorkflowFile);
+    s->View = QString::fromLatin1(bench::kWorkflowView);
     s->AgentFilter = NamePartAll;
     s->AgentField = QStringLiteral("Bearbeiter");
     s->TaskField = QStringLiteral("Aufgabe");
@@ -176,10 +176,10 @@ int main(int argc, char** argv) {
     const QString data = qEnvironmentVariableIsSet("KELVO_BENCH_DATA")
                              ? qEnvironmentVariable("KELVO_BENCH_DATA")
                              : dir.filePath(QStringLiteral("data"));
-    if (!QFileInfo::exists(data + u'/' + QLatin1String(stepdb::kFile))) {
+    if (!QFileInfo::exists(data + u'/' + QLatin1String(bench::kWorkflowFile))) {
         QDir().mkpath(data);
         std::string error;
-        if (!stepdb::Build(data.toStdString(), kDocuments, &error)) {
+        if (bench::build_workflow_data_dir(data.toStdString(), kDocuments, &error) != NRT_OK) {
             std::cerr << "bench-model: the workflow database cannot be built: " << error << "\n";
             return 1;
         }
