@@ -303,6 +303,27 @@ TEST(AnalysisFile, NumbersFullNamesByPositionSoNamesEqualWithoutCaseKeepTheirSte
     EXPECT_EQ(wf.mapAgents->NumOfAgents(), 2);
 }
 
+TEST(AnalysisFile, NamesEqualUnderFullCaseFoldingStayOneNameThroughAFile) {
+    FakeSession s;
+    s.Fake->Doc(V, 1, {"Bearbeiter", "Wei\xc3\x9f;WEISS", "Aufgabe", "Gro\xc3\x9f;GROSS"})
+        .Doc(V, 2, {"Bearbeiter", "weiss", "Aufgabe", "gross"});
+    auto wf = s.Read(V, QStringLiteral("Bearbeiter"), QStringLiteral("Aufgabe"));
+    ASSERT_TRUE(s.LastRead) << qPrintable(wf->ImportFailure());
+    Workflow loaded;
+    LoadBytes(loaded, Saved(*wf));
+    for (const Workflow* w : {wf.get(), &loaded}) {
+        EXPECT_EQ(w->mapAvailableAgents()->NumOfAgents(), 1);
+        EXPECT_EQ(w->mapAgents->NumOfAgents(), 1);
+        EXPECT_EQ(w->mapAgents->GetAgentName(1), QStringLiteral("Wei\u00df"));
+        EXPECT_EQ(w->mapTasks->NumOfTasks(), 1);
+        EXPECT_EQ(w->mapTasks->GetTaskName(1), QStringLiteral("Gro\u00df"));
+        EXPECT_EQ(w->mapAgentsTasks->NumOfNames(), 1);
+        EXPECT_EQ(w->NumOfDocsUpdatedByAgent(1), 2);
+        EXPECT_EQ(w->NumOfDocsUpdatedByTask(1), 2);
+    }
+    EXPECT_EQ(WorkflowText(loaded).toStdString(), WorkflowText(*wf).toStdString());
+}
+
 TEST(AnalysisFile, AWorkflowSavedAfterADocumentSelectionLoadsWithEveryDocumentUsable) {
     FakeSession s;
     s.Fake->Doc(V, 11, {"Bearbeiter", "A;B", "Aufgabe", "X;Y"})
