@@ -51,7 +51,7 @@ QString FoldKey(const QString& text) {
     return folded;
 }
 
-QString TrimBlanks(const QString& text) {
+QStringView TrimBlanks(QStringView text) {
     qsizetype first = 0;
     qsizetype last = text.size();
     while (first < last && text.at(first) == u' ')
@@ -61,14 +61,10 @@ QString TrimBlanks(const QString& text) {
     return text.mid(first, last - first);
 }
 
-QStringView TrimBlanks(QStringView text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == u' ')
-        ++first;
-    while (last > first && text.at(last - 1) == u' ')
-        --last;
-    return text.mid(first, last - first);
+QString TrimBlanks(const QString& text) {
+    const QStringView trimmed = TrimBlanks(QStringView(text));
+    // Nothing to trim: the text itself, shared rather than copied.
+    return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
 void GetTokenViews(QStringView text, QStringView separator, std::vector<QStringView>& pieces) {

@@ -117,3 +117,16 @@ TEST(FoldKey, AGrowingFoldIsWholeAndPlainTextTakesTheUnicodePathsAnswer) {
     const QString lower = QStringLiteral("hans meier");
     EXPECT_EQ(FoldKey(lower).constData(), lower.constData()) << "a text without capitals is not copied";
 }
+
+TEST(TrimBlanks, CutsSpacesOnlyAndBothFormsAgree) {
+    const struct {
+        const char* text;
+        const char* trimmed;
+    } cases[] = {{"", ""},    {"   ", ""}, {" a b  ", "a b"}, {"\ta \t", "\ta \t"}, {" \r\nx\n ", "\r\nx\n"},
+                 {"ab", "ab"}};
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(TrimBlanks(text), QString::fromUtf8(c.trimmed)) << c.text;
+        EXPECT_EQ(TrimBlanks(QStringView(text)), QString::fromUtf8(c.trimmed)) << c.text;
+    }
+}
