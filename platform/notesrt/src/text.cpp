@@ -2,6 +2,7 @@
 #include "internal.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <time.h>
@@ -149,41 +150,24 @@ const StatusText kStatusTexts[] = {
     {NRT_ERR_INJECTED_DEFAULT, "Injected fault"},
 };
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
+namespace chr = std::chrono;
 
-void civil_from_days(int64_t z, int& y, int& m, int& d) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
+// Julian day numbers of civil dates (proleptic Gregorian), years 1 to 9999.
 constexpr int64_t kJulianEpoch = 2440588; // Julian day of 1970-01-01
 constexpr uint32_t kDayHundredths = 8640000;
 
-int days_in_month(int y, int m) {
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
-    return kDays[m - 1];
+constexpr int64_t julian_day(chr::year_month_day date) {
+    return static_cast<int64_t>(chr::sys_days(date).time_since_epoch().count()) + kJulianEpoch;
 }
+constexpr int64_t kFirstDay = julian_day(chr::year{1} / chr::January / 1);
+constexpr int64_t kLastDay = julian_day(chr::year{9999} / chr::December / 31);
 
 bool make_date(int y, int m, int d, uint32_t& out) {
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > days_in_month(y, m)) return false;
-    out = static_cast<uint32_t>(days_from_civil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) +
-                                kJulianEpoch);
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return false;
+    const chr::year_month_day date{chr::year{y}, chr::month{static_cast<unsigned>(m)},
+                                   chr::day{static_cast<unsigned>(d)}};
+    if (!date.ok()) return false;
+    out = static_cast<uint32_t>(julian_day(date));
     return true;
 }
 
@@ -194,8 +178,12 @@ bool make_time(int h, int mi, int s, uint32_t& out) {
 }
 
 bool split_date(uint32_t day, int& y, int& m, int& d) {
-    civil_from_days(static_cast<int64_t>(day) - kJulianEpoch, y, m, d);
-    return y >= 1 && y <= 9999;
+    if (day < kFirstDay || day > kLastDay) return false;
+    const chr::year_month_day date{chr::sys_days(chr::days(static_cast<int64_t>(day) - kJulianEpoch))};
+    y = static_cast<int>(date.year());
+    m = static_cast<int>(static_cast<unsigned>(date.month()));
+    d = static_cast<int>(static_cast<unsigned>(date.day()));
+    return true;
 }
 
 // A small cursor over the text of nrt_text_to_timedate.
@@ -432,9 +420,9 @@ NRT_TIMEDATE now() {
     if (ts.tv_sec != last) {
         tm lt{};
         localtime_r(&ts.tv_sec, &lt);
-        day = static_cast<uint32_t>(days_from_civil(lt.tm_year + 1900, static_cast<unsigned>(lt.tm_mon + 1),
-                                                    static_cast<unsigned>(lt.tm_mday)) +
-                                    kJulianEpoch);
+        day = static_cast<uint32_t>(
+            julian_day(chr::year{lt.tm_year + 1900} / chr::month{static_cast<unsigned>(lt.tm_mon + 1)} /
+                       chr::day{static_cast<unsigned>(lt.tm_mday)}));
         second = static_cast<uint32_t>(lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec);
         last = ts.tv_sec;
     }
