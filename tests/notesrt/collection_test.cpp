@@ -33,6 +33,16 @@ class CollectionTest : public RuntimeTest {
         EXPECT_EQ(nrt_note_close(note), NRT_OK);
         return id;
     }
+    // Deletes a note through a connection of another process's kind, past the runtime.
+    void delete_from_outside(NRT_NOTEID id) {
+        sqlite3* outside = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.file("test.nsf").c_str(), &outside), SQLITE_OK);
+        sqlite3_busy_timeout(outside, 5000);
+        std::string sql = "DELETE FROM notes WHERE id=" + std::to_string(id);
+        EXPECT_EQ(sqlite3_exec(outside, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << "an open collection never blocks a writer";
+        sqlite3_close(outside);
+    }
     static std::vector<uint32_t> ids(const std::vector<Row>& rows) {
         std::vector<uint32_t> out;
         for (const Row& r : rows)
@@ -278,20 +288,33 @@ TEST_F(CollectionTest, NoteOpensSeeWritesOfThisProcess) {
 }
 
 TEST_F(CollectionTest, WritesFromOutsideAreSeenOnceTheCollectionCloses) {
+    int64_t ms = 1000;
+    nrt_test_freeze_monotonic_clock(&ms); // however slow the run, the snapshot stays
     NRT_NOTEID id = make_doc(db, {{"K", "a"}});
     NRT_HANDLE coll = open(make_view(db, "K", {}, {"K"}, {"asc"}));
-    sqlite3* outside = nullptr;
-    ASSERT_EQ(sqlite3_open(dir.file("test.nsf").c_str(), &outside), SQLITE_OK);
-    sqlite3_busy_timeout(outside, 5000);
-    std::string sql = "DELETE FROM notes WHERE id=" + std::to_string(id);
-    ASSERT_EQ(sqlite3_exec(outside, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-        << "an open collection never blocks a writer";
-    sqlite3_close(outside);
+    ASSERT_NO_FATAL_FAILURE(delete_from_outside(id));
     NRT_HANDLE note = 0;
     EXPECT_EQ(nrt_note_open(db, id, 0, &note), NRT_OK) << "the collection's rows are one consistent state";
     nrt_note_close(note);
     ASSERT_EQ(nrt_collection_close(coll), NRT_OK);
     EXPECT_EQ(nrt_note_open(db, id, 0, &note), NRT_ERR_INVALID_NOTEID);
+}
+
+TEST_F(CollectionTest, WritesFromOutsideAreSeenTwoSecondsAfterTheRowsWereRead) {
+    int64_t ms = 1000;
+    nrt_test_freeze_monotonic_clock(&ms);
+    NRT_NOTEID id = make_doc(db, {{"K", "a"}});
+    NRT_HANDLE coll = open(make_view(db, "K", {}, {"K"}, {"asc"}));
+    ASSERT_NO_FATAL_FAILURE(delete_from_outside(id));
+    NRT_HANDLE note = 0;
+    ms += 2000;
+    nrt_test_freeze_monotonic_clock(&ms);
+    EXPECT_EQ(nrt_note_open(db, id, 0, &note), NRT_OK) << "two seconds: still the rows as read";
+    nrt_note_close(note);
+    ms += 1;
+    nrt_test_freeze_monotonic_clock(&ms);
+    EXPECT_EQ(nrt_note_open(db, id, 0, &note), NRT_ERR_INVALID_NOTEID) << "later: the file as it is";
+    EXPECT_EQ(nrt_collection_close(coll), NRT_OK);
 }
 
 } // namespace

@@ -233,6 +233,8 @@ struct Runtime {
     std::unordered_map<std::string, Fault> faults;
     bool clock_frozen = false;
     NRT_TIMEDATE frozen_clock{};
+    bool monotonic_frozen = false;
+    int64_t frozen_monotonic = 0; // milliseconds
     NRT_DISPLAY_SINK sink = nullptr;
     void* sink_context = nullptr;
     // Per file (device, inode): the commit counter its handles share.
