@@ -36,18 +36,22 @@ QString FoldBeyondAscii(const QString& text) {
 } // namespace
 
 QString FoldKey(const QString& text) {
-    qsizetype firstCapital = -1;
-    const QStringView view(text);
-    for (qsizetype i = 0; i < view.size(); ++i) {
-        const char16_t c = view.utf16()[i];
-        if (c >= 0x80) return FoldBeyondAscii(text);
-        if (firstCapital < 0 && c >= u'A' && c <= u'Z') firstCapital = i;
+    // Two passes without early exits, which the compiler turns into vector code: names are short
+    // and nearly always ASCII.
+    const char16_t* in = QStringView(text).utf16();
+    const qsizetype n = text.size();
+    char16_t all = 0;
+    bool capitals = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        all |= in[i];
+        capitals |= static_cast<char16_t>(in[i] - u'A') < 26;
     }
-    if (firstCapital < 0) return text;
-    QString folded = text;
-    QChar* out = folded.data();
-    for (qsizetype i = firstCapital; i < folded.size(); ++i)
-        if (out[i] >= u'A' && out[i] <= u'Z') out[i] = QChar(out[i].unicode() + (u'a' - u'A'));
+    if (all >= 0x80) return FoldBeyondAscii(text);
+    if (!capitals) return text;
+    QString folded(n, Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(folded.data());
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = static_cast<char16_t>(in[i] + (static_cast<char16_t>(in[i] - u'A') < 26 ? 32 : 0));
     return folded;
 }
 
