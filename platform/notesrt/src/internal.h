@@ -284,7 +284,13 @@ void fold_append(std::string_view s, std::string& out);
 bool same_text_slow(std::string_view a, std::string_view b);
 // Without regard to case: equal folds. Texts of different lengths may match ("Weiß", "WEISS").
 inline bool same_text(std::string_view a, std::string_view b) {
-    return a == b || same_text_slow(a, b);
+    if (a == b) return true;
+    // Names mostly differ in their first byte: two ASCII bytes that fold alike agree but in bit 5.
+    if (!a.empty() && !b.empty()) {
+        const auto x = static_cast<uint8_t>(a[0]), y = static_cast<uint8_t>(b[0]);
+        if (((x | y) & 0x80) == 0 && (x | 0x20) != (y | 0x20)) return false;
+    }
+    return same_text_slow(a, b);
 }
 size_t cut_utf8(std::string_view s, size_t max);            // longest prefix <= max ending on a character
 size_t copy_cut(std::string_view s, char* buf, size_t cap); // NUL-terminated, cut to cap-1; written length
