@@ -13,15 +13,16 @@ void EventLoopDouble::ProcessPending() {
 }
 
 void EventLoopDouble::WaitForEvents() {
-    const ViewTimer& timer = view_.Elements().Timer1;
+    if (!view_) return;
+    const ViewTimer& timer = view_->Elements().Timer1;
     if (!timer.Enabled() || timer.Interval() <= 0) {
         // Nothing could ever end this wait; give up after a while so a test fails instead of hanging.
-        if (++IdleWaits > 100) view_.SetTimerEvent(true);
+        if (++IdleWaits > 100) view_->SetTimerEvent(true);
         return;
     }
     ++Ticks;
     TickIntervals.push_back(timer.Interval());
     if (OnTick) OnTick(Ticks);
     if (auto it = AtTick.find(Ticks); it != AtTick.end()) it->second();
-    view_.SetTimerEvent(true);
+    if (view_) view_->SetTimerEvent(true);
 }

@@ -46,7 +46,10 @@ class GraphMainWindowDouble : public GraphMainWindow {
 /// events, as nested commands would.
 class EventLoopDouble : public EventLoop {
   public:
-    explicit EventLoopDouble(GraphView& view) : view_(view) {}
+    explicit EventLoopDouble(GraphView& view) : view_(&view) {}
+
+    /// The view is gone: later waits just end.
+    void ForgetView() { view_ = nullptr; }
 
     void ProcessPending() override;
     void WaitForEvents() override;
@@ -64,5 +67,5 @@ class EventLoopDouble : public EventLoop {
     std::function<void(int)> OnTick;
 
   private:
-    GraphView& view_;
+    GraphView* view_;
 };
