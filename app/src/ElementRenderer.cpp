@@ -25,12 +25,6 @@ QRectF Box(double left, double top, double width, double height) {
     return {left / kT, top / kT, width / kT, height / kT};
 }
 
-QString Lines(const QString& caption) {
-    QString text = caption;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
-
 double DistanceToSegment(QPointF p, const LineElement& l) {
     QPointF a(l.X1, l.Y1), b(l.X2, l.Y2);
     QPointF ab = b - a;
@@ -110,6 +104,9 @@ void ElementRenderer::Paint(QPainter& painter, const QRect& exposed) {
     painter.fillRect(exposed, Qt::white);
     if (!model_.Pic.Visible) return;
     painter.setFont(font_);
+    const QFontMetricsF metrics(font_);
+    const double ascent = metrics.ascent();
+    const double lineHeight = std::ceil(metrics.height());
     const QRectF area(exposed);
     QPen line(Qt::black);
     line.setCosmetic(true);
@@ -118,8 +115,10 @@ void ElementRenderer::Paint(QPainter& painter, const QRect& exposed) {
         switch (item.Kind) {
         case ElementKind::Node:
         case ElementKind::AnimationIcon: {
-            const ImageElement& e =
-                *(item.Kind == ElementKind::Node ? model_.Node.At(item.Index) : model_.AnimationIcon.At(item.Index));
+            const ImageElement* found =
+                item.Kind == ElementKind::Node ? model_.Node.At(item.Index) : model_.AnimationIcon.At(item.Index);
+            if (!found) break;
+            const ImageElement& e = *found;
             QRectF box = Box(e.Left, e.Top, e.Width, e.Height);
             if (!box.intersects(area)) break;
             painter.setRenderHint(QPainter::Antialiasing, false);
@@ -140,12 +139,19 @@ void ElementRenderer::Paint(QPainter& painter, const QRect& exposed) {
         }
         case ElementKind::NodeCaption:
         case ElementKind::EdgeCaption: {
-            const LabelElement& e = *(item.Kind == ElementKind::NodeCaption ? model_.NodeCaption.At(item.Index)
-                                                                            : model_.EdgeCaption.At(item.Index));
+            const LabelElement* found = item.Kind == ElementKind::NodeCaption ? model_.NodeCaption.At(item.Index)
+                                                                              : model_.EdgeCaption.At(item.Index);
+            if (!found) break;
+            const LabelElement& e = *found;
             QRectF box = Box(e.Left, e.Top, e.Width, e.Height);
             if (!box.intersects(area) && !(box.isEmpty() && area.contains(box.topLeft()))) break;
             painter.setPen(Qt::black);
-            painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, Lines(e.Caption));
+            // Line by line from the top-left corner: no text layout per paint.
+            QPointF baseline(box.left(), box.top() + ascent);
+            for (QStringView text : QStringView(e.Caption).tokenize(u"\r\n")) {
+                painter.drawText(baseline, text.toString());
+                baseline.ry() += lineHeight;
+            }
             break;
         }
         case ElementKind::Edge:
@@ -154,7 +160,9 @@ void ElementRenderer::Paint(QPainter& painter, const QRect& exposed) {
             const ElementArray<LineElement>& array = item.Kind == ElementKind::Edge     ? model_.Edge
                                                      : item.Kind == ElementKind::Arrow1 ? model_.Arrow1
                                                                                         : model_.Arrow2;
-            const LineElement& e = *array.At(item.Index);
+            const LineElement* found = array.At(item.Index);
+            if (!found) break;
+            const LineElement& e = *found;
             QPointF a(Px(e.X1), Px(e.Y1)), b(Px(e.X2), Px(e.Y2));
             if (!QRectF(a, b).normalized().adjusted(-1, -1, 1, 1).intersects(area)) break;
             painter.setRenderHint(QPainter::Antialiasing, true);
@@ -178,16 +186,16 @@ ElementHit ElementRenderer::ElementAt(QPoint pixel) const {
         switch (it->Kind) {
         case ElementKind::Node:
         case ElementKind::AnimationIcon: {
-            const ImageElement& e =
-                *(it->Kind == ElementKind::Node ? model_.Node.At(it->Index) : model_.AnimationIcon.At(it->Index));
-            hit = QRectF(e.Left, e.Top, e.Width, e.Height).contains(p);
+            const ImageElement* e =
+                it->Kind == ElementKind::Node ? model_.Node.At(it->Index) : model_.AnimationIcon.At(it->Index);
+            hit = e && QRectF(e->Left, e->Top, e->Width, e->Height).contains(p);
             break;
         }
         case ElementKind::NodeCaption:
         case ElementKind::EdgeCaption: {
-            const LabelElement& e = *(it->Kind == ElementKind::NodeCaption ? model_.NodeCaption.At(it->Index)
-                                                                           : model_.EdgeCaption.At(it->Index));
-            hit = QRectF(e.Left, e.Top, e.Width, e.Height).contains(p);
+            const LabelElement* e = it->Kind == ElementKind::NodeCaption ? model_.NodeCaption.At(it->Index)
+                                                                         : model_.EdgeCaption.At(it->Index);
+            hit = e && QRectF(e->Left, e->Top, e->Width, e->Height).contains(p);
             break;
         }
         case ElementKind::Edge:
@@ -196,7 +204,8 @@ ElementHit ElementRenderer::ElementAt(QPoint pixel) const {
             const ElementArray<LineElement>& array = it->Kind == ElementKind::Edge     ? model_.Edge
                                                      : it->Kind == ElementKind::Arrow1 ? model_.Arrow1
                                                                                        : model_.Arrow2;
-            hit = DistanceToSegment(p, *array.At(it->Index)) <= kLineReach * kT;
+            const LineElement* e = array.At(it->Index);
+            hit = e && DistanceToSegment(p, *e) <= kLineReach * kT;
             break;
         }
         case ElementKind::None:

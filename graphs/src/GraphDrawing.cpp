@@ -81,7 +81,11 @@ int16_t GraphDrawing::DrawNewNode(int32_t lLeft, int32_t lTop, const QString& sN
     int16_t n = ++numOfNodes_;
     el->Node.Load(n);
     TracePrint('I', "Node");
-    ImageElement& node = *el->Node.At(n);
+    el->NodeCaption.Load(n);
+    ImageElement* loaded = el->Node.At(n);
+    LabelElement* loadedLabel = el->NodeCaption.At(n);
+    if (!loaded || !loadedLabel) return 0; // n >= 1 was just loaded: never
+    ImageElement& node = *loaded;
     el->ToFront(node);
     node.Picture = node.DragIcon = icon(false, sIconNumber);
     node.Left = lLeft;
@@ -93,9 +97,8 @@ int16_t GraphDrawing::DrawNewNode(int32_t lLeft, int32_t lTop, const QString& sN
     r_y = Round(node.Top + node.Height / 2);
     r_Bottom = Round(node.Top + node.Height);
 
-    el->NodeCaption.Load(n);
     TracePrint('I', "NodeCaption");
-    LabelElement& label = *el->NodeCaption.At(n);
+    LabelElement& label = *loadedLabel;
     el->ToFront(label);
     if (MyForm->NodeCaptionOn()) {
         el->SetCaption(label, !cap.isEmpty() && !sInfo.isEmpty() ? cap + QStringLiteral("\r\n") + sInfo
@@ -230,7 +233,13 @@ int32_t GraphDrawing::DrawNewEdge(int32_t SourceX, int32_t SourceY, int32_t Dest
     if (!el || numOfEdges_ == INT32_MAX) return 0;
     int32_t n = ++numOfEdges_;
     el->Edge.Load(n);
-    LineElement& line = *el->Edge.At(n);
+    el->Arrow1.Load(n);
+    el->Arrow2.Load(n);
+    LineElement* loaded = el->Edge.At(n);
+    LineElement* stroke1 = el->Arrow1.At(n);
+    LineElement* stroke2 = el->Arrow2.At(n);
+    if (!loaded || !stroke1 || !stroke2) return n; // n >= 1 was just loaded: never
+    LineElement& line = *loaded;
     line.X1 = SourceX;
     line.Y1 = SourceY;
     line.X2 = DestX;
@@ -238,10 +247,8 @@ int32_t GraphDrawing::DrawNewEdge(int32_t SourceX, int32_t SourceY, int32_t Dest
     line.Visible = true;
     el->ToBack(line);
 
-    el->Arrow1.Load(n);
-    el->Arrow2.Load(n);
-    LineElement& a1 = *el->Arrow1.At(n);
-    LineElement& a2 = *el->Arrow2.At(n);
+    LineElement& a1 = *stroke1;
+    LineElement& a2 = *stroke2;
     el->ToBack(a1);
     el->ToBack(a2);
     bool arrows = DrawArrow(n, SourceX, SourceY, DestX, DestY);
@@ -249,7 +256,9 @@ int32_t GraphDrawing::DrawNewEdge(int32_t SourceX, int32_t SourceY, int32_t Dest
 
     if (MyForm->EdgeCaptionOn()) {
         el->EdgeCaption.Load(n);
-        LabelElement& label = *el->EdgeCaption.At(n);
+        LabelElement* made = el->EdgeCaption.At(n);
+        if (!made) return n;
+        LabelElement& label = *made;
         // Placed by the size the label has before its text is set.
         CaptionPlace place = PlaceEdgeCaption(SourceX, SourceY, DestX, DestY, Round(label.Width),
                                               Round(label.Height), EdgeCaptionOffset);

@@ -118,13 +118,15 @@ int main(int argc, char** argv) {
     // A document on its way from the first node to the third, as the animation shows it.
     ElementModel& model = view.Model;
     model.AnimationIcon.Load(1);
-    ImageElement& moving = *model.AnimationIcon.At(1);
-    model.ToFront(moving);
-    const ImageElement& from = *model.Node.At(a.index);
-    const ImageElement& to = *model.Node.At(c.index);
-    moving.Left = from.Left + (to.Left - from.Left) / 3;
-    moving.Top = from.Top + (to.Top - from.Top) / 3;
-    moving.Visible = true;
+    ImageElement* moving = model.AnimationIcon.At(1);
+    const ImageElement* from = model.Node.At(a.index);
+    const ImageElement* to = model.Node.At(c.index);
+    if (moving && from && to) {
+        model.ToFront(*moving);
+        moving->Left = from->Left + (to->Left - from->Left) / 3;
+        moving->Top = from->Top + (to->Top - from->Top) / 3;
+        moving->Visible = true;
+    }
     view.SetMaxPosition(static_cast<int32_t>(model.Pic.Width + 300), static_cast<int32_t>(model.Pic.Height + 300));
     model.Changed();
 
