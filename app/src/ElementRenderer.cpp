@@ -13,7 +13,8 @@ constexpr double kT = ElementRenderer::TwipsPerPixel;
 constexpr double kLineReach = 3.0;
 
 QColor FromBgr(uint32_t c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
 }
 
 // Pixel centres keep one-pixel lines crisp where they run straight.
@@ -58,13 +59,15 @@ TextMeasure ElementRenderer::MeasureWith(const QFont& font) {
         if (text.isEmpty()) return {};
         QStringList lines = text.split(QStringLiteral("\r\n"));
         double width = 0;
-        for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+        for (const QString& line : lines)
+            width = std::max(width, metrics.horizontalAdvance(line));
         return {std::ceil(width) * kT, std::ceil(metrics.height()) * static_cast<double>(lines.size()) * kT};
     };
 }
 
 QSize ElementRenderer::sizeHint() const {
-    return {static_cast<int>(std::ceil(model_.Pic.Width / kT)), static_cast<int>(std::ceil(model_.Pic.Height / kT))};
+    return {static_cast<int>(std::ceil(model_.Pic.Width / kT)),
+            static_cast<int>(std::ceil(model_.Pic.Height / kT))};
 }
 
 void ElementRenderer::modelChanged() {
@@ -115,8 +118,8 @@ void ElementRenderer::Paint(QPainter& painter, const QRect& exposed) {
         switch (item.Kind) {
         case ElementKind::Node:
         case ElementKind::AnimationIcon: {
-            const ImageElement* found =
-                item.Kind == ElementKind::Node ? model_.Node.At(item.Index) : model_.AnimationIcon.At(item.Index);
+            const ImageElement* found = item.Kind == ElementKind::Node ? model_.Node.At(item.Index)
+                                                                       : model_.AnimationIcon.At(item.Index);
             if (!found) break;
             const ImageElement& e = *found;
             QRectF box = Box(e.Left, e.Top, e.Width, e.Height);
@@ -139,8 +142,9 @@ void ElementRenderer::Paint(QPainter& painter, const QRect& exposed) {
         }
         case ElementKind::NodeCaption:
         case ElementKind::EdgeCaption: {
-            const LabelElement* found = item.Kind == ElementKind::NodeCaption ? model_.NodeCaption.At(item.Index)
-                                                                              : model_.EdgeCaption.At(item.Index);
+            const LabelElement* found = item.Kind == ElementKind::NodeCaption
+                                            ? model_.NodeCaption.At(item.Index)
+                                            : model_.EdgeCaption.At(item.Index);
             if (!found) break;
             const LabelElement& e = *found;
             QRectF box = Box(e.Left, e.Top, e.Width, e.Height);
@@ -186,8 +190,8 @@ ElementHit ElementRenderer::ElementAt(QPoint pixel) const {
         switch (it->Kind) {
         case ElementKind::Node:
         case ElementKind::AnimationIcon: {
-            const ImageElement* e =
-                it->Kind == ElementKind::Node ? model_.Node.At(it->Index) : model_.AnimationIcon.At(it->Index);
+            const ImageElement* e = it->Kind == ElementKind::Node ? model_.Node.At(it->Index)
+                                                                  : model_.AnimationIcon.At(it->Index);
             hit = e && QRectF(e->Left, e->Top, e->Width, e->Height).contains(p);
             break;
         }

@@ -5,6 +5,7 @@
 #include "GraphDoubles.h"
 #include "graphs/ElementModel.h"
 #include "graphs/GraphDrawing.h"
+#include "graphs/HeadlessView.h"
 #include "model/MyDebug.h"
 
 #ifdef KELVO_BENCH_RENDERER
@@ -77,9 +78,10 @@ void DrawWithEngine(GraphDrawing& engine, std::vector<Centre>& centres) {
     centres.resize(kNodes);
     for (int i = 0; i < kNodes; ++i) {
         int32_t r = 0, b = 0;
-        engine.DrawNewNode(LeftOf(i), TopOf(i), d.keys[static_cast<size_t>(i)], d.names[static_cast<size_t>(i)],
-                           d.infos[static_cast<size_t>(i)], d.icons[static_cast<size_t>(i)], r, b,
-                           centres[static_cast<size_t>(i)].x, centres[static_cast<size_t>(i)].y);
+        engine.DrawNewNode(LeftOf(i), TopOf(i), d.keys[static_cast<size_t>(i)],
+                           d.names[static_cast<size_t>(i)], d.infos[static_cast<size_t>(i)],
+                           d.icons[static_cast<size_t>(i)], r, b, centres[static_cast<size_t>(i)].x,
+                           centres[static_cast<size_t>(i)].y);
     }
     for (size_t k = 0; k < d.edges.size(); ++k) {
         const Centre& s = centres[static_cast<size_t>(d.edges[k].first)];
@@ -89,7 +91,7 @@ void DrawWithEngine(GraphDrawing& engine, std::vector<Centre>& centres) {
 }
 
 void BM_EngineDrawAndClear(benchmark::State& state) {
-    GraphViewDouble view;
+    HeadlessView view;
     GraphMainWindowDouble mainWindow;
     EventLoopDouble loop(view);
     GraphDrawing engine(mainWindow, loop);
@@ -97,7 +99,6 @@ void BM_EngineDrawAndClear(benchmark::State& state) {
     engine.Initialize();
     std::vector<Centre> centres;
     for (auto _ : state) {
-        view.Calls.clear();
         DrawWithEngine(engine, centres);
         benchmark::DoNotOptimize(view.Model.EdgeCaption.Count());
         engine.ClearDrawing();
@@ -185,7 +186,8 @@ void BM_PlainVectors(benchmark::State& state) {
             LabelElement caption;
             caption.Width = 300;
             caption.Height = 200;
-            GraphDrawing::CaptionPlace place = GraphDrawing::PlaceEdgeCaption(s.x, s.y, t.x, t.y, 300, 200, 60);
+            GraphDrawing::CaptionPlace place =
+                GraphDrawing::PlaceEdgeCaption(s.x, s.y, t.x, t.y, 300, 200, 60);
             if (place.Valid()) {
                 caption.Top = place.Top;
                 caption.Left = place.Left;
@@ -218,7 +220,7 @@ BENCHMARK(BM_EngineDrawAndClear)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 #ifdef KELVO_BENCH_RENDERER
 // The drawing once more, with the font's own text sizes, for the renderer.
 struct Painted {
-    GraphViewDouble view{ElementRenderer::MeasureWith(ElementRenderer::CaptionFont())};
+    HeadlessView view{ElementRenderer::MeasureWith(ElementRenderer::CaptionFont())};
     GraphMainWindowDouble mainWindow;
     EventLoopDouble loop{view};
     GraphDrawing engine{mainWindow, loop};

@@ -24,7 +24,8 @@ void GraphBase::NodeDragOver(GraphDrawing& MyDraw, int32_t X, int32_t Y, const Q
     EdgeNumbers& out = CurNode->Successors();
     count = out.Count();
     for (int i = 1; i <= count && i <= out.Count(); ++i)
-        if (std::shared_ptr<WFEdge> edge = GetEdge(out.Item(i))) MyDraw.DrawEdgeFrom(edge->ControlIndex(), X, Y);
+        if (std::shared_ptr<WFEdge> edge = GetEdge(out.Item(i)))
+            MyDraw.DrawEdgeFrom(edge->ControlIndex(), X, Y);
 }
 
 int16_t GraphBase::IconNumberOf(const WFNode& node) const {

@@ -102,7 +102,7 @@ int16_t GraphDrawing::DrawNewNode(int32_t lLeft, int32_t lTop, const QString& sN
     el->ToFront(label);
     if (MyForm->NodeCaptionOn()) {
         el->SetCaption(label, !cap.isEmpty() && !sInfo.isEmpty() ? cap + QStringLiteral("\r\n") + sInfo
-                                                                  : cap + sInfo);
+                                                                 : cap + sInfo);
         label.Left = lLeft + MyForm->CaptionOffsetX();
         label.Top = lTop + MyForm->CaptionOffsetY();
         label.Visible = true;
@@ -466,7 +466,8 @@ bool GraphDrawing::tick(GraphView* view, uint64_t generation) {
     timer.SetEnabled(true);
     timer.SetInterval(std::max(timerInterval_, 1));
     view->SetTimerEvent(false);
-    while (still(view, generation) && !view->TimerEvent()) events_.WaitForEvents();
+    while (still(view, generation) && !view->TimerEvent())
+        events_.WaitForEvents();
     if (MyForm != view) return false;
     timer.SetEnabled(false);
     return still(view, generation);

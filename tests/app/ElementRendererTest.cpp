@@ -1,5 +1,5 @@
-#include "GraphDoubles.h"
 #include "app/ElementRenderer.h"
+#include "GraphDoubles.h"
 #include "graphs/GraphDrawing.h"
 #include "graphs/Nodes.h"
 
@@ -68,12 +68,14 @@ TEST(ElementRenderer, PaintsTheDrawingInTwipsAndFindsItsElements) {
     ASSERT_FALSE(text.isEmpty());
     int dark = 0;
     for (int y = text.top(); y <= text.bottom(); ++y)
-        for (int x = text.left(); x <= text.right(); ++x) dark += Pixel(image, x, y).lightness() < 128;
+        for (int x = text.left(); x <= text.right(); ++x)
+            dark += Pixel(image, x, y).lightness() < 128;
     EXPECT_GT(dark, 20);
 
     EXPECT_EQ(renderer.ElementAt({110, 110}), (ElementHit{ElementKind::Node, a}));
     EXPECT_EQ(renderer.ElementAt({175, 117}), (ElementHit{ElementKind::Edge, marked}));
-    EXPECT_EQ(renderer.ElementAt({text.left() + 2, text.top() + 2}), (ElementHit{ElementKind::NodeCaption, a}));
+    EXPECT_EQ(renderer.ElementAt({text.left() + 2, text.top() + 2}),
+              (ElementHit{ElementKind::NodeCaption, a}));
     EXPECT_EQ(renderer.ElementAt({175, 150}), ElementHit{}); // hidden
     EXPECT_EQ(renderer.ElementAt({5, 5}), ElementHit{});
 

@@ -52,7 +52,8 @@ TEST_F(AnimationTest, NodeIconsStandOnTheirNodesAboveEverythingForOneTick) {
     int64_t topNode = std::max(el().NodeCaption.At(1)->Z, el().NodeCaption.At(2)->Z);
     loop.OnTick = [&](int) {
         seen.push_back(Icons(el()));
-        for (int16_t i : {int16_t(1), int16_t(2)}) EXPECT_GT(el().AnimationIcon.At(i)->Z, topNode);
+        for (int16_t i : {int16_t(1), int16_t(2)})
+            EXPECT_GT(el().AnimationIcon.At(i)->Z, topNode);
     };
     EXPECT_TRUE(engine->AnimateNodeStart());
     ASSERT_EQ(seen.size(), 1u);
@@ -66,7 +67,9 @@ TEST_F(AnimationTest, NodeIconsStandOnTheirNodesAboveEverythingForOneTick) {
     EXPECT_TRUE(engine->NodeAnimations().empty());
     // The icon is the view's moving-document picture, taken from the template.
     engine->AnimateNode(*a);
-    loop.OnTick = [&](int) { EXPECT_EQ(el().AnimationIcon.At(1)->Picture, (ImageRef{ImageList::Program, 3601})); };
+    loop.OnTick = [&](int) {
+        EXPECT_EQ(el().AnimationIcon.At(1)->Picture, (ImageRef{ImageList::Program, 3601}));
+    };
     engine->AnimateNodeStart();
 }
 
@@ -135,13 +138,15 @@ TEST_F(AnimationTest, SpeedsHalveAndDoubleWithinTheirLimits) {
     EXPECT_EQ(loop.TickIntervals.back(), 1);
     EXPECT_EQ(loop.IdleWaits, 0);
 
-    for (int i = 0; i < 15; ++i) EXPECT_FALSE(engine->AnimationSpeedSlower());
+    for (int i = 0; i < 15; ++i)
+        EXPECT_FALSE(engine->AnimationSpeedSlower());
     EXPECT_EQ(engine->TimerInterval(), 32768);
     engine->AnimationSpeedSlower();
     EXPECT_EQ(engine->TimerInterval(), 32768);
 
     GraphDrawing fresh(mainWindow, loop);
-    for (int i = 0; i < 5; ++i) fresh.AnimationSpeedSlower();
+    for (int i = 0; i < 5; ++i)
+        fresh.AnimationSpeedSlower();
     EXPECT_EQ(fresh.TimerInterval(), 32000);
     fresh.AnimationSpeedSlower();
     EXPECT_EQ(fresh.TimerInterval(), 32000);

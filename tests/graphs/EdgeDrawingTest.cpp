@@ -16,12 +16,12 @@ TEST_F(EngineTest, ArrowHeadEndsBeforeTheDestinationInEveryDirection) {
         int32_t sx, sy, dx, dy;
         Point tip, arrow1, arrow2;
     } cases[] = {
-        {0, 1000, 3000, 1000, {2660, 1000}, {2560, 950}, {2560, 1050}},  // right
-        {3000, 1000, 0, 1000, {340, 1000}, {440, 1050}, {440, 950}},     // left
-        {1000, 3000, 1000, 0, {1000, 340}, {950, 440}, {1050, 440}},     // up
-        {340, 340, 340, 2340, {340, 2000}, {390, 1900}, {290, 1900}},    // down
-        {0, 0, 3000, 4000, {2796, 3728}, {2776, 3618}, {2696, 3678}}, // down right
-        {3000, 4000, 0, 0, {204, 272}, {224, 382}, {304, 322}},        // up left
+        {0, 1000, 3000, 1000, {2660, 1000}, {2560, 950}, {2560, 1050}}, // right
+        {3000, 1000, 0, 1000, {340, 1000}, {440, 1050}, {440, 950}},    // left
+        {1000, 3000, 1000, 0, {1000, 340}, {950, 440}, {1050, 440}},    // up
+        {340, 340, 340, 2340, {340, 2000}, {390, 1900}, {290, 1900}},   // down
+        {0, 0, 3000, 4000, {2796, 3728}, {2776, 3618}, {2696, 3678}},   // down right
+        {3000, 4000, 0, 0, {204, 272}, {224, 382}, {304, 322}},         // up left
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sx << "," << c.sy << " -> " << c.dx << "," << c.dy);
@@ -45,8 +45,8 @@ TEST_F(EngineTest, ShortEdgesGetNoArrowHead) {
     struct Case {
         int32_t dx, dy;
         bool arrows;
-    } cases[] = {{1441, 1000, true}, {1440, 1000, false}, {1000, 1000, false}, {1000, 559, true},
-                 {1000, 560, false}};
+    } cases[] = {
+        {1441, 1000, true}, {1440, 1000, false}, {1000, 1000, false}, {1000, 559, true}, {1000, 560, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
         EXPECT_EQ(engine->ShowArrow(1000, 1000, c.dx, c.dy), c.arrows);
@@ -162,7 +162,8 @@ TEST_F(EngineTest, EdgesLieBehindNodesAndCaptions) {
     int64_t lowestFront = std::min({el().Node.At(a.index)->Z, el().Node.At(b.index)->Z,
                                     el().NodeCaption.At(a.index)->Z, el().NodeCaption.At(b.index)->Z});
     for (int32_t e : {e1, e2})
-        for (int64_t z : {el().Edge.At(e)->Z, el().Arrow1.At(e)->Z, el().Arrow2.At(e)->Z, el().EdgeCaption.At(e)->Z})
+        for (int64_t z :
+             {el().Edge.At(e)->Z, el().Arrow1.At(e)->Z, el().Arrow2.At(e)->Z, el().EdgeCaption.At(e)->Z})
             EXPECT_LT(z, lowestFront);
 }
 

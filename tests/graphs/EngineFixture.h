@@ -50,7 +50,8 @@ class EngineTest : public ::testing::Test {
         int16_t index;
         int32_t right, bottom, x, y;
     };
-    Drawn Node(int32_t left, int32_t top, const QString& cap = {}, const QString& info = {}, int16_t icon = 1) {
+    Drawn Node(int32_t left, int32_t top, const QString& cap = {}, const QString& info = {},
+               int16_t icon = 1) {
         Drawn d{};
         d.index = engine->DrawNewNode(left, top, QString::number(engine->NumOfNodes() + 1), cap, info, icon,
                                       d.right, d.bottom, d.x, d.y);

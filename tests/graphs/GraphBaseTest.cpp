@@ -1,6 +1,6 @@
+#include "graphs/GraphBase.h"
 #include "EngineFixture.h"
 #include "graphs/Edges.h"
-#include "graphs/GraphBase.h"
 #include "graphs/WorkflowSource.h"
 #include "model/Workflow.h"
 
@@ -85,7 +85,8 @@ TEST_F(GraphBaseTest, EdgesAreFetchedByPositionAndNothingOutside) {
     auto e2 = AddEdge(0, 0, 0, 1000);
     EXPECT_EQ(graph->GetEdge(1), e1);
     EXPECT_EQ(graph->GetEdge(2), e2);
-    for (int32_t n : {0, -1, 3, INT32_MAX}) EXPECT_EQ(graph->GetEdge(n), nullptr) << n;
+    for (int32_t n : {0, -1, 3, INT32_MAX})
+        EXPECT_EQ(graph->GetEdge(n), nullptr) << n;
 }
 
 TEST_F(GraphBaseTest, UnmarkingEdgesRecoloursThemAndDropsTheList) {
@@ -162,9 +163,9 @@ TEST_F(GraphBaseTest, UnmarkAllLeavesNoSelectionListsAndKeepsTheGraph) {
 
 TEST_F(GraphBaseTest, DraggingMovesIncomingEndsAndOutgoingStarts) {
     auto a = AddNode(1, 0, 0);
-    auto in = AddEdge(3240, 240, 240, 240);   // 2 -> 1
-    auto out = AddEdge(240, 240, 240, 3240);  // 1 -> 3
-    auto self = AddEdge(240, 240, 240, 240);  // 1 -> 1
+    auto in = AddEdge(3240, 240, 240, 240);        // 2 -> 1
+    auto out = AddEdge(240, 240, 240, 3240);       // 1 -> 3
+    auto self = AddEdge(240, 240, 240, 240);       // 1 -> 1
     auto undrawn = std::make_shared<SingleEdge>(); // an edge without an element of this drawing
     edges->Add(undrawn, QStringLiteral("4"));
     a->AddPredecessor(1, 2);

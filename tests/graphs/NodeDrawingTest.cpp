@@ -151,18 +151,22 @@ TEST_F(EngineTest, IconNumbersOutsideTheirListFallBackToAValidIcon) {
 }
 
 TEST_F(EngineTest, SelectingFramesNodesAndDeselectingEmptiesTheList) {
-    for (int i = 0; i < 3; ++i) Node(600 * i, 0);
+    for (int i = 0; i < 3; ++i)
+        Node(600 * i, 0);
     NodeList nodes;
-    for (int16_t i = 1; i <= 3; ++i) nodes.Add(NodeAt(i), QString::number(i));
+    for (int16_t i = 1; i <= 3; ++i)
+        nodes.Add(NodeAt(i), QString::number(i));
     engine->SelectNodes(&nodes);
     EXPECT_EQ(nodes.Count(), 3);
-    for (int16_t i = 1; i <= 3; ++i) EXPECT_EQ(el().Node.At(i)->BorderStyle, 1);
+    for (int16_t i = 1; i <= 3; ++i)
+        EXPECT_EQ(el().Node.At(i)->BorderStyle, 1);
 
     engine->DeselectAllNodes(nullptr);
     EXPECT_EQ(el().Node.At(2)->BorderStyle, 1);
     engine->DeselectAllNodes(&nodes);
     EXPECT_EQ(nodes.Count(), 0);
-    for (int16_t i = 1; i <= 3; ++i) EXPECT_EQ(el().Node.At(i)->BorderStyle, 0);
+    for (int16_t i = 1; i <= 3; ++i)
+        EXPECT_EQ(el().Node.At(i)->BorderStyle, 0);
 }
 
 TEST_F(EngineTest, HidingAndShowingKeepTheCaptionSetting) {

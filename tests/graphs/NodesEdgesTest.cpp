@@ -14,11 +14,13 @@ struct TraceCase {
 
 TEST(NodesAndEdges, EachClassTracesItsBaseFirstOnBothEnds) {
     const TraceCase cases[] = {
-        {"WorkstepNode", [] { WorkstepNode n; },
+        {"WorkstepNode",
+         [] { WorkstepNode n; },
          {"I WFNode", "I WorkstepNode", "T WFNode", "T WorkstepNode"}},
         {"SingleNode", [] { SingleNode n; }, {"I WFNode", "I SingleNode", "T WFNode", "T SingleNode"}},
         {"OneTaskNode", [] { OneTaskNode n; }, {"I WFNode", "I SingleNode", "T WFNode", "T SingleNode"}},
-        {"WorkstepEdge", [] { WorkstepEdge e; },
+        {"WorkstepEdge",
+         [] { WorkstepEdge e; },
          {"I WFEdge", "I WorkstepEdge", "T WFEdge", "T WorkstepEdge"}},
         {"SingleEdge", [] { SingleEdge e; }, {"I WFEdge", "I SingleEdge", "T WFEdge", "T SingleEdge"}},
         {"OneTaskEdge", [] { OneTaskEdge e; }, {"I WFEdge", "I SingleEdge", "T WFEdge", "T SingleEdge"}},

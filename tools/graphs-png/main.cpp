@@ -46,7 +46,8 @@ QPixmap Icon(const ImageRef& ref) {
         p.setPen(QPen(QColor(120, 90, 0), 1.5));
         p.setBrush(QColor(255, 236, 150));
         p.drawPath(sheet);
-        for (int y = 12; y <= 24; y += 4) p.drawLine(10, y, 22, y);
+        for (int y = 12; y <= 24; y += 4)
+            p.drawLine(10, y, 22, y);
         return pixmap;
     }
     bool marked = ref.List == ImageList::MarkAgent || ref.List == ImageList::MarkTask ||
@@ -70,7 +71,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: graphs-png FILE.png\n");
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
 
     HeadlessView view(ElementRenderer::MeasureWith(ElementRenderer::CaptionFont()));
@@ -127,7 +129,8 @@ int main(int argc, char** argv) {
         moving->Top = from->Top + (to->Top - from->Top) / 3;
         moving->Visible = true;
     }
-    view.SetMaxPosition(static_cast<int32_t>(model.Pic.Width + 300), static_cast<int32_t>(model.Pic.Height + 300));
+    view.SetMaxPosition(static_cast<int32_t>(model.Pic.Width + 300),
+                        static_cast<int32_t>(model.Pic.Height + 300));
     model.Changed();
 
     QPixmap picture = renderer.grab();

@@ -13,11 +13,10 @@
 /// it is unloaded.
 template <typename E> class ElementArray {
   public:
-    explicit ElementArray(E templ = E{}) {
-        grow(0);
+    explicit ElementArray(E templ = E{}) : loaded_(1, 1) {
+        chunks_.push_back(std::make_unique<E[]>(kChunk));
         slot(0) = std::move(templ);
         slot(0).Visible = false;
-        loaded_[0] = 1;
     }
 
     E& Template() { return slot(0); }
@@ -63,7 +62,8 @@ template <typename E> class ElementArray {
 
     E& slot(size_t i) { return chunks_[i / kChunk][i % kChunk]; }
     void grow(size_t i) {
-        while (chunks_.size() <= i / kChunk) chunks_.push_back(std::make_unique<E[]>(kChunk));
+        while (chunks_.size() <= i / kChunk)
+            chunks_.push_back(std::make_unique<E[]>(kChunk));
         if (loaded_.size() <= i) loaded_.resize(i + 1, 0);
     }
 

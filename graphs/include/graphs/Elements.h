@@ -4,7 +4,16 @@
 #include <cstdint>
 
 /// The seven element arrays of a drawing.
-enum class ElementKind : uint8_t { None, Node, NodeCaption, Edge, Arrow1, Arrow2, EdgeCaption, AnimationIcon };
+enum class ElementKind : uint8_t {
+    None,
+    Node,
+    NodeCaption,
+    Edge,
+    Arrow1,
+    Arrow2,
+    EdgeCaption,
+    AnimationIcon
+};
 
 /// The main window's image lists; `Program` names a program icon by its id (3601 the moving icon).
 enum class ImageList : uint8_t { None, Agent, Task, AgentTask, MarkAgent, MarkTask, MarkAgentTask, Program };

@@ -50,7 +50,9 @@ class GraphBase final : public WFGraph {
     void SetAvailableEdges(EdgeListPtr colE) override { availableEdges_ = std::move(colE); }
     void SetHideUnselected(bool NewMode) override { hideUnselected_ = NewMode; }
     bool HideUnselected() const override { return hideUnselected_; }
-    void SetTheWorkbook(std::shared_ptr<WorkflowSource> NewWorkbook) override { workbook_ = std::move(NewWorkbook); }
+    void SetTheWorkbook(std::shared_ptr<WorkflowSource> NewWorkbook) override {
+        workbook_ = std::move(NewWorkbook);
+    }
     void SetTheWorkflowNumber(int16_t NewNumber) override { workflowNumber_ = NewNumber; }
     Workflow* TheWorkflow() const override;
     void Initialize(int16_t) override {}

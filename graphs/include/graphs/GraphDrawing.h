@@ -72,7 +72,8 @@ class GraphDrawing : public std::enable_shared_from_this<GraphDrawing> {
 
     // Edges, arrows and edge captions.
 
-    int32_t DrawNewEdge(int32_t SourceX, int32_t SourceY, int32_t DestX, int32_t DestY, const QString& sCaption);
+    int32_t DrawNewEdge(int32_t SourceX, int32_t SourceY, int32_t DestX, int32_t DestY,
+                        const QString& sCaption);
     /// True when the edge is long enough for an arrow head (more than 440 twips).
     bool ShowArrow(int32_t SourceX, int32_t SourceY, int32_t DestX, int32_t DestY) const;
     /// Places the arrow strokes of an edge; false (strokes untouched) when the edge is too short.

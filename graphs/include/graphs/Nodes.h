@@ -53,7 +53,9 @@ class KindNode : public WFNode {
     EdgeNumbers& Successors() override { return base_->Successors(); }
     void SetAgent(int16_t nNewAgent) override { base_->SetAgent(nNewAgent); }
     int16_t Agent() const override { return base_->Agent(); }
-    void AddSuccessor(int32_t NewSuccessor, int16_t nAgent) override { base_->AddSuccessor(NewSuccessor, nAgent); }
+    void AddSuccessor(int32_t NewSuccessor, int16_t nAgent) override {
+        base_->AddSuccessor(NewSuccessor, nAgent);
+    }
     void AddPredecessor(int32_t NewPredecessor, int16_t nAgent) override {
         base_->AddPredecessor(NewPredecessor, nAgent);
     }
