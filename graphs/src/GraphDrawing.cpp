@@ -103,8 +103,8 @@ int16_t GraphDrawing::DrawNewNode(int32_t lLeft, int32_t lTop, const QString& sN
     if (MyForm->NodeCaptionOn()) {
         el->SetCaption(label, !cap.isEmpty() && !sInfo.isEmpty() ? cap + QStringLiteral("\r\n") + sInfo
                                                                  : cap + sInfo);
-        label.Left = lLeft + MyForm->CaptionOffsetX();
-        label.Top = lTop + MyForm->CaptionOffsetY();
+        label.Left = static_cast<double>(lLeft) + MyForm->CaptionOffsetX();
+        label.Top = static_cast<double>(lTop) + MyForm->CaptionOffsetY();
         label.Visible = true;
         r_Right = std::max(r_Right, Round(label.Left + label.Width));
         r_Bottom = Round(label.Top + label.Height);

@@ -262,3 +262,24 @@ TEST(AnimationViewGone, AViewThatUnbindsAndGoesDuringATickIsNotTouchedAgain) {
     EXPECT_EQ(loop.Ticks, 1);
     engine.reset();
 }
+
+// The engine knows no pause or stop: a command that arrives during a tick only sets the graph's
+// flag, the step plays to its end, and the graph looks at its flag afterwards.
+TEST_F(AnimationTest, AStepPlaysToItsEndAndTheGraphStopsAfterIt) {
+    auto a = At(0, 0);
+    auto b = At(3000, 0);
+    bool paused = false;
+    loop.AtTick[3] = [&] { paused = true; };
+    int steps = 0;
+    while (!paused && steps < 10) {
+        engine->AnimateNode(*a);
+        ASSERT_TRUE(engine->AnimateNodeStart());
+        engine->AnimateEdge(*a, *b);
+        ASSERT_TRUE(engine->AnimateEdgeStart());
+        ++steps;
+    }
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(loop.Ticks, 3);
+    EXPECT_EQ(el().AnimationIcon.Count(), 0);
+    EXPECT_FALSE(el().Timer1.Enabled());
+}

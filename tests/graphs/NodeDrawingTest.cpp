@@ -289,3 +289,15 @@ TEST(EngineLifetime, ReleaseAfterTheViewIsGoneTouchesNothing) {
     EXPECT_EQ(trace.Lines(), (QStringList{"T Node", "T NodeCaption", "T Edge", "T Arrow1", "T Arrow2",
                                           "T EdgeCaption", "T GraphDrawing"}));
 }
+
+TEST_F(EngineTest, HalfTwipsRoundToEven) {
+    el().Node.Template().Width = 481;
+    el().Node.Template().Height = 481;
+    engine->Initialize();
+    EXPECT_EQ(engine->TemplateRight(), 481);
+    view.NodeCaptions = false;
+    Drawn d = Node(100, 101);
+    EXPECT_EQ(d.x, 340); // 340.5
+    EXPECT_EQ(d.y, 342); // 341.5
+    EXPECT_EQ(d.right, 581);
+}
