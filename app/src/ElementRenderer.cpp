@@ -111,9 +111,23 @@ void ElementRenderer::Paint(QPainter& painter, const QRect& exposed) {
     const double ascent = metrics.ascent();
     const double lineHeight = std::ceil(metrics.height());
     const QRectF area(exposed);
-    QPen line(Qt::black);
-    line.setCosmetic(true);
-    line.setWidth(1);
+    // Painter state changes cost more than most items: set them only when they change.
+    QPen current(Qt::black);
+    current.setCosmetic(true);
+    current.setWidth(1);
+    painter.setPen(current);
+    auto pen = [&](const QColor& colour) {
+        if (current.color() == colour) return;
+        current.setColor(colour);
+        painter.setPen(current);
+    };
+    bool smooth = false;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    auto antialias = [&](bool on) {
+        if (smooth == on) return;
+        smooth = on;
+        painter.setRenderHint(QPainter::Antialiasing, on);
+    };
     for (const Item& item : order()) {
         switch (item.Kind) {
         case ElementKind::Node:
@@ -124,17 +138,17 @@ void ElementRenderer::Paint(QPainter& painter, const QRect& exposed) {
             const ImageElement& e = *found;
             QRectF box = Box(e.Left, e.Top, e.Width, e.Height);
             if (!box.intersects(area)) break;
-            painter.setRenderHint(QPainter::Antialiasing, false);
+            antialias(false);
             QPixmap picture = images_ ? images_(e.Picture) : QPixmap();
             if (!picture.isNull())
                 painter.drawPixmap(box.topLeft(), picture);
             else if (e.Picture.List != ImageList::None) {
-                painter.setPen(Qt::gray);
+                pen(QColor(Qt::gray));
                 painter.setBrush(QColor(235, 235, 235));
                 painter.drawRect(box.adjusted(2, 2, -3, -3));
             }
             if (e.BorderStyle == 1) {
-                painter.setPen(Qt::black);
+                pen(QColor(Qt::black));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(QRectF(box.topLeft(), box.size() - QSizeF(1, 1)));
             }
@@ -149,7 +163,7 @@ void ElementRenderer::Paint(QPainter& painter, const QRect& exposed) {
             const LabelElement& e = *found;
             QRectF box = Box(e.Left, e.Top, e.Width, e.Height);
             if (!box.intersects(area) && !(box.isEmpty() && area.contains(box.topLeft()))) break;
-            painter.setPen(Qt::black);
+            pen(QColor(Qt::black));
             // Line by line from the top-left corner: no text layout per paint.
             QPointF baseline(box.left(), box.top() + ascent);
             for (QStringView text : QStringView(e.Caption).tokenize(u"\r\n")) {
@@ -169,9 +183,8 @@ void ElementRenderer::Paint(QPainter& painter, const QRect& exposed) {
             const LineElement& e = *found;
             QPointF a(Px(e.X1), Px(e.Y1)), b(Px(e.X2), Px(e.Y2));
             if (!QRectF(a, b).normalized().adjusted(-1, -1, 1, 1).intersects(area)) break;
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            line.setColor(FromBgr(e.BorderColor));
-            painter.setPen(line);
+            antialias(true);
+            pen(FromBgr(e.BorderColor));
             painter.drawLine(a, b);
             break;
         }
