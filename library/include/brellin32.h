@@ -30,6 +30,18 @@ typedef int32_t BRL_BOOL;
 #define BRL_TRUE (-1)
 #define BRL_FALSE 0
 
+/* Type codes of a value: ViewGetRowItemType answers them, GetNoteFields writes them as digits. */
+enum {
+    BRL_TYPE_OTHER = 0,
+    BRL_TYPE_TEXT = 1,
+    BRL_TYPE_TEXT_LIST = 2,
+    BRL_TYPE_NUMBER = 3,
+    BRL_TYPE_NUMBER_RANGE = 4,
+    BRL_TYPE_TIME = 5,
+    BRL_TYPE_TIME_RANGE = 6,
+    BRL_TYPE_ERROR = 7
+};
+
 /* ---- Start-up, modes, errors, conversions ---------------------------------- */
 
 /* Ends a previous state, sets up a new one and starts the runtime. */
@@ -144,8 +156,7 @@ BRELLIN32_API BRL_BOOL EndOfView(void);
 BRELLIN32_API BRL_BOOL IsCategory(void);
 /* Number of items of the current row that hold a value of a known type. */
 BRELLIN32_API int32_t ViewGetRowItemCount(void);
-/* Type code (1 text, 2 text list, 3 number, 4 number range, 5 time/date, 6 range, 7 error, 0 other) of item n
- * (from 1). */
+/* Type code (BRL_TYPE_*) of item n (from 1). */
 BRELLIN32_API int32_t ViewGetRowItemType(int32_t item);
 /* Item n (from 1) of the current row as text; NULL when there is no such item. */
 BRELLIN32_API const char* ViewGetRowItemValue(int32_t item);
@@ -213,7 +224,7 @@ BRELLIN32_API BRL_BOOL SetNumberField2(const char* name, const double* value);
 BRELLIN32_API BRL_BOOL FieldCopy(const char* name, int32_t source_area, int32_t destination_area);
 /* Deletes the item; BRL_TRUE when there is none. */
 BRELLIN32_API BRL_BOOL FieldDelete(const char* name);
-/* "name;digit;" for every item in the note's order (digits as ViewGetRowItemType). */
+/* "name;digit;" for every item in the note's order (the digit of its BRL_TYPE_* code). */
 BRELLIN32_API const char* GetNoteFields(void);
 
 /* ---- Text lists -------------------------------------------------------------------------------------- */

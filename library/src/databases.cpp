@@ -51,7 +51,7 @@ bool dbClose(TaskState& s, WorkArea& area) {
     const NRT_STATUS status = nrt_db_close(area.db);
     // A handle the runtime no longer knows has nothing left to close.
     if (status != NRT_OK && status != NRT_ERR_INVALID_HANDLE) {
-        fail(s, status, 1005, "DBClose");
+        fail(s, status, MsgDbClose, "DBClose");
         return false;
     }
     area.db = 0;
@@ -70,7 +70,7 @@ BRL_EXPORT BRL_BOOL DBOpen(const char* path) {
     NRT_HANDLE db = 0;
     const NRT_STATUS status = nrt_db_open(toRuntime(arg(path)).c_str(), &db);
     if (status != NRT_OK) {
-        fail(*s, status, 1004, "DBOpen", {arg(path)});
+        fail(*s, status, MsgDbOpen, "DBOpen", {arg(path)});
         return kFalse;
     }
     area.db = db;
@@ -88,7 +88,7 @@ BRL_EXPORT BRL_BOOL DBCreate(const char* path) {
     if (s == nullptr) return kFalse;
     const NRT_STATUS status = nrt_db_create(toRuntime(arg(path)).c_str(), kDatabaseClass, 0);
     if (status != NRT_OK) {
-        fail(*s, status, 1002, "DBCreate", {arg(path)});
+        fail(*s, status, MsgDbCreate, "DBCreate", {arg(path)});
         return kFalse;
     }
     return kTrue;
@@ -99,7 +99,7 @@ BRL_EXPORT BRL_BOOL DBDelete(const char* path) {
     if (s == nullptr) return kFalse;
     const NRT_STATUS status = nrt_db_delete(toRuntime(arg(path)).c_str());
     if (status != NRT_OK) {
-        fail(*s, status, 1003, "DBDelete", {arg(path)});
+        fail(*s, status, MsgDbDelete, "DBDelete", {arg(path)});
         return kFalse;
     }
     return kTrue;
@@ -113,7 +113,7 @@ BRL_EXPORT const char* GetDBTitle(void) {
     char info[NRT_DBINFO_SIZE] = {};
     const NRT_STATUS status = nrt_db_info_get(area.db, info);
     if (status != NRT_OK) {
-        fail(*s, status, 1007, "GetDBTitle");
+        fail(*s, status, MsgDbInfoRead, "GetDBTitle");
         return emptyText();
     }
     info[NRT_DBINFO_SIZE - 1] = '\0';
@@ -129,7 +129,7 @@ BRL_EXPORT BRL_BOOL SetDBTitle(const char* title) {
     char info[NRT_DBINFO_SIZE] = {};
     NRT_STATUS status = nrt_db_info_get(area.db, info);
     if (status != NRT_OK) {
-        fail(*s, status, 1008, "SetDBTitle");
+        fail(*s, status, MsgDbTitleWrite, "SetDBTitle");
         return kFalse;
     }
     info[NRT_DBINFO_SIZE - 1] = '\0';
@@ -144,7 +144,7 @@ BRL_EXPORT BRL_BOOL SetDBTitle(const char* title) {
     copyBounded(buffer, sizeof buffer, combined);
     status = nrt_db_info_put(area.db, buffer);
     if (status != NRT_OK) {
-        fail(*s, status, 1008, "SetDBTitle");
+        fail(*s, status, MsgDbTitleWrite, "SetDBTitle");
         return kFalse;
     }
     return kTrue;
@@ -174,7 +174,7 @@ BRL_EXPORT const char* FindDBByReplicaID(const char* path, const char* replica_i
     const std::string pathText(arg(path));
     NRT_HANDLE db = 0;
     if (nrt_db_open(pathText.c_str(), &db) != NRT_OK) {
-        fail(*s, StatusPathNotFound, 1031, "FindDBByReplicaID", {pathText});
+        fail(*s, StatusPathNotFound, MsgPathNotFound, "FindDBByReplicaID", {pathText});
         return emptyText();
     }
     NRT_TIMEDATE replica{};
@@ -185,7 +185,7 @@ BRL_EXPORT const char* FindDBByReplicaID(const char* path, const char* replica_i
     }
     nrt_db_close(db);
     if (status != NRT_OK) {
-        fail(*s, StatusPathNotFound, 1031, "FindDBByReplicaID", {pathText});
+        fail(*s, StatusPathNotFound, MsgPathNotFound, "FindDBByReplicaID", {pathText});
         return emptyText();
     }
     found.resize(std::strlen(found.c_str()));

@@ -58,7 +58,7 @@ NRT_STATUS appendTitle(void* param, const NRT_SEARCH_MATCH* match, const void*, 
     NRT_HANDLE note = 0;
     NRT_STATUS status = nrt_note_open(search.db, match->id, 0, &note);
     if (status != NRT_OK) {
-        fail(s, status, 1018, "name_action");
+        fail(s, status, MsgNamesNoteOpen, "name_action");
         return status;
     }
     static const std::string kTitle = "$TITLE";
@@ -69,7 +69,7 @@ NRT_STATUS appendTitle(void* param, const NRT_SEARCH_MATCH* match, const void*, 
     }
     status = nrt_note_close(note);
     if (status != NRT_OK) {
-        fail(s, status, 1019, "name_action");
+        fail(s, status, MsgNamesNoteClose, "name_action");
         return status;
     }
     return NRT_OK;
@@ -84,7 +84,7 @@ const char* getNames(TaskState& s, std::string_view noteClass, const char* capti
     if (!needDatabase(s, area, caption)) return emptyText();
     const DesignClass* c = findClass(noteClass);
     if (c == nullptr || !c->listable) {
-        fail(s, 0, 1016, caption, {noteClass});
+        fail(s, 0, MsgNamesUnknownClass, caption, {noteClass});
         return emptyText();
     }
     s.result.clear();
@@ -92,7 +92,7 @@ const char* getNames(TaskState& s, std::string_view noteClass, const char* capti
     const NRT_STATUS status =
         nrt_db_search(area.db, nullptr, nullptr, 0, c->noteClass, nullptr, appendTitle, &search, nullptr);
     if (status != NRT_OK) {
-        fail(s, status, 1017, caption, {noteClass});
+        fail(s, status, MsgNamesSearch, caption, {noteClass});
         return emptyText();
     }
     return textResult(s, s.result);
@@ -111,33 +111,33 @@ BRL_EXPORT BRL_BOOL DesignNoteCreate(const char* note_class, const char* title) 
     if (s == nullptr) return kFalse;
     WorkArea& area = s->area();
     const std::string_view className = arg(note_class);
-    if (!needDatabase(*s, area, "DesignNoteCreate", 1085)) return kFalse;
+    if (!needDatabase(*s, area, "DesignNoteCreate", MsgCreateNoDatabase)) return kFalse;
     if (className.empty()) {
-        fail(*s, 0, 1077, "DesignNoteCreate");
+        fail(*s, 0, MsgCreateNoClass, "DesignNoteCreate");
         return kFalse;
     }
     if (arg(title).empty()) {
-        fail(*s, 0, 1078, "DesignNoteCreate");
+        fail(*s, 0, MsgCreateNoTitle, "DesignNoteCreate");
         return kFalse;
     }
     // The class is checked before anything is created, so a wrong class leaves the open note as it was.
     const DesignClass* c = findClass(className);
     if (c == nullptr || !c->creatable) {
-        fail(*s, 0, 1086, "DesignNoteCreate", {className});
+        fail(*s, 0, MsgCreateUnknownClass, "DesignNoteCreate", {className});
         return kFalse;
     }
     if (!noteClose(*s, area)) return kFalse;
     NRT_HANDLE note = 0;
     NRT_STATUS status = nrt_note_create(area.db, &note);
     if (status != NRT_OK) {
-        fail(*s, status, 1079, "DesignNoteCreate", {className, arg(title)});
+        fail(*s, status, MsgDesignCreate, "DesignNoteCreate", {className, arg(title)});
         return kFalse;
     }
     area.note = note;
     const uint16_t noteClass = c->noteClass;
     status = nrt_note_header_set(note, NRT_HEADER_CLASS, &noteClass);
     if (status != NRT_OK) {
-        fail(*s, status, 1079, "DesignNoteCreate", {className, arg(title)});
+        fail(*s, status, MsgDesignCreate, "DesignNoteCreate", {className, arg(title)});
         return kFalse;
     }
     return boolResult(setTextItem(*s, "$TITLE", arg(title), "SetTextField"));
@@ -149,12 +149,12 @@ BRL_EXPORT BRL_BOOL DesignNoteOpen(const char* note_class, const char* title) {
     WorkArea& area = s->area();
     const std::string_view className = arg(note_class);
     const std::string titleText(arg(title));
-    if (!needDatabase(*s, area, "DesignNoteOpen", 1087) || !noteClose(*s, area)) return kFalse;
+    if (!needDatabase(*s, area, "DesignNoteOpen", MsgOpenNoDatabase) || !noteClose(*s, area)) return kFalse;
     NRT_NOTEID id = 0;
     NRT_STATUS status = NRT_OK;
     if (const DesignClass* c = findClass(className)) {
         if (titleText.empty()) {
-            fail(*s, 0, 1088, "DesignNoteOpen");
+            fail(*s, 0, MsgOpenNoTitle, "DesignNoteOpen");
             return kFalse;
         }
         status = nrt_design_find(area.db, titleText.c_str(), c->noteClass, &id);
@@ -162,19 +162,19 @@ BRL_EXPORT BRL_BOOL DesignNoteOpen(const char* note_class, const char* title) {
         status = nrt_db_special_note(area.db, static_cast<uint16_t>(n->index | NRT_NOTE_CLASS_DEFAULT), &id);
     } else {
         if (titleText.empty())
-            fail(*s, 0, 1091, "DesignNoteOpen");
+            fail(*s, 0, MsgOpenUnknownNoTitle, "DesignNoteOpen");
         else
-            fail(*s, 0, 1090, "DesignNoteOpen", {className, titleText});
+            fail(*s, 0, MsgOpenUnknownClass, "DesignNoteOpen", {className, titleText});
         return kFalse;
     }
     if (status != NRT_OK) {
-        fail(*s, status, 1080, "DesignNoteOpen", {className, titleText});
+        fail(*s, status, MsgDesignNotFound, "DesignNoteOpen", {className, titleText});
         return kFalse;
     }
     NRT_HANDLE note = 0;
     status = nrt_note_open(area.db, id, 0, &note);
     if (status != NRT_OK) {
-        fail(*s, status, 1081, "DesignNoteOpen", {className, titleText});
+        fail(*s, status, MsgDesignOpen, "DesignNoteOpen", {className, titleText});
         return kFalse;
     }
     area.note = note;
@@ -211,10 +211,10 @@ std::string_view twoBytes(uint16_t value, char (&bytes)[2]) {
 }
 
 uint16_t flagsWord(uint16_t flags) {
-    uint16_t word = 0x10;
-    if (flags & 0x1) word += 32;
-    if (flags & 0x4) word += 64;
-    if (flags & 0x10) word += 1024;
+    uint16_t word = kItemFlagsBase;
+    if (flags & kFieldAuthors) word |= kItemAuthors;
+    if (flags & kFieldNames) word |= NRT_ITEM_NAMES;
+    if (flags & kFieldReaders) word |= NRT_ITEM_READERS;
     return word;
 }
 
@@ -237,7 +237,7 @@ BRL_EXPORT int32_t _FormFields_16(const void* record, int32_t recordType, uint32
     NRT_FIELD_RECORD host{};
     std::string_view name;
     if (s == nullptr || !fieldDefinition(record, recordType, recordLength, host, name)) return 0;
-    if (host.flags & 0x800) return 0;
+    if (host.flags & kFieldHidden) return 0;
     WorkArea& area = s->area();
     std::string native;
     toNative(name, native);

@@ -125,7 +125,7 @@ BRL_EXPORT const char* GetCurrentTimeDate(void) {
     uint16_t length = 0;
     const NRT_STATUS status = nrt_timedate_to_text(nullptr, nullptr, &now, text, kTimeTextCapacity, &length);
     if (status != NRT_OK) {
-        fail(*s, status, 1050, "GetCurrentTimeDate");
+        fail(*s, status, MsgTimeDateConvert, "GetCurrentTimeDate");
         return emptyText();
     }
     return textResult(*s, std::string_view(text, std::min<uint16_t>(length, kTimeTextCapacity)));
@@ -149,17 +149,11 @@ BRL_EXPORT const char* GetServerNames(void) {
             }
             const auto* data = static_cast<const uint8_t*>(nrt_mem_lock(block));
             const std::size_t size = data != nullptr ? nrt_mem_size(block) : 0;
-            if (size >= 2) {
-                const std::size_t count = load16(data);
-                std::size_t at = 2 + 2 * count;
-                for (std::size_t n = 0; n < count && at <= size; ++n) {
-                    const std::size_t length = load16(data + 2 + 2 * n);
-                    if (length > size - at) break;
-                    // The newest name goes in front; a name already listed stays where it is.
-                    names.prepend(std::string_view(reinterpret_cast<const char*>(data + at), length), false);
-                    at += length;
-                }
-            }
+            walkTextList(data, size, [&names](std::string_view name) {
+                // The newest name goes in front; a name already listed stays where it is.
+                names.prepend(name, false);
+                return true;
+            });
             if (data != nullptr) nrt_mem_unlock(block);
             nrt_mem_free(block);
         }
@@ -178,7 +172,7 @@ BRL_EXPORT const char* GetDirectory(const char* path) {
     NRT_HANDLE directory = 0;
     NRT_STATUS status = nrt_db_open(pathText.c_str(), &directory);
     if (status != NRT_OK) {
-        fail(*s, status, 1031, "GetDirectory", {pathText});
+        fail(*s, status, MsgPathNotFound, "GetDirectory", {pathText});
         return emptyText();
     }
     s->result.clear();
@@ -186,11 +180,11 @@ BRL_EXPORT const char* GetDirectory(const char* path) {
                            NRT_DIRCLASS_DIR_AND_DBS, nullptr, appendDirectoryEntry, &s->result, nullptr);
     const NRT_STATUS closeStatus = nrt_db_close(directory);
     if (status != NRT_OK) {
-        fail(*s, status, 1032, "GetDirectory", {pathText});
+        fail(*s, status, MsgPathRead, "GetDirectory", {pathText});
         return emptyText();
     }
     if (closeStatus != NRT_OK) {
-        fail(*s, closeStatus, 1033, "GetDirectory", {pathText});
+        fail(*s, closeStatus, MsgPathClose, "GetDirectory", {pathText});
         return emptyText();
     }
     return textResult(*s, s->result);

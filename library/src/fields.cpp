@@ -24,35 +24,18 @@ bool itemPresent(NRT_HANDLE note, const std::string& name) {
 }
 
 char typeDigit(uint16_t valueType) {
-    switch (valueType) {
-    case NRT_TYPE_TEXT:
-        return '1';
-    case NRT_TYPE_TEXT_LIST:
-        return '2';
-    case NRT_TYPE_NUMBER:
-        return '3';
-    case NRT_TYPE_NUMBER_RANGE:
-        return '4';
-    case NRT_TYPE_TIME:
-        return '5';
-    case NRT_TYPE_TIME_RANGE:
-        return '6';
-    case NRT_TYPE_ERROR:
-        return '7';
-    default:
-        return '0';
-    }
+    return static_cast<char>('0' + typeCode(valueType));
 }
 
 // The number of an item, or false after reporting why there is none.
 bool readNumber(TaskState& s, WorkArea& area, const char* name, const char* caption, double& value) {
     std::string item;
     if (!runtimeName(arg(name), item) || !itemPresent(area.note, item)) {
-        fail(s, StatusItemNotFound, 1066, caption, {arg(name)});
+        fail(s, StatusItemNotFound, MsgNumberNotFound, caption, {arg(name)});
         return false;
     }
     if (!nrt_item_get_number(area.note, item.c_str(), &value)) {
-        fail(s, 0, 1065, caption, {arg(name)});
+        fail(s, 0, MsgNumberRead, caption, {arg(name)});
         return false;
     }
     return true;
@@ -84,7 +67,7 @@ bool setNumber(TaskState& s, const char* name, const double* value, const char* 
                                               : NRT_STATUS{NRT_ERR_VALUE_TOO_LARGE};
     }
     if (status != NRT_OK) {
-        fail(s, status, 1064, caption, {arg(name)});
+        fail(s, status, MsgNumberWrite, caption, {arg(name)});
         return false;
     }
     return true;
@@ -155,7 +138,7 @@ BRL_EXPORT const char* GetTextField(const char* name) {
     const std::string_view value = readItemText(*s, area.note, item);
     // Only an empty answer can mean a missing item; one lookup tells which.
     if (value.empty() && !itemPresent(area.note, item)) {
-        fail(*s, StatusItemNotFound, 1059, "GetTextField", {arg(name)});
+        fail(*s, StatusItemNotFound, MsgTextRead, "GetTextField", {arg(name)});
         return emptyText();
     }
     return textResult(*s, value);
@@ -178,16 +161,16 @@ BRL_EXPORT const char* GetTimeDateField(const char* name) {
     // A failed typed read is told apart from a missing item only when it happens.
     if (!nrt_item_get_time(area.note, item.c_str(), &td)) {
         if (!itemPresent(area.note, item))
-            fail(*s, StatusItemNotFound, 1069, "GetTimeDateField", {arg(name)});
+            fail(*s, StatusItemNotFound, MsgFieldNotFound, "GetTimeDateField", {arg(name)});
         else
-            fail(*s, 0, 1068, "GetTimeDateField", {arg(name)});
+            fail(*s, 0, MsgTimeDateRead, "GetTimeDateField", {arg(name)});
         return emptyText();
     }
     char text[kTimeTextCapacity + 1] = {};
     uint16_t length = 0;
     const NRT_STATUS status = nrt_timedate_to_text(nullptr, nullptr, &td, text, kTimeTextCapacity, &length);
     if (status != NRT_OK) {
-        fail(*s, status, 1050, "GetTimeDateField");
+        fail(*s, status, MsgTimeDateConvert, "GetTimeDateField");
         return emptyText();
     }
     return textResult(*s, std::string_view(text, std::min<uint16_t>(length, kTimeTextCapacity)));
@@ -206,14 +189,14 @@ BRL_EXPORT BRL_BOOL SetTimeDateField(const char* name, const char* text) {
         status = nrt_text_to_timedate(nullptr, nullptr, &cursor, static_cast<uint16_t>(value.size()), &td);
     }
     if (status != NRT_OK) {
-        fail(*s, status, 1050, "SetTimeDateField");
+        fail(*s, status, MsgTimeDateConvert, "SetTimeDateField");
         return kFalse;
     }
     std::string item;
     status = runtimeName(arg(name), item) ? nrt_item_set_time(area.note, item.c_str(), &td)
                                           : NRT_STATUS{NRT_ERR_VALUE_TOO_LARGE};
     if (status != NRT_OK) {
-        fail(*s, status, 1067, "SetTimeDateField", {arg(name)});
+        fail(*s, status, MsgTimeDateWrite, "SetTimeDateField", {arg(name)});
         return kFalse;
     }
     return kTrue;
@@ -239,13 +222,13 @@ BRL_EXPORT int32_t GetNumberInteger(const char* name) {
     if (!readNumber(*s, area, name, "GetNumberInteger", value)) return 0;
     // Only numbers whose integer part is a 32-bit integer have an answer.
     if (std::isnan(value)) {
-        fail(*s, NRT_ERR_BAD_NUMBER, 1065, "GetNumberInteger", {arg(name)});
+        fail(*s, NRT_ERR_BAD_NUMBER, MsgNumberRead, "GetNumberInteger", {arg(name)});
         return 0;
     }
     const double truncated = std::trunc(value);
     if (truncated < static_cast<double>(std::numeric_limits<int32_t>::min()) ||
         truncated > static_cast<double>(std::numeric_limits<int32_t>::max())) {
-        fail(*s, NRT_ERR_VALUE_TOO_LARGE, 1065, "GetNumberInteger", {arg(name)});
+        fail(*s, NRT_ERR_VALUE_TOO_LARGE, MsgNumberRead, "GetNumberInteger", {arg(name)});
         return 0;
     }
     return static_cast<int32_t>(truncated);
@@ -270,11 +253,11 @@ BRL_EXPORT BRL_BOOL FieldCopy(const char* name, int32_t source_area, int32_t des
     WorkArea* to = areaAt(*s, destination_area);
     if (from == nullptr || to == nullptr) return kFalse;
     if (from->note == 0) {
-        fail(*s, StatusNoNote, 1053, "FieldCopy");
+        fail(*s, StatusNoNote, MsgNoSourceNote, "FieldCopy");
         return kFalse;
     }
     if (to->note == 0) {
-        fail(*s, StatusNoNote, 1054, "FieldCopy");
+        fail(*s, StatusNoNote, MsgNoDestinationNote, "FieldCopy");
         return kFalse;
     }
     std::string item;
@@ -285,12 +268,12 @@ BRL_EXPORT BRL_BOOL FieldCopy(const char* name, int32_t source_area, int32_t des
                                nullptr, nullptr);
     }
     if (status != NRT_OK) {
-        fail(*s, status, 1055, "FieldCopy", {arg(name)});
+        fail(*s, status, MsgFieldInfo, "FieldCopy", {arg(name)});
         return kFalse;
     }
     status = nrt_item_copy(to->note, block);
     if (status != NRT_OK) {
-        fail(*s, status, 1056, "FieldCopy", {arg(name)});
+        fail(*s, status, MsgFieldCopy, "FieldCopy", {arg(name)});
         return kFalse;
     }
     return kTrue;
@@ -305,7 +288,7 @@ BRL_EXPORT BRL_BOOL FieldDelete(const char* name) {
     if (!itemPresent(area.note, item)) return kTrue;
     const NRT_STATUS status = nrt_item_delete(area.note, item.c_str(), static_cast<uint16_t>(item.size()));
     if (status != NRT_OK) {
-        fail(*s, status, 1057, "FieldDelete", {arg(name)});
+        fail(*s, status, MsgFieldDelete, "FieldDelete", {arg(name)});
         return kFalse;
     }
     return kTrue;
@@ -328,7 +311,7 @@ BRL_EXPORT const char* GetNoteFields(void) {
     };
     const NRT_STATUS status = nrt_item_scan(area.note, append, &s->result);
     if (status != NRT_OK) {
-        fail(*s, status, 1052, "GetNoteFields");
+        fail(*s, status, MsgFieldScan, "GetNoteFields");
         return emptyText();
     }
     return textResult(*s, s->result);

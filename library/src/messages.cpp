@@ -5,8 +5,8 @@
 namespace brl {
 namespace {
 
-constexpr int kFirst = 1000;
-constexpr int kCount = 92;
+constexpr int kFirst = kFirstMessage;
+constexpr int kCount = kLastMessage - kFirstMessage + 1;
 
 // clang-format off
 constexpr const char* kGerman[kCount] = {
@@ -204,7 +204,8 @@ constexpr const char* kEnglish[kCount] = {
 
 const char* messageText(int id) {
     if (id >= kFirst && id < kFirst + kCount) return kGerman[id - kFirst];
-    if (id >= kFirst + 1000 && id < kFirst + 1000 + kCount) return kEnglish[id - kFirst - 1000];
+    if (id >= kFirst + kEnglishOffset && id < kFirst + kEnglishOffset + kCount)
+        return kEnglish[id - kFirst - kEnglishOffset];
     return nullptr;
 }
 

@@ -12,11 +12,11 @@ bool noteCreate(TaskState& s, WorkArea& area, std::string_view form) {
     NRT_HANDLE note = 0;
     const NRT_STATUS status = nrt_note_create(area.db, &note);
     if (status != NRT_OK) {
-        fail(s, status, 1034, "NoteCreate", {form});
+        fail(s, status, MsgNoteCreate, "NoteCreate", {form});
         return false;
     }
     area.note = note;
-    return setTextItem(s, "FORM", form, "SetDefaultForm", 1049);
+    return setTextItem(s, "FORM", form, "SetDefaultForm", MsgFormField);
 }
 
 // Copies the current-row note of one area into the database of another;
@@ -27,15 +27,15 @@ bool noteCopy(TaskState& s, int32_t source, int32_t destination, NRT_NOTEID* new
     if (from == nullptr || to == nullptr) return false;
     if (newId == nullptr) {
         if (viewOf(s, *from) == nullptr) {
-            fail(s, StatusNoView, 1038, caption);
+            fail(s, StatusNoView, MsgNoSourceView, caption);
             return false;
         }
     } else if (from->db == 0) {
-        fail(s, StatusNoDatabase, 1006, caption);
+        fail(s, StatusNoDatabase, MsgNoDatabase, caption);
         return false;
     }
     if (to->db == 0) {
-        fail(s, StatusNoDatabase, 1039, caption);
+        fail(s, StatusNoDatabase, MsgNoDestinationDb, caption);
         return false;
     }
     NRT_TIMEDATE fromId{};
@@ -44,25 +44,25 @@ bool noteCopy(TaskState& s, int32_t source, int32_t destination, NRT_NOTEID* new
     NRT_REPLICA_INFO toReplica{};
     NRT_STATUS status = nrt_db_id(from->db, &fromId);
     if (status != NRT_OK) {
-        fail(s, status, 1040, caption);
+        fail(s, status, MsgSourceDbId, caption);
         return false;
     }
     if ((status = nrt_db_replica_info(from->db, &fromReplica)) != NRT_OK) {
-        fail(s, status, 1041, caption);
+        fail(s, status, MsgSourceReplica, caption);
         return false;
     }
     if ((status = nrt_db_id(to->db, &toId)) != NRT_OK) {
-        fail(s, status, 1042, caption);
+        fail(s, status, MsgDestinationDbId, caption);
         return false;
     }
     if ((status = nrt_db_replica_info(to->db, &toReplica)) != NRT_OK) {
-        fail(s, status, 1043, caption);
+        fail(s, status, MsgDestinationReplica, caption);
         return false;
     }
     status = nrt_note_copy(from->db, &fromId, &fromReplica, from->currentNoteId, to->db, &toId, &toReplica,
                            newId, 0);
     if (status != NRT_OK) {
-        fail(s, status, 1044, caption);
+        fail(s, status, MsgNoteCopy, caption);
         return false;
     }
     return true;
@@ -74,7 +74,7 @@ namespace brl {
 
 bool needNote(TaskState& s, const WorkArea& area, const char* caption) {
     if (area.note != 0) return true;
-    fail(s, StatusNoNote, 1020, caption);
+    fail(s, StatusNoNote, MsgNoNote, caption);
     return false;
 }
 
@@ -83,7 +83,7 @@ bool noteClose(TaskState& s, WorkArea& area) {
     const NRT_STATUS status = nrt_note_close(area.note);
     // A handle the runtime no longer knows (its database was closed) has nothing left to close.
     if (status != NRT_OK && status != NRT_ERR_INVALID_HANDLE) {
-        fail(s, status, 1048, "NoteClose");
+        fail(s, status, MsgNoteClose, "NoteClose");
         return false;
     }
     area.note = 0;
@@ -104,7 +104,7 @@ const char* getNoteInfo(TaskState& s, std::string_view what, const char* caption
         status = nrt_note_header_get(area.note, NRT_HEADER_ORIGINATOR, &originator);
         td = originator.created;
     } else {
-        fail(s, 0, 1051, caption, {what});
+        fail(s, 0, MsgUnknownNoteInfo, caption, {what});
         return emptyText();
     }
     char text[kTimeTextCapacity + 1] = {};
@@ -112,7 +112,7 @@ const char* getNoteInfo(TaskState& s, std::string_view what, const char* caption
     if (status == NRT_OK)
         status = nrt_timedate_to_text(nullptr, nullptr, &td, text, kTimeTextCapacity, &length);
     if (status != NRT_OK) {
-        fail(s, status, 1050, caption);
+        fail(s, status, MsgTimeDateConvert, caption);
         return emptyText();
     }
     return textResult(s, std::string_view(text, std::min<uint16_t>(length, kTimeTextCapacity)));
@@ -128,7 +128,7 @@ BRL_EXPORT BRL_BOOL NoteOpen(void) {
     NRT_HANDLE note = 0;
     const NRT_STATUS status = nrt_note_open(area.db, area.currentNoteId, 0, &note);
     if (status != NRT_OK) {
-        fail(*s, status, 1046, "NoteOpen");
+        fail(*s, status, MsgNoteOpen, "NoteOpen");
         return kFalse;
     }
     area.note = note;
@@ -144,7 +144,7 @@ BRL_EXPORT BRL_BOOL NoteOpenByID(uint32_t note_id) {
     const NRT_STATUS status = nrt_note_open(area.db, note_id, 0, &note);
     if (status != NRT_OK) {
         // The current note id stays that of a note that exists.
-        fail(*s, status, 1046, "NoteOpenByID");
+        fail(*s, status, MsgNoteOpen, "NoteOpenByID");
         return kFalse;
     }
     area.note = note;
@@ -173,13 +173,13 @@ BRL_EXPORT BRL_BOOL NoteCreateResponse(const char* form) {
     if (!needDatabase(*s, area, "NoteCreateResponse") || needView(*s, area, "NoteCreateResponse") == nullptr)
         return kFalse;
     if (area.currentNoteId == 0) {
-        fail(*s, 0, 1035, "NoteCreateResponse");
+        fail(*s, 0, MsgNoParent, "NoteCreateResponse");
         return kFalse;
     }
     NRT_ORIGINATOR parent{};
     NRT_STATUS status = nrt_note_originator_by_id(area.db, area.currentNoteId, &parent, nullptr, nullptr);
     if (status != NRT_OK) {
-        fail(*s, status, 1036, "NoteCreateResponse");
+        fail(*s, status, MsgParentOriginator, "NoteCreateResponse");
         return kFalse;
     }
     if (!noteCreate(*s, area, arg(form))) return kFalse;
@@ -191,7 +191,7 @@ BRL_EXPORT BRL_BOOL NoteCreateResponse(const char* form) {
     status =
         nrt_item_append(area.note, NRT_ITEM_SUMMARY, "$REF", 4, NRT_TYPE_NOTEREF_LIST, value, sizeof value);
     if (status != NRT_OK) {
-        fail(*s, status, 1037, "NoteCreateResponse");
+        fail(*s, status, MsgResponseRef, "NoteCreateResponse");
         // A response without its parent link must not be saved by mistake.
         nrt_note_close(area.note);
         area.note = 0;
@@ -221,7 +221,7 @@ BRL_EXPORT BRL_BOOL NoteDelete(void) {
     if (needView(*s, area, "NoteDelete") == nullptr || !noteClose(*s, area)) return kFalse;
     const NRT_STATUS status = nrt_note_delete(area.db, area.currentNoteId, s->updateFlags);
     if (status != NRT_OK) {
-        fail(*s, status, 1045, "NoteDelete");
+        fail(*s, status, MsgNoteDelete, "NoteDelete");
         return kFalse;
     }
     return kTrue;
@@ -234,7 +234,7 @@ BRL_EXPORT BRL_BOOL NoteUpdate(void) {
     if (!needNote(*s, area, "NoteUpdate")) return kFalse;
     const NRT_STATUS status = nrt_note_update(area.note, s->updateFlags);
     if (status != NRT_OK) {
-        fail(*s, status, 1047, "NoteUpdate");
+        fail(*s, status, MsgNoteUpdate, "NoteUpdate");
         return kFalse;
     }
     return kTrue;
@@ -247,7 +247,7 @@ BRL_EXPORT uint32_t NoteUpdate2(void) {
     if (!needNote(*s, area, "NoteUpdate2")) return 0;
     const NRT_STATUS status = nrt_note_update(area.note, s->updateFlags);
     if (status != NRT_OK) {
-        fail(*s, status, 1047, "NoteUpdate2");
+        fail(*s, status, MsgNoteUpdate, "NoteUpdate2");
         return 0;
     }
     NRT_NOTEID id = 0;
@@ -261,7 +261,7 @@ BRL_EXPORT uint32_t GetNoteID(void) {
     WorkArea& area = s->area();
     if (!needDatabase(*s, area, "GetNoteID")) return 0;
     if (area.currentNoteId == 0) {
-        fail(*s, StatusNoNote, 1020, "GetNoteID");
+        fail(*s, StatusNoNote, MsgNoNote, "GetNoteID");
         return 0;
     }
     return area.currentNoteId;
@@ -281,7 +281,7 @@ BRL_EXPORT BRL_BOOL SetDefaultForm(const char* form) {
     TaskState* s = enter();
     if (s == nullptr) return kFalse;
     if (!needNote(*s, s->area(), "SetDefaultForm")) return kFalse;
-    return boolResult(setTextItem(*s, "FORM", arg(form), "SetDefaultForm", 1049));
+    return boolResult(setTextItem(*s, "FORM", arg(form), "SetDefaultForm", MsgFormField));
 }
 
 BRL_EXPORT const char* GetNoteInfo(const char* what) {
@@ -297,7 +297,7 @@ BRL_EXPORT BRL_BOOL NoteSign(void) {
     if (!needNote(*s, area, "NoteSign")) return kFalse;
     const NRT_STATUS status = nrt_note_sign(area.note);
     if (status != NRT_OK) {
-        fail(*s, status, 1028, "NoteSign");
+        fail(*s, status, MsgNoteSign, "NoteSign");
         return kFalse;
     }
     return kTrue;
@@ -343,7 +343,7 @@ BRL_EXPORT BRL_BOOL NoteDecrypt(void) {
     if (!needNote(*s, area, "NoteDecrypt")) return kFalse;
     const NRT_STATUS status = nrt_note_decrypt(area.note, 0, nullptr);
     if (status != NRT_OK) {
-        fail(*s, status, 1029, "NoteDecrypt");
+        fail(*s, status, MsgNoteDecrypt, "NoteDecrypt");
         return kFalse;
     }
     return kTrue;

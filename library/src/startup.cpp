@@ -16,7 +16,7 @@ constexpr std::size_t kPrintSize = 200;
 // The deprecation notice, shown in Debug mode only.
 void notice(const TaskState& s, std::string_view oldCall, std::string_view replacement) {
     if (s.debug != 1) return;
-    const std::string text = formatMessage(1076, {oldCall, "1.0", replacement});
+    const std::string text = formatMessage(MsgDeprecated, {oldCall, "1.0", replacement});
     showWarning(std::string(cutUtf8(text, kNoticeSize - 1)), kProductCaption);
 }
 
@@ -40,7 +40,7 @@ BRL_BOOL initialise(bool startRuntime) {
     const NRT_STATUS status = startRuntime ? nrt_start() : NRT_STATUS{NRT_OK};
     s->areas[0].status = status;
     if ((status & kCodeMask) != 0) {
-        showWarning(formatMessage(1000, {}), kStartCaption);
+        showWarning(formatMessage(MsgInitFailed, {}), kStartCaption);
         return kFalse;
     }
     s->runtimeStarted = true;
@@ -59,7 +59,7 @@ bool setMode(TaskState& s, std::string_view key, std::string_view value) {
     } else if (equalsNoCase(key, "Language")) {
         setEnglishMessages(equalsNoCase(value, "English"));
     } else {
-        fail(s, 0, 1001, "SetMode", {key});
+        fail(s, 0, MsgUnknownMode, "SetMode", {key});
         return false;
     }
     return true;

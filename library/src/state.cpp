@@ -27,7 +27,7 @@ const char g_empty[1] = {'\0'};
 // Loads the message's text into the message text buffer.
 const char* loadMessage(int messageId) {
     const bool english = g_english || g_state == nullptr;
-    const char* text = messageText(english ? messageId + 1000 : messageId);
+    const char* text = messageText(english ? messageId + kEnglishOffset : messageId);
     copyBounded(g_messageText, sizeof g_messageText, text != nullptr ? text : "");
     return g_messageText;
 }
@@ -66,7 +66,7 @@ void setEnglishMessages(bool english) {
 }
 
 void reportMissingState() {
-    showWarning(formatMessage(1075, {}), kProductCaption);
+    showWarning(formatMessage(MsgNoState, {}), kProductCaption);
 }
 
 TaskState* enterKeepingStatus() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "brellin32.h"
+#include "messages.h"
 #include "notesrt/notesrt.h"
 #include "textlist.h"
 
@@ -110,12 +111,12 @@ void dropState();
 bool englishMessages();
 void setEnglishMessages(bool english);
 
-// The entry prologue: without a state shows message 1075 and answers
+// The entry prologue: without a state shows MsgNoState and answers
 // nullptr; otherwise clears the current area's status and answers the state.
 TaskState* enter();
 // Only the missing-state check, for entry points that must leave the status.
 TaskState* enterKeepingStatus();
-// Shows message 1075 (for entry points that check the state themselves).
+// Shows MsgNoState (for entry points that check the state themselves).
 void reportMissingState();
 
 // Stores the status in the current area, formats the message with the
@@ -159,6 +160,22 @@ void copyBounded(char* dst, std::size_t capacity, std::string_view src);
 bool equalsNoCase(std::string_view a, std::string_view b);
 bool startsWithNoCase(std::string_view text, std::string_view prefix);
 
+// The type code (BRL_TYPE_*) of a runtime value type.
+int32_t typeCode(uint16_t valueType);
+
+// Flags of a field definition in a form or shared field, as the record callbacks read them.
+enum FieldFlag : uint16_t {
+    kFieldAuthors = 0x0001,
+    kFieldNames = 0x0004,
+    kFieldReaders = 0x0010,
+    kFieldHidden = 0x0800, // not taken into a form's field lists
+};
+// The item flags the callbacks keep for a field: always kItemFlagsBase, and the item flag of each
+// names kind the field holds.
+constexpr uint16_t kItemFlagsBase = 0x0010;
+constexpr uint16_t kItemAuthors = 0x0020;
+static_assert(NRT_ITEM_NAMES == 0x0040 && NRT_ITEM_READERS == 0x0400);
+
 // Views: the area's open view, or nullptr.
 ViewCursor* viewOf(TaskState& s, const WorkArea& area);
 void freeCursor(TaskState& s, uint32_t id);
@@ -172,19 +189,19 @@ void areaCloseAll(TaskState& s);
 bool setMode(TaskState& s, std::string_view key, std::string_view value);
 const char* getNoteInfo(TaskState& s, std::string_view what, const char* caption);
 const char* getNames(TaskState& s, std::string_view noteClass, const char* caption);
-// Writes a text item of the open note; failures report with message 1058 (or
+// Writes a text item of the open note; failures report with MsgTextWrite (or
 // the given message) and the caption.
 bool setTextItem(TaskState& s, std::string_view name, std::string_view text, const char* caption,
-                 int messageId = 1058);
+                 int messageId = MsgTextWrite);
 // The scratch buffer, sized for the longest item value the runtime holds.
 char* scratch(TaskState& s);
 constexpr uint16_t kScratchCapacity = 0xFFFF;
 // Reads an item as text into the scratch buffer (runtime character set);
 // lines of a text are separated by "\n".
 std::string_view readItemText(TaskState& s, NRT_HANDLE note, const std::string& runtimeName);
-// Needs an open database / view / note in the area; reports 661/1006,
-// 771/1011 or 551/1020 with the caption when it is missing.
-bool needDatabase(TaskState& s, const WorkArea& area, const char* caption, int messageId = 1006);
+// Needs an open database / view / note in the area; reports the status and
+// MsgNoDatabase, MsgNoView or MsgNoNote with the caption when it is missing.
+bool needDatabase(TaskState& s, const WorkArea& area, const char* caption, int messageId = MsgNoDatabase);
 ViewCursor* needView(TaskState& s, const WorkArea& area, const char* caption);
 bool needNote(TaskState& s, const WorkArea& area, const char* caption);
 

@@ -40,12 +40,14 @@ uint16_t TextListBuffer::count() const {
 }
 
 std::string_view TextListBuffer::entry(uint16_t n) const {
-    const uint16_t total = count();
-    if (n == 0 || n > total) return {};
-    std::size_t at = 2 + 2 * std::size_t{total};
-    for (uint16_t i = 1; i < n; ++i)
-        at += read16(block_, 2 * std::size_t{i});
-    return {reinterpret_cast<const char*>(block_.data() + at), read16(block_, 2 * std::size_t{n})};
+    if (n == 0 || n > count()) return {};
+    std::string_view found;
+    uint16_t seen = 0;
+    walkTextList(block_.data(), block_.size(), [&](std::string_view e) {
+        found = e;
+        return ++seen < n;
+    });
+    return found;
 }
 
 uint16_t TextListBuffer::find(std::string_view wanted, uint16_t start) const {

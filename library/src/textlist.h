@@ -2,11 +2,34 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace brl {
+
+// Walks a text list of size bytes, [u16 count][u16 length x count][the entries' bytes]: hands each
+// entry in order to visit, which answers false to stop. False when an entry or the length table
+// would reach past the size; the entries before it have been visited.
+template <class Visit> bool walkTextList(const uint8_t* data, std::size_t size, Visit&& visit) {
+    const auto at16 = [data](std::size_t offset) {
+        uint16_t v;
+        std::memcpy(&v, data + offset, sizeof v);
+        return v;
+    };
+    if (data == nullptr || size < 2) return false;
+    const std::size_t count = at16(0);
+    std::size_t at = 2 + 2 * count;
+    if (at > size) return false;
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::size_t length = at16(2 + 2 * n);
+        if (length > size - at) return false;
+        if (!visit(std::string_view(reinterpret_cast<const char*>(data + at), length))) return true;
+        at += length;
+    }
+    return true;
+}
 
 class TextListBuffer {
   public:

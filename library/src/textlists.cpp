@@ -29,11 +29,11 @@ bool writeList(const char* name, const char* entry, bool append, int messageId, 
 } // namespace
 
 BRL_EXPORT BRL_BOOL CreateTextList(const char* name, const char* entry) {
-    return boolResult(writeList(name, entry, false, 1070, "CreateTextList"));
+    return boolResult(writeList(name, entry, false, MsgTextListCreate, "CreateTextList"));
 }
 
 BRL_EXPORT BRL_BOOL AppendTextList(const char* name, const char* entry) {
-    return boolResult(writeList(name, entry, true, 1071, "AppendTextList"));
+    return boolResult(writeList(name, entry, true, MsgTextListAppend, "AppendTextList"));
 }
 
 BRL_EXPORT uint16_t GetTextListEntries(const char* name) {
@@ -52,12 +52,12 @@ BRL_EXPORT const char* GetTextListEntry(const char* name, int32_t position) {
     const std::string item = toRuntime(arg(name));
     if (!fits16(item.size()) || nrt_item_info(area.note, item.c_str(), static_cast<uint16_t>(item.size()),
                                               nullptr, nullptr, nullptr, nullptr) != NRT_OK) {
-        fail(*s, StatusItemNotFound, 1073, "GetTextListEntry", {arg(name)});
+        fail(*s, StatusItemNotFound, MsgListEntryNotFound, "GetTextListEntry", {arg(name)});
         return emptyText();
     }
     const uint16_t count = nrt_item_get_text_list_count(area.note, item.c_str());
     if (position <= 0 || position > count) {
-        fail(*s, 0, 1072, "GetTextListEntry", {arg(name)});
+        fail(*s, 0, MsgListPosition, "GetTextListEntry", {arg(name)});
         return emptyText();
     }
     char* buffer = scratch(*s);

@@ -16,27 +16,6 @@ constexpr uint32_t kIdsMask = NRT_READ_NOTEID;
 constexpr std::size_t kTableHeader = 4; // total length and item count
 constexpr uint16_t kTimeTextCapacity = 80;
 
-int32_t typeCode(uint16_t valueType) {
-    switch (valueType) {
-    case NRT_TYPE_ERROR:
-        return 7;
-    case NRT_TYPE_NUMBER:
-        return 3;
-    case NRT_TYPE_NUMBER_RANGE:
-        return 4;
-    case NRT_TYPE_TIME:
-        return 5;
-    case NRT_TYPE_TIME_RANGE:
-        return 6;
-    case NRT_TYPE_TEXT:
-        return 1;
-    case NRT_TYPE_TEXT_LIST:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
 void releaseRows(ViewCursor& c) {
     for (const NRT_HANDLE block : c.blocks) {
         nrt_mem_unlock(block);
@@ -105,7 +84,7 @@ bool readEntries(TaskState& s, const char* key, bool summaries, const char* capt
         const NRT_STATUS status = nrt_collection_find(c->collection, toRuntime(arg(key)).c_str(),
                                                       NRT_FIND_FIRST_EQUAL, &start, &matches);
         if (status != NRT_OK) {
-            fail(s, status, 1014, caption);
+            fail(s, status, MsgKeyNotFound, caption);
             return false;
         }
         wanted = matches;
@@ -126,7 +105,7 @@ bool readEntries(TaskState& s, const char* key, bool summaries, const char* capt
         if (status != NRT_OK) {
             if (buffer != 0) nrt_mem_free(buffer);
             releaseRows(*c);
-            fail(s, status, 1015, caption);
+            fail(s, status, MsgIdsRead, caption);
             return false;
         }
         if (buffer == 0) break;
@@ -134,7 +113,7 @@ bool readEntries(TaskState& s, const char* key, bool summaries, const char* capt
         const auto* data = static_cast<const uint8_t*>(nrt_mem_lock(buffer));
         if (data == nullptr || !indexRows(*c, data, nrt_mem_size(buffer), read, summaries)) {
             releaseRows(*c);
-            fail(s, NRT_ERR_IO, 1015, caption);
+            fail(s, NRT_ERR_IO, MsgIdsRead, caption);
             return false;
         }
         if (read == 0) break;
@@ -217,14 +196,9 @@ std::string valueText(const uint8_t* value, uint16_t length) {
     case NRT_TYPE_TEXT:
         return std::string(reinterpret_cast<const char*>(data), size);
     case NRT_TYPE_TEXT_LIST: {
-        if (size < 2) return {};
-        const uint16_t count = load16(data);
         // The list must lie whole inside the value before the runtime walks it.
-        std::size_t needed = 2 + 2 * std::size_t{count};
-        if (needed > size) return {};
-        for (uint16_t i = 0; i < count; ++i)
-            needed += load16(data + 2 + 2 * std::size_t{i});
-        if (needed > size) return {};
+        if (!walkTextList(data, size, [](std::string_view) { return true; })) return {};
+        const uint16_t count = load16(data);
         std::string joined;
         for (uint16_t i = 0; i < count; ++i) {
             if (i > 0) joined += ',';
@@ -244,6 +218,27 @@ std::string valueText(const uint8_t* value, uint16_t length) {
 
 namespace brl {
 
+int32_t typeCode(uint16_t valueType) {
+    switch (valueType) {
+    case NRT_TYPE_ERROR:
+        return BRL_TYPE_ERROR;
+    case NRT_TYPE_NUMBER:
+        return BRL_TYPE_NUMBER;
+    case NRT_TYPE_NUMBER_RANGE:
+        return BRL_TYPE_NUMBER_RANGE;
+    case NRT_TYPE_TIME:
+        return BRL_TYPE_TIME;
+    case NRT_TYPE_TIME_RANGE:
+        return BRL_TYPE_TIME_RANGE;
+    case NRT_TYPE_TEXT:
+        return BRL_TYPE_TEXT;
+    case NRT_TYPE_TEXT_LIST:
+        return BRL_TYPE_TEXT_LIST;
+    default:
+        return BRL_TYPE_OTHER;
+    }
+}
+
 ViewCursor* viewOf(TaskState& s, const WorkArea& area) {
     if (area.view == 0) return nullptr;
     const auto it = s.cursors.find(area.view);
@@ -252,7 +247,7 @@ ViewCursor* viewOf(TaskState& s, const WorkArea& area) {
 
 ViewCursor* needView(TaskState& s, const WorkArea& area, const char* caption) {
     ViewCursor* c = viewOf(s, area);
-    if (c == nullptr) fail(s, StatusNoView, 1011, caption);
+    if (c == nullptr) fail(s, StatusNoView, MsgNoView, caption);
     return c;
 }
 
@@ -281,7 +276,7 @@ bool viewClose(TaskState& s, WorkArea& area) {
     const NRT_STATUS status = nrt_collection_close(c->collection);
     // A collection the runtime no longer knows (its database was closed) is gone already.
     if (status != NRT_OK && status != NRT_ERR_INVALID_HANDLE) {
-        fail(s, status, 1013, "ViewClose");
+        fail(s, status, MsgViewClose, "ViewClose");
         return false;
     }
     c->collection = 0;
@@ -307,13 +302,13 @@ BRL_EXPORT BRL_BOOL ViewOpen(const char* name) {
     NRT_STATUS status =
         nrt_db_search(area.db, nullptr, nullptr, 0, NRT_NOTE_CLASS_VIEW, nullptr, found, &area, nullptr);
     if (status != NRT_OK || !area.viewSearchFlag) {
-        fail(*s, status, 1009, "ViewOpen", {arg(name)});
+        fail(*s, status, MsgViewOpen, "ViewOpen", {arg(name)});
         return kFalse;
     }
     NRT_NOTEID viewId = 0;
     status = nrt_design_find(area.db, toRuntime(arg(name)).c_str(), NRT_NOTE_CLASS_VIEW, &viewId);
     if (status != NRT_OK) {
-        fail(*s, status, 1009, "ViewOpen", {arg(name)});
+        fail(*s, status, MsgViewOpen, "ViewOpen", {arg(name)});
         return kFalse;
     }
 
@@ -324,7 +319,7 @@ BRL_EXPORT BRL_BOOL ViewOpen(const char* name) {
     status = nrt_collection_open(area.db, area.db, viewId, 0, 0, &cursor->collection, nullptr);
     if (status != NRT_OK) {
         // The cursor is dropped here; the area never refers to it.
-        fail(*s, status, 1010, "ViewOpen");
+        fail(*s, status, MsgCollectionOpen, "ViewOpen");
         return kFalse;
     }
     const uint32_t id = g_nextCursorId++;
@@ -341,7 +336,7 @@ BRL_EXPORT BRL_BOOL ViewUpdate(void) {
     if (c == nullptr) return kFalse;
     const NRT_STATUS status = nrt_collection_update(c->collection);
     if (status != NRT_OK) {
-        fail(*s, status, 1012, "ViewUpdate");
+        fail(*s, status, MsgViewUpdate, "ViewUpdate");
         return kFalse;
     }
     return kTrue;
@@ -445,7 +440,7 @@ BRL_EXPORT int32_t ViewGetRowItemCount(void) {
         const uint8_t* value = nullptr;
         uint16_t length = 0;
         if (!items.value(i, value, length)) break;
-        if (length >= 2 && typeCode(load16(value)) != 0) ++known;
+        if (length >= 2 && typeCode(load16(value)) != BRL_TYPE_OTHER) ++known;
     }
     return known;
 }

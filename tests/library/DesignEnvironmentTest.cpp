@@ -1,6 +1,7 @@
 // Design notes by class and title, settings, the user, servers and directory listings.
 #include "Fixture.h"
 #include "LibraryApi.h"
+#include "state.h"
 
 using namespace libtest;
 
@@ -169,7 +170,7 @@ std::vector<uint8_t> fieldRecord(uint16_t signature, uint16_t flags, const std::
     };
     put(signature);
     put(static_cast<uint16_t>(10 + name.size()));
-    put(1280);
+    put(NRT_TYPE_TEXT);
     put(flags);
     put(static_cast<uint16_t>(name.size()));
     r.insert(r.end(), name.begin(), name.end());
@@ -178,24 +179,25 @@ std::vector<uint8_t> fieldRecord(uint16_t signature, uint16_t flags, const std::
 
 // The callbacks answer 0 for whatever an enumeration hands them, and never read past a record.
 TEST_F(DesignTest, RecordCallbacksTakeFieldDefinitionsAndPassOverTheRest) {
-    const std::vector<uint8_t> field = fieldRecord(0xFF8A, 0x0005, "Bearbeiter");
-    const std::vector<uint8_t> hidden = fieldRecord(0xFF8A, 0x0800, "Intern");
-    const std::vector<uint8_t> shared = fieldRecord(0xFF84, 0x0010, "Aufgabe");
+    const std::vector<uint8_t> field =
+        fieldRecord(NRT_SIG_FIELD, brl::kFieldAuthors | brl::kFieldNames, "Bearbeiter");
+    const std::vector<uint8_t> hidden = fieldRecord(NRT_SIG_FIELD, brl::kFieldHidden, "Intern");
+    const std::vector<uint8_t> shared = fieldRecord(NRT_SIG_SHARED_FIELD, brl::kFieldReaders, "Aufgabe");
     struct Case {
         const char* name;
         const void* record;
         int32_t type;
         uint32_t length;
     } cases[] = {
-        {"form field", field.data(), 0xFF8A, static_cast<uint32_t>(field.size())},
-        {"hidden form field", hidden.data(), 0xFF8A, static_cast<uint32_t>(hidden.size())},
-        {"shared field", shared.data(), 0xFF84, static_cast<uint32_t>(shared.size())},
+        {"form field", field.data(), NRT_SIG_FIELD, static_cast<uint32_t>(field.size())},
+        {"hidden form field", hidden.data(), NRT_SIG_FIELD, static_cast<uint32_t>(hidden.size())},
+        {"shared field", shared.data(), NRT_SIG_SHARED_FIELD, static_cast<uint32_t>(shared.size())},
         {"type in the high half", field.data(), 0x7FFFFF8A, static_cast<uint32_t>(field.size())},
         {"other record", field.data(), 0xFF91, static_cast<uint32_t>(field.size())},
-        {"type and signature differ", shared.data(), 0xFF8A, static_cast<uint32_t>(shared.size())},
-        {"shorter than its name", field.data(), 0xFF8A, 12},
-        {"shorter than the fixed part", field.data(), 0xFF8A, 4},
-        {"no record", nullptr, 0xFF8A, 20},
+        {"type and signature differ", shared.data(), NRT_SIG_FIELD, static_cast<uint32_t>(shared.size())},
+        {"shorter than its name", field.data(), NRT_SIG_FIELD, 12},
+        {"shorter than the fixed part", field.data(), NRT_SIG_FIELD, 4},
+        {"no record", nullptr, NRT_SIG_FIELD, 20},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(BRL(_FormFields_16)(c.record, c.type, c.length, nullptr), 0) << c.name;
@@ -205,7 +207,8 @@ TEST_F(DesignTest, RecordCallbacksTakeFieldDefinitionsAndPassOverTheRest) {
     EXPECT_TRUE(boxes_.boxes().empty());
 
     BRL(TermNotes)();
-    EXPECT_EQ(BRL(_FormFields_16)(field.data(), 0xFF8A, static_cast<uint32_t>(field.size()), nullptr), 0);
+    EXPECT_EQ(BRL(_FormFields_16)(field.data(), NRT_SIG_FIELD, static_cast<uint32_t>(field.size()), nullptr),
+              0);
     ASSERT_EQ(boxes_.boxes().size(), 1u) << "the callbacks need a state like every entry point";
 }
 

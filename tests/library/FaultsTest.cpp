@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Operations, FaultsTest, ::testing::Values(
     [](const auto& c) { return std::string(c.param.name); });
 // clang-format on
 
-// A failed replica read is specified to answer zeros without a box, the status kept.
+// A failed replica read answers zeros without a box and keeps the status.
 TEST_F(FaultsTest, ReplicaReadFailureAnswersZerosQuietly) {
     nrt_test_fail("db_replica_info", kInjected, 1);
     EXPECT_EQ(text(BRL(GetDBReplicaID)()), "00000000:00000000");

@@ -99,3 +99,56 @@ TEST(TextListBufferTest, AnEntryBeyondSixteenBitsIsRefusedAndTheListStays) {
 }
 
 } // namespace
+
+namespace {
+
+// Bytes of a counted list from the count, the lengths as stored and the entries' bytes.
+std::vector<uint8_t> counted(uint16_t count, std::vector<uint16_t> lengths, const std::string& bytes) {
+    std::vector<uint8_t> out;
+    const auto put = [&out](uint16_t v) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    put(count);
+    for (const uint16_t l : lengths)
+        put(l);
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return out;
+}
+
+} // namespace
+
+// Every reader of a counted list walks it this way: whole entries only, never past the size.
+TEST(TextListWalkTest, VisitsTheEntriesThatLieInsideTheSize) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool whole;
+        std::vector<std::string> visited;
+    };
+    const Case cases[] = {
+        {"three entries", counted(3, {2, 0, 3}, "abxyz"), true, {"ab", "", "xyz"}},
+        {"no entries", counted(0, {}, ""), true, {}},
+        {"bytes after the entries", counted(1, {1}, "ab"), true, {"a"}},
+        {"last entry cut", counted(2, {2, 3}, "abxy"), false, {"ab"}},
+        {"length table cut", counted(3, {1}, ""), false, {}},
+        {"count only half there", {3}, false, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> visited;
+        const bool whole = brl::walkTextList(c.bytes.data(), c.bytes.size(), [&](std::string_view e) {
+            visited.emplace_back(e);
+            return true;
+        });
+        EXPECT_EQ(whole, c.whole) << c.name;
+        EXPECT_EQ(visited, c.visited) << c.name;
+    }
+
+    const std::vector<uint8_t> list = counted(3, {1, 1, 1}, "abc");
+    std::vector<std::string> visited;
+    EXPECT_TRUE(brl::walkTextList(list.data(), list.size(), [&](std::string_view e) {
+        visited.emplace_back(e);
+        return visited.size() < 2;
+    }));
+    EXPECT_EQ(visited, (std::vector<std::string>{"a", "b"})) << "the visit stops the walk";
+}

@@ -150,7 +150,7 @@ TEST_F(ViewsTest, IdsOnlyReadHasRowsButNoValues) {
     EXPECT_EQ(walk().size(), 5u);
     BRL(GoTopOfView)();
     EXPECT_EQ(BRL(ViewGetRowItemCount)(), 0);
-    EXPECT_EQ(BRL(ViewGetRowItemType)(1), 0);
+    EXPECT_EQ(BRL(ViewGetRowItemType)(1), BRL_TYPE_OTHER);
     EXPECT_EQ(BRL(ViewGetRowItemValue)(1), nullptr);
 }
 
@@ -185,20 +185,28 @@ TEST_P(RowItemsTest, TypesAndTexts) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, RowItemsTest,
     ::testing::Values(
-        RowCase{"Category", 0, 1, {{1, 1, "Antrag"}, {2, 0, "(null)"}}},
+        RowCase{"Category", 0, 1, {{1, BRL_TYPE_TEXT, "Antrag"}, {2, BRL_TYPE_OTHER, "(null)"}}},
         RowCase{"FullDocument",
                 2,
                 5,
-                {{1, 1, "Antrag"},
-                 {2, 1, "A-2"},
-                 {3, 3, "12.500000"},
-                 {4, 5, "02.01.2023 08:00:00"},
-                 {5, 2, "1,2"},
-                 {6, 0, "(null)"},
-                 {0, 0, "(null)"},
-                 {-1, 0, "(null)"}}},
-        RowCase{"NegativeNumber", 1, 5, {{3, 3, "-3.750000"}, {4, 5, "24.12.2022 18:30:05"}, {5, 2, "7"}}},
-        RowCase{"MissingValuesAreNotCounted", 4, 2, {{2, 1, "B-1"}, {3, 0, ""}, {5, 0, ""}}}),
+                {{1, BRL_TYPE_TEXT, "Antrag"},
+                 {2, BRL_TYPE_TEXT, "A-2"},
+                 {3, BRL_TYPE_NUMBER, "12.500000"},
+                 {4, BRL_TYPE_TIME, "02.01.2023 08:00:00"},
+                 {5, BRL_TYPE_TEXT_LIST, "1,2"},
+                 {6, BRL_TYPE_OTHER, "(null)"},
+                 {0, BRL_TYPE_OTHER, "(null)"},
+                 {-1, BRL_TYPE_OTHER, "(null)"}}},
+        RowCase{"NegativeNumber",
+                1,
+                5,
+                {{3, BRL_TYPE_NUMBER, "-3.750000"},
+                 {4, BRL_TYPE_TIME, "24.12.2022 18:30:05"},
+                 {5, BRL_TYPE_TEXT_LIST, "7"}}},
+        RowCase{"MissingValuesAreNotCounted",
+                4,
+                2,
+                {{2, BRL_TYPE_TEXT, "B-1"}, {3, BRL_TYPE_OTHER, ""}, {5, BRL_TYPE_OTHER, ""}}}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(ViewsTest, NoteOpenOnACategoryRowFails) {

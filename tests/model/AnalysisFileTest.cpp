@@ -1,5 +1,5 @@
-// The analysis file: the hand-written golden file, round trips of imported workflows, files of the
-// original platform and older files, and damaged files that must be refused without a trace.
+// The analysis file: the hand-written golden file, round trips of imported workflows, older
+// Windows-1252 files, and damaged files that must be refused without a trace.
 #include "ImportSupport.h"
 #include "WorkflowText.h"
 
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](Workflow& wf) { wf.SetSelectedTasks(Items({3})); }, false}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST(AnalysisFile, LoadsAFileOfTheOriginalPlatformWithWindows1252Texts) {
+TEST(AnalysisFile, LoadsAnOlderWindows1252File) {
     AppInfoScope appInfo;
     Workflow wf;
     LoadBytes(wf, GoldenBytes()); // loading replaces everything an earlier load filled

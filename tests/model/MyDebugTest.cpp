@@ -59,8 +59,19 @@ TEST(MyDebug, ClassesWriteBalancedLinesUnderTheirTraceNames) {
 
 TEST(MyDebug, WithoutTraceLogNothingIsWritten) {
     ASSERT_FALSE(TheDebug);
-    DBSetting settings; // must not crash
-    SUCCEED();
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path())); // where the trace file would go
+    {
+        DBSetting settings;
+        TupelSI tuple;
+        TaskInfo info;
+        TaskInfo copy = info;
+    }
+    const QStringList written =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(written.isEmpty()) << written.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST(MyDebug, EmptiesItsFileAtEachStart) {

@@ -49,7 +49,7 @@ int16_t LenientInt16(const QString& text);
 int16_t LenientInt16(QStringView text);
 
 /// Decodes the bytes of a counted string of a file: UTF-8 when they are valid UTF-8, else
-/// Windows-1252, so files written on the original platform load.
+/// Windows-1252, so older files load.
 QString DecodeFileText(const QByteArray& bytes);
 
 /// Decodes Windows-1252; its five undefined bytes map to the C1 controls of the same value, so
