@@ -307,7 +307,32 @@ std::string abbreviated_name(std::string_view name);
 NRT_STATUS resolve_path(std::string_view path, Location& out);
 std::string display_path(const Location& loc); // a path nrt_db_open takes for the location
 
-// ---- Values (note.cpp) ----
+// ---- Values (values.cpp) ----
+// Appends to a caller's buffer; counts the whole length and cuts at a character once full.
+struct TextOut {
+    char* buf;
+    size_t cap;
+    size_t len = 0;
+    size_t written = 0;
+    bool full = false;
+    void add(const char* p, size_t n) {
+        if (!full) {
+            if (written + n <= cap) {
+                if (n) std::memcpy(buf + written, p, n);
+                written += n;
+            } else {
+                size_t k = cut_utf8(std::string_view(p, n), cap - written);
+                if (k) std::memcpy(buf + written, p, k);
+                written += k;
+                full = true;
+            }
+        }
+        len += n;
+    }
+};
+// One entry of a text, number or time/date value or list (data without the type) as text; false past
+// the end.
+bool list_entry_text(uint16_t type, const uint8_t* d, size_t n, size_t index, TextOut& out);
 // A value (type included) as text, by the rules of nrt_item_get_text: at most cap bytes go to buf,
 // cut at a character; *written gets their number; the whole length is returned.
 size_t value_text(const uint8_t* v, size_t len, char* buf, size_t cap, size_t* written);
@@ -462,6 +487,9 @@ template <class F> NRT_STATUS transaction(Database& d, F&& f) {
 bool is_open_file(const std::string& abs);
 
 // ---- Notes (note.cpp) ----
+inline Note* note_of(NRT_HANDLE h) {
+    return rt().handles.get<Note>(h);
+}
 NRT_STATUS load_note(Database& d, NRT_HANDLE db_handle, NRT_NOTEID id, std::unique_ptr<Note>& out);
 // Reads the columns of a row selected as "class, unid, seq, seq_time, modified, accessed, signer,
 // signed_at, seal, items" starting at column `first` (the items into the pool when one is given);
