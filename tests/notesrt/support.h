@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -124,6 +129,38 @@ class RuntimeTest : public ::testing::Test {
 
     TempDir dir;
 };
+
+// Runs body(i) in n child processes at once, each on a runtime of its own started on the same data
+// directory (the one it inherited is left first), and answers their exit codes in order. Concurrency
+// tests hammer one data directory this way for a bounded number of rounds.
+inline std::vector<int> run_children(int n, const std::function<int(int)>& body) {
+    std::vector<pid_t> pids;
+    std::fflush(nullptr);
+    for (int i = 0; i < n; ++i) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            nrt_end();
+            int code = nrt_start() == NRT_OK ? body(i) : 120;
+            nrt_end();
+            std::fflush(nullptr);
+            ::_exit(code);
+        }
+        pids.push_back(pid);
+    }
+    std::vector<int> codes;
+    for (pid_t pid : pids) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    return codes;
+}
+
+inline std::string status_text(NRT_STATUS s) {
+    char buf[256];
+    nrt_status_text(0, s, buf, sizeof buf);
+    return buf;
+}
 
 // ---- Decoders ----
 

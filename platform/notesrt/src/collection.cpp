@@ -324,7 +324,8 @@ ViewBuild::Seen ViewBuild::find_values(const uint8_t* blob, uint32_t size) {
 bool ViewBuild::add_document(sqlite3_stmt* st, const uint8_t* blob) {
     NoteRow row;
     if (!read_row(st, 1, row, &pool_)) return false;
-    auto id = static_cast<NRT_NOTEID>(sqlite3_column_int64(st, 0));
+    NRT_NOTEID id = 0;
+    if (!stored_id(sqlite3_column_int64(st, 0), id)) return false;
     ids_.push_back(id);
     for (size_t i = 0; i < ncols_; ++i) {
         Span& sp = found_[i];

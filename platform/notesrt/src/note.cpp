@@ -106,6 +106,19 @@ NRT_STATUS write_row(Database& d, NRT_NOTEID* id, const Row& r) {
     return NRT_OK;
 }
 
+// Inside the update's write transaction: the stored note must still be the one that was opened. Every
+// update counts its sequence number up, so a changed number means another writer came first.
+NRT_STATUS check_unchanged(Database& d, NRT_NOTEID id, uint32_t opened_seq) {
+    sqlite3_stmt* st = d.stmt(kNoteSeq);
+    sqlite3_bind_int64(st, 1, id);
+    int rc = sqlite3_step(st);
+    int64_t seq = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_reset(st);
+    if (rc == SQLITE_DONE) return NRT_ERR_INVALID_NOTEID;
+    if (rc != SQLITE_ROW) return sqlite_status(rc);
+    return seq == static_cast<int64_t>(opened_seq) ? NRT_STATUS{NRT_OK} : NRT_STATUS{NRT_ERR_CONFLICT};
+}
+
 NRT_TIMEDATE column_td(sqlite3_stmt* st, int col) {
     return td_unpack(static_cast<uint64_t>(sqlite3_column_int64(st, col)));
 }
@@ -306,6 +319,8 @@ NRT_STATUS nrt_note_update(NRT_HANDLE note, uint16_t update_flags) {
         r.modified = t;
         NRT_NOTEID id = n->id;
         NRT_STATUS s = transaction(*d, [&]() -> NRT_STATUS {
+            if (id)
+                if (NRT_STATUS c = check_unchanged(*d, id, n->orig.sequence)) return c;
             if (NRT_STATUS w = write_row(*d, &id, r)) return w;
             // Lets tests fail an update after the row was written, before it commits.
             if (!rt().faults.empty())
@@ -439,8 +454,9 @@ NRT_STATUS nrt_note_copy(NRT_HANDLE src_db, const NRT_TIMEDATE* src_db_id,
                 sqlite3_stmt* q = t->stmt(kNoteByUnid);
                 sqlite3_bind_blob(q, 1, r.unid, 16, nullptr);
                 int rc = sqlite3_step(q);
-                if (rc == SQLITE_ROW) id = static_cast<NRT_NOTEID>(sqlite3_column_int64(q, 0));
+                bool damaged = rc == SQLITE_ROW && !stored_id(sqlite3_column_int64(q, 0), id);
                 sqlite3_reset(q);
+                if (damaged) return NRT_ERR_NOT_A_DATABASE;
                 if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlite_status(rc);
             }
             return write_row(*t, &id, r);
