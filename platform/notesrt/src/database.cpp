@@ -289,6 +289,10 @@ NRT_STATUS create_file(const std::string& abs, uint16_t db_class) {
     std::string tmp = abs + ".creating-XXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) return errno == ENOSPC || errno == EDQUOT ? NRT_ERR_DISK_FULL : NRT_ERR_IO;
+    // The permissions a file made in the ordinary way would get (mkstemp's are 0600).
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -149,6 +149,7 @@ void nrt_end(void) {
     release_all();
     r.settings.clear();
     r.settings_lines.clear();
+    r.settings_index.clear();
     r.started = false;
 }
 
