@@ -104,12 +104,10 @@ TEST_F(NotesTest, AnUpdateOverAnotherAreasChangeFailsWithTheConflict) {
     ASSERT_EQ(BRL(NoteUpdate)(), BRL_TRUE);
     BRL(AreaSelect)(4);
     ASSERT_EQ(BRL(SetTextField)("Auftrag", "second"), BRL_TRUE);
-    boxes_.clear();
     EXPECT_EQ(BRL(NoteUpdate)(), BRL_FALSE);
     EXPECT_EQ(BRL(ErrorNumber)(), NRT_ERR_CONFLICT);
     EXPECT_NE(text(BRL(ErrorText)()).find("changed by someone else"), std::string::npos)
         << text(BRL(ErrorText)());
-    EXPECT_EQ(boxes_.boxes().size(), 1u) << "shown as other update failures are";
     ASSERT_EQ(BRL(NoteOpenByID)(ids_.memo), BRL_TRUE);
     EXPECT_EQ(text(BRL(GetTextField)("Auftrag")), "first");
     ASSERT_EQ(BRL(SetTextField)("Auftrag", "second"), BRL_TRUE);

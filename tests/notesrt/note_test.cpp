@@ -206,26 +206,34 @@ TEST_F(NoteTest, UpdatersInSeveralProcessesLoseNoUpdate) {
     nrt_note_close(note);
     ASSERT_EQ(nrt_db_close(db), NRT_OK);
     constexpr int kUpdaters = 4, kRounds = 25;
-    std::vector<int> codes = run_children(kUpdaters, [&](int u) {
-        NRT_HANDLE d = 0;
-        if (nrt_db_open("test.nsf", &d) != NRT_OK) return 1;
-        uint16_t mode = u % 2 ? NRT_UPDATE_FAST : 0;
-        for (int r = 0; r < kRounds; ++r) {
-            for (int attempt = 0;; ++attempt) {
-                if (attempt == 1000) return 3;
-                NRT_HANDLE n = 0;
-                double v = 0;
-                if (nrt_note_open(d, id, 0, &n) != NRT_OK || !nrt_item_get_number(n, "Count", &v)) return 1;
-                v += 1;
-                nrt_item_set_number(n, "Count", &v);
-                NRT_STATUS s = nrt_note_update(n, mode);
-                nrt_note_close(n);
-                if (s == NRT_OK) break;
-                if (s != NRT_ERR_CONFLICT) return 2;
+    const std::string go = dir.file("go");
+    std::vector<int> codes = run_children(
+        kUpdaters,
+        [&](int u) {
+            NRT_HANDLE d = 0;
+            if (nrt_db_open("test.nsf", &d) != NRT_OK) return 1;
+            while (!fs::exists(go)) // all start together
+                ::usleep(500);
+            uint16_t mode = u % 2 ? NRT_UPDATE_FAST : 0;
+            for (int r = 0; r < kRounds; ++r) {
+                for (int attempt = 0;; ++attempt) {
+                    if (attempt == 1000) return 3;
+                    NRT_HANDLE n = 0;
+                    double v = 0;
+                    if (nrt_note_open(d, id, 0, &n) != NRT_OK || !nrt_item_get_number(n, "Count", &v))
+                        return 1;
+                    v += 1;
+                    nrt_item_set_number(n, "Count", &v);
+                    ::usleep(200); // a writer that takes a moment between reading and writing
+                    NRT_STATUS s = nrt_note_update(n, mode);
+                    nrt_note_close(n);
+                    if (s == NRT_OK) break;
+                    if (s != NRT_ERR_CONFLICT) return 2;
+                }
             }
-        }
-        return 0;
-    });
+            return 0;
+        },
+        [&] { write_file(go, ""); });
     EXPECT_EQ(codes, std::vector<int>(kUpdaters, 0)) << "1: a read failed, 2: an update failed otherwise";
     ASSERT_EQ(nrt_db_open("test.nsf", &db), NRT_OK);
     ASSERT_EQ(nrt_note_open(db, id, 0, &note), NRT_OK);

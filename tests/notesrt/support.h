@@ -134,7 +134,9 @@ class RuntimeTest : public ::testing::Test {
 // Runs body(i) in n child processes at once, each on a runtime of its own started on the same data
 // directory (the one it inherited is left first), and answers their exit codes in order. Concurrency
 // tests hammer one data directory this way for a bounded number of rounds.
-inline std::vector<int> run_children(int n, const std::function<int(int)>& body) {
+// after_fork (optional) runs in the parent once every child is forked, for example to let them go.
+inline std::vector<int> run_children(int n, const std::function<int(int)>& body,
+                                     const std::function<void()>& after_fork = {}) {
     std::vector<pid_t> pids;
     std::fflush(nullptr);
     for (int i = 0; i < n; ++i) {
@@ -148,6 +150,7 @@ inline std::vector<int> run_children(int n, const std::function<int(int)>& body)
         }
         pids.push_back(pid);
     }
+    if (after_fork) after_fork();
     std::vector<int> codes;
     for (pid_t pid : pids) {
         int status = 0;
