@@ -5,6 +5,7 @@
 #include "model/ModelError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 void DBSetting::WriteRecord(BinaryWriter& out) const {
@@ -55,6 +56,9 @@ void DBSetting::ReadRecord(BinaryReader& in) {
 }
 
 bool DBSetting::SaveSettingsAs(const QString& sFileName) const {
+    // Saving renames a new file into place: a FIFO or device there would be replaced, not written.
+    const QFileInfo target(sFileName);
+    if (target.exists() && !target.isFile()) return false;
     QSaveFile file(sFileName);
     if (!file.open(QIODevice::WriteOnly)) return false;
     try {

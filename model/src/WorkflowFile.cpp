@@ -11,6 +11,7 @@
 #include "model/WSTask.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cmath>
 #include <utility>
@@ -153,6 +154,12 @@ void Workflow::Save(QIODevice& device) const {
 }
 
 void Workflow::Save(const QString& sFullFileName) const {
+    // Saving renames a new file into place: a FIFO or device there would be replaced, not written.
+    const QFileInfo target(sFullFileName);
+    if (target.exists() && !target.isFile())
+        throw ModelError(
+            QStringLiteral("Analysis file %1 cannot be written: it exists and is not a regular file")
+                .arg(sFullFileName));
     QSaveFile file(sFullFileName);
     if (!file.open(QIODevice::WriteOnly))
         throw ModelError(

@@ -117,11 +117,20 @@ class EnvironmentTest : public LibraryTest {
 TEST_F(EnvironmentTest, SettingsAsTheRuntimeHoldsThem) {
     EXPECT_EQ(text(BRL(MailFile)()), "mail\\aberg.nsf");
     EXPECT_EQ(text(BRL(MailServer)()), "CN=A/O=X");
-    EXPECT_EQ(text(BRL(DataDirectory)()), "daten");
+    EXPECT_EQ(text(BRL(DataDirectory)()), data_.file("daten"));
     EXPECT_EQ(text(BRL(Ports)()), "TCPIP;LAN0;MISSING");
     EXPECT_EQ(text(BRL(UserName)()), "CN=Anna Berg/O=Firma");
     EXPECT_EQ(text(BRL(GetIniEntry)("Long")), std::string(300, 'L'));
     EXPECT_EQ(text(BRL(GetIniEntry)("Unset")), "");
+}
+
+// The database dialog starts from DataDirectory: with a relative Directory setting it lists the local
+// folder and opens the paths it builds on it.
+TEST_F(EnvironmentTest, DataDirectoryListsAndOpensTheLocalFolder) {
+    DbBuilder("x.nsf", "X").close();
+    const std::string local = text(BRL(DataDirectory)());
+    EXPECT_EQ(text(BRL(GetDirectory)(local.c_str())), "x.nsf;X;");
+    EXPECT_EQ(BRL(DBOpen)((local + "\\x.nsf").c_str()), BRL_TRUE);
 }
 
 TEST_F(EnvironmentTest, SetIniEntryWritesAndRemoves) {

@@ -92,6 +92,28 @@ TEST_F(NotesTest, CopyTakesTheCurrentRowOfTheSourceArea) {
     EXPECT_EQ(text(BRL(GetTextField)("Auftrag")), "B-1");
 }
 
+// Two areas hold the same note: the second update would write over the first one's change, so it fails
+// as other updates fail, with the conflict's status and text; reopened, it goes through.
+TEST_F(NotesTest, AnUpdateOverAnotherAreasChangeFailsWithTheConflict) {
+    ASSERT_EQ(BRL(NoteOpenByID)(ids_.memo), BRL_TRUE);
+    BRL(AreaSelect)(4);
+    ASSERT_EQ(BRL(DBOpen)("cases.nsf"), BRL_TRUE);
+    ASSERT_EQ(BRL(NoteOpenByID)(ids_.memo), BRL_TRUE);
+    BRL(AreaSelect)(0);
+    ASSERT_EQ(BRL(SetTextField)("Auftrag", "first"), BRL_TRUE);
+    ASSERT_EQ(BRL(NoteUpdate)(), BRL_TRUE);
+    BRL(AreaSelect)(4);
+    ASSERT_EQ(BRL(SetTextField)("Auftrag", "second"), BRL_TRUE);
+    EXPECT_EQ(BRL(NoteUpdate)(), BRL_FALSE);
+    EXPECT_EQ(BRL(ErrorNumber)(), NRT_ERR_CONFLICT);
+    EXPECT_NE(text(BRL(ErrorText)()).find("changed by someone else"), std::string::npos)
+        << text(BRL(ErrorText)());
+    ASSERT_EQ(BRL(NoteOpenByID)(ids_.memo), BRL_TRUE);
+    EXPECT_EQ(text(BRL(GetTextField)("Auftrag")), "first");
+    ASSERT_EQ(BRL(SetTextField)("Auftrag", "second"), BRL_TRUE);
+    EXPECT_EQ(BRL(NoteUpdate2)(), ids_.memo);
+}
+
 TEST_F(NotesTest, CopyRefusals) {
     struct Case {
         const char* name;

@@ -9,10 +9,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sys/stat.h>
 
 namespace {
 const QString kData = QStringLiteral(MODEL_TEST_DATA);
@@ -508,5 +510,26 @@ TEST(AnalysisFile, AFailedSaveNamesTheFileAndLeavesAnEarlierOneAsItWas) {
     } catch (const ModelError& e) {
         EXPECT_TRUE(e.Message().contains(nowhere)) << qPrintable(e.Message());
     }
+}
+
+// A target that exists and is no regular file (a FIFO, a device) is refused and left as it is: saving
+// would replace it with a regular file.
+TEST(AnalysisFile, SavesRefuseATargetThatIsNoRegularFile) {
+    FakeSession s;
+    auto wf = ImportGolden(s);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.awb"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A FIFO of its own, not a device: a save that slipped through must not replace a system file.
+    try {
+        wf->Save(fifo);
+        ADD_FAILURE() << "saved onto the FIFO";
+    } catch (const ModelError& e) {
+        EXPECT_TRUE(e.Message().contains(fifo)) << qPrintable(e.Message());
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("not a regular file"))) << qPrintable(e.Message());
+    }
+    EXPECT_FALSE(DBSetting().SaveSettingsAs(fifo));
+    EXPECT_FALSE(QFileInfo(fifo).isFile()) << "the FIFO is still one";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System), QStringList{"pipe.awb"});
 }
 } // namespace

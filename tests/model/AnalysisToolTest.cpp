@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sys/stat.h>
 
 namespace {
 const QString kData = QStringLiteral(MODEL_TEST_DATA);
@@ -138,4 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 "from --diff-load or from --diff-db"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// --save onto a FIFO: refused with a message and a non-zero exit, the FIFO left as it is.
+TEST_F(AnalysisTool, SaveRefusesATargetThatIsNoRegularFile) {
+    const QString fifo = Path(QStringLiteral("pipe.awb"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ToolRun run = Tool(Database("eins.nsf") << "--save" << fifo);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("not a regular file"))) << qPrintable(run.err);
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+    QFile::remove(fifo);
+}
 } // namespace

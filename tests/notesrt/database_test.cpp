@@ -116,6 +116,28 @@ void make_missing_column(const std::string& path, const std::string& good) {
     sqlite3_close(db);
 }
 
+// A stored note id the runtime could never hand out: with the high bit it reads as a category row.
+void make_bad_id(const std::string& path, const std::string& good, const char* id) {
+    write_file(path, read_file(good));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    std::string sql = std::string("UPDATE notes SET id=") + id + " WHERE id=2;";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+void make_id_high_bit(const std::string& path, const std::string& good) {
+    make_bad_id(path, good, "2147483648");
+}
+void make_id_negative(const std::string& path, const std::string& good) {
+    make_bad_id(path, good, "-5");
+}
+void make_id_zero(const std::string& path, const std::string& good) {
+    make_bad_id(path, good, "0");
+}
+void make_id_past_32_bits(const std::string& path, const std::string& good) {
+    make_bad_id(path, good, "4294967298");
+}
+
 void make_empty(const std::string& path, const std::string&) {
     write_file(path, "");
 }
@@ -177,7 +199,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFileCase{"NewerVersion", make_newer_version, NRT_ERR_NOT_A_DATABASE},
                       BadFileCase{"MissingColumn", make_missing_column, NRT_ERR_NOT_A_DATABASE},
                       BadFileCase{"HeaderOnly", make_header_only, NRT_ERR_NOT_A_DATABASE},
-                      BadFileCase{"Truncated", make_truncated, NRT_ERR_NOT_A_DATABASE}),
+                      BadFileCase{"Truncated", make_truncated, NRT_ERR_NOT_A_DATABASE},
+                      BadFileCase{"NoteIdHighBit", make_id_high_bit, NRT_ERR_NOT_A_DATABASE},
+                      BadFileCase{"NoteIdNegative", make_id_negative, NRT_ERR_NOT_A_DATABASE},
+                      BadFileCase{"NoteIdZero", make_id_zero, NRT_ERR_NOT_A_DATABASE},
+                      BadFileCase{"NoteIdPast32Bits", make_id_past_32_bits, NRT_ERR_NOT_A_DATABASE}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(DatabaseTest, InfoTextKeepsLinesAndIsCutAtACharacter) {
@@ -439,6 +465,184 @@ TEST_F(DatabaseTest, DirectoryListingInTheSummaryFormat) {
     EXPECT_EQ(nrt_db_info_get(dh, info), NRT_ERR_INVALID_HANDLE) << "a directory handle is no database";
     NRT_HANDLE note = 0;
     EXPECT_EQ(nrt_note_create(dh, &note), NRT_ERR_INVALID_HANDLE);
+}
+
+// A row whose id turns bad while the database is open (another writer's damage) is refused by the
+// scans as well: never read as a category row.
+TEST_F(DatabaseTest, ANoteIdDamagedWhileOpenIsRefusedByTheScans) {
+    NRT_HANDLE db = make_db();
+    NRT_NOTEID view = make_view(db, "alle", {}, {"Text"}, {"asc"});
+    make_doc(db, {{"Text", "a"}});
+    NRT_NOTEID doc = make_doc(db, {{"Text", "b"}});
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("test.nsf").c_str(), &raw), SQLITE_OK);
+    sqlite3_busy_timeout(raw, 5000);
+    std::string sql = "UPDATE notes SET id=2147483651 WHERE id=" + std::to_string(doc) + ";";
+    ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    NRT_HANDLE coll = 0;
+    EXPECT_EQ(nrt_collection_open(db, db, view, 0, 0, &coll, nullptr), NRT_ERR_NOT_A_DATABASE);
+    auto count = [](void* param, const NRT_SEARCH_MATCH*, const void*, uint32_t) -> NRT_STATUS {
+        ++*static_cast<int*>(param);
+        return NRT_OK;
+    };
+    int n = 0;
+    EXPECT_EQ(nrt_db_search(db, nullptr, nullptr, 0, NRT_NOTE_CLASS_DOCUMENT, nullptr, count, &n, nullptr),
+              NRT_ERR_NOT_A_DATABASE);
+}
+
+// Several processes create the same databases at once: per path exactly one succeeds, the others hear
+// that the file exists, and what is left opens as an empty database.
+TEST_F(DatabaseTest, CreatorsInSeveralProcessesLeaveOneGoodFilePerPath) {
+    constexpr int kCreators = 5, kRounds = 12;
+    fs::create_directories(dir.file("results"));
+    std::vector<int> codes = run_children(kCreators, [&](int c) {
+        std::ofstream won(dir.file("results/" + std::to_string(c)));
+        for (int r = 0; r < kRounds; ++r) {
+            NRT_STATUS s = nrt_db_create(("race/r" + std::to_string(r) + ".nsf").c_str(), 0xFF01, 0);
+            if (s == NRT_OK)
+                won << r << "\n";
+            else if (s != NRT_ERR_FILE_EXISTS)
+                return 1;
+        }
+        return 0;
+    });
+    EXPECT_EQ(codes, std::vector<int>(kCreators, 0)) << "a create failed with another status";
+    std::vector<int> wins(kRounds, 0);
+    for (int c = 0; c < kCreators; ++c) {
+        std::ifstream in(dir.file("results/" + std::to_string(c)));
+        for (int r; in >> r;)
+            ++wins.at(static_cast<size_t>(r));
+    }
+    EXPECT_EQ(wins, std::vector<int>(kRounds, 1)) << "exactly one create per path succeeds";
+    for (int r = 0; r < kRounds; ++r) {
+        NRT_HANDLE db = 0;
+        ASSERT_EQ(nrt_db_open(("race/r" + std::to_string(r) + ".nsf").c_str(), &db), NRT_OK) << r;
+        char info[NRT_DBINFO_SIZE];
+        EXPECT_EQ(nrt_db_info_get(db, info), NRT_OK);
+        EXPECT_EQ(nrt_db_close(db), NRT_OK);
+    }
+    for (const auto& e : fs::directory_iterator(dir.file("race")))
+        EXPECT_EQ(e.path().extension(), ".nsf") << "left behind: " << e.path();
+}
+
+// Symbolic links inside the local or a server's folder may not lead out of it: opening, creating and
+// deleting through them are refused, and listings leave them out. Absolute paths stay as they are.
+TEST_F(DatabaseTest, SymbolicLinksThatLeadOutAreRefused) {
+    TempDir outside;
+    ASSERT_EQ(nrt_db_create(outside.file("o.nsf").c_str(), 0xFF01, 0), NRT_OK) << "an absolute path";
+    ASSERT_EQ(nrt_db_create("in.nsf", 0xFF01, 0), NRT_OK);
+    fs::create_directories(dir.file("servers/Hub_Firma"));
+    fs::create_symlink(outside.file("o.nsf"), dir.file("link.nsf"));
+    fs::create_symlink(outside.path(), dir.file("linkdir"));
+    fs::create_symlink(outside.path(), dir.file("servers/Hub_Firma/out"));
+    fs::create_symlink(dir.file("in.nsf"), dir.file("inner.nsf"));
+    const std::string before = read_file(outside.file("o.nsf"));
+
+    struct Case {
+        const char* path;
+        NRT_STATUS open;
+    };
+    const Case cases[] = {{"link.nsf", NRT_ERR_INVALID_PATH},
+                          {"linkdir/o.nsf", NRT_ERR_INVALID_PATH},
+                          {"linkdir", NRT_ERR_INVALID_PATH},
+                          {"Hub/Firma!!out/o.nsf", NRT_ERR_INVALID_PATH},
+                          {"inner.nsf", NRT_OK}};
+    for (const Case& c : cases) {
+        NRT_HANDLE h = 0;
+        EXPECT_EQ(nrt_db_open(c.path, &h), c.open) << c.path;
+        if (h) nrt_db_close(h);
+    }
+    NRT_HANDLE h = 0;
+    EXPECT_EQ(nrt_db_open(outside.file("o.nsf").c_str(), &h), NRT_OK) << "absolute paths stay allowed";
+    nrt_db_close(h);
+    EXPECT_EQ(nrt_db_create("linkdir/new.nsf", 0xFF01, 0), NRT_ERR_INVALID_PATH);
+    EXPECT_EQ(nrt_db_create("Hub/Firma!!out/sub/new.nsf", 0xFF01, 0), NRT_ERR_INVALID_PATH);
+    EXPECT_EQ(nrt_db_delete("linkdir/o.nsf"), NRT_ERR_INVALID_PATH);
+    EXPECT_EQ(nrt_db_delete("link.nsf"), NRT_ERR_INVALID_PATH);
+    EXPECT_FALSE(fs::exists(outside.file("new.nsf")));
+    EXPECT_FALSE(fs::exists(outside.file("sub")));
+    EXPECT_EQ(read_file(outside.file("o.nsf")), before);
+
+    std::vector<std::string> names;
+    for (const Entry& e : list(""))
+        names.push_back(item_text(e, NRT_DIR_ITEM_NAME));
+    EXPECT_EQ(names, (std::vector<std::string>{"in.nsf", "inner.nsf", "servers"}));
+}
+
+// A database in rollback-journal mode is read without a byte of its file changing; writing to it works.
+TEST_F(DatabaseTest, ReadingARollbackJournalDatabaseLeavesItsFileAsItWas) {
+    NRT_HANDLE db = make_db("journal.nsf");
+    NRT_NOTEID view = make_view(db, "alle", {}, {"Text"}, {"asc"});
+    NRT_NOTEID doc = make_doc(db, {{"Text", "a"}});
+    ASSERT_EQ(nrt_db_close(db), NRT_OK);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("journal.nsf").c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    const std::string before = read_file(dir.file("journal.nsf"));
+
+    ASSERT_EQ(nrt_db_open("journal.nsf", &db), NRT_OK);
+    NRT_HANDLE coll = 0;
+    ASSERT_EQ(nrt_collection_open(db, db, view, 0, 0, &coll, nullptr), NRT_OK);
+    EXPECT_EQ(read_all(coll).size(), 1u);
+    NRT_HANDLE note = 0;
+    ASSERT_EQ(nrt_note_open(db, doc, 0, &note), NRT_OK);
+    EXPECT_EQ(nrt_item_get_text_list_count(note, "Text"), 1);
+    ASSERT_EQ(nrt_db_close(db), NRT_OK);
+    EXPECT_EQ(list("").size(), 1u);
+    EXPECT_TRUE(read_file(dir.file("journal.nsf")) == before) << "reading changed the file";
+    EXPECT_FALSE(fs::exists(dir.file("journal.nsf-wal")));
+
+    ASSERT_EQ(nrt_db_open("journal.nsf", &db), NRT_OK);
+    make_doc(db, {{"Text", "b"}});
+    ASSERT_EQ(nrt_db_close(db), NRT_OK);
+}
+
+// A write that finds no room says so: the status is the full disk's, with its text, and the database
+// keeps what it held.
+TEST_F(DatabaseTest, AFullDiskIsReportedAsSuch) {
+    nrt_test_limit_pages(24);
+    NRT_HANDLE db = make_db("full.nsf");
+    NRT_NOTEID first = make_doc(db, {{"Text", "kept"}});
+    NRT_STATUS s = NRT_OK;
+    const std::string big(6000, 'x');
+    for (int i = 0; i < 200 && s == NRT_OK; ++i) {
+        NRT_HANDLE note = 0;
+        ASSERT_EQ(nrt_note_create(db, &note), NRT_OK);
+        ASSERT_EQ(nrt_item_set_text(note, "Text", big.c_str(), 0xFFFF), NRT_OK);
+        s = nrt_note_update(note, 0);
+        nrt_note_close(note);
+    }
+    EXPECT_EQ(s, NRT_ERR_DISK_FULL);
+    EXPECT_EQ(status_text(s), "The disk is full");
+    EXPECT_EQ(nrt_db_create("full2.nsf", 0xFF01, 0), NRT_OK) << "a create fits";
+    nrt_test_limit_pages(3);
+    EXPECT_EQ(nrt_db_create("full3.nsf", 0xFF01, 0), NRT_ERR_DISK_FULL);
+    EXPECT_FALSE(fs::exists(dir.file("full3.nsf")));
+    nrt_test_limit_pages(0);
+    NRT_HANDLE note = 0;
+    ASSERT_EQ(nrt_note_open(db, first, 0, &note), NRT_OK);
+    char buf[16];
+    EXPECT_EQ(nrt_item_get_text(note, "Text", buf, sizeof buf, nullptr), 4);
+}
+
+// The listing for a data listing tool: .nsf files that do not open are listed too when asked for.
+TEST_F(DatabaseTest, ListingCanIncludeFilesThatDoNotOpen) {
+    make_db("good.nsf");
+    write_file(dir.file("kaputt.nsf"), "no database");
+    NRT_HANDLE h = 0;
+    ASSERT_EQ(nrt_db_open("", &h), NRT_OK);
+    std::vector<Entry> entries;
+    ASSERT_EQ(nrt_db_search(h, nullptr, nullptr, NRT_SEARCH_SUMMARY | NRT_SEARCH_UNREADABLE,
+                            NRT_DIRCLASS_DIR_AND_DBS, nullptr, collect_entries, &entries, nullptr),
+              NRT_OK);
+    nrt_db_close(h);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(item_text(entries[1], NRT_DIR_ITEM_NAME), "kaputt.nsf");
+    EXPECT_EQ(item_text(entries[1], NRT_DIR_ITEM_TYPE), "$NOTEFILE");
+    EXPECT_EQ(item_text(entries[1], NRT_DIR_ITEM_INFO), "");
+    EXPECT_EQ(list("").size(), 1u) << "without the flag only databases";
 }
 
 } // namespace

@@ -168,6 +168,80 @@ TEST_F(NoteTest, UpdateOfADeletedNoteFails) {
     EXPECT_EQ(nrt_note_open(db, id, 0, &note), NRT_ERR_INVALID_NOTEID);
 }
 
+// A handle whose note was changed through another handle since it was opened may not write over that
+// change, in either update mode; reopened, it may.
+TEST_F(NoteTest, AnUpdateOverAnotherOnesChangeIsAConflict) {
+    for (uint16_t mode : {uint16_t{0}, uint16_t{NRT_UPDATE_FAST}}) {
+        NRT_NOTEID id = make_doc(db, {{"A", "original"}});
+        NRT_HANDLE first = 0, second = 0;
+        ASSERT_EQ(nrt_note_open(db, id, 0, &first), NRT_OK);
+        ASSERT_EQ(nrt_note_open(db, id, 0, &second), NRT_OK);
+        ASSERT_EQ(nrt_item_set_text(first, "A", "first", 0xFFFF), NRT_OK);
+        ASSERT_EQ(nrt_note_update(first, mode), NRT_OK);
+        ASSERT_EQ(nrt_note_update(first, mode), NRT_OK) << "a handle's own updates follow each other";
+        ASSERT_EQ(nrt_item_set_text(second, "A", "second", 0xFFFF), NRT_OK);
+        NRT_STATUS s = nrt_note_update(second, mode);
+        EXPECT_EQ(s, NRT_ERR_CONFLICT) << mode;
+        EXPECT_EQ(status_text(s), "The note was changed by someone else since it was opened");
+        EXPECT_EQ(stored_text(id, "A"), "first");
+        nrt_note_close(second);
+        ASSERT_EQ(nrt_note_open(db, id, 0, &second), NRT_OK);
+        ASSERT_EQ(nrt_item_set_text(second, "A", "second", 0xFFFF), NRT_OK);
+        EXPECT_EQ(nrt_note_update(second, mode), NRT_OK);
+        EXPECT_EQ(stored_text(id, "A"), "second");
+        nrt_note_close(first);
+        nrt_note_close(second);
+    }
+}
+
+// Processes counting one number up at once, reopening on a conflict: no count is lost.
+TEST_F(NoteTest, UpdatersInSeveralProcessesLoseNoUpdate) {
+    NRT_HANDLE note = 0;
+    ASSERT_EQ(nrt_note_create(db, &note), NRT_OK);
+    double zero = 0;
+    ASSERT_EQ(nrt_item_set_number(note, "Count", &zero), NRT_OK);
+    ASSERT_EQ(nrt_note_update(note, 0), NRT_OK);
+    NRT_NOTEID id = 0;
+    ASSERT_EQ(nrt_note_header_get(note, NRT_HEADER_NOTEID, &id), NRT_OK);
+    nrt_note_close(note);
+    ASSERT_EQ(nrt_db_close(db), NRT_OK);
+    constexpr int kUpdaters = 4, kRounds = 25;
+    const std::string go = dir.file("go");
+    std::vector<int> codes = run_children(
+        kUpdaters,
+        [&](int u) {
+            NRT_HANDLE d = 0;
+            if (nrt_db_open("test.nsf", &d) != NRT_OK) return 1;
+            while (!fs::exists(go)) // all start together
+                ::usleep(500);
+            uint16_t mode = u % 2 ? NRT_UPDATE_FAST : 0;
+            for (int r = 0; r < kRounds; ++r) {
+                for (int attempt = 0;; ++attempt) {
+                    if (attempt == 1000) return 3;
+                    NRT_HANDLE n = 0;
+                    double v = 0;
+                    if (nrt_note_open(d, id, 0, &n) != NRT_OK || !nrt_item_get_number(n, "Count", &v))
+                        return 1;
+                    v += 1;
+                    nrt_item_set_number(n, "Count", &v);
+                    ::usleep(200); // a writer that takes a moment between reading and writing
+                    NRT_STATUS s = nrt_note_update(n, mode);
+                    nrt_note_close(n);
+                    if (s == NRT_OK) break;
+                    if (s != NRT_ERR_CONFLICT) return 2;
+                }
+            }
+            return 0;
+        },
+        [&] { write_file(go, ""); });
+    EXPECT_EQ(codes, std::vector<int>(kUpdaters, 0)) << "1: a read failed, 2: an update failed otherwise";
+    ASSERT_EQ(nrt_db_open("test.nsf", &db), NRT_OK);
+    ASSERT_EQ(nrt_note_open(db, id, 0, &note), NRT_OK);
+    double count = 0;
+    ASSERT_TRUE(nrt_item_get_number(note, "Count", &count));
+    EXPECT_EQ(count, kUpdaters * kRounds);
+}
+
 TEST_F(NoteTest, CopyKeepsOrRenewsTheUniversalIdByReplica) {
     NRT_HANDLE replica = make_db("replica.nsf");
     NRT_HANDLE other = make_db("other.nsf");

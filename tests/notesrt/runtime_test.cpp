@@ -52,6 +52,47 @@ TEST_F(RuntimeTest, StartingTwiceChangesNothingAndEndClosesEverything) {
     EXPECT_EQ(nrt_mem_lock(mem), nullptr);
 }
 
+// A child forked while the runtime runs must not use its parent's SQLite connections: every call fails
+// with a status of its own until the child ends the runtime and starts it again; the parent carries on.
+TEST_F(RuntimeTest, AForkedChildStartsAfreshBeforeItMayWork) {
+    NRT_HANDLE db = make_db();
+    make_doc(db, {{"Who", "parent"}});
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = 0;
+        NRT_HANDLE note = 0, other = 0;
+        if (nrt_note_create(db, &note) != NRT_ERR_FORKED) code |= 1;
+        if (nrt_db_open("test.nsf", &other) != NRT_ERR_FORKED) code |= 2;
+        if (nrt_start() != NRT_ERR_FORKED) code |= 4;
+        if (status_text(NRT_ERR_FORKED).find("parent process") == std::string::npos) code |= 8;
+        nrt_end();
+        if (nrt_start() != NRT_OK || nrt_db_open("test.nsf", &other) != NRT_OK) code |= 16;
+        if (!code) {
+            make_doc(other, {{"Who", "child"}});
+            nrt_end();
+        }
+        ::_exit(code);
+    }
+    make_doc(db, {{"Who", "parent again"}});
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1, 2: a call worked on the inherited runtime; 4: it started again "
+                                         "over it; 8: no text; 16: a fresh start failed";
+    std::vector<NRT_NOTEID> ids;
+    auto collect = [](void* param, const NRT_SEARCH_MATCH* m, const void*, uint32_t) -> NRT_STATUS {
+        static_cast<std::vector<NRT_NOTEID>*>(param)->push_back(m->id);
+        return NRT_OK;
+    };
+    ASSERT_EQ(
+        nrt_db_search(db, nullptr, nullptr, 0, NRT_NOTE_CLASS_DOCUMENT, nullptr, collect, &ids, nullptr),
+        NRT_OK);
+    EXPECT_EQ(ids.size(), 3u) << "each document under its own id";
+    NRT_HANDLE note = 0;
+    EXPECT_EQ(nrt_note_create(db, &note), NRT_OK) << "the parent's handles still work";
+}
+
 TEST_F(RuntimeTest, MemoryBlocksLockCountAndFree) {
     NRT_HANDLE h = 0;
     ASSERT_EQ(nrt_mem_alloc(0, 100, &h), NRT_OK);

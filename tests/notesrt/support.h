@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -77,6 +82,7 @@ class RuntimeTest : public ::testing::Test {
         nrt_test_clear_faults();
         nrt_test_freeze_clock(nullptr);
         nrt_test_freeze_monotonic_clock(nullptr);
+        nrt_test_limit_pages(0);
     }
     virtual std::string settings() { return default_settings(); }
 
@@ -125,6 +131,41 @@ class RuntimeTest : public ::testing::Test {
 
     TempDir dir;
 };
+
+// Runs body(i) in n child processes at once, each on a runtime of its own started on the same data
+// directory (the one it inherited is left first), and answers their exit codes in order. Concurrency
+// tests hammer one data directory this way for a bounded number of rounds.
+// after_fork (optional) runs in the parent once every child is forked, for example to let them go.
+inline std::vector<int> run_children(int n, const std::function<int(int)>& body,
+                                     const std::function<void()>& after_fork = {}) {
+    std::vector<pid_t> pids;
+    std::fflush(nullptr);
+    for (int i = 0; i < n; ++i) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            nrt_end();
+            int code = nrt_start() == NRT_OK ? body(i) : 120;
+            nrt_end();
+            std::fflush(nullptr);
+            ::_exit(code);
+        }
+        pids.push_back(pid);
+    }
+    if (after_fork) after_fork();
+    std::vector<int> codes;
+    for (pid_t pid : pids) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    return codes;
+}
+
+inline std::string status_text(NRT_STATUS s) {
+    char buf[256];
+    nrt_status_text(0, s, buf, sizeof buf);
+    return buf;
+}
 
 // ---- Decoders ----
 

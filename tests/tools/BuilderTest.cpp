@@ -166,8 +166,9 @@ TEST_F(ExampleFixtureTest, DatabaseTitleReplicaIdDesignNotesAndSpecialNotes) {
     EXPECT_STREQ(info, "Fälle\nZweite Zeile");
     NRT_REPLICA_INFO replica{};
     ASSERT_EQ(nrt_db_replica_info(db.get(), &replica), NRT_OK);
-    EXPECT_EQ(replica.id[0], 0x0123ABCDu);
-    EXPECT_EQ(replica.id[1], 0x4567EF89u);
+    // The library shows a replica id as "id[1]:id[0]"; it must give back the text the description wrote.
+    EXPECT_EQ(replica.id[1], 0x0123ABCDu);
+    EXPECT_EQ(replica.id[0], 0x4567EF89u);
 
     NRT_NOTEID id = 0;
     EXPECT_EQ(nrt_design_find(db.get(), "Vorgang", NRT_NOTE_CLASS_FORM, &id), NRT_OK);

@@ -43,6 +43,21 @@ TEST_F(ListingTest, APartThatCannotBeReadIsMarkedAndTheRestListed) {
     EXPECT_EQ(error.rfind(m_dir / "data" + ": the view cannot be opened: ", 0), 0u) << error;
 }
 
+// A damaged or foreign ".nsf" is not left out: it is marked where it lies, and the listing fails.
+TEST_F(ListingTest, ADamagedDatabaseFileIsMarked) {
+    writeFile(m_dir / "data/local/a/kaputt.nsf", "no database");
+    std::ostringstream out;
+    std::string error;
+    EXPECT_FALSE(listData(m_dir / "data", out, error));
+    const std::string text = out.str();
+    EXPECT_NE(text.find("    ! kaputt.nsf: cannot be opened: File is not a database or is damaged"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("view \"Typen\\nach Typ|bytype\": 2 documents in 2 categories"), std::string::npos)
+        << text;
+    EXPECT_EQ(error.rfind(m_dir / "data" + ": kaputt.nsf: cannot be opened: ", 0), 0u) << error;
+}
+
 TEST(ListingStartTest, AFolderWithoutSettingsIsNoDataDirectory) {
     TempDir dir;
     std::ostringstream out;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -109,9 +110,16 @@ class Lister {
 
 void Lister::settings(const std::string& dataDir) {
     m_out << "Settings\n";
+    // The runtime answers the local folder as an absolute path; within the data directory it is shown
+    // relative to it, so that the listing does not depend on where the data directory lies.
+    std::string base = std::filesystem::absolute(dataDir).lexically_normal().string();
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
     for (const auto& name : settingNames(dataDir)) {
-        const auto value = setting(name);
-        m_out << "  " << name << "=" << value.value_or("") << "\n";
+        std::string value = setting(name).value_or("");
+        if (lower(name) == "directory" && value.rfind(base + "/", 0) == 0)
+            value = value.substr(base.size() + 1);
+        m_out << "  " << name << "=" << value << "\n";
     }
     char user[1024];
     if (const NRT_STATUS s = nrt_user_name(user, sizeof user); s == NRT_OK)
@@ -150,8 +158,10 @@ std::vector<Lister::Entry> Lister::entries(const std::string& openPath, const st
                         values[NRT_DIR_ITEM_TYPE - 1], values[NRT_DIR_ITEM_INFO - 1]});
         return NRT_OK;
     };
-    const NRT_STATUS s = nrt_db_search(dir, nullptr, nullptr, NRT_SEARCH_SUMMARY | NRT_SEARCH_FILETYPE,
-                                       NRT_DIRCLASS_DIR_AND_DBS, nullptr, callback, &list, nullptr);
+    // Files that do not open as databases are listed too, so that they are marked instead of missing.
+    const NRT_STATUS s =
+        nrt_db_search(dir, nullptr, nullptr, NRT_SEARCH_SUMMARY | NRT_SEARCH_FILETYPE | NRT_SEARCH_UNREADABLE,
+                      NRT_DIRCLASS_DIR_AND_DBS, nullptr, callback, &list, nullptr);
     nrt_db_close(dir);
     if (s != NRT_OK) {
         problem(indent, openPath + ": cannot be listed: " + statusText(s));

@@ -227,6 +227,234 @@ constexpr size_t kMaxKeptBytes = size_t{512} << 20;
 // Reserved for at most this many documents up front; past it the lists grow as they go.
 constexpr size_t kMaxExpectedRows = size_t{1} << 18;
 
+// One build of a view's rows, in steps: scan the documents (selection, column values, sort keys and
+// the rows kept for note opens), sort them, lay out the rows (with categories), link the kept rows in
+// view order, and hand the result to the collection.
+class ViewBuild {
+  public:
+    ViewBuild(Database& data, ViewDef def) : dd_(data), def_(std::move(def)), ncols_(def_.columns.size()) {}
+    NRT_STATUS scan();
+    void sort();
+    void lay_out_rows();
+    void link_kept_rows();
+    void finish(Collection& c);
+
+  private:
+    enum class Seen { Skipped, Selected, Damaged };
+    void prepare_keys();
+    void reserve();
+    Seen find_values(const uint8_t* blob, uint32_t size);
+    bool add_document(sqlite3_stmt* st, const uint8_t* blob);
+    void keep_row(NRT_NOTEID id, NoteRow&& row);
+    void plain_rows();
+    void category_rows();
+
+    Database& dd_;
+    ViewDef def_;
+    const size_t ncols_;
+    BytePool pool_;
+    std::vector<Span> values_; // documents x columns
+    std::vector<NRT_NOTEID> ids_;
+    std::vector<Span> found_; // the current document's column values, in SQLite's copy
+    std::vector<size_t> sort_cols_;
+    std::vector<ColumnKeys> keys_;
+    // Where each kept row's items lie, to tell the row before it in the view (see Database::NextRow).
+    std::vector<Database::NextRow> kept_items_;
+    size_t kept_ = 0;
+    std::vector<uint32_t> order_;
+    std::vector<RowRef> rows_;
+    std::vector<Span> categories_;
+    std::vector<std::vector<uint8_t>> category_values_;
+};
+
+// Sorted columns (a categorised first column sorts by its category instead). Their keys are made while
+// the row is at hand: later they would each cost a trip to memory.
+void ViewBuild::prepare_keys() {
+    found_.assign(ncols_, Span{});
+    for (size_t i = def_.categorised ? 1 : 0; i < ncols_; ++i)
+        if (def_.sort[i]) {
+            sort_cols_.push_back(i);
+            keys_.emplace_back();
+        }
+}
+
+// Ids are never reused, so the highest bounds the number of documents; reserving for it saves copying
+// the rows over and over as they grow (pages reserved but never written cost nothing).
+void ViewBuild::reserve() {
+    sqlite3_stmt* max_id = dd_.stmt(kMaxId);
+    size_t expected =
+        sqlite3_step(max_id) == SQLITE_ROW ? static_cast<size_t>(sqlite3_column_int64(max_id, 0)) : 0;
+    sqlite3_reset(max_id);
+    expected = std::min(expected, kMaxExpectedRows);
+    ids_.reserve(expected);
+    values_.reserve(expected * ncols_);
+    for (ColumnKeys& k : keys_)
+        k.reserve(expected);
+    if (dd_.snapshot) {
+        dd_.row_ids.reserve(expected);
+        dd_.rows.reserve(expected);
+        kept_items_.reserve(expected);
+    }
+}
+
+// Selection and column values are found in SQLite's own copy of the items; only selected rows are kept.
+ViewBuild::Seen ViewBuild::find_values(const uint8_t* blob, uint32_t size) {
+    std::fill(found_.begin(), found_.end(), Span{});
+    bool form_seen = false, selected = def_.forms.empty();
+    bool ok = walk_items(blob, size, [&](std::string_view name, uint16_t, const uint8_t* v, uint32_t len) {
+        if (!form_seen && same_text(name, "Form")) {
+            form_seen = true;
+            size_t n = selected ? 0 : value_entry_count(v, len);
+            char tmp[40];
+            for (size_t i = 0; i < n && !selected; ++i) {
+                std::string_view f = value_entry_view(v, len, i, tmp);
+                for (const std::string& want : def_.forms)
+                    selected = selected || same_text(f, want);
+            }
+        }
+        for (size_t i = 0; i < ncols_; ++i)
+            if (!found_[i].data && same_text(name, def_.columns[i])) found_[i] = {v, len};
+        return true;
+    });
+    if (!ok) return Seen::Damaged;
+    return selected ? Seen::Selected : Seen::Skipped;
+}
+
+// Copies a selected document's row, its column values and sort keys; false when the row is damaged.
+bool ViewBuild::add_document(sqlite3_stmt* st, const uint8_t* blob) {
+    NoteRow row;
+    if (!read_row(st, 1, row, &pool_)) return false;
+    NRT_NOTEID id = 0;
+    if (!stored_id(sqlite3_column_int64(st, 0), id)) return false;
+    ids_.push_back(id);
+    for (size_t i = 0; i < ncols_; ++i) {
+        Span& sp = found_[i];
+        if (!sp.data || !summary_type(rd16(sp.data)) || sp.len > kMaxValue) sp = Span{};
+    }
+    for (size_t k = 0; k < sort_cols_.size(); ++k)
+        keys_[k].add(found_[sort_cols_[k]].data, found_[sort_cols_[k]].len);
+    for (size_t i = 0; i < ncols_; ++i) {
+        Span sp = found_[i];
+        if (sp.data) sp.data = row.items.data() + (sp.data - blob);
+        values_.push_back(sp);
+    }
+    // Without a snapshot nothing reads kept rows.
+    if (dd_.snapshot && kept_ < kMaxKeptBytes) keep_row(id, std::move(row));
+    return true;
+}
+
+void ViewBuild::keep_row(NRT_NOTEID id, NoteRow&& row) {
+    kept_ += row.items.len;
+    kept_items_.push_back({static_cast<uint32_t>(dd_.rows.size()),
+                           std::min(row.items.len, Database::kPrefetchBytes), row.items.data()});
+    dd_.rows.push_back(std::move(row));
+    dd_.row_ids.push_back(id); // last: an id always has its row
+}
+
+NRT_STATUS ViewBuild::scan() {
+    prepare_keys();
+    reserve();
+    sqlite3_stmt* st = dd_.stmt(kDocScan);
+    sqlite3_bind_int(st, 1, NRT_NOTE_CLASS_DOCUMENT);
+    Scan scan(dd_, st);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto* blob = static_cast<const uint8_t*>(sqlite3_column_blob(st, 10));
+        auto size = static_cast<uint32_t>(sqlite3_column_bytes(st, 10));
+        Seen seen = find_values(blob, size);
+        if (seen == Seen::Damaged) return NRT_ERR_NOT_A_DATABASE;
+        if (seen == Seen::Selected && !add_document(st, blob)) return NRT_ERR_NOT_A_DATABASE;
+    }
+    return rc == SQLITE_DONE ? NRT_STATUS{NRT_OK} : sqlite_status(rc);
+}
+
+// By the sorted columns, then note ids.
+void ViewBuild::sort() {
+    order_.resize(ids_.size());
+    for (uint32_t i = 0; i < order_.size(); ++i)
+        order_[i] = i;
+    if (keys_.empty()) return;
+    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+        for (size_t k = 0; k < keys_.size(); ++k)
+            if (int cmp = keys_[k].compare(a, b)) return cmp * def_.sort[sort_cols_[k]] < 0;
+        return a < b; // documents were scanned in note-id order
+    });
+}
+
+void ViewBuild::lay_out_rows() {
+    if (def_.categorised)
+        category_rows();
+    else
+        plain_rows();
+}
+
+void ViewBuild::plain_rows() {
+    rows_.reserve(order_.size());
+    for (uint32_t d : order_)
+        rows_.push_back({ids_[d], d});
+}
+
+// A document appears under each of its categories; one without the item under "". A category is shown
+// as written in its document with the lowest note id.
+void ViewBuild::category_rows() {
+    const size_t ndocs = ids_.size();
+    std::map<std::string, std::pair<std::string, std::vector<uint32_t>>> groups;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t k = 0; k < ndocs; ++k) {
+            uint32_t d = pass == 0 ? static_cast<uint32_t>(k) : order_[k];
+            Span sp = values_[d * ncols_];
+            size_t n = sp.len ? value_entry_count(sp.data, sp.len) : 0;
+            std::vector<std::string> seen;
+            for (size_t i = 0; i < std::max<size_t>(n, 1); ++i) {
+                std::string text = n ? value_entry_text(sp.data, sp.len, i) : std::string();
+                std::string key = fold(text);
+                if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+                seen.push_back(key);
+                auto [it, fresh] = groups.try_emplace(key);
+                if (pass == 0 && fresh) it->second.first = text;
+                if (pass == 1) it->second.second.push_back(d);
+            }
+        }
+    }
+    std::vector<const std::pair<std::string, std::vector<uint32_t>>*> list;
+    for (const auto& kv : groups)
+        list.push_back(&kv.second);
+    if (def_.sort[0] < 0) std::reverse(list.begin(), list.end());
+    uint32_t n = 0;
+    for (const auto* g : list) {
+        std::vector<uint8_t> v;
+        put16(v, NRT_TYPE_TEXT);
+        put_bytes(v, g->first.data(), std::min<size_t>(g->first.size(), kMaxValue - 2));
+        category_values_.push_back(std::move(v));
+        const std::vector<uint8_t>& stored = category_values_.back();
+        categories_.push_back({stored.data(), static_cast<uint32_t>(stored.size())});
+        rows_.push_back({NRT_NOTEID_CATEGORY | ++n, static_cast<uint32_t>(categories_.size() - 1)});
+        for (uint32_t d : g->second)
+            rows_.push_back({ids_[d], d});
+    }
+}
+
+// The kept rows are the first documents scanned, so a document's index is its kept row's.
+void ViewBuild::link_kept_rows() {
+    dd_.next_in_view.assign(dd_.rows.size(), Database::NextRow{});
+    uint32_t prev = Database::kNoRow;
+    for (const RowRef& r : rows_) {
+        if ((r.id & NRT_NOTEID_CATEGORY) || r.index >= dd_.rows.size()) continue;
+        if (prev != Database::kNoRow) dd_.next_in_view[prev] = kept_items_[r.index];
+        prev = r.index;
+    }
+}
+
+void ViewBuild::finish(Collection& c) {
+    c.def = std::move(def_);
+    c.blocks = pool_.take_blocks();
+    c.category_values = std::move(category_values_);
+    c.values = std::move(values_);
+    c.categories = std::move(categories_);
+    c.doc_ids = std::move(ids_);
+    c.rows = std::move(rows_);
+}
+
 NRT_STATUS build(Collection& c, NRT_HANDLE self) {
     Database* vd = rt().handles.get<Database>(c.view_db);
     Database* dd = rt().handles.get<Database>(c.data_db);
@@ -235,174 +463,12 @@ NRT_STATUS build(Collection& c, NRT_HANDLE self) {
     SnapshotUnlessDone snapshot(*dd);
     ViewDef def;
     if (NRT_STATUS s = read_view(*vd, c.view_db, c.view_id, def)) return s;
-
-    const size_t ncols = def.columns.size();
-    BytePool pool;
-    std::vector<Span> values;
-    std::vector<NRT_NOTEID> ids;
-    std::vector<Span> found(ncols);
-    // Sorted columns (a categorised first column sorts by its category instead). Their keys are made
-    // while the row is at hand: later they would each cost a trip to memory.
-    std::vector<size_t> sort_cols;
-    std::vector<ColumnKeys> keys;
-    for (size_t i = def.categorised ? 1 : 0; i < ncols; ++i)
-        if (def.sort[i]) {
-            sort_cols.push_back(i);
-            keys.emplace_back();
-        }
-    // Ids are never reused, so the highest bounds the number of documents; reserving for it saves
-    // copying the rows over and over as they grow (pages reserved but never written cost nothing).
-    sqlite3_stmt* max_id = dd->stmt(kMaxId);
-    size_t expected =
-        sqlite3_step(max_id) == SQLITE_ROW ? static_cast<size_t>(sqlite3_column_int64(max_id, 0)) : 0;
-    sqlite3_reset(max_id);
-    expected = std::min(expected, kMaxExpectedRows);
-    ids.reserve(expected);
-    values.reserve(expected * ncols);
-    for (ColumnKeys& k : keys)
-        k.reserve(expected);
-    // Where each kept row's items lie, to tell the row before it in the view (see Database::NextRow).
-    std::vector<Database::NextRow> kept_items;
-    if (dd->snapshot) {
-        dd->row_ids.reserve(expected);
-        dd->rows.reserve(expected);
-        kept_items.reserve(expected);
-    }
-    size_t kept = 0;
-    sqlite3_stmt* st = dd->stmt(kDocScan);
-    sqlite3_bind_int(st, 1, NRT_NOTE_CLASS_DOCUMENT);
-    Scan scan(*dd, st);
-    int rc;
-    bool damaged = false;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        // Selection and columns are found in SQLite's own copy; only selected rows are kept.
-        const auto* blob = static_cast<const uint8_t*>(sqlite3_column_blob(st, 10));
-        auto size = static_cast<uint32_t>(sqlite3_column_bytes(st, 10));
-        std::fill(found.begin(), found.end(), Span{});
-        bool form_seen = false, selected = def.forms.empty();
-        bool ok =
-            walk_items(blob, size, [&](std::string_view name, uint16_t, const uint8_t* v, uint32_t len) {
-                if (!form_seen && same_text(name, "Form")) {
-                    form_seen = true;
-                    size_t n = selected ? 0 : value_entry_count(v, len);
-                    char tmp[40];
-                    for (size_t i = 0; i < n && !selected; ++i) {
-                        std::string_view f = value_entry_view(v, len, i, tmp);
-                        for (const std::string& want : def.forms)
-                            selected = selected || same_text(f, want);
-                    }
-                }
-                for (size_t i = 0; i < ncols; ++i)
-                    if (!found[i].data && same_text(name, def.columns[i])) found[i] = {v, len};
-                return true;
-            });
-        if (!ok) {
-            damaged = true;
-            break;
-        }
-        if (!selected) continue;
-        NoteRow row;
-        if (!read_row(st, 1, row, &pool)) {
-            damaged = true;
-            break;
-        }
-        auto id = static_cast<NRT_NOTEID>(sqlite3_column_int64(st, 0));
-        ids.push_back(id);
-        for (size_t i = 0; i < ncols; ++i) {
-            Span& sp = found[i];
-            if (!sp.data || !summary_type(rd16(sp.data)) || sp.len > kMaxValue) sp = Span{};
-        }
-        for (size_t k = 0; k < sort_cols.size(); ++k)
-            keys[k].add(found[sort_cols[k]].data, found[sort_cols[k]].len);
-        for (size_t i = 0; i < ncols; ++i) {
-            Span sp = found[i];
-            if (sp.data) sp.data = row.items.data() + (sp.data - blob);
-            values.push_back(sp);
-        }
-        // Without a snapshot nothing reads kept rows.
-        if (dd->snapshot && kept < kMaxKeptBytes) {
-            kept += row.items.len;
-            kept_items.push_back({static_cast<uint32_t>(dd->rows.size()),
-                                  std::min(row.items.len, Database::kPrefetchBytes), row.items.data()});
-            dd->rows.push_back(std::move(row));
-            dd->row_ids.push_back(id); // last: an id always has its row
-        }
-    }
-    if (damaged || rc != SQLITE_DONE) return damaged ? NRT_STATUS{NRT_ERR_NOT_A_DATABASE} : sqlite_status(rc);
-
-    const size_t ndocs = ids.size();
-    auto value_at = [&](size_t doc, size_t col) { return values[doc * ncols + col]; };
-    // By the sorted columns, then note ids.
-    std::vector<uint32_t> order(ndocs);
-    for (uint32_t i = 0; i < ndocs; ++i)
-        order[i] = i;
-    if (!keys.empty())
-        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            for (size_t k = 0; k < keys.size(); ++k)
-                if (int cmp = keys[k].compare(a, b)) return cmp * def.sort[sort_cols[k]] < 0;
-            return a < b; // documents were scanned in note-id order
-        });
-
-    std::vector<RowRef> rows;
-    std::vector<Span> categories;
-    std::vector<std::vector<uint8_t>> category_values;
-    if (!def.categorised) {
-        rows.reserve(ndocs);
-        for (uint32_t d : order)
-            rows.push_back({ids[d], d});
-    } else {
-        // A document appears under each of its categories; one without the item under "". A category
-        // is shown as written in its document with the lowest note id.
-        std::map<std::string, std::pair<std::string, std::vector<uint32_t>>> groups;
-        for (int pass = 0; pass < 2; ++pass) {
-            for (size_t k = 0; k < ndocs; ++k) {
-                uint32_t d = pass == 0 ? static_cast<uint32_t>(k) : order[k];
-                Span sp = value_at(d, 0);
-                size_t n = sp.len ? value_entry_count(sp.data, sp.len) : 0;
-                std::vector<std::string> seen;
-                for (size_t i = 0; i < std::max<size_t>(n, 1); ++i) {
-                    std::string text = n ? value_entry_text(sp.data, sp.len, i) : std::string();
-                    std::string key = fold(text);
-                    if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
-                    seen.push_back(key);
-                    auto [it, fresh] = groups.try_emplace(key);
-                    if (pass == 0 && fresh) it->second.first = text;
-                    if (pass == 1) it->second.second.push_back(d);
-                }
-            }
-        }
-        std::vector<const std::pair<std::string, std::vector<uint32_t>>*> list;
-        for (const auto& kv : groups)
-            list.push_back(&kv.second);
-        if (def.sort[0] < 0) std::reverse(list.begin(), list.end());
-        uint32_t n = 0;
-        for (const auto* g : list) {
-            std::vector<uint8_t> v;
-            put16(v, NRT_TYPE_TEXT);
-            put_bytes(v, g->first.data(), std::min<size_t>(g->first.size(), kMaxValue - 2));
-            category_values.push_back(std::move(v));
-            const std::vector<uint8_t>& stored = category_values.back();
-            categories.push_back({stored.data(), static_cast<uint32_t>(stored.size())});
-            rows.push_back({NRT_NOTEID_CATEGORY | ++n, static_cast<uint32_t>(categories.size() - 1)});
-            for (uint32_t d : g->second)
-                rows.push_back({ids[d], d});
-        }
-    }
-    // The kept rows are the first documents scanned, so a document's index is its kept row's.
-    dd->next_in_view.assign(dd->rows.size(), Database::NextRow{});
-    uint32_t prev = Database::kNoRow;
-    for (const RowRef& r : rows) {
-        if ((r.id & NRT_NOTEID_CATEGORY) || r.index >= dd->rows.size()) continue;
-        if (prev != Database::kNoRow) dd->next_in_view[prev] = kept_items[r.index];
-        prev = r.index;
-    }
-    c.def = std::move(def);
-    c.blocks = pool.take_blocks();
-    c.category_values = std::move(category_values);
-    c.values = std::move(values);
-    c.categories = std::move(categories);
-    c.doc_ids = std::move(ids);
-    c.rows = std::move(rows);
+    ViewBuild b(*dd, std::move(def));
+    if (NRT_STATUS s = b.scan()) return s;
+    b.sort();
+    b.lay_out_rows();
+    b.link_kept_rows();
+    b.finish(c);
     snapshot.done();
     return NRT_OK;
 }

@@ -67,6 +67,7 @@ const char* const kSql[kStmtCount] = {
     "WHERE +class=?1 ORDER BY id",
     "SELECT max(id) FROM notes",
     "SELECT id, class, title FROM notes WHERE title IS NOT NULL ORDER BY id",
+    "SELECT seq FROM notes WHERE id=?1",
     "SELECT value FROM nrt_meta WHERE key=?1",
     "INSERT OR REPLACE INTO nrt_meta(key, value) VALUES(?1, ?2)",
     "DELETE FROM nrt_meta WHERE key=?1",
@@ -98,6 +99,26 @@ Database* database(NRT_HANDLE h) {
 
 bool exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Every stored note id must be one the runtime can hand out: an id with the high bit would read as a
+// category row.
+NRT_STATUS check_note_ids(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT min(id), max(id) FROM notes", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return NRT_ERR_NOT_A_DATABASE;
+    }
+    NRT_STATUS s = NRT_OK;
+    int rc = sqlite3_step(st);
+    NRT_NOTEID id = 0;
+    if (rc != SQLITE_ROW)
+        s = sqlite_status(rc) == NRT_ERR_DATABASE_IN_USE ? NRT_ERR_DATABASE_IN_USE : NRT_ERR_NOT_A_DATABASE;
+    else if (sqlite3_column_type(st, 0) != SQLITE_NULL &&
+             (!stored_id(sqlite3_column_int64(st, 0), id) || !stored_id(sqlite3_column_int64(st, 1), id)))
+        s = NRT_ERR_NOT_A_DATABASE;
+    sqlite3_finalize(st);
+    return s;
 }
 
 // A database opened just for a look (listing, replica search, delete check).
@@ -159,8 +180,9 @@ struct DirEntry {
     std::string name, rel, type, modified, size, info;
 };
 
-// Entries of one directory level: folders and database files, by name.
-std::vector<DirEntry> list_directory(const Location& loc) {
+// Entries of one directory level: folders and database files, by name. A symbolic link that leads out
+// of the tree is not listed: it would not open.
+std::vector<DirEntry> list_directory(const Location& loc, bool unreadable_too) {
     std::vector<DirEntry> out;
     DIR* d = ::opendir(loc.abs.c_str());
     if (!d) return out;
@@ -171,6 +193,8 @@ std::vector<DirEntry> list_directory(const Location& loc) {
         if (name.empty() || name[0] == '.') continue;
         std::string abs = loc.abs + "/" + name;
         struct stat st {};
+        if (::lstat(abs.c_str(), &st) != 0) continue;
+        if (S_ISLNK(st.st_mode) && loc.confined && !really_inside(abs, loc.root)) continue;
         if (::stat(abs.c_str(), &st) != 0) continue;
         DirEntry de;
         de.name = name;
@@ -182,10 +206,11 @@ std::vector<DirEntry> list_directory(const Location& loc) {
             de.info = name;
         } else if (S_ISREG(st.st_mode) && has_extension(name, ".nsf")) {
             Peek p;
-            if (open_database(abs, &p.db) != NRT_OK) continue; // not one of ours: not listed
+            bool ours = open_database(abs, &p.db) == NRT_OK;
+            if (!ours && !unreadable_too) continue; // not one of ours: not listed
             de.type = "$NOTEFILE";
             de.size = std::to_string(static_cast<long long>(st.st_size));
-            de.info = p.meta_text("info");
+            if (ours) de.info = p.meta_text("info");
         } else {
             continue;
         }
@@ -253,17 +278,31 @@ uint64_t random64() {
     return rt().rng();
 }
 
+// The status of a failed step of a create: a full disk says so, anything else is an I/O error.
+NRT_STATUS create_status(sqlite3* db) {
+    return db && sqlite3_errcode(db) == SQLITE_FULL ? NRT_STATUS{NRT_ERR_DISK_FULL} : NRT_STATUS{NRT_ERR_IO};
+}
+
 NRT_STATUS create_file(const std::string& abs, uint16_t db_class) {
-    std::string tmp = abs + ".creating";
-    std::remove(tmp.c_str());
+    // A temporary file of this creator's own: creators of the same path never share one, and the one
+    // whose link comes first wins.
+    std::string tmp = abs + ".creating-XXXXXX";
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return errno == ENOSPC || errno == EDQUOT ? NRT_ERR_DISK_FULL : NRT_ERR_IO;
+    // The permissions a file made in the ordinary way would get (mkstemp's are 0600).
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(tmp.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     NRT_STATUS s = NRT_OK;
     if (rc != SQLITE_OK) s = NRT_ERR_IO;
-    if (s == NRT_OK && !exec(db, "PRAGMA journal_mode=WAL")) s = NRT_ERR_IO;
-    if (s == NRT_OK && !exec(db, "BEGIN")) s = NRT_ERR_IO;
-    if (s == NRT_OK && !exec(db, kSchema)) s = NRT_ERR_IO;
+    if (s == NRT_OK && rt().page_limit)
+        exec(db, ("PRAGMA max_page_count=" + std::to_string(rt().page_limit)).c_str());
+    if (s == NRT_OK && !exec(db, "PRAGMA journal_mode=WAL")) s = create_status(db);
+    if (s == NRT_OK && !exec(db, "BEGIN")) s = create_status(db);
+    if (s == NRT_OK && !exec(db, kSchema)) s = create_status(db);
     if (s == NRT_OK) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, kSql[kMetaPut], -1, &st, nullptr) != SQLITE_OK) {
@@ -289,18 +328,17 @@ NRT_STATUS create_file(const std::string& abs, uint16_t db_class) {
                       put_int("replica_id", static_cast<int64_t>(replica)) &&
                       put_int("db_id", static_cast<int64_t>(td_pack(now())));
             sqlite3_finalize(st);
-            if (!ok) s = NRT_ERR_IO;
+            if (!ok) s = create_status(db);
         }
     }
-    if (s == NRT_OK && !exec(db, "COMMIT")) s = NRT_ERR_IO;
+    if (s == NRT_OK && !exec(db, "COMMIT")) s = create_status(db);
     if (db) sqlite3_close_v2(db);
     if (s == NRT_OK) {
         // link() refuses an existing name, so a file that appeared meanwhile is never replaced.
         if (::link(tmp.c_str(), abs.c_str()) != 0) s = errno == EEXIST ? NRT_ERR_FILE_EXISTS : NRT_ERR_IO;
     }
-    std::remove(tmp.c_str());
-    std::remove((tmp + "-wal").c_str());
-    std::remove((tmp + "-shm").c_str());
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        std::remove((tmp + suffix).c_str());
     return s;
 }
 
@@ -381,6 +419,13 @@ void Database::wrote() {
     ++*writes;
 }
 
+void Database::abandon() {
+    snapshot = false;
+    snapshot_owner = 0;
+    stmts.fill(nullptr);
+    db = nullptr;
+}
+
 int64_t monotonic_ms() {
     if (rt().monotonic_frozen) return rt().frozen_monotonic;
     timespec ts{};
@@ -404,6 +449,8 @@ NRT_STATUS sqlite_status(int rc) {
         return NRT_ERR_DATABASE_IN_USE;
     case SQLITE_NOMEM:
         return NRT_ERR_OUT_OF_MEMORY;
+    case SQLITE_FULL:
+        return NRT_ERR_DISK_FULL;
     case SQLITE_CANTOPEN:
         return NRT_ERR_FILE_NOT_FOUND;
     default:
@@ -457,11 +504,15 @@ NRT_STATUS open_database(const std::string& abs, sqlite3** out) {
             if (s != NRT_OK) break;
         }
     }
+    if (s == NRT_OK) s = check_note_ids(db);
     if (s == NRT_OK) {
+        // The journal mode stays as the file has it: switching it would change a file that is only
+        // read. Databases made here are created in WAL mode.
         exec(db, "PRAGMA synchronous=NORMAL");
         exec(db, kCacheSize);
         exec(db, "PRAGMA temp_store=MEMORY");
-        if (writable) exec(db, "PRAGMA journal_mode=WAL");
+        if (uint32_t pages = rt().page_limit)
+            exec(db, ("PRAGMA max_page_count=" + std::to_string(pages)).c_str());
     }
     if (s != NRT_OK) {
         sqlite3_close_v2(db);
@@ -704,14 +755,14 @@ NRT_STATUS nrt_db_find_by_replica(NRT_HANDLE db, const NRT_TIMEDATE* replica_id,
 NRT_STATUS nrt_db_search(NRT_HANDLE db, const void* formula, const char* title, uint16_t flags,
                          uint16_t class_mask, const NRT_TIMEDATE* since, NRT_SEARCH_CB callback, void* param,
                          NRT_TIMEDATE* until) {
-    (void)flags;
     return api("db_search", [&]() -> NRT_STATUS {
         Object* o = rt().handles.get(db);
         if (!o || (o->kind != Kind::Database && o->kind != Kind::Directory)) return NRT_ERR_INVALID_HANDLE;
         if (formula || title || since || until || !callback) return NRT_ERR_INVALID_ARGUMENT;
         if (o->kind == Kind::Directory) {
             // Entries are collected first: the callback may open, close or delete what it likes.
-            std::vector<DirEntry> entries = list_directory(static_cast<Directory*>(o)->loc);
+            std::vector<DirEntry> entries =
+                list_directory(static_cast<Directory*>(o)->loc, (flags & NRT_SEARCH_UNREADABLE) != 0);
             uint32_t n = 0;
             for (const DirEntry& e : entries) {
                 std::vector<uint8_t> summary = dir_summary(e);
@@ -729,9 +780,14 @@ NRT_STATUS nrt_db_search(NRT_HANDLE db, const void* formula, const char* title, 
             sqlite3_stmt* st = d->stmt(kNoteClassScan);
             sqlite3_bind_int(st, 1, bit);
             int rc;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-                matches.push_back({static_cast<NRT_NOTEID>(sqlite3_column_int64(st, 0)), bit});
+            NRT_NOTEID id = 0;
+            bool damaged = false;
+            while (!damaged && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+                damaged = !stored_id(sqlite3_column_int64(st, 0), id);
+                if (!damaged) matches.push_back({id, bit});
+            }
             sqlite3_reset(st);
+            if (damaged) return NRT_ERR_NOT_A_DATABASE;
             if (rc != SQLITE_DONE) return sqlite_status(rc);
         }
         std::sort(matches.begin(), matches.end(),
@@ -761,7 +817,10 @@ NRT_STATUS nrt_design_find(NRT_HANDLE db, const char* name, uint16_t note_class,
             std::string_view t(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
                                static_cast<size_t>(sqlite3_column_bytes(st, 2)));
             if (title_matches(t, want)) {
-                found = static_cast<NRT_NOTEID>(sqlite3_column_int64(st, 0));
+                if (!stored_id(sqlite3_column_int64(st, 0), found)) {
+                    sqlite3_reset(st);
+                    return NRT_ERR_NOT_A_DATABASE;
+                }
                 break;
             }
         }
@@ -783,6 +842,8 @@ NRT_STATUS nrt_db_special_note(NRT_HANDLE db, uint16_t index, NRT_NOTEID* out) {
         NRT_STATUS s = meta_get(*d, special_key(index).c_str(), nullptr, &id);
         if (s == NRT_ERR_KEY_NOT_FOUND) return NRT_ERR_SPECIAL_NOT_SET;
         if (s != NRT_OK) return s;
+        NRT_NOTEID stored = 0;
+        if (!stored_id(id, stored)) return NRT_ERR_NOT_A_DATABASE;
         sqlite3_stmt* st = d->stmt(kNoteHeader);
         sqlite3_bind_int64(st, 1, id);
         int rc = sqlite3_step(st);

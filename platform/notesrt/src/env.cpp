@@ -11,19 +11,26 @@
 //   ServerDir_<server>=<folder>        where a server's databases live; <server> is its abbreviated name
 //                                      with "/" written "_" (ServerDir_Hub_Firma); relative to the data
 //                                      directory; default: servers/<server> in the data directory
-// Every other key is kept for nrt_env_get and nrt_env_set. nrt_env_set rewrites the file through a
-// temporary file and a rename, so a failed write never leaves half a file.
+// Folder settings (Directory, ServerDir_*) take "\" or "/" and may end in a separator. A key or value
+// holding a NUL byte is refused: the start fails with NRT_ERR_BAD_SETTING_VALUE naming the key.
+// Every other key is kept for nrt_env_get and nrt_env_set. nrt_env_set changes the file under a lock
+// (flock on the data directory): it reads the file again, changes that key's lines only, and renames
+// a temporary file of its own over it, so writers in other processes lose nothing and readers never
+// see half a file.
 //
 // Paths: "\" and "/" both separate. "<server>!!<file>" names a file below the server's folder; an
 // absolute path is taken as it is; any other path is relative to the local directory. ".." may not
-// climb out of the local directory or a server's folder.
+// climb out of the local directory or a server's folder, and neither may a symbolic link: a relative
+// or server path must resolve to a real path inside the real folder it is relative to.
 #include "internal.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,28 +65,6 @@ std::string join_path(const std::string& a, std::string_view b) {
     return a + "/" + std::string(b);
 }
 
-NRT_STATUS write_settings() {
-    Runtime& r = rt();
-    std::string tmp = r.settings_path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) return NRT_ERR_IO;
-        for (const std::string& l : r.settings_lines)
-            f << l << '\n';
-        f.flush();
-        if (!f) {
-            f.close();
-            std::remove(tmp.c_str());
-            return NRT_ERR_IO;
-        }
-    }
-    if (std::rename(tmp.c_str(), r.settings_path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return NRT_ERR_IO;
-    }
-    return NRT_OK;
-}
-
 // Folders of a path relative to its root; false when ".." leaves the root.
 bool normalise(std::string_view rel, std::vector<std::string>& parts) {
     size_t start = 0;
@@ -97,6 +82,25 @@ bool normalise(std::string_view rel, std::vector<std::string>& parts) {
         }
     }
     return true;
+}
+
+// A folder setting as an absolute path: "\" as "/", relative to the data directory, without "." and
+// empty parts or a trailing separator (".." is kept: it is resolved by the file system).
+std::string folder_setting(std::string_view value) {
+    std::string v(value);
+    for (char& c : v)
+        if (c == '\\') c = '/';
+    std::string out = v.empty() || v.front() != '/' ? rt().data_dir : std::string();
+    size_t start = 0;
+    for (size_t i = 0; i <= v.size(); ++i)
+        if (i == v.size() || v[i] == '/') {
+            std::string_view part = std::string_view(v).substr(start, i - start);
+            start = i + 1;
+            if (part.empty() || part == ".") continue;
+            out += '/';
+            out += part;
+        }
+    return out.empty() ? "/" : out;
 }
 
 std::string server_key(std::string_view canonical) {
@@ -137,11 +141,124 @@ std::string find_server(std::string_view name) {
 
 std::string server_root(const std::string& canonical) {
     std::string key = server_key(canonical);
-    if (const std::string* dir = setting("ServerDir_" + key)) return join_path(rt().data_dir, *dir);
+    if (const std::string* dir = setting("ServerDir_" + key)) return folder_setting(*dir);
     return join_path(rt().data_dir, "servers/" + key);
 }
 
+struct ParsedSettings {
+    std::vector<std::string> lines;
+    std::vector<std::pair<std::string, std::string>> settings;
+    std::unordered_map<std::string, size_t> index;
+    std::string bad_key; // the first key whose line holds a NUL byte
+};
+
+// The settings of the lines, the first line of a key counting; linear in the number of lines.
+void index_settings(ParsedSettings& p) {
+    p.settings.clear();
+    p.index.clear();
+    p.bad_key.clear();
+    for (const std::string& line : p.lines) {
+        std::string key = line_key(line);
+        if (key.empty()) continue;
+        if (line.find('\0') != std::string::npos && p.bad_key.empty())
+            p.bad_key = key.substr(0, key.find('\0'));
+        if (p.index.try_emplace(fold(key), p.settings.size()).second)
+            p.settings.emplace_back(key, trim(std::string_view(line).substr(line.find('=') + 1)));
+    }
+}
+
+void parse_settings(std::istream& in, ParsedSettings& out) {
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.lines.push_back(std::move(line));
+    }
+    index_settings(out);
+}
+
+void take_settings(ParsedSettings& p) {
+    Runtime& r = rt();
+    r.settings_lines = std::move(p.lines);
+    r.settings = std::move(p.settings);
+    r.settings_index = std::move(p.index);
+}
+
+// Holds the settings lock of a data directory: writers of notesrt.ini in every process take it.
+class SettingsLock {
+  public:
+    explicit SettingsLock(const std::string& dir)
+        : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~SettingsLock() {
+        if (fd_ >= 0) ::close(fd_); // closing releases the lock
+    }
+    SettingsLock(const SettingsLock&) = delete;
+    SettingsLock& operator=(const SettingsLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+  private:
+    int fd_;
+};
+
+NRT_STATUS errno_status(int e) {
+    return e == ENOSPC || e == EDQUOT || e == EFBIG ? NRT_ERR_DISK_FULL : NRT_ERR_IO;
+}
+
+// Writes the lines to a temporary file of this writer beside the settings file and renames it over
+// the file; the file keeps its permissions.
+NRT_STATUS write_settings_file(const std::string& path, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + '\n';
+    std::string tmpl = path + ".XXXXXX";
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return errno_status(errno);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    size_t done = 0;
+    int err = 0;
+    while (done < text.size() && !err) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno != EINTR) err = errno;
+        if (n > 0) done += static_cast<size_t>(n);
+    }
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    if (!err && ::rename(tmpl.c_str(), path.c_str()) != 0) err = errno;
+    if (err) {
+        ::unlink(tmpl.c_str());
+        return errno_status(err);
+    }
+    return NRT_OK;
+}
+
+// The lines with that key set to the value (an empty value removes it), other lines as they are.
+void set_line(std::vector<std::string>& lines, const std::string& key, const std::string& val) {
+    bool placed = false;
+    std::vector<std::string> out;
+    out.reserve(lines.size() + 1);
+    for (std::string& l : lines) {
+        if (!same_text(line_key(l), key)) {
+            out.push_back(std::move(l));
+        } else if (!placed && !val.empty()) {
+            out.push_back(key + "=" + val);
+            placed = true;
+        }
+    }
+    if (!placed && !val.empty()) out.push_back(key + "=" + val);
+    lines = std::move(out);
+}
+
 } // namespace
+
+std::string status_detail(NRT_STATUS code) {
+    if (code != NRT_ERR_BAD_SETTING_VALUE || rt().bad_setting.empty()) return {};
+    return "The setting " + rt().bad_setting + " in notesrt.ini holds a NUL byte";
+}
 
 NRT_STATUS load_settings() {
     Runtime& r = rt();
@@ -165,42 +282,31 @@ NRT_STATUS load_settings() {
     std::string path = dir + "/" + kSettingsFile;
     std::ifstream f(path, std::ios::binary);
     if (!f) return NRT_ERR_BAD_SETTINGS;
-    std::vector<std::string> lines;
-    std::vector<std::pair<std::string, std::string>> settings;
-    std::string line;
-    while (std::getline(f, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::string key = line_key(line);
-        if (!key.empty()) {
-            bool seen = false;
-            for (const auto& kv : settings)
-                seen = seen || same_text(kv.first, key);
-            if (!seen) settings.emplace_back(key, trim(std::string_view(line).substr(line.find('=') + 1)));
-        }
-        lines.push_back(std::move(line));
-    }
+    ParsedSettings parsed;
+    parse_settings(f, parsed);
     if (f.bad()) return NRT_ERR_BAD_SETTINGS;
+    if (!parsed.bad_key.empty()) {
+        r.bad_setting = parsed.bad_key;
+        return NRT_ERR_BAD_SETTING_VALUE;
+    }
+    r.bad_setting.clear();
     r.data_dir = dir;
     r.settings_path = path;
-    r.settings_lines = std::move(lines);
-    r.settings = std::move(settings);
+    take_settings(parsed);
     if (!is_dir(local_root())) return NRT_ERR_BAD_SETTINGS;
     return NRT_OK;
 }
 
 const std::string* setting(std::string_view key) {
-    for (const auto& kv : rt().settings)
-        if (same_text(kv.first, key)) return &kv.second;
-    return nullptr;
+    const Runtime& r = rt();
+    auto it = r.settings_index.find(fold(key));
+    return it == r.settings_index.end() ? nullptr : &r.settings[it->second].second;
 }
 
 std::string local_root() {
     const std::string* d = setting("Directory");
     if (!d || d->empty()) return rt().data_dir;
-    std::string p = join_path(rt().data_dir, *d);
-    while (p.size() > 1 && p.back() == '/')
-        p.pop_back();
-    return p;
+    return folder_setting(*d);
 }
 
 std::string canonical_name(std::string_view name) {
@@ -269,10 +375,30 @@ NRT_STATUS resolve_path(std::string_view path_in, Location& out) {
     std::string abs = base;
     for (const std::string& p : parts)
         abs = join_path(abs, p);
+    out.confined = base != "/";
+    if (out.confined && !really_inside(abs, root)) return NRT_ERR_INVALID_PATH;
     out.abs = abs;
     out.server = server;
     out.root = root;
     return NRT_OK;
+}
+
+bool really_inside(const std::string& abs, const std::string& root) {
+    char buf[PATH_MAX];
+    if (!::realpath(root.c_str(), buf)) return errno == ENOENT; // nothing below it exists either
+    std::string real_root = buf;
+    // The real path of the path, or of its nearest existing folder: what a create would write into.
+    std::string p = abs;
+    while (!::realpath(p.c_str(), buf)) {
+        size_t slash = p.find_last_of('/');
+        if ((errno != ENOENT && errno != ENOTDIR) || slash == std::string::npos || slash == 0) return false;
+        p.resize(slash);
+    }
+    std::string_view real = buf;
+    if (real_root == "/") return true;
+    return real == real_root ||
+           (real.size() > real_root.size() && real.substr(0, real_root.size()) == real_root &&
+            real[real_root.size()] == '/');
 }
 
 std::string display_path(const Location& loc) {
@@ -298,10 +424,10 @@ NRT_BOOL nrt_env_get(const char* name, char* buf, uint16_t cap, uint32_t* full_l
         if (buf && cap) buf[0] = '\0';
         if (!name) return 0;
         std::string value;
-        if (const std::string* v = setting(name)) {
+        if (same_text(name, "Directory")) {
+            value = local_root(); // the folder itself, so that paths built on it open
+        } else if (const std::string* v = setting(name)) {
             value = *v;
-        } else if (same_text(name, "Directory")) {
-            value = local_root();
         } else {
             return 0;
         }
@@ -320,36 +446,19 @@ NRT_STATUS nrt_env_set(const char* name, const char* value) {
             val.find_first_of("\r\n") != std::string::npos)
             return NRT_ERR_INVALID_ARGUMENT;
         Runtime& r = rt();
-        auto lines = r.settings_lines;
-        auto settings = r.settings;
-        bool placed = false;
-        for (size_t i = 0; i < lines.size();) {
-            if (same_text(line_key(lines[i]), key)) {
-                if (!placed && !val.empty()) {
-                    lines[i] = key + "=" + val;
-                    placed = true;
-                    ++i;
-                } else {
-                    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
-                }
-            } else {
-                ++i;
-            }
-        }
-        if (!placed && !val.empty()) lines.push_back(key + "=" + val);
-        for (auto it = settings.begin(); it != settings.end(); ++it)
-            if (same_text(it->first, key)) {
-                settings.erase(it);
-                break;
-            }
-        if (!val.empty()) settings.emplace_back(key, val);
-        std::swap(r.settings_lines, lines);
-        NRT_STATUS s = write_settings();
-        if (s != NRT_OK) {
-            std::swap(r.settings_lines, lines);
-            return s;
-        }
-        r.settings = std::move(settings);
+        SettingsLock lock(r.data_dir);
+        if (!lock.held()) return NRT_ERR_IO;
+        // The file as it is now: other processes may have changed it since this one started.
+        std::ifstream f(r.settings_path, std::ios::binary);
+        if (!f) return NRT_ERR_BAD_SETTINGS;
+        ParsedSettings parsed;
+        parse_settings(f, parsed);
+        if (f.bad()) return NRT_ERR_IO;
+        f.close();
+        set_line(parsed.lines, key, val);
+        if (NRT_STATUS s = write_settings_file(r.settings_path, parsed.lines)) return s;
+        index_settings(parsed);
+        take_settings(parsed);
         return NRT_OK;
     });
 }

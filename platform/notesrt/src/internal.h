@@ -136,9 +136,10 @@ struct MemBlock : Object {
 };
 
 struct Location {
-    std::string abs;    // file system path
-    std::string server; // canonical server name; empty for the local tree
-    std::string root;   // the tree the path lies in: the local directory or the server's folder
+    std::string abs;      // file system path
+    std::string server;   // canonical server name; empty for the local tree
+    std::string root;     // the tree the path lies in: the local directory or the server's folder
+    bool confined = true; // given relative to root (not as an absolute path): must really lie in it
 };
 
 struct Database;
@@ -228,6 +229,8 @@ struct Runtime {
     std::string data_dir;
     std::string settings_path;
     std::vector<std::pair<std::string, std::string>> settings; // key as written, value
+    std::unordered_map<std::string, size_t> settings_index;    // folded key -> its place in settings
+    std::string bad_setting;                                   // the key a failed start refused
     std::vector<std::string> settings_lines;                   // the file as read, to write it back
     Handles handles;
     std::unordered_map<std::string, Fault> faults;
@@ -240,6 +243,10 @@ struct Runtime {
     // Per file (device, inode): the commit counter its handles share.
     std::unordered_map<std::string, std::weak_ptr<uint64_t>> file_writes;
     std::mt19937_64 rng{std::random_device{}()};
+    // Set in a child process forked while the runtime ran: its SQLite connections belong to the
+    // parent, so every call fails until nrt_end abandons them and nrt_start begins afresh.
+    bool forked = false;
+    uint32_t page_limit = 0; // test hook: the most pages a database opened from now on may hold
 };
 extern Runtime g_runtime;
 inline Runtime& rt() {
@@ -252,6 +259,7 @@ NRT_STATUS take_fault(const char* op);
 // exception ever crosses the C boundary.
 template <class F> NRT_STATUS api(const char* op, F&& body) {
     if (!rt().started) return NRT_ERR_NOT_INITIALISED;
+    if (rt().forked) return NRT_ERR_FORKED;
     if (!rt().faults.empty())
         if (NRT_STATUS s = take_fault(op)) return s;
     try {
@@ -263,7 +271,7 @@ template <class F> NRT_STATUS api(const char* op, F&& body) {
     }
 }
 template <class R, class F> R api_value(const char* op, R failure, F&& body, bool needs_runtime = true) {
-    if (needs_runtime && !rt().started) return failure;
+    if (needs_runtime && (!rt().started || rt().forked)) return failure;
     if (!rt().faults.empty())
         if (take_fault(op)) return failure;
     try {
@@ -304,6 +312,9 @@ uint64_t td_pack(const NRT_TIMEDATE& td);
 NRT_TIMEDATE td_unpack(uint64_t v);
 int td_compare(const NRT_TIMEDATE& a, const NRT_TIMEDATE& b);
 void display(const char* text, uint16_t kind);
+// A status text with the details of the last failure it stood for (the setting a start refused);
+// empty when the plain text says it all.
+std::string status_detail(NRT_STATUS code);
 
 // ---- Settings, servers, paths (env.cpp) ----
 NRT_STATUS load_settings();
@@ -312,9 +323,37 @@ std::string local_root();
 std::string canonical_name(std::string_view name);
 std::string abbreviated_name(std::string_view name);
 NRT_STATUS resolve_path(std::string_view path, Location& out);
+// True when the real path of abs (or of its nearest existing folder) lies in the real root: no symbolic
+// link leads out.
+bool really_inside(const std::string& abs, const std::string& root);
 std::string display_path(const Location& loc); // a path nrt_db_open takes for the location
 
-// ---- Values (note.cpp) ----
+// ---- Values (values.cpp) ----
+// Appends to a caller's buffer; counts the whole length and cuts at a character once full.
+struct TextOut {
+    char* buf;
+    size_t cap;
+    size_t len = 0;
+    size_t written = 0;
+    bool full = false;
+    void add(const char* p, size_t n) {
+        if (!full) {
+            if (written + n <= cap) {
+                if (n) std::memcpy(buf + written, p, n);
+                written += n;
+            } else {
+                size_t k = cut_utf8(std::string_view(p, n), cap - written);
+                if (k) std::memcpy(buf + written, p, k);
+                written += k;
+                full = true;
+            }
+        }
+        len += n;
+    }
+};
+// One entry of a text, number or time/date value or list (data without the type) as text; false past
+// the end.
+bool list_entry_text(uint16_t type, const uint8_t* d, size_t n, size_t index, TextOut& out);
 // A value (type included) as text, by the rules of nrt_item_get_text: at most cap bytes go to buf,
 // cut at a character; *written gets their number; the whole length is returned.
 size_t value_text(const uint8_t* v, size_t len, char* buf, size_t cap, size_t* written);
@@ -361,6 +400,7 @@ enum Stmt : int {
     kDocScan,
     kMaxId,
     kTitleScan,
+    kNoteSeq,
     kMetaGet,
     kMetaPut,
     kMetaDelete,
@@ -429,9 +469,19 @@ struct Database : Object {
     NRT_STATUS start_snapshot(NRT_HANDLE owner);
     void end_snapshot();
     void wrote(); // after a commit: other handles of the file drop their snapshots
+    // In a forked child: forgets the parent's connection without touching it (SQLite forbids using
+    // or closing it there; the memory is left to the child's exit).
+    void abandon();
 };
 
 NRT_STATUS sqlite_status(int rc);
+// A stored note id as the runtime hands it out; false for an id outside 1..0x7FFFFFFF (damage: the
+// high bit marks category rows).
+inline bool stored_id(sqlite3_int64 v, NRT_NOTEID& out) {
+    if (v < 1 || v >= static_cast<sqlite3_int64>(NRT_NOTEID_CATEGORY)) return false;
+    out = static_cast<NRT_NOTEID>(v);
+    return true;
+}
 NRT_STATUS open_database(const std::string& abs, sqlite3** out);
 NRT_STATUS meta_get(Database& d, const char* key, std::string* text, int64_t* number);
 NRT_STATUS meta_put(Database& d, const char* key, const std::string* text, const int64_t* number);
@@ -469,6 +519,9 @@ template <class F> NRT_STATUS transaction(Database& d, F&& f) {
 bool is_open_file(const std::string& abs);
 
 // ---- Notes (note.cpp) ----
+inline Note* note_of(NRT_HANDLE h) {
+    return rt().handles.get<Note>(h);
+}
 NRT_STATUS load_note(Database& d, NRT_HANDLE db_handle, NRT_NOTEID id, std::unique_ptr<Note>& out);
 // Reads the columns of a row selected as "class, unid, seq, seq_time, modified, accessed, signer,
 // signed_at, seal, items" starting at column `first` (the items into the pool when one is given);

@@ -2,6 +2,7 @@
 #include "internal.h"
 
 #include <cstdio>
+#include <pthread.h>
 
 namespace nrt {
 
@@ -95,6 +96,12 @@ NRT_STATUS take_fault(const char* op) {
     return s;
 }
 
+namespace {
+void mark_forked() {
+    if (g_runtime.started) g_runtime.forked = true;
+}
+} // namespace
+
 void display(const char* text, uint16_t kind) {
     Runtime& r = rt();
     if (!text) text = "";
@@ -113,7 +120,10 @@ extern "C" {
 
 NRT_STATUS nrt_start(void) {
     Runtime& r = rt();
+    if (r.forked) return NRT_ERR_FORKED;
     if (r.started) return NRT_OK;
+    static const bool watching_forks = pthread_atfork(nullptr, nullptr, mark_forked) == 0;
+    if (!watching_forks) return NRT_ERR_OUT_OF_MEMORY;
     if (!r.faults.empty())
         if (NRT_STATUS s = take_fault("start")) return s;
     try {
@@ -131,9 +141,15 @@ NRT_STATUS nrt_start(void) {
 void nrt_end(void) {
     Runtime& r = rt();
     if (!r.started) return;
+    if (r.forked) {
+        for (NRT_HANDLE h : r.handles.live())
+            if (Database* d = r.handles.get<Database>(h)) d->abandon();
+        r.forked = false;
+    }
     release_all();
     r.settings.clear();
     r.settings_lines.clear();
+    r.settings_index.clear();
     r.started = false;
 }
 
@@ -233,6 +249,10 @@ void nrt_test_fail(const char* operation, NRT_STATUS status, uint32_t count) {
 
 void nrt_test_clear_faults(void) {
     rt().faults.clear();
+}
+
+void nrt_test_limit_pages(uint32_t pages) {
+    rt().page_limit = pages;
 }
 
 void nrt_test_freeze_clock(const NRT_TIMEDATE* td) {

@@ -148,6 +148,10 @@ const StatusText kStatusTexts[] = {
     {NRT_ERR_NOT_A_DIRECTORY, "Path is not a directory"},
     {NRT_ERR_BUFFER_TOO_SMALL, "Buffer is too small"},
     {NRT_ERR_INJECTED_DEFAULT, "Injected fault"},
+    {NRT_ERR_CONFLICT, "The note was changed by someone else since it was opened"},
+    {NRT_ERR_DISK_FULL, "The disk is full"},
+    {NRT_ERR_FORKED, "The runtime was started by the parent process: end it and start it again"},
+    {NRT_ERR_BAD_SETTING_VALUE, "A setting in notesrt.ini holds a NUL byte"},
 };
 
 namespace chr = std::chrono;
@@ -514,6 +518,8 @@ uint16_t nrt_status_text(uint16_t module, NRT_STATUS code, char* buf, uint16_t c
         [&]() -> uint16_t {
             if (!buf || cap == 0) return 0;
             if (module == 0) {
+                if (std::string detail = status_detail(code); !detail.empty())
+                    return static_cast<uint16_t>(copy_cut(detail, buf, cap));
                 for (const StatusText& t : kStatusTexts)
                     if (t.code == code) return static_cast<uint16_t>(copy_cut(t.text, buf, cap));
             }

@@ -80,7 +80,12 @@ enum {
     NRT_ERR_REPLICA_NOT_FOUND,
     NRT_ERR_NOT_A_DIRECTORY,
     NRT_ERR_BUFFER_TOO_SMALL,
-    NRT_ERR_INJECTED_DEFAULT   /* the status an injected fault uses when none is given */
+    NRT_ERR_INJECTED_DEFAULT,  /* the status an injected fault uses when none is given */
+    NRT_ERR_CONFLICT,          /* the stored note changed since it was opened: reopen and retry */
+    NRT_ERR_DISK_FULL,         /* a write found the disk (or a size limit) full */
+    NRT_ERR_FORKED,            /* a call in a child process on the runtime its parent started:
+                                  nrt_end, then nrt_start again in the child */
+    NRT_ERR_BAD_SETTING_VALUE  /* a key or value of notesrt.ini holds a NUL byte; the text names the key */
 };
 
 /* ---- Value types (first two bytes of every stored value) ---------------- */
@@ -131,8 +136,11 @@ enum { NRT_UPDATE_FAST = 0x0004 };
 
 /* Starts the runtime. The data directory is $NOTESRT_DATA (default
  * $HOME/.notesrt); its settings file is "notesrt.ini" in it. A missing data
- * directory or settings file gives NRT_ERR_BAD_SETTINGS. Starting twice is
- * harmless (the second call answers NRT_OK and changes nothing). */
+ * directory or settings file gives NRT_ERR_BAD_SETTINGS, a NUL byte in it
+ * NRT_ERR_BAD_SETTING_VALUE. Starting twice is harmless (the second call
+ * answers NRT_OK and changes nothing). A process forked while the runtime
+ * runs gets NRT_ERR_FORKED from every call until it calls nrt_end (which
+ * leaves the parent's databases untouched) and starts again. */
 NRT_API NRT_STATUS nrt_start(void);
 /* Closes everything still open and frees all memory handles. */
 NRT_API void nrt_end(void);
@@ -197,9 +205,12 @@ NRT_API void nrt_set_display_sink(NRT_DISPLAY_SINK sink, void* context);
 /* ---- Environment, user, servers ------------------------------------------------ */
 /* Settings are the keys of notesrt.ini, compared without regard to case. The
  * value is cut to cap-1; *full_len (optional) receives its whole length.
- * Answers 1 when the key is set. */
+ * Answers 1 when the key is set. "Directory" always answers the local folder
+ * as an absolute path, set or not. */
 NRT_API NRT_BOOL nrt_env_get(const char* name, char* buf, uint16_t cap, uint32_t* full_len);
-/* Persists to the settings file; an empty value removes the key. */
+/* Persists to the settings file; an empty value removes the key. Safe against
+ * writers in other processes: only this key's lines change, the rest of the
+ * file is kept as they left it (and read back into this process). */
 NRT_API NRT_STATUS nrt_env_set(const char* name, const char* value);
 /* The canonical user name ("CN=.../O=..."), setting "UserName". */
 NRT_API NRT_STATUS nrt_user_name(char* buf, uint16_t cap);
@@ -216,7 +227,8 @@ NRT_API NRT_STATUS nrt_network_path(const char* port, const char* server, const 
 
 /* ---- Databases and directories ---------------------------------------------------- */
 /* Paths: relative to the data directory, absolute, or a network path;
- * "\" and "/" both separate. A directory path opens a directory handle that
+ * "\" and "/" both separate. A relative or network path whose real path
+ * (symbolic links resolved) leaves its folder gives NRT_ERR_INVALID_PATH. A directory path opens a directory handle that
  * only nrt_db_search (listing) and nrt_db_close accept. */
 NRT_API NRT_STATUS nrt_db_open(const char* path, NRT_HANDLE* out);
 /* Closing makes the database's notes and collections stale. */
@@ -252,7 +264,9 @@ typedef struct NRT_SEARCH_MATCH {
  * the directory summary format for a directory listing, NULL otherwise. */
 typedef NRT_STATUS (*NRT_SEARCH_CB)(void* param, const NRT_SEARCH_MATCH* match, const void* summary,
                                     uint32_t summary_len);
-enum { NRT_SEARCH_SUMMARY = 0x0002, NRT_SEARCH_FILETYPE = 0x0004 };
+/* NRT_SEARCH_UNREADABLE (directory listings): also list ".nsf" files that do not open as databases
+ * (damaged or foreign), as database entries with an empty info text; opening one tells why. */
+enum { NRT_SEARCH_SUMMARY = 0x0002, NRT_SEARCH_FILETYPE = 0x0004, NRT_SEARCH_UNREADABLE = 0x0008 };
 enum { NRT_DIRCLASS_DIR_AND_DBS = 0x8004 };
 /* On a database: one call per note whose class is in class_mask, in note-id
  * order (formula, title, since and until must be NULL/0). On a directory
@@ -289,7 +303,8 @@ NRT_API NRT_STATUS nrt_note_close(NRT_HANDLE note);
 /* A new document note in memory; id 0 until its first update. */
 NRT_API NRT_STATUS nrt_note_create(NRT_HANDLE db, NRT_HANDLE* out);
 NRT_API NRT_STATUS nrt_note_delete(NRT_HANDLE db, NRT_NOTEID id, uint16_t update_flags);
-/* One transaction: on failure the stored note is as it was. */
+/* One transaction: on failure the stored note is as it was. NRT_ERR_CONFLICT (in either mode) when
+ * the stored note was changed since this handle opened or last updated it: reopen and retry. */
 NRT_API NRT_STATUS nrt_note_update(NRT_HANDLE note, uint16_t update_flags);
 
 /* Originator record; its first 16 bytes are the universal id, the time/date
@@ -487,6 +502,9 @@ NRT_API void nrt_test_freeze_clock(const NRT_TIMEDATE* td);
 /* Freezes the monotonic clock (milliseconds) that ends a collection's
  * snapshot two seconds after it began; NULL thaws. */
 NRT_API void nrt_test_freeze_monotonic_clock(const int64_t* ms);
+/* Databases opened or created from now on may grow to at most `pages` pages (0: no limit); a write
+ * past it fails with NRT_ERR_DISK_FULL, as on a full disk. */
+NRT_API void nrt_test_limit_pages(uint32_t pages);
 
 #ifdef __cplusplus
 }
