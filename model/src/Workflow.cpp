@@ -17,8 +17,10 @@
 
 namespace {
 constexpr int16_t kTrue = -1;
-constexpr int kDocumentBlock = 128;
 constexpr int kMaxCount = 32767;
+// Distinct types shared between documents, and names of one document looked up without the hash.
+constexpr size_t kSharedTypes = 64;
+constexpr size_t kSeenNames = 32;
 
 QString Key(int16_t number) {
     return QString::number(number);
@@ -27,15 +29,42 @@ QString Key(int16_t number) {
 quint32 PairKey(int16_t agent, int16_t task) {
     return (static_cast<quint32>(static_cast<quint16>(agent)) << 16) | static_cast<quint16>(task);
 }
+
+// The trace lines of a step in the making: "I" at once, "T" when it proves the twin of a step the
+// graph holds already, or when the build fails before the step is kept.
+class PendingStep {
+  public:
+    PendingStep() { TracePrint('I', WSTask::kTraceName); }
+    ~PendingStep() {
+        if (open_) TracePrint('T', WSTask::kTraceName);
+    }
+    PendingStep(const PendingStep&) = delete;
+    PendingStep& operator=(const PendingStep&) = delete;
+    void Drop() {
+        if (open_) TracePrint('T', WSTask::kTraceName);
+        open_ = false;
+    }
+    /// The step object now exists and writes its own release.
+    void Taken() { open_ = false; }
+
+  private:
+    bool open_ = true;
+};
 } // namespace
 
-/// What one import reads from every note: the field names and the default names, looked up once.
+/// What one import reads from every note: the field names (in UTF-8, as the library takes them) and
+/// the default names, looked up once.
 struct Workflow::Fields {
-    QString agent, task, number, predecessors, type, job, created, modified;
+    QByteArray agent, task, number, predecessors, type, job, created, modified;
     QString defaultAgent, defaultTask, defaultType;
 };
 
-Workflow::Workflow() = default;
+ImportServices ImportServices::OfProgram() {
+    return {TheNotesAccess.get(), TheApplicationInfo.get(), TheMainWindow.get()};
+}
+
+Workflow::Workflow() : Workflow(ImportServices::OfProgram()) {}
+Workflow::Workflow(ImportServices services) : services_(services) {}
 Workflow::~Workflow() = default;
 
 QString Workflow::JoinAgentTask(const QString& agent, const QString& task) {
@@ -167,7 +196,7 @@ void Workflow::registerVertex(const WSTask& v, int16_t docNumber, bool withTasks
 
 void Workflow::RegisterDocSteps(const ADJList& graph, int16_t docNumber, bool withTasks, bool rebuild) {
     for (int16_t i : OneTo(graph.NumOfTasks()))
-        registerVertex(*graph.GetVertex(i), docNumber, withTasks, rebuild);
+        registerVertex(graph.Step(i), docNumber, withTasks, rebuild);
 }
 
 // ---- Import ---------------------------------------------------------------------------------------
@@ -213,7 +242,7 @@ bool Workflow::Read() {
 }
 
 bool Workflow::Append() {
-    NotesAccess* notes = TheNotesAccess.get();
+    NotesAccess* notes = services_.notes;
     if (!notes || !settings_) {
         logFailure(QStringLiteral("no access library or no settings"));
         return false;
@@ -221,7 +250,6 @@ bool Workflow::Append() {
     const int bindingFailures = notes->BindingFailures();
     std::unique_ptr<ProgressWindow> progress;
     try {
-        docs_.reserve(docs_.size() + kDocumentBlock);
         if (notes->nViewReadEntries(settings_->Key) != kTrue) {
             // Without rows read, the cursor calls would walk whatever an earlier read left.
             logFailure(QStringLiteral("the view's entries for the key \"%1\" cannot be read: %2")
@@ -230,25 +258,21 @@ bool Workflow::Append() {
         }
         notes->nGoTopOfView();
 
-        Fields fields{settings_->AgentField,
-                      settings_->TaskField,
-                      settings_->NumberField,
-                      settings_->PredecessorsField,
-                      settings_->TypeField,
-                      settings_->JobField,
-                      settings_->CreatedField,
-                      settings_->ModifiedField,
-                      QString(),
-                      QString(),
-                      QString()};
-        fields.defaultAgent =
-            TheApplicationInfo ? TheApplicationInfo->DefaultAgentName() : QStringLiteral("[Bearbeiter]");
-        fields.defaultTask =
-            TheApplicationInfo ? TheApplicationInfo->DefaultTaskName() : QStringLiteral("[Aufgabe]");
-        fields.defaultType = GetRegString(RegApplication, RegSectionApplicationInfo,
-                                          QStringLiteral("DefaultTypeName"), QStringLiteral("[Typ]"));
+        const Fields fields{settings_->AgentField.toUtf8(),
+                            settings_->TaskField.toUtf8(),
+                            settings_->NumberField.toUtf8(),
+                            settings_->PredecessorsField.toUtf8(),
+                            settings_->TypeField.toUtf8(),
+                            settings_->JobField.toUtf8(),
+                            settings_->CreatedField.toUtf8(),
+                            settings_->ModifiedField.toUtf8(),
+                            services_.info ? services_.info->DefaultAgentName()
+                                           : QStringLiteral("[Bearbeiter]"),
+                            services_.info ? services_.info->DefaultTaskName() : QStringLiteral("[Aufgabe]"),
+                            GetRegString(RegApplication, RegSectionApplicationInfo,
+                                         QStringLiteral("DefaultTypeName"), QStringLiteral("[Typ]"))};
 
-        if (TheMainWindow) progress = TheMainWindow->NewProgressWindow();
+        if (services_.window) progress = services_.window->NewProgressWindow();
         if (progress) {
             progress->SetDocuments(0);
             progress->Show();
@@ -263,31 +287,14 @@ bool Workflow::Append() {
                 Built built = BuildDocGraph(docNumber, fields);
                 maxNumOfSteps_ = std::max(maxNumOfSteps_, built.steps);
                 if (built.graph) {
-                    if (docs_.size() == docs_.capacity()) docs_.reserve(docs_.size() + kDocumentBlock);
                     auto doc = std::make_unique<DocumentInfo>();
                     doc->UpdatedBy = std::move(built.graph);
                     docs_.push_back(std::move(doc));
-                    DocumentInfo& info = *docs_.back();
                     if (progress) {
                         progress->SetDocuments(docNumber);
                         progress->Repaint();
                     }
-                    info.WFType =
-                        notes->bFieldIsPresent(fields.type) ? notes->sGetTextField(fields.type) : QString();
-                    if (info.WFType.isEmpty()) info.WFType = fields.defaultType;
-                    info.WFJob =
-                        notes->bFieldIsPresent(fields.job) ? notes->sGetTextField(fields.job) : QString();
-                    if (info.WFJob.isEmpty()) info.WFJob = Key(docNumber);
-                    if (notes->bFieldIsPresent(fields.created)) {
-                        info.SetCreated(notes->dGetTimeDateField(fields.created));
-                        lastUpdate_ = std::max(lastUpdate_, info.Created());
-                    }
-                    if (notes->bFieldIsPresent(fields.modified)) {
-                        info.SetModified(notes->dGetTimeDateField(fields.modified));
-                        lastUpdate_ = std::max(lastUpdate_, info.Modified());
-                    }
-                    info.ID = notes->nGetNoteID();
-                    info.Selected = true;
+                    readDocumentFields(*docs_.back(), docNumber, fields);
                 }
                 notes->nNoteClose();
             } else if (notes->nIsCategory() == 0) {
@@ -303,7 +310,7 @@ bool Workflow::Append() {
         if (progress) progress->Unload();
 
         if (notes->BindingFailures() != bindingFailures) {
-            logFailure(QStringLiteral("the access library is incomplete: ") + TheNotesAccess->sErrorText());
+            logFailure(QStringLiteral("the access library is incomplete: ") + notes->sErrorText());
             return false;
         }
         if (docs_.empty()) {
@@ -318,25 +325,69 @@ bool Workflow::Append() {
                        .arg(QString::fromUtf8(e.what())));
         return false;
     }
+    releaseBuildBuffers();
     compactMappings();
     return true;
 }
 
-Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const Fields& fields) {
-    NotesAccess& notes = *TheNotesAccess;
-    // The entries are views into the field texts read here, which live to the end of the call.
-    QString texts[4];
-    std::vector<QStringView> lists[4];
-    const QString* names[4] = {&fields.agent, &fields.task, &fields.number, &fields.predecessors};
-    for (int f = 0; f < 4; ++f) {
-        if (!notes.bFieldIsPresent(*names[f])) continue;
-        texts[f] = notes.sGetTextField(*names[f]);
-        if (!texts[f].isEmpty()) GetTokenViews(texts[f], u";", lists[f]);
+void Workflow::readDocumentFields(DocumentInfo& info, int16_t docNumber, const Fields& fields) {
+    NotesAccess& notes = *services_.notes;
+    if (notes.FieldIsPresent(fields.type)) {
+        notes.ReadTextField(fields.type, buffers_.text);
+        info.WFType = sharedType(buffers_.text);
     }
-    const std::vector<QStringView>& agents = lists[0];
-    const std::vector<QStringView>& tasks = lists[1];
-    const std::vector<QStringView>& numbers = lists[2];
-    const std::vector<QStringView>& predecessors = lists[3];
+    if (info.WFType.isEmpty()) info.WFType = fields.defaultType;
+    if (notes.FieldIsPresent(fields.job)) notes.ReadTextField(fields.job, info.WFJob);
+    if (info.WFJob.isEmpty()) info.WFJob = Key(docNumber);
+    if (notes.FieldIsPresent(fields.created)) {
+        info.SetCreated(notes.TimeDateField(fields.created));
+        lastUpdate_ = std::max(lastUpdate_, info.Created());
+    }
+    if (notes.FieldIsPresent(fields.modified)) {
+        info.SetModified(notes.TimeDateField(fields.modified));
+        lastUpdate_ = std::max(lastUpdate_, info.Modified());
+    }
+    info.ID = notes.nGetNoteID();
+    info.Selected = true;
+}
+
+QString Workflow::sharedType(const QString& text) {
+    // Documents share a handful of types: one string per type instead of one per document.
+    for (const QString& known : buffers_.types)
+        if (known == text) return known;
+    QString type(text.constData(), text.size()); // a copy of its own size, not of the buffer's
+    if (buffers_.types.size() < kSharedTypes) buffers_.types.push_back(type);
+    return type;
+}
+
+void Workflow::releaseBuildBuffers() {
+    buffers_ = BuildBuffers();
+}
+
+int16_t Workflow::nameNumber(QStringView text, std::vector<NameSeen>& seen, bool agent) {
+    for (const NameSeen& name : seen)
+        if (name.text == text) return name.number;
+    const int16_t number = agent ? fullAgentNumber(text) : taskNumber(text);
+    // Long documents would make the scan slower than the hash it spares.
+    if (seen.size() < kSeenNames) seen.push_back({text, number});
+    return number;
+}
+
+Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const Fields& fields) {
+    NotesAccess& notes = *services_.notes;
+    // The entries are views into the field texts read here, which stay until the next document.
+    const QByteArray* names[4] = {&fields.agent, &fields.task, &fields.number, &fields.predecessors};
+    for (int f = 0; f < 4; ++f) {
+        std::vector<QStringView>& list = buffers_.lists[f];
+        list.clear();
+        if (!notes.FieldIsPresent(*names[f])) continue;
+        notes.ReadTextField(*names[f], buffers_.texts[f]);
+        if (!buffers_.texts[f].isEmpty()) GetTokenViews(buffers_.texts[f], u";", list);
+    }
+    const std::vector<QStringView>& agents = buffers_.lists[0];
+    const std::vector<QStringView>& tasks = buffers_.lists[1];
+    const std::vector<QStringView>& numbers = buffers_.lists[2];
+    const std::vector<QStringView>& predecessors = buffers_.lists[3];
     const int agentCount = NumOfArrayElements(agents);
     const int taskCount = NumOfArrayElements(tasks);
     int numberCount = NumOfArrayElements(numbers);
@@ -348,31 +399,54 @@ Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const Fields& fields)
     // Step numbers and predecessors count only together, and only with one entry per step.
     if (numberCount != n || predecessorCount != n) numberCount = predecessorCount = 0;
 
+    // Room for every step, so the graph is built in place; steps only references make come on their
+    // own.
     auto graph = std::make_shared<ADJList>();
     graph->Reserve(static_cast<int16_t>(n));
+    buffers_.agentsSeen.clear();
+    buffers_.tasksSeen.clear();
+
     int16_t previous = 0;
-    std::vector<QStringView> references;
-    std::vector<int16_t> fromReferences; // vertices that only references made
+    std::vector<QStringView>& references = buffers_.references;
+    std::vector<int16_t>& fromReferences = buffers_.fromReferences; // vertices only references made
+    fromReferences.clear();
     for (int i = 1; i <= n; ++i) {
-        auto step = std::make_shared<WSTask>();
-        int16_t agent = 0;
+        // The step is made before its names are looked up (a new name writes its own trace line);
+        // the object itself only once the step proves new.
+        PendingStep pending;
+        int16_t fullAgent = 0;
+        int16_t task = 0;
         if (agentsPresent_) {
             QStringView text = i <= agentCount ? agents[static_cast<size_t>(i - 1)] : QStringView();
             if (text.isEmpty()) text = fields.defaultAgent;
-            step->AgentNumber = fullAgentNumber(text);
-            agent = registerAgent(step->AgentNumber, docNumber);
-        }
-        if (tasksPresent_) {
+            fullAgent = nameNumber(text, buffers_.agentsSeen, true);
+            const int16_t agent = registerAgent(fullAgent, docNumber);
+            if (tasksPresent_) {
+                QStringView taskText = i <= taskCount ? tasks[static_cast<size_t>(i - 1)] : QStringView();
+                if (taskText.isEmpty()) taskText = fields.defaultTask;
+                task = nameNumber(taskText, buffers_.tasksSeen, false);
+                registerTask(task, docNumber);
+                registerAgentTask(agent, task, fullAgent, &taskText, docNumber);
+            }
+        } else if (tasksPresent_) {
             QStringView text = i <= taskCount ? tasks[static_cast<size_t>(i - 1)] : QStringView();
             if (text.isEmpty()) text = fields.defaultTask;
-            step->TaskNumber = taskNumber(text);
-            registerTask(step->TaskNumber, docNumber);
-            if (agentsPresent_)
-                registerAgentTask(agent, step->TaskNumber, step->AgentNumber, &text, docNumber);
+            task = nameNumber(text, buffers_.tasksSeen, false);
+            registerTask(task, docNumber);
         }
-        step->Number =
+        const int16_t number =
             i > numberCount ? static_cast<int16_t>(i) : LenientInt16(numbers[static_cast<size_t>(i - 1)]);
-        const int16_t vertex = graph->InsertVertex(std::move(step));
+        int16_t vertex = graph->GetNumber(fullAgent, task, number);
+        if (vertex != 0) {
+            pending.Drop(); // an identical step is the vertex there already
+        } else {
+            std::shared_ptr<WSTask> step = graph->NewStep(TraceToken::Announced{});
+            pending.Taken();
+            step->AgentNumber = fullAgent;
+            step->TaskNumber = task;
+            step->Number = number;
+            vertex = graph->InsertVertex(std::move(step));
+        }
         if (i > predecessorCount) {
             if (previous != 0) graph->InsertEdge(previous, vertex);
             previous = vertex;
@@ -383,23 +457,23 @@ Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const Fields& fields)
             std::optional<StepNumbers> from = ParsePredecessor(reference, fields);
             if (!from) continue;
             // A step not in the document becomes a vertex of its own.
-            int16_t number = graph->GetNumber(from->agent, from->task, from->number);
-            if (number == 0) {
-                auto missing = std::make_shared<WSTask>();
+            int16_t found = graph->GetNumber(from->agent, from->task, from->number);
+            if (found == 0) {
+                std::shared_ptr<WSTask> missing = graph->NewStep();
                 missing->AgentNumber = from->agent;
                 missing->TaskNumber = from->task;
                 missing->Number = from->number;
-                number = graph->InsertVertex(std::move(missing));
-                fromReferences.push_back(number);
+                found = graph->InsertVertex(std::move(missing));
+                fromReferences.push_back(found);
             }
-            graph->InsertEdge(number, vertex);
+            graph->InsertEdge(found, vertex);
         }
     }
     graph->Compact();
     built.steps = graph->AssignWorkSteps();
     // Every step registered itself as it was made; what references alone made is registered now.
     for (int16_t v : fromReferences)
-        registerVertex(*graph->GetVertex(v), docNumber, true, false);
+        registerVertex(graph->Step(v), docNumber, true, false);
     built.graph = std::move(graph);
     return built;
 }
@@ -440,10 +514,14 @@ std::optional<Workflow::StepNumbers> Workflow::ParsePredecessor(QStringView refe
     number = TrimBlanks(number);
     if (number.isEmpty() || (agent.isEmpty() && task.isEmpty())) return std::nullopt;
 
+    // References mostly name steps of their own document, whose names were just looked up.
     StepNumbers step;
     if (agentsPresent_)
-        step.agent = fullAgentNumber(agent.isEmpty() ? QStringView(fields.defaultAgent) : agent);
-    if (tasksPresent_) step.task = taskNumber(task.isEmpty() ? QStringView(fields.defaultTask) : task);
+        step.agent =
+            nameNumber(agent.isEmpty() ? QStringView(fields.defaultAgent) : agent, buffers_.agentsSeen, true);
+    if (tasksPresent_)
+        step.task =
+            nameNumber(task.isEmpty() ? QStringView(fields.defaultTask) : task, buffers_.tasksSeen, false);
     step.number = LenientInt16(number);
     return step;
 }
@@ -656,6 +734,53 @@ std::shared_ptr<TaskInfo> Workflow::MakeTaskInfo(const WSTask& w) const {
         if (tasksPresent_) info->AgentTaskNumber = agentTaskNumberOf(info->AgentNumber, w.TaskNumber);
     }
     return info;
+}
+
+StepInfo Workflow::stepInfo(const WSTask& w, int16_t vertex) const {
+    StepInfo info;
+    info.TaskNumber = w.TaskNumber;
+    info.WorkStep = w.WorkStep;
+    info.Vertex = vertex;
+    if (agentsPresent_) {
+        info.AgentNumber = agentNumberOf(w.AgentNumber);
+        if (tasksPresent_) info.AgentTaskNumber = agentTaskNumberOf(info.AgentNumber, w.TaskNumber);
+    }
+    return info;
+}
+
+void Workflow::StepsAt(int16_t doc, int16_t level, std::vector<StepInfo>& steps) const {
+    steps.clear();
+    const DocumentInfo* d = Document(doc);
+    if (!d || !d->UpdatedBy) return;
+    const ADJList& graph = *d->UpdatedBy;
+    for (int16_t v : OneTo(graph.NumOfTasks()))
+        if (const WSTask& step = graph.Step(v); step.WorkStep == level) steps.push_back(stepInfo(step, v));
+}
+
+void Workflow::AllStepsOf(int16_t doc, std::vector<StepInfo>& steps) const {
+    steps.clear();
+    const DocumentInfo* d = Document(doc);
+    if (!d || !d->UpdatedBy) return;
+    const ADJList& graph = *d->UpdatedBy;
+    for (int16_t v : OneTo(graph.NumOfTasks()))
+        steps.push_back(stepInfo(graph.Step(v), v));
+}
+
+void Workflow::CountSteps(int16_t doc, StepCounts& counts) const {
+    const DocumentInfo* d = Document(doc);
+    if (!d || !d->UpdatedBy) return;
+    auto add = [](std::vector<int32_t>& list, int16_t number) {
+        const auto at = static_cast<size_t>(std::max<int16_t>(number, 0));
+        if (at >= list.size()) list.resize(at + 1, 0);
+        ++list[at];
+    };
+    const ADJList& graph = *d->UpdatedBy;
+    for (int16_t v : OneTo(graph.NumOfTasks())) {
+        const StepInfo step = stepInfo(graph.Step(v), v);
+        add(counts.agents, step.AgentNumber);
+        add(counts.tasks, step.TaskNumber);
+        add(counts.agentTasks, step.AgentTaskNumber);
+    }
 }
 
 Workflow::TaskInfoList Workflow::taskInfos(const QList<std::shared_ptr<WSTask>>& steps) const {

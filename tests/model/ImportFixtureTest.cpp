@@ -248,6 +248,39 @@ TEST(ImportTool, ReadsItsSettingsFromASettingsFileAsFromArguments) {
     EXPECT_EQ(run.out.toStdString(), expected.readAll().toStdString());
 }
 
+// The trace log lists every object of an import, of the queries that print it and of a load in the
+// order they come and go; the way the model holds its steps must not show in it.
+TEST(ImportTool, WritesTheSameTraceLogAsAlways) {
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("branches.awb"));
+    struct TraceCase {
+        const char* name;
+        QStringList args;
+    };
+    const TraceCase cases[] = {
+        {"branches", StepFields() << "--view"
+                                  << "branches"
+                                  << "--save" << saved},
+        {"uneven", StepFields() << "--view"
+                                << "uneven"},
+        {"references-refilter-1", StepFields() << "--view"
+                                               << "references"
+                                               << "--refilter"
+                                               << "1"},
+        {"branches-load", {"--load", saved, "--refilter", "1"}},
+    };
+    for (const TraceCase& c : cases) {
+        const QString trace = dir.filePath(QString::fromUtf8(c.name) + QStringLiteral(".trace"));
+        ToolRun run = RunTool({c.name, "steps", QStringList(c.args) << "--trace" << trace}, dir);
+        ASSERT_EQ(run.exitCode, 0) << c.name << ": " << qPrintable(run.err);
+        QFile written(trace);
+        QFile expected(kCases + QStringLiteral("/expected/%1.trace").arg(QString::fromUtf8(c.name)));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << c.name;
+        ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_EQ(written.readAll().toStdString(), expected.readAll().toStdString()) << c.name;
+    }
+}
+
 // The library and the runtime in this process, the main window a double, a fault armed in the
 // runtime before the open road runs.
 class InProcess : public ::testing::Test {

@@ -23,7 +23,22 @@
 #include <vector>
 
 class ADJList;
+class ApplicationInfo;
+class MainWindow;
+class NotesAccess;
 class WSTask;
+
+/// What an import uses of the program; the workflow owns none of it. Without the access library
+/// there is no import; without program settings the default names are "[Bearbeiter]" and
+/// "[Aufgabe]"; without a main window the import shows no progress.
+struct ImportServices {
+    NotesAccess* notes = nullptr;
+    const ApplicationInfo* info = nullptr;
+    MainWindow* window = nullptr;
+
+    /// The program's own objects as they stand.
+    static ImportServices OfProgram();
+};
 
 /// The model of one imported workflow: its documents (numbered 1..NumOfDocs in view order) with
 /// their step graphs; the agents, tasks and agent-task combinations that occur, numbered in order
@@ -33,6 +48,24 @@ class WSTask;
 /// Steps keep the number of their agent's full name; everything handed out uses the number of the
 /// name as cut by the agent-name filter, converted on every query, so a filter change never touches
 /// the step graphs.
+/// One step in the numbers the views use: what `TaskInfo` tells, without the id text and without an
+/// object of its own, for walks over many steps.
+struct StepInfo {
+    int16_t AgentNumber = 0;     ///< filtered agent; 0 without agents (or unknown to the mapping)
+    int16_t TaskNumber = 0;      ///< 0 without tasks
+    int16_t WorkStep = 0;        ///< the step's level
+    int16_t AgentTaskNumber = 0; ///< 0 unless the workflow has agents and tasks
+    int16_t Vertex = 0;          ///< the step's vertex number in its document's graph
+};
+
+/// Step counts per filtered agent, task and agent-task combination, indexed by number (entry 0
+/// counts steps without one).
+struct StepCounts {
+    std::vector<int32_t> agents;
+    std::vector<int32_t> tasks;
+    std::vector<int32_t> agentTasks;
+};
+
 class Workflow {
   public:
     using ItemList = Collection<int16_t>;
@@ -40,7 +73,9 @@ class Workflow {
     using DocList = Collection<std::shared_ptr<DocIdentifier>>;
     using TaskInfoList = Collection<std::shared_ptr<TaskInfo>>;
 
+    /// A workflow that imports through the program's objects as they stand at its creation.
     Workflow();
+    explicit Workflow(ImportServices services);
     ~Workflow();
     Workflow(const Workflow&) = delete;
     Workflow& operator=(const Workflow&) = delete;
@@ -86,6 +121,10 @@ class Workflow {
     void SetSelectedDocs(const DocList* colDocs);
     /// A new list with one label per document, selected or not, keyed by document number.
     DocList AvailableDocs() const;
+
+    /// What the next `Read` imports through.
+    void SetImportServices(ImportServices services) { services_ = services; }
+    ImportServices ImportServicesInUse() const { return services_; }
 
     /// Resets the model and reads every document of the view open in the library that matches the
     /// settings' key; false on any failure (no document usable, a failed read, a missing entry
@@ -151,6 +190,16 @@ class Workflow {
     TaskInfoList AllTaskInfosOf(int16_t doc) const;
     TaskInfoList NextTaskInfosOf(int16_t doc, const TaskInfo& v) const;
     TaskInfoList PrevTaskInfosOf(int16_t doc, const TaskInfo& v) const;
+    // Cursor-free step queries for walks over many documents: they fill the caller's list (emptied
+    // first, its memory reused) and build no string or object per step. A document outside
+    // 1..NumOfDocs has no steps.
+    /// The steps of a document at a level, in vertex order (as `TaskInfosAt`).
+    void StepsAt(int16_t doc, int16_t level, std::vector<StepInfo>& steps) const;
+    /// All steps of a document, in vertex order (as `AllTaskInfosOf`).
+    void AllStepsOf(int16_t doc, std::vector<StepInfo>& steps) const;
+    /// Adds the document's steps to the counts, growing their lists to the numbers met.
+    void CountSteps(int16_t doc, StepCounts& counts) const;
+
     /// The document record; nullptr outside 1..NumOfDocs.
     const DocumentInfo* Document(int16_t doc) const;
 
@@ -204,6 +253,22 @@ class Workflow {
 
   private:
     struct Fields;
+    /// A name met in the document being built, with its number.
+    struct NameSeen {
+        QStringView text;
+        int16_t number = 0;
+    };
+    /// Memory an import reuses from note to note.
+    struct BuildBuffers {
+        QString texts[4];
+        QString text;
+        std::vector<QStringView> lists[4];
+        std::vector<QStringView> references;
+        std::vector<int16_t> fromReferences;
+        std::vector<NameSeen> agentsSeen;
+        std::vector<NameSeen> tasksSeen;
+        std::vector<QString> types;
+    };
     struct Built {
         std::shared_ptr<ADJList> graph;
         int16_t steps = 0;
@@ -229,6 +294,13 @@ class Workflow {
     /// The number of a full agent name, or of a task name, adding it when new.
     int16_t fullAgentNumber(QStringView name);
     int16_t taskNumber(QStringView name);
+    /// The same, first among the names the document met so far.
+    int16_t nameNumber(QStringView text, std::vector<NameSeen>& seen, bool agent);
+    /// Type, job, dates and note ID of the open note.
+    void readDocumentFields(DocumentInfo& info, int16_t docNumber, const Fields& fields);
+    /// The type text, sharing the string of an equal type met before.
+    QString sharedType(const QString& text);
+    void releaseBuildBuffers();
     /// Registers every vertex's agent, task and combination with the document. `rebuild` names the
     /// combinations after the agent's name in `mapAgents` (a filter change) instead of its full
     /// name cut by the filter; `withTasks` false leaves the task index alone.
@@ -246,6 +318,7 @@ class Workflow {
     int16_t agentNumberOf(int16_t fullNumber) const;
     int16_t agentTaskNumberOf(int16_t agent, int16_t task) const;
     std::shared_ptr<TaskInfo> MakeTaskInfo(const WSTask& w) const;
+    StepInfo stepInfo(const WSTask& w, int16_t vertex) const;
     TaskInfoList taskInfos(const QList<std::shared_ptr<WSTask>>& steps) const;
     void newAgentContainers();
     void newTaskContainers();
@@ -259,6 +332,8 @@ class Workflow {
     void adoptLoaded(Workflow& loaded);
 
     TraceToken trace_{"Workflow"};
+    ImportServices services_;
+    BuildBuffers buffers_;
     std::shared_ptr<DBSetting> settings_;
     std::vector<std::unique_ptr<DocumentInfo>> docs_; ///< document n at index n - 1
     int16_t maxNumOfSteps_ = 0;
