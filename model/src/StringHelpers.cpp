@@ -6,15 +6,49 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <unicode/stringoptions.h>
+#include <unicode/ustring.h>
+#include <unicode/utypes.h>
 
-QString TrimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == u' ')
-        ++first;
-    while (last > first && text.at(last - 1) == u' ')
-        --last;
-    return text.mid(first, last - first);
+namespace {
+QString FoldBeyondAscii(const QString& text) {
+    // Most folds keep the length; the few that grow ("ß" to "ss") are measured by a first attempt.
+    const QStringView source(text);
+    QString folded(text.size(), Qt::Uninitialized);
+    UErrorCode status = U_ZERO_ERROR;
+    auto fold = [&] {
+        return u_strFoldCase(reinterpret_cast<UChar*>(folded.data()), static_cast<int32_t>(folded.size()),
+                             source.utf16(), static_cast<int32_t>(source.size()), U_FOLD_CASE_DEFAULT,
+                             &status);
+    };
+    int32_t length = fold();
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        status = U_ZERO_ERROR;
+        folded.resize(length);
+        length = fold();
+    }
+    if (U_FAILURE(status))
+        throw ModelError(
+            QStringLiteral("\"%1\" cannot be case-folded: %2").arg(text, QLatin1String(u_errorName(status))));
+    folded.truncate(length);
+    return folded;
+}
+} // namespace
+
+QString FoldKey(const QString& text) {
+    qsizetype firstCapital = -1;
+    const QStringView view(text);
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        const char16_t c = view.utf16()[i];
+        if (c >= 0x80) return FoldBeyondAscii(text);
+        if (firstCapital < 0 && c >= u'A' && c <= u'Z') firstCapital = i;
+    }
+    if (firstCapital < 0) return text;
+    QString folded = text;
+    QChar* out = folded.data();
+    for (qsizetype i = firstCapital; i < folded.size(); ++i)
+        if (out[i] >= u'A' && out[i] <= u'Z') out[i] = QChar(out[i].unicode() + (u'a' - u'A'));
+    return folded;
 }
 
 QStringView TrimBlanks(QStringView text) {
@@ -25,6 +59,12 @@ QStringView TrimBlanks(QStringView text) {
     while (last > first && text.at(last - 1) == u' ')
         --last;
     return text.mid(first, last - first);
+}
+
+QString TrimBlanks(const QString& text) {
+    const QStringView trimmed = TrimBlanks(QStringView(text));
+    // Nothing to trim: the text itself, shared rather than copied.
+    return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
 void GetTokenViews(QStringView text, QStringView separator, std::vector<QStringView>& pieces) {

@@ -279,11 +279,10 @@ void release_all();
 // ---- Texts (text.cpp) ----
 std::string fold(std::string_view s);
 void fold_append(std::string_view s, std::string& out);
-bool same_text_slow(std::string_view a, std::string_view b); // same lengths only
-// Without regard to case. Folding keeps every character's byte length, so texts of different
-// lengths never match.
+bool same_text_slow(std::string_view a, std::string_view b);
+// Without regard to case: equal folds. Texts of different lengths may match ("Weiß", "WEISS").
 inline bool same_text(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && (a == b || same_text_slow(a, b));
+    return a == b || same_text_slow(a, b);
 }
 size_t cut_utf8(std::string_view s, size_t max);            // longest prefix <= max ending on a character
 size_t copy_cut(std::string_view s, char* buf, size_t cap); // NUL-terminated, cut to cap-1; written length

@@ -64,20 +64,43 @@ void encode(uint32_t cp, std::string& out) {
     }
 }
 
-// Simple case folding: ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic capitals.
+// Case folding of one character to one: ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic. The
+// characters that fold to more than one are in fold_many.
 uint32_t fold_cp(uint32_t c) {
     if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    if (c == 0xB5) return 0x3BC; // micro sign: Greek small mu
     if (c >= 0x100 && c <= 0x17F) {
         if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c + 1 : c;
         if (c == 0x178) return 0xFF;
-        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
+        if (c == 0x17F) return 's';
+        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149) return c;
         return (c & 1) ? c : c + 1;
     }
+    if (c == 0x386) return 0x3AC;
+    if (c >= 0x388 && c <= 0x38A) return c + 37;
+    if (c == 0x38C) return 0x3CC;
+    if (c == 0x38E || c == 0x38F) return c + 63;
     if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
+    if (c == 0x3C2) return 0x3C3; // final sigma
     if (c >= 0x410 && c <= 0x42F) return c + 32;
     if (c >= 0x400 && c <= 0x40F) return c + 80;
     return c;
+}
+
+// The fold of a character that folds to more than one ("ß" to "ss"), as UTF-8; nullptr for others.
+const char* fold_many(uint32_t c) {
+    switch (c) {
+    case 0xDF:   // sharp s
+    case 0x1E9E: // capital sharp s
+        return "ss";
+    case 0x130: // capital I with dot above
+        return "i\xCC\x87";
+    case 0x149: // n preceded by apostrophe
+        return "\xCA\xBCn";
+    default:
+        return nullptr;
+    }
 }
 
 struct StatusText {
@@ -308,18 +331,26 @@ void fold_append(std::string_view s, std::string& out) {
             ++i;
             continue;
         }
-        encode(fold_cp(decode(p + i, len)), out);
+        const uint32_t cp = decode(p + i, len);
+        if (const char* many = fold_many(cp))
+            out += many;
+        else
+            encode(fold_cp(cp), out);
         i += len;
     }
 }
 
 bool same_text_slow(std::string_view a, std::string_view b) {
-    for (size_t i = 0; i < a.size(); ++i) {
+    // Folding may change the length ("ß" and "ss"): plain ASCII goes byte by byte, the rest from the
+    // first character beyond it is folded whole.
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
         auto x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
         if ((x | y) & 0x80) return fold(a.substr(i)) == fold(b.substr(i));
         if (x != y && fold_cp(x) != fold_cp(y)) return false;
     }
-    return true;
+    // An ASCII text is a prefix of the other; what the longer one has beyond it folds to something.
+    return a.size() == b.size();
 }
 
 std::string trim(std::string_view s) {
