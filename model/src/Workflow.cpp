@@ -64,25 +64,35 @@ ImportServices ImportServices::OfProgram() {
 }
 
 Workflow::Workflow() : Workflow(ImportServices::OfProgram()) {}
-Workflow::Workflow(ImportServices services) : services_(services) {}
-Workflow::~Workflow() = default;
+Workflow::Workflow(ImportServices services) : services_(services) {
+    trace_.emplace("Workflow");
+}
+
+Workflow::~Workflow() {
+    // The trace log shows the content go first, then the workflow, then its mappings.
+    const std::shared_ptr<TaskMapping> tasks = std::move(state_.mapTasks);
+    const std::shared_ptr<Mapping> agentsTasks = std::move(state_.mapAgentsTasks);
+    const std::shared_ptr<AgentMapping> agents = std::move(state_.mapAgents);
+    { State content = std::move(state_); }
+    trace_.reset();
+}
 
 QString Workflow::JoinAgentTask(const QString& agent, const QString& task) {
     return agent + QStringLiteral("\r\n") + task;
 }
 
 int16_t Workflow::AgentFilter() const {
-    return settings_ ? settings_->AgentFilter : int16_t(AgentFilterAsk);
+    return state_.settings ? state_.settings->AgentFilter : int16_t(AgentFilterAsk);
 }
 
 int16_t Workflow::Mode() const {
-    if (agentsPresent_ && tasksPresent_) return WorkflowModeAgentsTasks;
-    return agentsPresent_ ? int16_t(WorkflowModeAgents) : int16_t(WorkflowModeTasks);
+    if (state_.agentsPresent && state_.tasksPresent) return WorkflowModeAgentsTasks;
+    return state_.agentsPresent ? int16_t(WorkflowModeAgents) : int16_t(WorkflowModeTasks);
 }
 
 void Workflow::SetMode(int16_t nNew) {
-    agentsPresent_ = nNew == WorkflowModeAgentsTasks || nNew == WorkflowModeAgents;
-    tasksPresent_ = nNew == WorkflowModeAgentsTasks || nNew == WorkflowModeTasks;
+    state_.agentsPresent = nNew == WorkflowModeAgentsTasks || nNew == WorkflowModeAgents;
+    state_.tasksPresent = nNew == WorkflowModeAgentsTasks || nNew == WorkflowModeTasks;
 }
 
 void Workflow::logFailure(const QString& what) {
@@ -93,41 +103,42 @@ void Workflow::logFailure(const QString& what) {
 // ---- Containers and registration ------------------------------------------------------------------
 
 void Workflow::clearLookups() {
-    agentOfFullName_.clear();
-    agentTaskOfPair_.clear();
+    state_.agentOfFullName.clear();
+    state_.agentTaskOfPair.clear();
 }
 
 void Workflow::newAgentContainers() {
-    availableAgents_ = std::make_shared<ItemList>();
-    selectedAgents_ = std::make_shared<ItemList>();
-    docsByAgent_.Clear();
+    state_.availableAgents = std::make_shared<ItemList>();
+    state_.selectedAgents = std::make_shared<ItemList>();
+    state_.docsByAgent.Clear();
     mapAgents = std::make_shared<AgentMapping>();
-    docsByAgentTask_.Clear();
-    if (tasksPresent_) mapAgentsTasks = std::make_shared<Mapping>();
+    state_.docsByAgentTask.Clear();
+    if (state_.tasksPresent) mapAgentsTasks = std::make_shared<Mapping>();
     clearLookups();
 }
 
 void Workflow::newTaskContainers() {
-    availableTasks_ = std::make_shared<ItemList>();
-    selectedTasks_ = std::make_shared<ItemList>();
-    docsByTask_.Clear();
+    state_.availableTasks = std::make_shared<ItemList>();
+    state_.selectedTasks = std::make_shared<ItemList>();
+    state_.docsByTask.Clear();
 }
 
 void Workflow::compactMappings() {
-    if (mapAvailableAgents_) mapAvailableAgents_->Compact();
+    if (state_.mapAvailableAgents) state_.mapAvailableAgents->Compact();
     if (mapAgents) mapAgents->Compact();
     if (mapTasks) mapTasks->Compact();
     if (mapAgentsTasks) mapAgentsTasks->Compact();
 }
 
 int16_t Workflow::agentNumberOf(int16_t fullNumber) const {
-    if (!mapAgents || !mapAvailableAgents_ || fullNumber < 1) return 0;
+    if (!mapAgents || !state_.mapAvailableAgents || fullNumber < 1) return 0;
     auto slot = static_cast<size_t>(fullNumber);
-    if (slot < agentOfFullName_.size() && agentOfFullName_[slot] != 0) return agentOfFullName_[slot];
-    int16_t number = mapAgents->GetAgentNumber(mapAvailableAgents_->GetAgentName(fullNumber));
+    if (slot < state_.agentOfFullName.size() && state_.agentOfFullName[slot] != 0)
+        return state_.agentOfFullName[slot];
+    int16_t number = mapAgents->GetAgentNumber(state_.mapAvailableAgents->GetAgentName(fullNumber));
     if (number != 0) {
-        if (slot >= agentOfFullName_.size()) agentOfFullName_.resize(slot + 1, 0);
-        agentOfFullName_[slot] = number;
+        if (slot >= state_.agentOfFullName.size()) state_.agentOfFullName.resize(slot + 1, 0);
+        state_.agentOfFullName[slot] = number;
     }
     return number;
 }
@@ -135,62 +146,62 @@ int16_t Workflow::agentNumberOf(int16_t fullNumber) const {
 int16_t Workflow::agentTaskNumberOf(int16_t agent, int16_t task) const {
     if (!mapAgentsTasks || !mapAgents || !mapTasks) return 0;
     const quint32 key = PairKey(agent, task);
-    auto found = agentTaskOfPair_.constFind(key);
-    if (found != agentTaskOfPair_.constEnd()) return found.value();
+    auto found = state_.agentTaskOfPair.constFind(key);
+    if (found != state_.agentTaskOfPair.constEnd()) return found.value();
     int16_t number =
         mapAgentsTasks->GetNumber(JoinAgentTask(mapAgents->GetAgentName(agent), mapTasks->GetTaskName(task)));
-    if (number != 0) agentTaskOfPair_.insert(key, number);
+    if (number != 0) state_.agentTaskOfPair.insert(key, number);
     return number;
 }
 
 int16_t Workflow::registerAgent(int16_t fullNumber, int16_t doc) {
     int16_t number = agentNumberOf(fullNumber);
     if (number == 0) {
-        number = mapAgents->AddAgent(mapAvailableAgents_->GetAgentName(fullNumber));
-        if (static_cast<size_t>(fullNumber) >= agentOfFullName_.size())
-            agentOfFullName_.resize(static_cast<size_t>(fullNumber) + 1, 0);
-        agentOfFullName_[static_cast<size_t>(fullNumber)] = number;
+        number = mapAgents->AddAgent(state_.mapAvailableAgents->GetAgentName(fullNumber));
+        if (static_cast<size_t>(fullNumber) >= state_.agentOfFullName.size())
+            state_.agentOfFullName.resize(static_cast<size_t>(fullNumber) + 1, 0);
+        state_.agentOfFullName[static_cast<size_t>(fullNumber)] = number;
     }
-    if (!docsByAgent_.Has(number)) {
-        availableAgents_->Add(number, Key(number));
-        selectedAgents_->Add(number, Key(number));
+    if (!state_.docsByAgent.Has(number)) {
+        state_.availableAgents->Add(number, Key(number));
+        state_.selectedAgents->Add(number, Key(number));
     }
-    docsByAgent_.AddDoc(number, doc);
+    state_.docsByAgent.AddDoc(number, doc);
     return number;
 }
 
 void Workflow::registerTask(int16_t task, int16_t doc) {
     // A task first met in a predecessor reference is in mapTasks but not yet here: the index
     // entry, not the mapping's new-name flag, tells whether it is registered.
-    if (!docsByTask_.Has(task)) {
-        availableTasks_->Add(task, Key(task));
-        selectedTasks_->Add(task, Key(task));
+    if (!state_.docsByTask.Has(task)) {
+        state_.availableTasks->Add(task, Key(task));
+        state_.selectedTasks->Add(task, Key(task));
     }
-    docsByTask_.AddDoc(task, doc);
+    state_.docsByTask.AddDoc(task, doc);
 }
 
 void Workflow::registerAgentTask(int16_t agent, int16_t task, int16_t fullAgent, const QStringView* taskText,
                                  int16_t doc) {
     const quint32 key = PairKey(agent, task);
-    auto found = agentTaskOfPair_.constFind(key);
+    auto found = state_.agentTaskOfPair.constFind(key);
     int16_t number = 0;
-    if (found != agentTaskOfPair_.constEnd()) {
+    if (found != state_.agentTaskOfPair.constEnd()) {
         number = found.value();
     } else {
-        QString agentName =
-            fullAgent != 0 ? mapAvailableAgents_->GetAgentName(fullAgent) : mapAgents->GetAgentName(agent);
+        QString agentName = fullAgent != 0 ? state_.mapAvailableAgents->GetAgentName(fullAgent)
+                                           : mapAgents->GetAgentName(agent);
         QString taskName = taskText ? taskText->toString() : mapTasks->GetTaskName(task);
         number = mapAgentsTasks->Add(JoinAgentTask(agentName, taskName));
-        agentTaskOfPair_.insert(key, number);
+        state_.agentTaskOfPair.insert(key, number);
     }
-    docsByAgentTask_.AddDoc(number, doc);
+    state_.docsByAgentTask.AddDoc(number, doc);
 }
 
 void Workflow::registerVertex(const WSTask& v, int16_t docNumber, bool withTasks, bool rebuild) {
     int16_t agent = 0;
-    if (agentsPresent_) agent = registerAgent(v.AgentNumber, docNumber);
-    if (tasksPresent_ && withTasks) registerTask(v.TaskNumber, docNumber);
-    if (agentsPresent_ && tasksPresent_)
+    if (state_.agentsPresent) agent = registerAgent(v.AgentNumber, docNumber);
+    if (state_.tasksPresent && withTasks) registerTask(v.TaskNumber, docNumber);
+    if (state_.agentsPresent && state_.tasksPresent)
         registerAgentTask(agent, v.TaskNumber, rebuild ? int16_t(0) : v.AgentNumber, nullptr, docNumber);
 }
 
@@ -202,70 +213,70 @@ void Workflow::RegisterDocSteps(const ADJList& graph, int16_t docNumber, bool wi
 // ---- Import ---------------------------------------------------------------------------------------
 
 bool Workflow::Read() {
-    docs_.clear();
-    maxNumOfSteps_ = 0;
-    lastUpdate_ = 0.0;
-    tasksFromSelection_ = false;
+    state_.docs.clear();
+    state_.maxNumOfSteps = 0;
+    state_.lastUpdate = 0.0;
+    state_.tasksFromSelection = false;
     importFailure_.clear();
-    fullAgentOfText_.clear();
-    taskOfText_.clear();
-    if (!settings_) {
+    state_.fullAgentOfText.clear();
+    state_.taskOfText.clear();
+    if (!state_.settings) {
         logFailure(QStringLiteral("no settings to read with"));
         return false;
     }
-    agentsPresent_ = !settings_->AgentField.isEmpty();
-    tasksPresent_ = !settings_->TaskField.isEmpty();
+    state_.agentsPresent = !state_.settings->AgentField.isEmpty();
+    state_.tasksPresent = !state_.settings->TaskField.isEmpty();
     mapAgentsTasks.reset();
-    if (agentsPresent_) {
-        mapAvailableAgents_ = std::make_shared<AvailableAgentsMapping>();
-        mapAvailableAgents_->SetFilter(settings_->AgentFilter);
+    if (state_.agentsPresent) {
+        state_.mapAvailableAgents = std::make_shared<AvailableAgentsMapping>();
+        state_.mapAvailableAgents->SetFilter(state_.settings->AgentFilter);
         newAgentContainers();
     } else {
-        mapAvailableAgents_.reset();
+        state_.mapAvailableAgents.reset();
         mapAgents.reset();
-        availableAgents_.reset();
-        selectedAgents_.reset();
-        docsByAgent_.Clear();
-        docsByAgentTask_.Clear();
+        state_.availableAgents.reset();
+        state_.selectedAgents.reset();
+        state_.docsByAgent.Clear();
+        state_.docsByAgentTask.Clear();
         clearLookups();
     }
-    if (tasksPresent_) {
+    if (state_.tasksPresent) {
         mapTasks = std::make_shared<TaskMapping>();
         newTaskContainers();
     } else {
         mapTasks.reset();
-        availableTasks_.reset();
-        selectedTasks_.reset();
-        docsByTask_.Clear();
+        state_.availableTasks.reset();
+        state_.selectedTasks.reset();
+        state_.docsByTask.Clear();
     }
     return Append();
 }
 
 bool Workflow::Append() {
     NotesAccess* notes = services_.notes;
-    if (!notes || !settings_) {
+    if (!notes || !state_.settings) {
         logFailure(QStringLiteral("no access library or no settings"));
         return false;
     }
     const int bindingFailures = notes->BindingFailures();
     std::unique_ptr<ProgressWindow> progress;
     try {
-        if (notes->nViewReadEntries(settings_->Key) != kTrue) {
+        if (notes->nViewReadEntries(state_.settings->Key) != kTrue) {
             // Without rows read, the cursor calls would walk whatever an earlier read left.
             logFailure(QStringLiteral("the view's entries for the key \"%1\" cannot be read: %2")
-                           .arg(settings_->Key, notes->sErrorText()));
+                           .arg(state_.settings->Key, notes->sErrorText()));
             return false;
         }
         notes->nGoTopOfView();
 
-        const Fields fields{settings_->AgentField.toUtf8(),
-                            settings_->TaskField.toUtf8(),
-                            settings_->NumberField.toUtf8(),
-                            settings_->PredecessorsField.toUtf8(),
-                            settings_->TypeField.toUtf8(),
-                            settings_->JobField.toUtf8(),
-                            settings_->CreatedField.toUtf8(),
-                            settings_->ModifiedField.toUtf8(),
+        const Fields fields{state_.settings->AgentField.toUtf8(),
+                            state_.settings->TaskField.toUtf8(),
+                            state_.settings->NumberField.toUtf8(),
+                            state_.settings->PredecessorsField.toUtf8(),
+                            state_.settings->TypeField.toUtf8(),
+                            state_.settings->JobField.toUtf8(),
+                            state_.settings->CreatedField.toUtf8(),
+                            state_.settings->ModifiedField.toUtf8(),
                             services_.info ? services_.info->DefaultAgentName()
                                            : QStringLiteral("[Bearbeiter]"),
                             services_.info ? services_.info->DefaultTaskName() : QStringLiteral("[Aufgabe]"),
@@ -280,21 +291,21 @@ bool Workflow::Append() {
 
         while (notes->nEndOfView() == 0) {
             if (notes->nNextNoteOpen() == kTrue) {
-                if (docs_.size() >= kMaxCount)
+                if (state_.docs.size() >= kMaxCount)
                     throw ModelError(
                         QStringLiteral("the view holds more than %1 usable documents").arg(kMaxCount));
-                const auto docNumber = static_cast<int16_t>(docs_.size() + 1);
+                const auto docNumber = static_cast<int16_t>(state_.docs.size() + 1);
                 Built built = BuildDocGraph(docNumber, fields);
-                maxNumOfSteps_ = std::max(maxNumOfSteps_, built.steps);
+                state_.maxNumOfSteps = std::max(state_.maxNumOfSteps, built.steps);
                 if (built.graph) {
                     auto doc = std::make_unique<DocumentInfo>();
                     doc->UpdatedBy = std::move(built.graph);
-                    docs_.push_back(std::move(doc));
+                    state_.docs.push_back(std::move(doc));
                     if (progress) {
                         progress->SetDocuments(docNumber);
                         progress->Repaint();
                     }
-                    readDocumentFields(*docs_.back(), docNumber, fields);
+                    readDocumentFields(*state_.docs.back(), docNumber, fields);
                 }
                 notes->nNoteClose();
             } else if (notes->nIsCategory() == 0) {
@@ -313,15 +324,15 @@ bool Workflow::Append() {
             logFailure(QStringLiteral("the access library is incomplete: ") + notes->sErrorText());
             return false;
         }
-        if (docs_.empty()) {
+        if (state_.docs.empty()) {
             logFailure(QStringLiteral("the view holds no document with agent or task entries"));
             return false;
         }
-        docs_.shrink_to_fit();
+        state_.docs.shrink_to_fit();
     } catch (const std::exception& e) {
         if (progress) progress->Unload();
         logFailure(QStringLiteral("import of document %1 failed: %2")
-                       .arg(docs_.size() + 1)
+                       .arg(state_.docs.size() + 1)
                        .arg(QString::fromUtf8(e.what())));
         return false;
     }
@@ -341,11 +352,11 @@ void Workflow::readDocumentFields(DocumentInfo& info, int16_t docNumber, const F
     if (info.WFJob.isEmpty()) info.WFJob = Key(docNumber);
     if (notes.FieldIsPresent(fields.created)) {
         info.SetCreated(notes.TimeDateField(fields.created));
-        lastUpdate_ = std::max(lastUpdate_, info.Created());
+        state_.lastUpdate = std::max(state_.lastUpdate, info.Created());
     }
     if (notes.FieldIsPresent(fields.modified)) {
         info.SetModified(notes.TimeDateField(fields.modified));
-        lastUpdate_ = std::max(lastUpdate_, info.Modified());
+        state_.lastUpdate = std::max(state_.lastUpdate, info.Modified());
     }
     info.ID = notes.nGetNoteID();
     info.Selected = true;
@@ -416,19 +427,19 @@ Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const Fields& fields)
         PendingStep pending;
         int16_t fullAgent = 0;
         int16_t task = 0;
-        if (agentsPresent_) {
+        if (state_.agentsPresent) {
             QStringView text = i <= agentCount ? agents[static_cast<size_t>(i - 1)] : QStringView();
             if (text.isEmpty()) text = fields.defaultAgent;
             fullAgent = nameNumber(text, buffers_.agentsSeen, true);
             const int16_t agent = registerAgent(fullAgent, docNumber);
-            if (tasksPresent_) {
+            if (state_.tasksPresent) {
                 QStringView taskText = i <= taskCount ? tasks[static_cast<size_t>(i - 1)] : QStringView();
                 if (taskText.isEmpty()) taskText = fields.defaultTask;
                 task = nameNumber(taskText, buffers_.tasksSeen, false);
                 registerTask(task, docNumber);
                 registerAgentTask(agent, task, fullAgent, &taskText, docNumber);
             }
-        } else if (tasksPresent_) {
+        } else if (state_.tasksPresent) {
             QStringView text = i <= taskCount ? tasks[static_cast<size_t>(i - 1)] : QStringView();
             if (text.isEmpty()) text = fields.defaultTask;
             task = nameNumber(text, buffers_.tasksSeen, false);
@@ -479,18 +490,18 @@ Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const Fields& fields)
 }
 
 int16_t Workflow::fullAgentNumber(QStringView name) {
-    auto found = fullAgentOfText_.find(name);
-    if (found != fullAgentOfText_.end()) return found->second;
-    int16_t number = mapAvailableAgents_->AddAgent(name.toString());
-    fullAgentOfText_.emplace(name.toString(), number);
+    auto found = state_.fullAgentOfText.find(name);
+    if (found != state_.fullAgentOfText.end()) return found->second;
+    int16_t number = state_.mapAvailableAgents->AddAgent(name.toString());
+    state_.fullAgentOfText.emplace(name.toString(), number);
     return number;
 }
 
 int16_t Workflow::taskNumber(QStringView name) {
-    auto found = taskOfText_.find(name);
-    if (found != taskOfText_.end()) return found->second;
+    auto found = state_.taskOfText.find(name);
+    if (found != state_.taskOfText.end()) return found->second;
     int16_t number = mapTasks->AddTask(name.toString());
-    taskOfText_.emplace(name.toString(), number);
+    state_.taskOfText.emplace(name.toString(), number);
     return number;
 }
 
@@ -516,10 +527,10 @@ std::optional<Workflow::StepNumbers> Workflow::ParsePredecessor(QStringView refe
 
     // References mostly name steps of their own document, whose names were just looked up.
     StepNumbers step;
-    if (agentsPresent_)
+    if (state_.agentsPresent)
         step.agent =
             nameNumber(agent.isEmpty() ? QStringView(fields.defaultAgent) : agent, buffers_.agentsSeen, true);
-    if (tasksPresent_)
+    if (state_.tasksPresent)
         step.task =
             nameNumber(task.isEmpty() ? QStringView(fields.defaultTask) : task, buffers_.tasksSeen, false);
     step.number = LenientInt16(number);
@@ -527,36 +538,36 @@ std::optional<Workflow::StepNumbers> Workflow::ParsePredecessor(QStringView refe
 }
 
 void Workflow::Delete() {
-    docs_.clear();
+    state_.docs.clear();
 }
 
 // ---- Selection and filter -------------------------------------------------------------------------
 
 void Workflow::markAll(bool selected) {
-    for (auto& doc : docs_)
+    for (auto& doc : state_.docs)
         doc->Selected = selected;
 }
 
 void Workflow::SetSelectedAgents(ItemListPtr NewAgents) {
     if (!NewAgents) return;
-    selectedAgents_ = std::move(NewAgents);
-    selectedTasks_ = availableTasks_;
+    state_.selectedAgents = std::move(NewAgents);
+    state_.selectedTasks = state_.availableTasks;
     markAll(false);
-    for (int16_t agent : *selectedAgents_)
-        if (const std::vector<int16_t>* docs = docsByAgent_.Find(agent))
+    for (int16_t agent : *state_.selectedAgents)
+        if (const std::vector<int16_t>* docs = state_.docsByAgent.Find(agent))
             for (int16_t d : *docs)
-                docs_[static_cast<size_t>(d - 1)]->Selected = true;
+                state_.docs[static_cast<size_t>(d - 1)]->Selected = true;
 }
 
 void Workflow::SetSelectedTasks(ItemListPtr NewTasks) {
     if (!NewTasks) return;
-    selectedTasks_ = std::move(NewTasks);
-    selectedAgents_ = availableAgents_;
+    state_.selectedTasks = std::move(NewTasks);
+    state_.selectedAgents = state_.availableAgents;
     markAll(false);
-    for (int16_t task : *selectedTasks_)
-        if (const std::vector<int16_t>* docs = docsByTask_.Find(task))
+    for (int16_t task : *state_.selectedTasks)
+        if (const std::vector<int16_t>* docs = state_.docsByTask.Find(task))
             for (int16_t d : *docs)
-                docs_[static_cast<size_t>(d - 1)]->Selected = true;
+                state_.docs[static_cast<size_t>(d - 1)]->Selected = true;
 }
 
 void Workflow::SetSelectedDocs(const DocList* colDocs) {
@@ -564,16 +575,16 @@ void Workflow::SetSelectedDocs(const DocList* colDocs) {
     markAll(false);
     for (const auto& label : *colDocs)
         if (label && label->DocNumber >= 1 && label->DocNumber <= NumOfDocs())
-            docs_[static_cast<size_t>(label->DocNumber - 1)]->Selected = true;
+            state_.docs[static_cast<size_t>(label->DocNumber - 1)]->Selected = true;
 
     // Task numbers stay (mapTasks is kept); agents and combinations are numbered afresh.
-    if (agentsPresent_) newAgentContainers();
-    if (tasksPresent_) newTaskContainers();
-    tasksFromSelection_ = true;
+    if (state_.agentsPresent) newAgentContainers();
+    if (state_.tasksPresent) newTaskContainers();
+    state_.tasksFromSelection = true;
     for (int16_t i : OneTo(NumOfDocs())) {
-        const DocumentInfo& doc = *docs_[static_cast<size_t>(i - 1)];
+        const DocumentInfo& doc = *state_.docs[static_cast<size_t>(i - 1)];
         if (!doc.Selected) continue;
-        docCursor_ = i;
+        state_.docCursor = i;
         if (doc.UpdatedBy) RegisterDocSteps(*doc.UpdatedBy, i, true);
     }
     if (mapAgents) mapAgents->Compact();
@@ -581,32 +592,32 @@ void Workflow::SetSelectedDocs(const DocList* colDocs) {
 }
 
 void Workflow::SetAgentFilter(int16_t nNewFilter) {
-    if (!settings_ || nNewFilter == settings_->AgentFilter) return;
-    settings_->AgentFilter = nNewFilter;
+    if (!state_.settings || nNewFilter == state_.settings->AgentFilter) return;
+    state_.settings->AgentFilter = nNewFilter;
     // Without agents there is nothing to cut; before the import nothing to renumber.
-    if (docs_.empty() || !agentsPresent_ || !mapAvailableAgents_) return;
+    if (state_.docs.empty() || !state_.agentsPresent || !state_.mapAvailableAgents) return;
 
     newAgentContainers();
-    mapAvailableAgents_->SetFilter(nNewFilter);
-    for (int16_t k : OneTo(mapAvailableAgents_->NumOfAgents())) {
-        int16_t number = mapAgents->AddAgent(mapAvailableAgents_->GetAgentName(k));
-        if (!docsByAgent_.Has(number)) {
-            availableAgents_->Add(number, Key(number));
-            selectedAgents_->Add(number, Key(number));
-            docsByAgent_.Create(number);
+    state_.mapAvailableAgents->SetFilter(nNewFilter);
+    for (int16_t k : OneTo(state_.mapAvailableAgents->NumOfAgents())) {
+        int16_t number = mapAgents->AddAgent(state_.mapAvailableAgents->GetAgentName(k));
+        if (!state_.docsByAgent.Has(number)) {
+            state_.availableAgents->Add(number, Key(number));
+            state_.selectedAgents->Add(number, Key(number));
+            state_.docsByAgent.Create(number);
         }
     }
     // Every document is selected again, so task containers left from a selection of documents
     // would miss the others: rebuild them over all documents (task numbers do not change).
-    const bool rebuildTasks = tasksPresent_ && tasksFromSelection_;
+    const bool rebuildTasks = state_.tasksPresent && state_.tasksFromSelection;
     if (rebuildTasks) {
         newTaskContainers();
-        tasksFromSelection_ = false;
+        state_.tasksFromSelection = false;
     }
     for (int16_t i : OneTo(NumOfDocs())) {
-        DocumentInfo& doc = *docs_[static_cast<size_t>(i - 1)];
+        DocumentInfo& doc = *state_.docs[static_cast<size_t>(i - 1)];
         doc.Selected = true;
-        docCursor_ = i;
+        state_.docCursor = i;
         if (doc.UpdatedBy) RegisterDocSteps(*doc.UpdatedBy, i, rebuildTasks, true);
     }
     mapAgents->Compact();
@@ -660,36 +671,36 @@ void Workflow::ResetPointers() {
 }
 
 void Workflow::ResetDocPointer() {
-    docCursor_ = 1;
+    state_.docCursor = 1;
     if (!DocSelected(1)) NextDoc();
 }
 
 int16_t Workflow::SetDocPointer(int16_t nPosition, bool bIgnoreSelection) {
     if (nPosition < 1 || nPosition > NumOfDocs())
-        docCursor_ = 0;
+        state_.docCursor = 0;
     else
-        docCursor_ = bIgnoreSelection || DocSelected(nPosition) ? nPosition : int16_t(0);
-    return static_cast<int16_t>(docCursor_);
+        state_.docCursor = bIgnoreSelection || DocSelected(nPosition) ? nPosition : int16_t(0);
+    return static_cast<int16_t>(state_.docCursor);
 }
 
 void Workflow::NextDoc() {
-    if (docCursor_ > NumOfDocs()) return;
+    if (state_.docCursor > NumOfDocs()) return;
     do
-        ++docCursor_;
-    while (docCursor_ <= NumOfDocs() && !DocSelected(static_cast<int16_t>(docCursor_)));
+        ++state_.docCursor;
+    while (state_.docCursor <= NumOfDocs() && !DocSelected(static_cast<int16_t>(state_.docCursor)));
 }
 
 void Workflow::NextWFStep() {
-    if (stepCursor_ <= maxNumOfSteps_) ++stepCursor_;
+    if (stepCursor_ <= state_.maxNumOfSteps) ++stepCursor_;
 }
 
 bool Workflow::SetWFStepPointer(int16_t nVal) {
     stepCursor_ = nVal;
-    return nVal <= maxNumOfSteps_;
+    return nVal <= state_.maxNumOfSteps;
 }
 
 const DocumentInfo* Workflow::Document(int16_t doc) const {
-    return doc >= 1 && doc <= NumOfDocs() ? docs_[static_cast<size_t>(doc - 1)].get() : nullptr;
+    return doc >= 1 && doc <= NumOfDocs() ? state_.docs[static_cast<size_t>(doc - 1)].get() : nullptr;
 }
 
 QString Workflow::DocType(int16_t doc) const {
@@ -727,11 +738,11 @@ std::shared_ptr<TaskInfo> Workflow::MakeTaskInfo(const WSTask& w) const {
     info->TaskNumber = w.TaskNumber;
     info->WorkStep = w.WorkStep;
     info->ID = w.GetTaskID();
-    if (agentsPresent_) {
+    if (state_.agentsPresent) {
         // A step whose agent is unknown to the current mapping (its document lies outside a
         // selection the mapping was rebuilt from) answers 0 rather than failing.
         info->AgentNumber = agentNumberOf(w.AgentNumber);
-        if (tasksPresent_) info->AgentTaskNumber = agentTaskNumberOf(info->AgentNumber, w.TaskNumber);
+        if (state_.tasksPresent) info->AgentTaskNumber = agentTaskNumberOf(info->AgentNumber, w.TaskNumber);
     }
     return info;
 }
@@ -741,9 +752,9 @@ StepInfo Workflow::stepInfo(const WSTask& w, int16_t vertex) const {
     info.TaskNumber = w.TaskNumber;
     info.WorkStep = w.WorkStep;
     info.Vertex = vertex;
-    if (agentsPresent_) {
+    if (state_.agentsPresent) {
         info.AgentNumber = agentNumberOf(w.AgentNumber);
-        if (tasksPresent_) info.AgentTaskNumber = agentTaskNumberOf(info.AgentNumber, w.TaskNumber);
+        if (state_.tasksPresent) info.AgentTaskNumber = agentTaskNumberOf(info.AgentNumber, w.TaskNumber);
     }
     return info;
 }
