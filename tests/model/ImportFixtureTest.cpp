@@ -136,6 +136,20 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"branches", "steps",
                  StepFields() << "--view"
                               << "branches"},
+        // Only the counts: documents, steps over all documents, agents, tasks, worksteps.
+        ToolCase{"branches-summary", "steps",
+                 StepFields() << "--view"
+                              << "branches"
+                              << "--summary"},
+        ToolCase{"summary-of-a-difference", "steps",
+                 StepFields() << "--view"
+                              << "branches"
+                              << "--summary"
+                              << "--diff-db"
+                              << "steps.nsf"
+                              << "--diff-view"
+                              << "chains",
+                 1, "--summary prints one workflow"},
         // Full-name numbers against filtered numbers, and task registration order.
         ToolCase{"references", "steps",
                  StepFields() << "--view"
