@@ -222,8 +222,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+                cpuTimes_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
@@ -231,8 +233,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
         auto ratio = [this](const char* what, const char* of, const char* label) {
             auto a = times_.find(what);
             auto b = times_.find(of);
+            // The CPU ratio tells more than the real one on a machine shared with other work.
             if (a != times_.end() && b != times_.end() && b->second > 0)
-                std::cout << label << ": " << a->second / b->second << "\n";
+                std::cout << label << ": " << a->second / b->second << " (CPU time "
+                          << cpuTimes_[what] / cpuTimes_[of] << ")\n";
         };
         ratio("BM_Import", "BM_SqliteScan", "import / SQLite scan");
         ratio("BM_Import", "BM_WalkAlone", "import / walk alone");
@@ -246,6 +250,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   private:
     std::map<std::string, double> times_;
+    std::map<std::string, double> cpuTimes_;
 };
 } // namespace
 

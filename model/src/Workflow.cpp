@@ -162,6 +162,7 @@ int16_t Workflow::registerAgent(int16_t fullNumber, int16_t doc) {
             state_.agentOfFullName.resize(static_cast<size_t>(fullNumber) + 1, 0);
         state_.agentOfFullName[static_cast<size_t>(fullNumber)] = number;
     }
+    if (state_.docsByAgent.ListedLast(number, doc)) return number;
     if (!state_.docsByAgent.Has(number)) {
         state_.availableAgents->Add(number, Key(number));
         state_.selectedAgents->Add(number, Key(number));
@@ -173,6 +174,7 @@ int16_t Workflow::registerAgent(int16_t fullNumber, int16_t doc) {
 void Workflow::registerTask(int16_t task, int16_t doc) {
     // A task first met in a predecessor reference is in mapTasks but not yet here: the index
     // entry, not the mapping's new-name flag, tells whether it is registered.
+    if (state_.docsByTask.ListedLast(task, doc)) return;
     if (!state_.docsByTask.Has(task)) {
         state_.availableTasks->Add(task, Key(task));
         state_.selectedTasks->Add(task, Key(task));
