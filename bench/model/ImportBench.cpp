@@ -1,12 +1,15 @@
-// The import of a view of 32,767 cases with ten steps each, against the walk alone: the same
-// calls through the same wrapper, reading the same fields, without building anything. Both run in
-// one process on one database; the ratio and the peak memory are printed at the end.
+// The import of a view of 32,767 cases with ten steps each, as the program runs it (trace log on),
+// against a plain SQLite scan of the same rows and against the walk alone (the same calls through
+// the same wrapper, reading the same fields, without building anything); and a walk over every
+// document's steps level by level through the cursor-free queries. All run in one process on one
+// database; the ratios and the memory the imported workflow holds are printed at the end.
 #include "workflow_db.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/LoadedNotesLibrary.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
+#include "model/OneTo.h"
 #include "model/Workflow.h"
 
 #include <QCoreApplication>
@@ -17,7 +20,9 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <iostream>
+#include <malloc.h>
 #include <map>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -54,6 +59,11 @@ long ResidentKilobytes() {
         std::fclose(f);
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Bytes the heap hands out: the memory a workflow holds, without what the allocator keeps aside.
+long HeapBytes() {
+    return static_cast<long>(mallinfo2().uordblks);
 }
 
 // What the import reads of the open view, and nothing more.
@@ -94,11 +104,44 @@ struct OpenView {
     OpenView& operator=(const OpenView&) = delete;
 };
 
-// Memory around the first import of the run: resident before and after, and the process's peak.
+// Memory around the first import of the run: resident and heap before and after, and the process's
+// peak.
 struct Memory {
     long before = 0, after = 0, peak = 0;
+    long heapBefore = 0, heapAfter = 0;
 };
 Memory g_walk, g_import;
+// The first workflow imported, kept for the walk over its steps.
+std::unique_ptr<Workflow> g_workflow;
+QString g_dataDir;
+
+// One statement over every stored document row, touching each row's items.
+void BM_SqliteScan(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    const QByteArray path = QFile::encodeName(g_dataDir + u'/' + QLatin1String(bench::kWorkflowFile));
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return state.SkipWithError("the database cannot be opened with SQLite");
+    }
+    size_t rows = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT id, items FROM notes WHERE class = 1", -1, &st, nullptr);
+        size_t bytes = 0;
+        rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const auto* blob = static_cast<const unsigned char*>(sqlite3_column_blob(st, 1));
+            const int n = sqlite3_column_bytes(st, 1);
+            bytes += static_cast<size_t>(n) + (n ? blob[n - 1] : 0);
+            ++rows;
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(bytes);
+    }
+    sqlite3_close(db);
+    if (rows != kDocuments) state.SkipWithError("wrong row count");
+    state.counters["documents"] = static_cast<double>(rows);
+}
 
 void BM_WalkAlone(benchmark::State& state) {
     auto settings = Settings();
@@ -119,49 +162,95 @@ void BM_Import(benchmark::State& state) {
     std::vector<std::unique_ptr<Workflow>> kept;
     for (auto _ : state) {
         const bool first = g_import.peak == 0;
-        if (first) g_import.before = ResidentKilobytes();
-        OpenView open(*settings);
+        if (first) {
+            g_import.before = ResidentKilobytes();
+            g_import.heapBefore = HeapBytes();
+        }
         auto wf = std::make_unique<Workflow>();
         wf->SetTheSettings(settings);
-        if (!wf->Read()) {
-            state.SkipWithError(qPrintable(wf->ImportFailure()));
-            return;
+        {
+            OpenView open(*settings);
+            if (!wf->Read()) {
+                state.SkipWithError(qPrintable(wf->ImportFailure()));
+                return;
+            }
         }
         kept.push_back(std::move(wf));
+        // Measured once the view is closed: what stays is the workflow's.
         if (first) {
             g_import.after = ResidentKilobytes();
+            g_import.heapAfter = HeapBytes();
             g_import.peak = PeakKilobytes();
         }
     }
+    state.counters["held_MB"] =
+        static_cast<double>(g_import.heapAfter - g_import.heapBefore) / (1024.0 * 1024.0);
     state.counters["documents"] = kept.empty() ? 0 : kept.front()->NumOfDocs();
     state.counters["max_steps"] = kept.empty() ? 0 : kept.front()->MaxNumOfSteps();
+    if (!kept.empty() && !g_workflow) g_workflow = std::move(kept.front());
 }
 
+// Every document's steps level by level, as the graphs and statistics read them, with the step
+// counts per agent, task and combination.
+void BM_WalkLevels(benchmark::State& state) {
+    if (!g_workflow) return state.SkipWithError("no workflow imported");
+    const Workflow& wf = *g_workflow;
+    std::vector<StepInfo> steps;
+    StepCounts counts;
+    long visited = 0;
+    for (auto _ : state) {
+        visited = 0;
+        counts = StepCounts();
+        for (int16_t doc : OneTo(wf.NumOfDocs())) {
+            for (int16_t level : OneTo(wf.MaxNumOfSteps())) {
+                wf.StepsAt(doc, level, steps);
+                visited += static_cast<long>(steps.size());
+            }
+            wf.CountSteps(doc, counts);
+        }
+        benchmark::DoNotOptimize(counts);
+    }
+    state.counters["steps"] = static_cast<double>(visited);
+}
+
+BENCHMARK(BM_SqliteScan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WalkAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WalkLevels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+                cpuTimes_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        auto walk = times_.find("BM_WalkAlone");
-        auto import = times_.find("BM_Import");
-        if (walk != times_.end() && import != times_.end() && walk->second > 0)
-            std::cout << "import / walk alone: " << import->second / walk->second << "\n";
+        auto ratio = [this](const char* what, const char* of, const char* label) {
+            auto a = times_.find(what);
+            auto b = times_.find(of);
+            // The CPU ratio tells more than the real one on a machine shared with other work.
+            if (a != times_.end() && b != times_.end() && b->second > 0)
+                std::cout << label << ": " << a->second / b->second << " (CPU time "
+                          << cpuTimes_[what] / cpuTimes_[of] << ")\n";
+        };
+        ratio("BM_Import", "BM_SqliteScan", "import / SQLite scan");
+        ratio("BM_Import", "BM_WalkAlone", "import / walk alone");
+        ratio("BM_WalkLevels", "BM_Import", "level walk / import");
         std::cout << "process peak after the walks: " << g_walk.peak / 1024
                   << " MB; after the first import: " << g_import.peak / 1024
-                  << " MB; the imported workflow holds " << (g_import.after - g_import.before) / 1024
-                  << " MB\n";
+                  << " MB; the imported workflow holds "
+                  << static_cast<double>(g_import.heapAfter - g_import.heapBefore) / (1024.0 * 1024.0)
+                  << " MB of heap (" << (g_import.after - g_import.before) / 1024 << " MB resident)\n";
     }
 
   private:
     std::map<std::string, double> times_;
+    std::map<std::string, double> cpuTimes_;
 };
 } // namespace
 
@@ -185,6 +274,7 @@ int main(int argc, char** argv) {
         }
     }
     qputenv("NOTESRT_DATA", QFile::encodeName(data));
+    g_dataDir = data;
 
     // As in the program: the trace log (every step object writes its lines), settings, the library.
     if (!qEnvironmentVariableIsSet("KELVO_BENCH_NO_TRACE"))
@@ -198,6 +288,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
+    g_workflow.reset();
     TheNotesAccess.reset();
     TheApplicationInfo.reset();
     TheDebug.reset();

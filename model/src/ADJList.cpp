@@ -12,12 +12,20 @@
 
 int16_t ADJList::InsertVertex(std::shared_ptr<WSTask> v) {
     int16_t number = mapVertices_.AddTask(std::move(v));
-    if (mapVertices_.NewTask()) {
-        auto vertex = std::make_unique<ADJVertex>();
-        vertex->VertexID = number;
-        vertices_.push_back(std::move(vertex));
-    }
+    if (mapVertices_.NewTask()) vertices_.emplace_back().VertexID = number;
     return number;
+}
+
+std::shared_ptr<WSTask> ADJList::NewStep() {
+    if (!block_ || block_->steps.size() == block_->steps.capacity()) return std::make_shared<WSTask>();
+    // The block never grows: a step handed out keeps its place.
+    return std::shared_ptr<WSTask>(block_, &block_->steps.emplace_back());
+}
+
+std::shared_ptr<WSTask> ADJList::NewStep(TraceToken::Announced announced) {
+    if (!block_ || block_->steps.size() == block_->steps.capacity())
+        return std::make_shared<WSTask>(announced);
+    return std::shared_ptr<WSTask>(block_, &block_->steps.emplace_back(announced));
 }
 
 void ADJList::InsertEdge(std::shared_ptr<WSTask> v, std::shared_ptr<WSTask> w) {
@@ -31,8 +39,8 @@ void ADJList::InsertEdge(std::shared_ptr<WSTask> v, std::shared_ptr<WSTask> w) {
 void ADJList::InsertEdge(int16_t nv, int16_t nw) {
     if (!GetADJVertex(nv) || !GetADJVertex(nw))
         throw ModelError(QStringLiteral("Edge %1 to %2 between vertices that do not exist").arg(nv).arg(nw));
-    ADJVertex& from = *vertices_[static_cast<size_t>(nv - 1)];
-    ADJVertex& to = *vertices_[static_cast<size_t>(nw - 1)];
+    ADJVertex& from = vertices_[static_cast<size_t>(nv - 1)];
+    ADJVertex& to = vertices_[static_cast<size_t>(nw - 1)];
     if (from.OutGrad() == 32767 || to.InGrad() == 32767)
         throw ModelError(QStringLiteral("More than 32767 edges at one step"));
     from.AddSuccessor(nw);
@@ -40,15 +48,14 @@ void ADJList::InsertEdge(int16_t nv, int16_t nw) {
 }
 
 const ADJVertex* ADJList::GetADJVertex(int16_t nNumber) const {
-    return nNumber >= 1 && nNumber <= NumOfTasks() ? vertices_[static_cast<size_t>(nNumber - 1)].get()
-                                                   : nullptr;
+    return nNumber >= 1 && nNumber <= NumOfTasks() ? &vertices_[static_cast<size_t>(nNumber - 1)] : nullptr;
 }
 
 const ADJVertex* ADJList::vertexOf(const QString& id) const {
     return GetADJVertex(mapVertices_.GetTaskNumber(id));
 }
 
-QList<std::shared_ptr<WSTask>> ADJList::stepsOf(const QVector<int16_t>& numbers) const {
+QList<std::shared_ptr<WSTask>> ADJList::stepsOf(const VertexList& numbers) const {
     QList<std::shared_ptr<WSTask>> steps;
     steps.reserve(numbers.size());
     for (int16_t n : numbers)
@@ -58,12 +65,12 @@ QList<std::shared_ptr<WSTask>> ADJList::stepsOf(const QVector<int16_t>& numbers)
 
 QList<std::shared_ptr<WSTask>> ADJList::GetAdj(const QString& vID) const {
     const ADJVertex* vertex = vertexOf(vID);
-    return vertex ? stepsOf(vertex->Successors()) : QList<std::shared_ptr<WSTask>>();
+    return vertex ? stepsOf(vertex->SuccessorList()) : QList<std::shared_ptr<WSTask>>();
 }
 
 QList<std::shared_ptr<WSTask>> ADJList::GetInc(const QString& vID) const {
     const ADJVertex* vertex = vertexOf(vID);
-    return vertex ? stepsOf(vertex->Predecessors()) : QList<std::shared_ptr<WSTask>>();
+    return vertex ? stepsOf(vertex->PredecessorList()) : QList<std::shared_ptr<WSTask>>();
 }
 
 QVector<int16_t> ADJList::GetIncNumbers(const WSTask& v) const {
@@ -83,10 +90,8 @@ int16_t ADJList::InGrad(const WSTask& v) const {
 
 Collection<std::shared_ptr<WSTask>> ADJList::GetVertexAtStep(int16_t nStep) const {
     Collection<std::shared_ptr<WSTask>> steps;
-    for (int16_t k : OneTo(NumOfTasks())) {
-        std::shared_ptr<WSTask> step = mapVertices_.GetTask(k);
-        if (step->WorkStep == nStep) steps.Add(step, QString::number(k));
-    }
+    for (int16_t k : OneTo(NumOfTasks()))
+        if (mapVertices_.Task(k).WorkStep == nStep) steps.Add(mapVertices_.GetTask(k), QString::number(k));
     return steps;
 }
 
@@ -101,11 +106,17 @@ void ADJList::Reserve(int16_t vertices) {
     if (vertices <= 0) return;
     mapVertices_.Reserve(vertices);
     vertices_.reserve(static_cast<size_t>(vertices));
+    if (!block_ || block_->steps.empty()) {
+        block_ = std::make_shared<StepBlock>();
+        block_->steps.reserve(static_cast<size_t>(vertices));
+    }
 }
 
 void ADJList::Compact() {
     mapVertices_.Compact();
     vertices_.shrink_to_fit();
+    // The steps made so far stay with the mapping; later ones are made on their own.
+    block_.reset();
 }
 
 int16_t ADJList::AssignWorkSteps() {
@@ -113,23 +124,32 @@ int16_t ADJList::AssignWorkSteps() {
     int16_t highest = 0;
     if (n == 0) return 0;
     // Kahn's algorithm on vertex numbers; duplicate edges count (and are taken off) twice.
-    std::vector<int> inDegree(static_cast<size_t>(n) + 1, 0);
+    // Small graphs (nearly all) count in a buffer on the stack.
+    constexpr int16_t kSmall = 64;
+    int small[kSmall + 1];
+    std::vector<int> large;
+    int* inDegree = small;
+    if (n > kSmall) {
+        large.resize(static_cast<size_t>(n) + 1);
+        inDegree = large.data();
+    }
     queue<int16_t> pending;
+    pending.Reserve(static_cast<size_t>(n));
     for (int16_t i : OneTo(n)) {
-        inDegree[static_cast<size_t>(i)] = vertices_[static_cast<size_t>(i - 1)]->InGrad();
-        if (inDegree[static_cast<size_t>(i)] == 0) {
-            mapVertices_.GetTask(i)->WorkStep = 1;
+        inDegree[i] = vertices_[static_cast<size_t>(i - 1)].InGrad();
+        if (inDegree[i] == 0) {
+            mapVertices_.Task(i).WorkStep = 1;
             pending.EnQueue(i);
             highest = 1;
         }
     }
     while (pending.NumOfElements() > 0) {
         int16_t v = pending.DeQueue();
-        auto level = static_cast<int16_t>(mapVertices_.GetTask(v)->WorkStep + 1);
-        for (int16_t w : vertices_[static_cast<size_t>(v - 1)]->Successors()) {
-            if (--inDegree[static_cast<size_t>(w)] == 0) {
+        auto level = static_cast<int16_t>(mapVertices_.Task(v).WorkStep + 1);
+        for (int16_t w : vertices_[static_cast<size_t>(v - 1)].SuccessorList()) {
+            if (--inDegree[w] == 0) {
                 pending.EnQueue(w);
-                mapVertices_.GetTask(w)->WorkStep = level;
+                mapVertices_.Task(w).WorkStep = level;
                 highest = std::max(highest, level);
             }
         }
@@ -140,8 +160,8 @@ int16_t ADJList::AssignWorkSteps() {
 void ADJList::Save(BinaryWriter& out) const {
     mapVertices_.Save(out);
     out.WriteInt16(static_cast<int16_t>(vertices_.size()));
-    for (const auto& vertex : vertices_)
-        vertex->Save(out);
+    for (const ADJVertex& vertex : vertices_)
+        vertex.Save(out);
 }
 
 void ADJList::Load(BinaryReader& in) {
@@ -182,6 +202,11 @@ void ADJList::Load(BinaryReader& in) {
     for (int balance : std::as_const(edges))
         if (balance != 0) throw ModelError(QStringLiteral("Predecessor and successor lists disagree"));
 
+    std::vector<ADJVertex> records;
+    records.reserve(vertices.size());
+    for (auto& vertex : vertices)
+        records.push_back(std::move(*vertex)); // a move, so no new records in the trace
     mapVertices_ = std::move(steps);
-    vertices_ = std::move(vertices);
+    block_.reset();
+    vertices_ = std::move(records);
 }

@@ -4,11 +4,15 @@
 #include "model/BinaryWriter.h"
 #include "model/ModelError.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 namespace {
 // A vertex reference carries the type code of a 16-bit integer before the number.
 constexpr int16_t kReferenceType = 2;
 
-void WriteList(BinaryWriter& out, const QVector<int16_t>& list) {
+void WriteList(BinaryWriter& out, const VertexList& list) {
     out.WriteInt16(static_cast<int16_t>(list.size()));
     for (int16_t v : list) {
         out.WriteInt16(kReferenceType);
@@ -31,6 +35,66 @@ QVector<int16_t> ReadList(BinaryReader& in, const char* field) {
 }
 } // namespace
 
+VertexList::VertexList(VertexList&& other) noexcept : size_(other.size_), capacity_(other.capacity_) {
+    if (other.onHeap())
+        heap_ = other.heap_;
+    else
+        std::memcpy(inline_, other.inline_, sizeof inline_);
+    other.size_ = 0;
+    other.capacity_ = kInline;
+}
+
+VertexList& VertexList::operator=(const VertexList& other) {
+    if (this != &other) assign(other.begin(), other.size_);
+    return *this;
+}
+
+VertexList& VertexList::operator=(VertexList&& other) noexcept {
+    if (this == &other) return *this;
+    release();
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    if (other.onHeap())
+        heap_ = other.heap_;
+    else
+        std::memcpy(inline_, other.inline_, sizeof inline_);
+    other.size_ = 0;
+    other.capacity_ = kInline;
+    return *this;
+}
+
+void VertexList::release() {
+    if (onHeap()) delete[] heap_;
+    size_ = 0;
+    capacity_ = kInline;
+}
+
+void VertexList::append(int16_t v) {
+    if (size_ == capacity_) {
+        if (size_ == 32767) throw ModelError(QStringLiteral("More than 32767 edges at one step"));
+        const auto grown = static_cast<uint16_t>(std::min(2 * capacity_, 32767));
+        auto* numbers = new int16_t[grown];
+        std::memcpy(numbers, begin(), static_cast<size_t>(size_) * sizeof(int16_t));
+        if (onHeap()) delete[] heap_;
+        heap_ = numbers;
+        capacity_ = grown;
+    }
+    (onHeap() ? heap_ : inline_)[size_++] = v;
+}
+
+void VertexList::assign(const int16_t* numbers, int count) {
+    if (count > 32767) throw ModelError(QStringLiteral("More than 32767 edges at one step"));
+    if (count > capacity_) {
+        auto* grown = new int16_t[static_cast<size_t>(count)];
+        release();
+        heap_ = grown;
+        capacity_ = static_cast<uint16_t>(count);
+    }
+    if (count > 0)
+        std::memmove(onHeap() ? heap_ : inline_, numbers, static_cast<size_t>(count) * sizeof(int16_t));
+    size_ = static_cast<uint16_t>(count);
+}
+
 void ADJVertex::Save(BinaryWriter& out) const {
     out.WriteInt16(VertexID);
     WriteList(out, predecessors_);
@@ -42,6 +106,6 @@ void ADJVertex::Load(BinaryReader& in) {
     QVector<int16_t> predecessors = ReadList(in, "predecessor list");
     QVector<int16_t> successors = ReadList(in, "successor list");
     VertexID = id;
-    predecessors_ = std::move(predecessors);
-    successors_ = std::move(successors);
+    SetPredecessors(predecessors);
+    SetSuccessors(successors);
 }

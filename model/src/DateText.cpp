@@ -3,6 +3,7 @@
 #include <QDate>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 constexpr qint64 kSecondsPerDay = 86400;
@@ -10,19 +11,19 @@ constexpr qint64 kSecondsPerDay = 86400;
 constexpr qint64 kDayZero = 2415019;
 
 // Reads `width` digits at `pos`; -1 when any of them is not a digit.
-int Digits(const QString& text, qsizetype pos, int width) {
+template <typename Text> int Digits(const Text& text, qsizetype pos, int width) {
     int value = 0;
     for (int i = 0; i < width; ++i) {
-        QChar c = text.at(pos + i);
+        const char16_t c = text[pos + i];
         if (c < u'0' || c > u'9') return -1;
-        value = value * 10 + (c.unicode() - u'0');
+        value = value * 10 + (c - u'0');
     }
     return value;
 }
 
 // "dd.MM.yyyy" at pos: the day number relative to day zero.
-bool ParseDay(const QString& text, qsizetype pos, qint64& day) {
-    if (text.at(pos + 2) != u'.' || text.at(pos + 5) != u'.') return false;
+template <typename Text> bool ParseDay(const Text& text, qsizetype pos, qint64& day) {
+    if (text[pos + 2] != u'.' || text[pos + 5] != u'.') return false;
     int d = Digits(text, pos, 2), m = Digits(text, pos + 3, 2), y = Digits(text, pos + 6, 4);
     if (d < 0 || m < 0 || y < 0) return false;
     QDate date(y, m, d);
@@ -32,8 +33,8 @@ bool ParseDay(const QString& text, qsizetype pos, qint64& day) {
 }
 
 // "HH:mm:ss" at pos: seconds since midnight.
-bool ParseTime(const QString& text, qsizetype pos, qint64& seconds) {
-    if (text.at(pos + 2) != u':' || text.at(pos + 5) != u':') return false;
+template <typename Text> bool ParseTime(const Text& text, qsizetype pos, qint64& seconds) {
+    if (text[pos + 2] != u':' || text[pos + 5] != u':') return false;
     int h = Digits(text, pos, 2), m = Digits(text, pos + 3, 2), s = Digits(text, pos + 6, 2);
     if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return false;
     seconds = h * 3600 + m * 60 + s;
@@ -46,12 +47,24 @@ double Compose(qint64 day, qint64 seconds) {
 }
 } // namespace
 
-double DateFromText(const QString& text) {
+namespace {
+// Characters of a text by position, as UTF-16 units or as bytes (any byte beyond ASCII is no digit
+// and no separator, so a UTF-8 text parses as its characters would).
+struct Units {
+    const QChar* data;
+    char16_t operator[](qsizetype i) const { return data[i].unicode(); }
+};
+struct Bytes {
+    const char* data;
+    char16_t operator[](qsizetype i) const { return static_cast<unsigned char>(data[i]); }
+};
+
+template <typename Text> double Parse(const Text& text, qsizetype size) {
     qint64 day = 0;
     qint64 seconds = 0;
-    switch (text.size()) {
+    switch (size) {
     case 19:
-        if (text.at(10) != u' ' || !ParseDay(text, 0, day) || !ParseTime(text, 11, seconds)) return 0.0;
+        if (text[10] != u' ' || !ParseDay(text, 0, day) || !ParseTime(text, 11, seconds)) return 0.0;
         return Compose(day, seconds);
     case 10:
         return ParseDay(text, 0, day) ? Compose(day, 0) : 0.0;
@@ -60,6 +73,15 @@ double DateFromText(const QString& text) {
     default:
         return 0.0;
     }
+}
+} // namespace
+
+double DateFromText(const QString& text) {
+    return Parse(Units{text.constData()}, text.size());
+}
+
+double DateFromUtf8(const char* text) {
+    return text ? Parse(Bytes{text}, static_cast<qsizetype>(std::strlen(text))) : 0.0;
 }
 
 QString DateToText(double date) {

@@ -18,11 +18,8 @@ void DocIndex::Create(int16_t item) {
     if (!list) list.emplace();
 }
 
-void DocIndex::AddDoc(int16_t item, int16_t doc) {
+void DocIndex::addNewDoc(int16_t item, int16_t doc) {
     if (item < 1) return;
-    // Registration goes document by document: mostly the document was just listed.
-    if (static_cast<size_t>(item) < last_.size() && last_[static_cast<size_t>(item)] == doc && doc != 0)
-        return;
     Create(item);
     std::vector<int16_t>& docs = *lists_[static_cast<size_t>(item)];
     // Documents come in ascending order, so the usual case is a look at the last one.

@@ -6,7 +6,9 @@
 #include "model/MyDebug.h"
 #include "model/StringHelpers.h"
 
+#include <QStringDecoder>
 #include <cstdio>
+#include <cstring>
 
 std::unique_ptr<NotesAccess> TheNotesAccess;
 
@@ -233,7 +235,26 @@ QString NotesAccess::sGetTextField(const QString& field) {
 }
 
 double NotesAccess::dGetTimeDateField(const QString& field) {
-    return DateFromText(StringFromPointer(library_->GetTimeDateField(Arg(field).constData())));
+    return DateFromUtf8(library_->GetTimeDateField(Arg(field).constData()));
+}
+
+bool NotesAccess::FieldIsPresent(const QByteArray& field) {
+    if (field.isEmpty()) return false;
+    return Status(library_->FieldIsPresent(field.constData())) != 0;
+}
+
+void NotesAccess::ReadTextField(const QByteArray& field, QString& out) {
+    const char* text = library_->GetTextField(field.constData());
+    const qsizetype bytes = text ? static_cast<qsizetype>(std::strlen(text)) : 0;
+    // UTF-16 takes at most one unit per UTF-8 byte; decoding in place keeps out's memory.
+    out.resize(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QChar* end = utf8.appendToBuffer(out.data(), QByteArrayView(text, bytes));
+    out.truncate(end - out.constData());
+}
+
+double NotesAccess::TimeDateField(const QByteArray& field) {
+    return DateFromUtf8(library_->GetTimeDateField(field.constData()));
 }
 
 int16_t NotesAccess::nFirstNote() {

@@ -43,20 +43,21 @@ int16_t VertexMapping::AddTask(std::shared_ptr<WSTask> NewTask) {
     }
     if (tasks_.size() >= 32767) throw ModelError(QStringLiteral("More than 32767 steps in one document"));
     newFlag_ = true;
-    tasks_.append(std::move(NewTask));
+    tasks_.push_back(std::move(NewTask));
     auto number = static_cast<int16_t>(tasks_.size());
     index(key, number);
     return number;
 }
 
 void VertexMapping::Compact() {
-    tasks_.squeeze();
+    tasks_.shrink_to_fit();
     keys_.shrink_to_fit();
     index_.squeeze();
 }
 
 std::shared_ptr<WSTask> VertexMapping::GetTask(int16_t nTaskNumber) const {
-    return nTaskNumber >= 1 && nTaskNumber <= NumOfTasks() ? tasks_.at(nTaskNumber - 1) : nullptr;
+    return nTaskNumber >= 1 && nTaskNumber <= NumOfTasks() ? tasks_[static_cast<size_t>(nTaskNumber - 1)]
+                                                           : nullptr;
 }
 
 void VertexMapping::Save(BinaryWriter& out) const {
@@ -68,13 +69,13 @@ void VertexMapping::Save(BinaryWriter& out) const {
 void VertexMapping::Load(BinaryReader& in) {
     int16_t count = in.ReadCount("step count");
     VertexMapping loaded;
-    loaded.tasks_.reserve(count);
+    loaded.tasks_.reserve(static_cast<size_t>(count));
     for (int16_t i = 0; i < count; ++i) {
         auto task = std::make_shared<WSTask>();
         task->Load(in);
         if (loaded.NumberOfKey(task->Key()) != 0)
             throw ModelError(QStringLiteral("Step id %1 stored twice").arg(task->GetTaskID()));
-        loaded.tasks_.append(std::move(task));
+        loaded.tasks_.push_back(std::move(task));
         loaded.index(loaded.tasks_.back()->Key(), static_cast<int16_t>(loaded.tasks_.size()));
     }
     keys_ = std::move(loaded.keys_);

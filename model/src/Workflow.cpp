@@ -17,8 +17,10 @@
 
 namespace {
 constexpr int16_t kTrue = -1;
-constexpr int kDocumentBlock = 128;
 constexpr int kMaxCount = 32767;
+// Distinct types shared between documents, and names of one document looked up without the hash.
+constexpr size_t kSharedTypes = 64;
+constexpr size_t kSeenNames = 32;
 
 QString Key(int16_t number) {
     return QString::number(number);
@@ -27,33 +29,70 @@ QString Key(int16_t number) {
 quint32 PairKey(int16_t agent, int16_t task) {
     return (static_cast<quint32>(static_cast<quint16>(agent)) << 16) | static_cast<quint16>(task);
 }
+
+// The trace lines of a step in the making: "I" at once, "T" when it proves the twin of a step the
+// graph holds already, or when the build fails before the step is kept.
+class PendingStep {
+  public:
+    PendingStep() { TracePrint('I', WSTask::kTraceName); }
+    ~PendingStep() {
+        if (open_) TracePrint('T', WSTask::kTraceName);
+    }
+    PendingStep(const PendingStep&) = delete;
+    PendingStep& operator=(const PendingStep&) = delete;
+    void Drop() {
+        if (open_) TracePrint('T', WSTask::kTraceName);
+        open_ = false;
+    }
+    /// The step object now exists and writes its own release.
+    void Taken() { open_ = false; }
+
+  private:
+    bool open_ = true;
+};
 } // namespace
 
-/// What one import reads from every note: the field names and the default names, looked up once.
+/// What one import reads from every note: the field names (in UTF-8, as the library takes them) and
+/// the default names, looked up once.
 struct Workflow::Fields {
-    QString agent, task, number, predecessors, type, job, created, modified;
+    QByteArray agent, task, number, predecessors, type, job, created, modified;
     QString defaultAgent, defaultTask, defaultType;
 };
 
-Workflow::Workflow() = default;
-Workflow::~Workflow() = default;
+ImportServices ImportServices::OfProgram() {
+    return {TheNotesAccess.get(), TheApplicationInfo.get(), TheMainWindow.get()};
+}
+
+Workflow::Workflow() : Workflow(ImportServices::OfProgram()) {}
+Workflow::Workflow(ImportServices services) : services_(services) {
+    trace_.emplace("Workflow");
+}
+
+Workflow::~Workflow() {
+    // The trace log shows the content go first, then the workflow, then its mappings.
+    const std::shared_ptr<TaskMapping> tasks = std::move(state_.mapTasks);
+    const std::shared_ptr<Mapping> agentsTasks = std::move(state_.mapAgentsTasks);
+    const std::shared_ptr<AgentMapping> agents = std::move(state_.mapAgents);
+    { State content = std::move(state_); }
+    trace_.reset();
+}
 
 QString Workflow::JoinAgentTask(const QString& agent, const QString& task) {
     return agent + QStringLiteral("\r\n") + task;
 }
 
 int16_t Workflow::AgentFilter() const {
-    return settings_ ? settings_->AgentFilter : int16_t(AgentFilterAsk);
+    return state_.settings ? state_.settings->AgentFilter : int16_t(AgentFilterAsk);
 }
 
 int16_t Workflow::Mode() const {
-    if (agentsPresent_ && tasksPresent_) return WorkflowModeAgentsTasks;
-    return agentsPresent_ ? int16_t(WorkflowModeAgents) : int16_t(WorkflowModeTasks);
+    if (state_.agentsPresent && state_.tasksPresent) return WorkflowModeAgentsTasks;
+    return state_.agentsPresent ? int16_t(WorkflowModeAgents) : int16_t(WorkflowModeTasks);
 }
 
 void Workflow::SetMode(int16_t nNew) {
-    agentsPresent_ = nNew == WorkflowModeAgentsTasks || nNew == WorkflowModeAgents;
-    tasksPresent_ = nNew == WorkflowModeAgentsTasks || nNew == WorkflowModeTasks;
+    state_.agentsPresent = nNew == WorkflowModeAgentsTasks || nNew == WorkflowModeAgents;
+    state_.tasksPresent = nNew == WorkflowModeAgentsTasks || nNew == WorkflowModeTasks;
 }
 
 void Workflow::logFailure(const QString& what) {
@@ -64,41 +103,42 @@ void Workflow::logFailure(const QString& what) {
 // ---- Containers and registration ------------------------------------------------------------------
 
 void Workflow::clearLookups() {
-    agentOfFullName_.clear();
-    agentTaskOfPair_.clear();
+    state_.agentOfFullName.clear();
+    state_.agentTaskOfPair.clear();
 }
 
 void Workflow::newAgentContainers() {
-    availableAgents_ = std::make_shared<ItemList>();
-    selectedAgents_ = std::make_shared<ItemList>();
-    docsByAgent_.Clear();
+    state_.availableAgents = std::make_shared<ItemList>();
+    state_.selectedAgents = std::make_shared<ItemList>();
+    state_.docsByAgent.Clear();
     mapAgents = std::make_shared<AgentMapping>();
-    docsByAgentTask_.Clear();
-    if (tasksPresent_) mapAgentsTasks = std::make_shared<Mapping>();
+    state_.docsByAgentTask.Clear();
+    if (state_.tasksPresent) mapAgentsTasks = std::make_shared<Mapping>();
     clearLookups();
 }
 
 void Workflow::newTaskContainers() {
-    availableTasks_ = std::make_shared<ItemList>();
-    selectedTasks_ = std::make_shared<ItemList>();
-    docsByTask_.Clear();
+    state_.availableTasks = std::make_shared<ItemList>();
+    state_.selectedTasks = std::make_shared<ItemList>();
+    state_.docsByTask.Clear();
 }
 
 void Workflow::compactMappings() {
-    if (mapAvailableAgents_) mapAvailableAgents_->Compact();
+    if (state_.mapAvailableAgents) state_.mapAvailableAgents->Compact();
     if (mapAgents) mapAgents->Compact();
     if (mapTasks) mapTasks->Compact();
     if (mapAgentsTasks) mapAgentsTasks->Compact();
 }
 
 int16_t Workflow::agentNumberOf(int16_t fullNumber) const {
-    if (!mapAgents || !mapAvailableAgents_ || fullNumber < 1) return 0;
+    if (!mapAgents || !state_.mapAvailableAgents || fullNumber < 1) return 0;
     auto slot = static_cast<size_t>(fullNumber);
-    if (slot < agentOfFullName_.size() && agentOfFullName_[slot] != 0) return agentOfFullName_[slot];
-    int16_t number = mapAgents->GetAgentNumber(mapAvailableAgents_->GetAgentName(fullNumber));
+    if (slot < state_.agentOfFullName.size() && state_.agentOfFullName[slot] != 0)
+        return state_.agentOfFullName[slot];
+    int16_t number = mapAgents->GetAgentNumber(state_.mapAvailableAgents->GetAgentName(fullNumber));
     if (number != 0) {
-        if (slot >= agentOfFullName_.size()) agentOfFullName_.resize(slot + 1, 0);
-        agentOfFullName_[slot] = number;
+        if (slot >= state_.agentOfFullName.size()) state_.agentOfFullName.resize(slot + 1, 0);
+        state_.agentOfFullName[slot] = number;
     }
     return number;
 }
@@ -106,149 +146,146 @@ int16_t Workflow::agentNumberOf(int16_t fullNumber) const {
 int16_t Workflow::agentTaskNumberOf(int16_t agent, int16_t task) const {
     if (!mapAgentsTasks || !mapAgents || !mapTasks) return 0;
     const quint32 key = PairKey(agent, task);
-    auto found = agentTaskOfPair_.constFind(key);
-    if (found != agentTaskOfPair_.constEnd()) return found.value();
+    auto found = state_.agentTaskOfPair.constFind(key);
+    if (found != state_.agentTaskOfPair.constEnd()) return found.value();
     int16_t number =
         mapAgentsTasks->GetNumber(JoinAgentTask(mapAgents->GetAgentName(agent), mapTasks->GetTaskName(task)));
-    if (number != 0) agentTaskOfPair_.insert(key, number);
+    if (number != 0) state_.agentTaskOfPair.insert(key, number);
     return number;
 }
 
 int16_t Workflow::registerAgent(int16_t fullNumber, int16_t doc) {
     int16_t number = agentNumberOf(fullNumber);
     if (number == 0) {
-        number = mapAgents->AddAgent(mapAvailableAgents_->GetAgentName(fullNumber));
-        if (static_cast<size_t>(fullNumber) >= agentOfFullName_.size())
-            agentOfFullName_.resize(static_cast<size_t>(fullNumber) + 1, 0);
-        agentOfFullName_[static_cast<size_t>(fullNumber)] = number;
+        number = mapAgents->AddAgent(state_.mapAvailableAgents->GetAgentName(fullNumber));
+        if (static_cast<size_t>(fullNumber) >= state_.agentOfFullName.size())
+            state_.agentOfFullName.resize(static_cast<size_t>(fullNumber) + 1, 0);
+        state_.agentOfFullName[static_cast<size_t>(fullNumber)] = number;
     }
-    if (!docsByAgent_.Has(number)) {
-        availableAgents_->Add(number, Key(number));
-        selectedAgents_->Add(number, Key(number));
+    if (state_.docsByAgent.ListedLast(number, doc)) return number;
+    if (!state_.docsByAgent.Has(number)) {
+        state_.availableAgents->Add(number, Key(number));
+        state_.selectedAgents->Add(number, Key(number));
     }
-    docsByAgent_.AddDoc(number, doc);
+    state_.docsByAgent.AddDoc(number, doc);
     return number;
 }
 
 void Workflow::registerTask(int16_t task, int16_t doc) {
     // A task first met in a predecessor reference is in mapTasks but not yet here: the index
     // entry, not the mapping's new-name flag, tells whether it is registered.
-    if (!docsByTask_.Has(task)) {
-        availableTasks_->Add(task, Key(task));
-        selectedTasks_->Add(task, Key(task));
+    if (state_.docsByTask.ListedLast(task, doc)) return;
+    if (!state_.docsByTask.Has(task)) {
+        state_.availableTasks->Add(task, Key(task));
+        state_.selectedTasks->Add(task, Key(task));
     }
-    docsByTask_.AddDoc(task, doc);
+    state_.docsByTask.AddDoc(task, doc);
 }
 
 void Workflow::registerAgentTask(int16_t agent, int16_t task, int16_t fullAgent, const QStringView* taskText,
                                  int16_t doc) {
     const quint32 key = PairKey(agent, task);
-    auto found = agentTaskOfPair_.constFind(key);
+    auto found = state_.agentTaskOfPair.constFind(key);
     int16_t number = 0;
-    if (found != agentTaskOfPair_.constEnd()) {
+    if (found != state_.agentTaskOfPair.constEnd()) {
         number = found.value();
     } else {
-        QString agentName =
-            fullAgent != 0 ? mapAvailableAgents_->GetAgentName(fullAgent) : mapAgents->GetAgentName(agent);
+        QString agentName = fullAgent != 0 ? state_.mapAvailableAgents->GetAgentName(fullAgent)
+                                           : mapAgents->GetAgentName(agent);
         QString taskName = taskText ? taskText->toString() : mapTasks->GetTaskName(task);
         number = mapAgentsTasks->Add(JoinAgentTask(agentName, taskName));
-        agentTaskOfPair_.insert(key, number);
+        state_.agentTaskOfPair.insert(key, number);
     }
-    docsByAgentTask_.AddDoc(number, doc);
+    state_.docsByAgentTask.AddDoc(number, doc);
 }
 
 void Workflow::registerVertex(const WSTask& v, int16_t docNumber, bool withTasks, bool rebuild) {
     int16_t agent = 0;
-    if (agentsPresent_) agent = registerAgent(v.AgentNumber, docNumber);
-    if (tasksPresent_ && withTasks) registerTask(v.TaskNumber, docNumber);
-    if (agentsPresent_ && tasksPresent_)
+    if (state_.agentsPresent) agent = registerAgent(v.AgentNumber, docNumber);
+    if (state_.tasksPresent && withTasks) registerTask(v.TaskNumber, docNumber);
+    if (state_.agentsPresent && state_.tasksPresent)
         registerAgentTask(agent, v.TaskNumber, rebuild ? int16_t(0) : v.AgentNumber, nullptr, docNumber);
 }
 
 void Workflow::RegisterDocSteps(const ADJList& graph, int16_t docNumber, bool withTasks, bool rebuild) {
     for (int16_t i : OneTo(graph.NumOfTasks()))
-        registerVertex(*graph.GetVertex(i), docNumber, withTasks, rebuild);
+        registerVertex(graph.Step(i), docNumber, withTasks, rebuild);
 }
 
 // ---- Import ---------------------------------------------------------------------------------------
 
 bool Workflow::Read() {
-    docs_.clear();
-    maxNumOfSteps_ = 0;
-    lastUpdate_ = 0.0;
-    tasksFromSelection_ = false;
+    state_.docs.clear();
+    state_.maxNumOfSteps = 0;
+    state_.lastUpdate = 0.0;
+    state_.tasksFromSelection = false;
     importFailure_.clear();
-    fullAgentOfText_.clear();
-    taskOfText_.clear();
-    if (!settings_) {
+    state_.fullAgentOfText.clear();
+    state_.taskOfText.clear();
+    if (!state_.settings) {
         logFailure(QStringLiteral("no settings to read with"));
         return false;
     }
-    agentsPresent_ = !settings_->AgentField.isEmpty();
-    tasksPresent_ = !settings_->TaskField.isEmpty();
+    state_.agentsPresent = !state_.settings->AgentField.isEmpty();
+    state_.tasksPresent = !state_.settings->TaskField.isEmpty();
     mapAgentsTasks.reset();
-    if (agentsPresent_) {
-        mapAvailableAgents_ = std::make_shared<AvailableAgentsMapping>();
-        mapAvailableAgents_->SetFilter(settings_->AgentFilter);
+    if (state_.agentsPresent) {
+        state_.mapAvailableAgents = std::make_shared<AvailableAgentsMapping>();
+        state_.mapAvailableAgents->SetFilter(state_.settings->AgentFilter);
         newAgentContainers();
     } else {
-        mapAvailableAgents_.reset();
+        state_.mapAvailableAgents.reset();
         mapAgents.reset();
-        availableAgents_.reset();
-        selectedAgents_.reset();
-        docsByAgent_.Clear();
-        docsByAgentTask_.Clear();
+        state_.availableAgents.reset();
+        state_.selectedAgents.reset();
+        state_.docsByAgent.Clear();
+        state_.docsByAgentTask.Clear();
         clearLookups();
     }
-    if (tasksPresent_) {
+    if (state_.tasksPresent) {
         mapTasks = std::make_shared<TaskMapping>();
         newTaskContainers();
     } else {
         mapTasks.reset();
-        availableTasks_.reset();
-        selectedTasks_.reset();
-        docsByTask_.Clear();
+        state_.availableTasks.reset();
+        state_.selectedTasks.reset();
+        state_.docsByTask.Clear();
     }
     return Append();
 }
 
 bool Workflow::Append() {
-    NotesAccess* notes = TheNotesAccess.get();
-    if (!notes || !settings_) {
+    NotesAccess* notes = services_.notes;
+    if (!notes || !state_.settings) {
         logFailure(QStringLiteral("no access library or no settings"));
         return false;
     }
     const int bindingFailures = notes->BindingFailures();
     std::unique_ptr<ProgressWindow> progress;
     try {
-        docs_.reserve(docs_.size() + kDocumentBlock);
-        if (notes->nViewReadEntries(settings_->Key) != kTrue) {
+        if (notes->nViewReadEntries(state_.settings->Key) != kTrue) {
             // Without rows read, the cursor calls would walk whatever an earlier read left.
             logFailure(QStringLiteral("the view's entries for the key \"%1\" cannot be read: %2")
-                           .arg(settings_->Key, notes->sErrorText()));
+                           .arg(state_.settings->Key, notes->sErrorText()));
             return false;
         }
         notes->nGoTopOfView();
 
-        Fields fields{settings_->AgentField,
-                      settings_->TaskField,
-                      settings_->NumberField,
-                      settings_->PredecessorsField,
-                      settings_->TypeField,
-                      settings_->JobField,
-                      settings_->CreatedField,
-                      settings_->ModifiedField,
-                      QString(),
-                      QString(),
-                      QString()};
-        fields.defaultAgent =
-            TheApplicationInfo ? TheApplicationInfo->DefaultAgentName() : QStringLiteral("[Bearbeiter]");
-        fields.defaultTask =
-            TheApplicationInfo ? TheApplicationInfo->DefaultTaskName() : QStringLiteral("[Aufgabe]");
-        fields.defaultType = GetRegString(RegApplication, RegSectionApplicationInfo,
-                                          QStringLiteral("DefaultTypeName"), QStringLiteral("[Typ]"));
+        const Fields fields{state_.settings->AgentField.toUtf8(),
+                            state_.settings->TaskField.toUtf8(),
+                            state_.settings->NumberField.toUtf8(),
+                            state_.settings->PredecessorsField.toUtf8(),
+                            state_.settings->TypeField.toUtf8(),
+                            state_.settings->JobField.toUtf8(),
+                            state_.settings->CreatedField.toUtf8(),
+                            state_.settings->ModifiedField.toUtf8(),
+                            services_.info ? services_.info->DefaultAgentName()
+                                           : QStringLiteral("[Bearbeiter]"),
+                            services_.info ? services_.info->DefaultTaskName() : QStringLiteral("[Aufgabe]"),
+                            GetRegString(RegApplication, RegSectionApplicationInfo,
+                                         QStringLiteral("DefaultTypeName"), QStringLiteral("[Typ]"))};
 
-        if (TheMainWindow) progress = TheMainWindow->NewProgressWindow();
+        if (services_.window) progress = services_.window->NewProgressWindow();
         if (progress) {
             progress->SetDocuments(0);
             progress->Show();
@@ -256,38 +293,21 @@ bool Workflow::Append() {
 
         while (notes->nEndOfView() == 0) {
             if (notes->nNextNoteOpen() == kTrue) {
-                if (docs_.size() >= kMaxCount)
+                if (state_.docs.size() >= kMaxCount)
                     throw ModelError(
                         QStringLiteral("the view holds more than %1 usable documents").arg(kMaxCount));
-                const auto docNumber = static_cast<int16_t>(docs_.size() + 1);
+                const auto docNumber = static_cast<int16_t>(state_.docs.size() + 1);
                 Built built = BuildDocGraph(docNumber, fields);
-                maxNumOfSteps_ = std::max(maxNumOfSteps_, built.steps);
+                state_.maxNumOfSteps = std::max(state_.maxNumOfSteps, built.steps);
                 if (built.graph) {
-                    if (docs_.size() == docs_.capacity()) docs_.reserve(docs_.size() + kDocumentBlock);
                     auto doc = std::make_unique<DocumentInfo>();
                     doc->UpdatedBy = std::move(built.graph);
-                    docs_.push_back(std::move(doc));
-                    DocumentInfo& info = *docs_.back();
+                    state_.docs.push_back(std::move(doc));
                     if (progress) {
                         progress->SetDocuments(docNumber);
                         progress->Repaint();
                     }
-                    info.WFType =
-                        notes->bFieldIsPresent(fields.type) ? notes->sGetTextField(fields.type) : QString();
-                    if (info.WFType.isEmpty()) info.WFType = fields.defaultType;
-                    info.WFJob =
-                        notes->bFieldIsPresent(fields.job) ? notes->sGetTextField(fields.job) : QString();
-                    if (info.WFJob.isEmpty()) info.WFJob = Key(docNumber);
-                    if (notes->bFieldIsPresent(fields.created)) {
-                        info.SetCreated(notes->dGetTimeDateField(fields.created));
-                        lastUpdate_ = std::max(lastUpdate_, info.Created());
-                    }
-                    if (notes->bFieldIsPresent(fields.modified)) {
-                        info.SetModified(notes->dGetTimeDateField(fields.modified));
-                        lastUpdate_ = std::max(lastUpdate_, info.Modified());
-                    }
-                    info.ID = notes->nGetNoteID();
-                    info.Selected = true;
+                    readDocumentFields(*state_.docs.back(), docNumber, fields);
                 }
                 notes->nNoteClose();
             } else if (notes->nIsCategory() == 0) {
@@ -303,40 +323,84 @@ bool Workflow::Append() {
         if (progress) progress->Unload();
 
         if (notes->BindingFailures() != bindingFailures) {
-            logFailure(QStringLiteral("the access library is incomplete: ") + TheNotesAccess->sErrorText());
+            logFailure(QStringLiteral("the access library is incomplete: ") + notes->sErrorText());
             return false;
         }
-        if (docs_.empty()) {
+        if (state_.docs.empty()) {
             logFailure(QStringLiteral("the view holds no document with agent or task entries"));
             return false;
         }
-        docs_.shrink_to_fit();
+        state_.docs.shrink_to_fit();
     } catch (const std::exception& e) {
         if (progress) progress->Unload();
         logFailure(QStringLiteral("import of document %1 failed: %2")
-                       .arg(docs_.size() + 1)
+                       .arg(state_.docs.size() + 1)
                        .arg(QString::fromUtf8(e.what())));
         return false;
     }
+    releaseBuildBuffers();
     compactMappings();
     return true;
 }
 
-Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const Fields& fields) {
-    NotesAccess& notes = *TheNotesAccess;
-    // The entries are views into the field texts read here, which live to the end of the call.
-    QString texts[4];
-    std::vector<QStringView> lists[4];
-    const QString* names[4] = {&fields.agent, &fields.task, &fields.number, &fields.predecessors};
-    for (int f = 0; f < 4; ++f) {
-        if (!notes.bFieldIsPresent(*names[f])) continue;
-        texts[f] = notes.sGetTextField(*names[f]);
-        if (!texts[f].isEmpty()) GetTokenViews(texts[f], u";", lists[f]);
+void Workflow::readDocumentFields(DocumentInfo& info, int16_t docNumber, const Fields& fields) {
+    NotesAccess& notes = *services_.notes;
+    if (notes.FieldIsPresent(fields.type)) {
+        notes.ReadTextField(fields.type, buffers_.text);
+        info.WFType = sharedType(buffers_.text);
     }
-    const std::vector<QStringView>& agents = lists[0];
-    const std::vector<QStringView>& tasks = lists[1];
-    const std::vector<QStringView>& numbers = lists[2];
-    const std::vector<QStringView>& predecessors = lists[3];
+    if (info.WFType.isEmpty()) info.WFType = fields.defaultType;
+    if (notes.FieldIsPresent(fields.job)) notes.ReadTextField(fields.job, info.WFJob);
+    if (info.WFJob.isEmpty()) info.WFJob = Key(docNumber);
+    if (notes.FieldIsPresent(fields.created)) {
+        info.SetCreated(notes.TimeDateField(fields.created));
+        state_.lastUpdate = std::max(state_.lastUpdate, info.Created());
+    }
+    if (notes.FieldIsPresent(fields.modified)) {
+        info.SetModified(notes.TimeDateField(fields.modified));
+        state_.lastUpdate = std::max(state_.lastUpdate, info.Modified());
+    }
+    info.ID = notes.nGetNoteID();
+    info.Selected = true;
+}
+
+QString Workflow::sharedType(const QString& text) {
+    // Documents share a handful of types: one string per type instead of one per document.
+    for (const QString& known : buffers_.types)
+        if (known == text) return known;
+    QString type(text.constData(), text.size()); // a copy of its own size, not of the buffer's
+    if (buffers_.types.size() < kSharedTypes) buffers_.types.push_back(type);
+    return type;
+}
+
+void Workflow::releaseBuildBuffers() {
+    buffers_ = BuildBuffers();
+}
+
+int16_t Workflow::nameNumber(QStringView text, std::vector<NameSeen>& seen, bool agent) {
+    for (const NameSeen& name : seen)
+        if (name.text == text) return name.number;
+    const int16_t number = agent ? fullAgentNumber(text) : taskNumber(text);
+    // Long documents would make the scan slower than the hash it spares.
+    if (seen.size() < kSeenNames) seen.push_back({text, number});
+    return number;
+}
+
+Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const Fields& fields) {
+    NotesAccess& notes = *services_.notes;
+    // The entries are views into the field texts read here, which stay until the next document.
+    const QByteArray* names[4] = {&fields.agent, &fields.task, &fields.number, &fields.predecessors};
+    for (int f = 0; f < 4; ++f) {
+        std::vector<QStringView>& list = buffers_.lists[f];
+        list.clear();
+        if (!notes.FieldIsPresent(*names[f])) continue;
+        notes.ReadTextField(*names[f], buffers_.texts[f]);
+        if (!buffers_.texts[f].isEmpty()) GetTokenViews(buffers_.texts[f], u";", list);
+    }
+    const std::vector<QStringView>& agents = buffers_.lists[0];
+    const std::vector<QStringView>& tasks = buffers_.lists[1];
+    const std::vector<QStringView>& numbers = buffers_.lists[2];
+    const std::vector<QStringView>& predecessors = buffers_.lists[3];
     const int agentCount = NumOfArrayElements(agents);
     const int taskCount = NumOfArrayElements(tasks);
     int numberCount = NumOfArrayElements(numbers);
@@ -348,31 +412,54 @@ Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const Fields& fields)
     // Step numbers and predecessors count only together, and only with one entry per step.
     if (numberCount != n || predecessorCount != n) numberCount = predecessorCount = 0;
 
+    // Room for every step, so the graph is built in place; steps only references make come on their
+    // own.
     auto graph = std::make_shared<ADJList>();
     graph->Reserve(static_cast<int16_t>(n));
+    buffers_.agentsSeen.clear();
+    buffers_.tasksSeen.clear();
+
     int16_t previous = 0;
-    std::vector<QStringView> references;
-    std::vector<int16_t> fromReferences; // vertices that only references made
+    std::vector<QStringView>& references = buffers_.references;
+    std::vector<int16_t>& fromReferences = buffers_.fromReferences; // vertices only references made
+    fromReferences.clear();
     for (int i = 1; i <= n; ++i) {
-        auto step = std::make_shared<WSTask>();
-        int16_t agent = 0;
-        if (agentsPresent_) {
+        // The step is made before its names are looked up (a new name writes its own trace line);
+        // the object itself only once the step proves new.
+        PendingStep pending;
+        int16_t fullAgent = 0;
+        int16_t task = 0;
+        if (state_.agentsPresent) {
             QStringView text = i <= agentCount ? agents[static_cast<size_t>(i - 1)] : QStringView();
             if (text.isEmpty()) text = fields.defaultAgent;
-            step->AgentNumber = fullAgentNumber(text);
-            agent = registerAgent(step->AgentNumber, docNumber);
-        }
-        if (tasksPresent_) {
+            fullAgent = nameNumber(text, buffers_.agentsSeen, true);
+            const int16_t agent = registerAgent(fullAgent, docNumber);
+            if (state_.tasksPresent) {
+                QStringView taskText = i <= taskCount ? tasks[static_cast<size_t>(i - 1)] : QStringView();
+                if (taskText.isEmpty()) taskText = fields.defaultTask;
+                task = nameNumber(taskText, buffers_.tasksSeen, false);
+                registerTask(task, docNumber);
+                registerAgentTask(agent, task, fullAgent, &taskText, docNumber);
+            }
+        } else if (state_.tasksPresent) {
             QStringView text = i <= taskCount ? tasks[static_cast<size_t>(i - 1)] : QStringView();
             if (text.isEmpty()) text = fields.defaultTask;
-            step->TaskNumber = taskNumber(text);
-            registerTask(step->TaskNumber, docNumber);
-            if (agentsPresent_)
-                registerAgentTask(agent, step->TaskNumber, step->AgentNumber, &text, docNumber);
+            task = nameNumber(text, buffers_.tasksSeen, false);
+            registerTask(task, docNumber);
         }
-        step->Number =
+        const int16_t number =
             i > numberCount ? static_cast<int16_t>(i) : LenientInt16(numbers[static_cast<size_t>(i - 1)]);
-        const int16_t vertex = graph->InsertVertex(std::move(step));
+        int16_t vertex = graph->GetNumber(fullAgent, task, number);
+        if (vertex != 0) {
+            pending.Drop(); // an identical step is the vertex there already
+        } else {
+            std::shared_ptr<WSTask> step = graph->NewStep(TraceToken::Announced{});
+            pending.Taken();
+            step->AgentNumber = fullAgent;
+            step->TaskNumber = task;
+            step->Number = number;
+            vertex = graph->InsertVertex(std::move(step));
+        }
         if (i > predecessorCount) {
             if (previous != 0) graph->InsertEdge(previous, vertex);
             previous = vertex;
@@ -383,40 +470,40 @@ Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const Fields& fields)
             std::optional<StepNumbers> from = ParsePredecessor(reference, fields);
             if (!from) continue;
             // A step not in the document becomes a vertex of its own.
-            int16_t number = graph->GetNumber(from->agent, from->task, from->number);
-            if (number == 0) {
-                auto missing = std::make_shared<WSTask>();
+            int16_t found = graph->GetNumber(from->agent, from->task, from->number);
+            if (found == 0) {
+                std::shared_ptr<WSTask> missing = graph->NewStep();
                 missing->AgentNumber = from->agent;
                 missing->TaskNumber = from->task;
                 missing->Number = from->number;
-                number = graph->InsertVertex(std::move(missing));
-                fromReferences.push_back(number);
+                found = graph->InsertVertex(std::move(missing));
+                fromReferences.push_back(found);
             }
-            graph->InsertEdge(number, vertex);
+            graph->InsertEdge(found, vertex);
         }
     }
     graph->Compact();
     built.steps = graph->AssignWorkSteps();
     // Every step registered itself as it was made; what references alone made is registered now.
     for (int16_t v : fromReferences)
-        registerVertex(*graph->GetVertex(v), docNumber, true, false);
+        registerVertex(graph->Step(v), docNumber, true, false);
     built.graph = std::move(graph);
     return built;
 }
 
 int16_t Workflow::fullAgentNumber(QStringView name) {
-    auto found = fullAgentOfText_.find(name);
-    if (found != fullAgentOfText_.end()) return found->second;
-    int16_t number = mapAvailableAgents_->AddAgent(name.toString());
-    fullAgentOfText_.emplace(name.toString(), number);
+    auto found = state_.fullAgentOfText.find(name);
+    if (found != state_.fullAgentOfText.end()) return found->second;
+    int16_t number = state_.mapAvailableAgents->AddAgent(name.toString());
+    state_.fullAgentOfText.emplace(name.toString(), number);
     return number;
 }
 
 int16_t Workflow::taskNumber(QStringView name) {
-    auto found = taskOfText_.find(name);
-    if (found != taskOfText_.end()) return found->second;
+    auto found = state_.taskOfText.find(name);
+    if (found != state_.taskOfText.end()) return found->second;
     int16_t number = mapTasks->AddTask(name.toString());
-    taskOfText_.emplace(name.toString(), number);
+    state_.taskOfText.emplace(name.toString(), number);
     return number;
 }
 
@@ -440,45 +527,49 @@ std::optional<Workflow::StepNumbers> Workflow::ParsePredecessor(QStringView refe
     number = TrimBlanks(number);
     if (number.isEmpty() || (agent.isEmpty() && task.isEmpty())) return std::nullopt;
 
+    // References mostly name steps of their own document, whose names were just looked up.
     StepNumbers step;
-    if (agentsPresent_)
-        step.agent = fullAgentNumber(agent.isEmpty() ? QStringView(fields.defaultAgent) : agent);
-    if (tasksPresent_) step.task = taskNumber(task.isEmpty() ? QStringView(fields.defaultTask) : task);
+    if (state_.agentsPresent)
+        step.agent =
+            nameNumber(agent.isEmpty() ? QStringView(fields.defaultAgent) : agent, buffers_.agentsSeen, true);
+    if (state_.tasksPresent)
+        step.task =
+            nameNumber(task.isEmpty() ? QStringView(fields.defaultTask) : task, buffers_.tasksSeen, false);
     step.number = LenientInt16(number);
     return step;
 }
 
 void Workflow::Delete() {
-    docs_.clear();
+    state_.docs.clear();
 }
 
 // ---- Selection and filter -------------------------------------------------------------------------
 
 void Workflow::markAll(bool selected) {
-    for (auto& doc : docs_)
+    for (auto& doc : state_.docs)
         doc->Selected = selected;
 }
 
 void Workflow::SetSelectedAgents(ItemListPtr NewAgents) {
     if (!NewAgents) return;
-    selectedAgents_ = std::move(NewAgents);
-    selectedTasks_ = availableTasks_;
+    state_.selectedAgents = std::move(NewAgents);
+    state_.selectedTasks = state_.availableTasks;
     markAll(false);
-    for (int16_t agent : *selectedAgents_)
-        if (const std::vector<int16_t>* docs = docsByAgent_.Find(agent))
+    for (int16_t agent : *state_.selectedAgents)
+        if (const std::vector<int16_t>* docs = state_.docsByAgent.Find(agent))
             for (int16_t d : *docs)
-                docs_[static_cast<size_t>(d - 1)]->Selected = true;
+                state_.docs[static_cast<size_t>(d - 1)]->Selected = true;
 }
 
 void Workflow::SetSelectedTasks(ItemListPtr NewTasks) {
     if (!NewTasks) return;
-    selectedTasks_ = std::move(NewTasks);
-    selectedAgents_ = availableAgents_;
+    state_.selectedTasks = std::move(NewTasks);
+    state_.selectedAgents = state_.availableAgents;
     markAll(false);
-    for (int16_t task : *selectedTasks_)
-        if (const std::vector<int16_t>* docs = docsByTask_.Find(task))
+    for (int16_t task : *state_.selectedTasks)
+        if (const std::vector<int16_t>* docs = state_.docsByTask.Find(task))
             for (int16_t d : *docs)
-                docs_[static_cast<size_t>(d - 1)]->Selected = true;
+                state_.docs[static_cast<size_t>(d - 1)]->Selected = true;
 }
 
 void Workflow::SetSelectedDocs(const DocList* colDocs) {
@@ -486,16 +577,16 @@ void Workflow::SetSelectedDocs(const DocList* colDocs) {
     markAll(false);
     for (const auto& label : *colDocs)
         if (label && label->DocNumber >= 1 && label->DocNumber <= NumOfDocs())
-            docs_[static_cast<size_t>(label->DocNumber - 1)]->Selected = true;
+            state_.docs[static_cast<size_t>(label->DocNumber - 1)]->Selected = true;
 
     // Task numbers stay (mapTasks is kept); agents and combinations are numbered afresh.
-    if (agentsPresent_) newAgentContainers();
-    if (tasksPresent_) newTaskContainers();
-    tasksFromSelection_ = true;
+    if (state_.agentsPresent) newAgentContainers();
+    if (state_.tasksPresent) newTaskContainers();
+    state_.tasksFromSelection = true;
     for (int16_t i : OneTo(NumOfDocs())) {
-        const DocumentInfo& doc = *docs_[static_cast<size_t>(i - 1)];
+        const DocumentInfo& doc = *state_.docs[static_cast<size_t>(i - 1)];
         if (!doc.Selected) continue;
-        docCursor_ = i;
+        state_.docCursor = i;
         if (doc.UpdatedBy) RegisterDocSteps(*doc.UpdatedBy, i, true);
     }
     if (mapAgents) mapAgents->Compact();
@@ -503,32 +594,32 @@ void Workflow::SetSelectedDocs(const DocList* colDocs) {
 }
 
 void Workflow::SetAgentFilter(int16_t nNewFilter) {
-    if (!settings_ || nNewFilter == settings_->AgentFilter) return;
-    settings_->AgentFilter = nNewFilter;
+    if (!state_.settings || nNewFilter == state_.settings->AgentFilter) return;
+    state_.settings->AgentFilter = nNewFilter;
     // Without agents there is nothing to cut; before the import nothing to renumber.
-    if (docs_.empty() || !agentsPresent_ || !mapAvailableAgents_) return;
+    if (state_.docs.empty() || !state_.agentsPresent || !state_.mapAvailableAgents) return;
 
     newAgentContainers();
-    mapAvailableAgents_->SetFilter(nNewFilter);
-    for (int16_t k : OneTo(mapAvailableAgents_->NumOfAgents())) {
-        int16_t number = mapAgents->AddAgent(mapAvailableAgents_->GetAgentName(k));
-        if (!docsByAgent_.Has(number)) {
-            availableAgents_->Add(number, Key(number));
-            selectedAgents_->Add(number, Key(number));
-            docsByAgent_.Create(number);
+    state_.mapAvailableAgents->SetFilter(nNewFilter);
+    for (int16_t k : OneTo(state_.mapAvailableAgents->NumOfAgents())) {
+        int16_t number = mapAgents->AddAgent(state_.mapAvailableAgents->GetAgentName(k));
+        if (!state_.docsByAgent.Has(number)) {
+            state_.availableAgents->Add(number, Key(number));
+            state_.selectedAgents->Add(number, Key(number));
+            state_.docsByAgent.Create(number);
         }
     }
     // Every document is selected again, so task containers left from a selection of documents
     // would miss the others: rebuild them over all documents (task numbers do not change).
-    const bool rebuildTasks = tasksPresent_ && tasksFromSelection_;
+    const bool rebuildTasks = state_.tasksPresent && state_.tasksFromSelection;
     if (rebuildTasks) {
         newTaskContainers();
-        tasksFromSelection_ = false;
+        state_.tasksFromSelection = false;
     }
     for (int16_t i : OneTo(NumOfDocs())) {
-        DocumentInfo& doc = *docs_[static_cast<size_t>(i - 1)];
+        DocumentInfo& doc = *state_.docs[static_cast<size_t>(i - 1)];
         doc.Selected = true;
-        docCursor_ = i;
+        state_.docCursor = i;
         if (doc.UpdatedBy) RegisterDocSteps(*doc.UpdatedBy, i, rebuildTasks, true);
     }
     mapAgents->Compact();
@@ -582,36 +673,36 @@ void Workflow::ResetPointers() {
 }
 
 void Workflow::ResetDocPointer() {
-    docCursor_ = 1;
+    state_.docCursor = 1;
     if (!DocSelected(1)) NextDoc();
 }
 
 int16_t Workflow::SetDocPointer(int16_t nPosition, bool bIgnoreSelection) {
     if (nPosition < 1 || nPosition > NumOfDocs())
-        docCursor_ = 0;
+        state_.docCursor = 0;
     else
-        docCursor_ = bIgnoreSelection || DocSelected(nPosition) ? nPosition : int16_t(0);
-    return static_cast<int16_t>(docCursor_);
+        state_.docCursor = bIgnoreSelection || DocSelected(nPosition) ? nPosition : int16_t(0);
+    return static_cast<int16_t>(state_.docCursor);
 }
 
 void Workflow::NextDoc() {
-    if (docCursor_ > NumOfDocs()) return;
+    if (state_.docCursor > NumOfDocs()) return;
     do
-        ++docCursor_;
-    while (docCursor_ <= NumOfDocs() && !DocSelected(static_cast<int16_t>(docCursor_)));
+        ++state_.docCursor;
+    while (state_.docCursor <= NumOfDocs() && !DocSelected(static_cast<int16_t>(state_.docCursor)));
 }
 
 void Workflow::NextWFStep() {
-    if (stepCursor_ <= maxNumOfSteps_) ++stepCursor_;
+    if (stepCursor_ <= state_.maxNumOfSteps) ++stepCursor_;
 }
 
 bool Workflow::SetWFStepPointer(int16_t nVal) {
     stepCursor_ = nVal;
-    return nVal <= maxNumOfSteps_;
+    return nVal <= state_.maxNumOfSteps;
 }
 
 const DocumentInfo* Workflow::Document(int16_t doc) const {
-    return doc >= 1 && doc <= NumOfDocs() ? docs_[static_cast<size_t>(doc - 1)].get() : nullptr;
+    return doc >= 1 && doc <= NumOfDocs() ? state_.docs[static_cast<size_t>(doc - 1)].get() : nullptr;
 }
 
 QString Workflow::DocType(int16_t doc) const {
@@ -649,13 +740,60 @@ std::shared_ptr<TaskInfo> Workflow::MakeTaskInfo(const WSTask& w) const {
     info->TaskNumber = w.TaskNumber;
     info->WorkStep = w.WorkStep;
     info->ID = w.GetTaskID();
-    if (agentsPresent_) {
+    if (state_.agentsPresent) {
         // A step whose agent is unknown to the current mapping (its document lies outside a
         // selection the mapping was rebuilt from) answers 0 rather than failing.
         info->AgentNumber = agentNumberOf(w.AgentNumber);
-        if (tasksPresent_) info->AgentTaskNumber = agentTaskNumberOf(info->AgentNumber, w.TaskNumber);
+        if (state_.tasksPresent) info->AgentTaskNumber = agentTaskNumberOf(info->AgentNumber, w.TaskNumber);
     }
     return info;
+}
+
+StepInfo Workflow::stepInfo(const WSTask& w, int16_t vertex) const {
+    StepInfo info;
+    info.TaskNumber = w.TaskNumber;
+    info.WorkStep = w.WorkStep;
+    info.Vertex = vertex;
+    if (state_.agentsPresent) {
+        info.AgentNumber = agentNumberOf(w.AgentNumber);
+        if (state_.tasksPresent) info.AgentTaskNumber = agentTaskNumberOf(info.AgentNumber, w.TaskNumber);
+    }
+    return info;
+}
+
+void Workflow::StepsAt(int16_t doc, int16_t level, std::vector<StepInfo>& steps) const {
+    steps.clear();
+    const DocumentInfo* d = Document(doc);
+    if (!d || !d->UpdatedBy) return;
+    const ADJList& graph = *d->UpdatedBy;
+    for (int16_t v : OneTo(graph.NumOfTasks()))
+        if (const WSTask& step = graph.Step(v); step.WorkStep == level) steps.push_back(stepInfo(step, v));
+}
+
+void Workflow::AllStepsOf(int16_t doc, std::vector<StepInfo>& steps) const {
+    steps.clear();
+    const DocumentInfo* d = Document(doc);
+    if (!d || !d->UpdatedBy) return;
+    const ADJList& graph = *d->UpdatedBy;
+    for (int16_t v : OneTo(graph.NumOfTasks()))
+        steps.push_back(stepInfo(graph.Step(v), v));
+}
+
+void Workflow::CountSteps(int16_t doc, StepCounts& counts) const {
+    const DocumentInfo* d = Document(doc);
+    if (!d || !d->UpdatedBy) return;
+    auto add = [](std::vector<int32_t>& list, int16_t number) {
+        const auto at = static_cast<size_t>(std::max<int16_t>(number, 0));
+        if (at >= list.size()) list.resize(at + 1, 0);
+        ++list[at];
+    };
+    const ADJList& graph = *d->UpdatedBy;
+    for (int16_t v : OneTo(graph.NumOfTasks())) {
+        const StepInfo step = stepInfo(graph.Step(v), v);
+        add(counts.agents, step.AgentNumber);
+        add(counts.tasks, step.TaskNumber);
+        add(counts.agentTasks, step.AgentTaskNumber);
+    }
 }
 
 Workflow::TaskInfoList Workflow::taskInfos(const QList<std::shared_ptr<WSTask>>& steps) const {

@@ -117,19 +117,19 @@ void Workflow::Save(QIODevice& device) const {
     out.WriteBytes(kVersion);
     const int16_t mode = Mode();
     out.WriteInt16(mode);
-    if (settings_)
-        settings_->WriteRecord(out);
+    if (state_.settings)
+        state_.settings->WriteRecord(out);
     else
         DBSetting().WriteRecord(out);
     out.WriteCountedString(DBTitle);
-    out.WriteDouble(lastUpdate_);
+    out.WriteDouble(state_.lastUpdate);
 
     if (mode == WorkflowModeAgents || mode == WorkflowModeAgentsTasks) {
         // The names as first read: a rebuilt name may split into other parts or equal another one.
-        const int16_t u = mapAvailableAgents_ ? mapAvailableAgents_->NumOfAgents() : int16_t(0);
+        const int16_t u = state_.mapAvailableAgents ? state_.mapAvailableAgents->NumOfAgents() : int16_t(0);
         out.WriteInt16(u);
         for (int16_t i : OneTo(u))
-            WriteRecord(out, mapAvailableAgents_->GetOriginalName(i), i, 0);
+            WriteRecord(out, state_.mapAvailableAgents->GetOriginalName(i), i, 0);
         const int16_t a = mapAgents ? mapAgents->NumOfAgents() : int16_t(0);
         out.WriteInt16(a);
         for (int16_t i : OneTo(a))
@@ -147,9 +147,9 @@ void Workflow::Save(QIODevice& device) const {
         for (int16_t i : OneTo(c))
             WriteRecord(out, mapAgentsTasks->GetName(i), i, mapAgentsTasks->GetIconNumber(i));
     }
-    out.WriteInt16(maxNumOfSteps_);
+    out.WriteInt16(state_.maxNumOfSteps);
     out.WriteInt16(NumOfDocs());
-    for (const auto& doc : docs_)
+    for (const auto& doc : state_.docs)
         doc->Save(out);
 }
 
@@ -202,9 +202,9 @@ void Workflow::readAnalysis(QIODevice& device) {
     ReadVersion(device);
     BinaryReader in(&device);
     readHead(in);
-    if (agentsPresent_) readAgents(in);
-    if (tasksPresent_) readTasks(in);
-    if (agentsPresent_ && tasksPresent_) readWorksteps(in);
+    if (state_.agentsPresent) readAgents(in);
+    if (state_.tasksPresent) readTasks(in);
+    if (state_.agentsPresent && state_.tasksPresent) readWorksteps(in);
     readDocuments(in);
     indexLoadedDocuments();
 }
@@ -213,27 +213,29 @@ void Workflow::readHead(BinaryReader& in) {
     const int16_t mode = in.ReadInt16("workflow mode");
     CheckRange(mode, WorkflowModeAgents, WorkflowModeAgentsTasks, QStringLiteral("Workflow mode"));
     SetMode(mode);
-    settings_ = std::make_shared<DBSetting>();
-    settings_->ReadRecord(in);
+    state_.settings = std::make_shared<DBSetting>();
+    state_.settings->ReadRecord(in);
     DBTitle = in.ReadCountedString("database title");
-    lastUpdate_ = in.ReadDouble("last update");
-    if (!std::isfinite(lastUpdate_)) throw ModelError(QStringLiteral("The last update is not a number"));
+    state_.lastUpdate = in.ReadDouble("last update");
+    if (!std::isfinite(state_.lastUpdate))
+        throw ModelError(QStringLiteral("The last update is not a number"));
 }
 
 void Workflow::readAgents(BinaryReader& in) {
-    mapAvailableAgents_ = std::make_shared<AvailableAgentsMapping>();
-    mapAvailableAgents_->SetFilter(settings_->AgentFilter);
-    ReadRecords(in, "number of full agent names", "Full agent name", 0,
-                [&](int16_t, const NameRecord& record) { mapAvailableAgents_->AppendAgent(record.name); });
+    state_.mapAvailableAgents = std::make_shared<AvailableAgentsMapping>();
+    state_.mapAvailableAgents->SetFilter(state_.settings->AgentFilter);
+    ReadRecords(
+        in, "number of full agent names", "Full agent name", 0,
+        [&](int16_t, const NameRecord& record) { state_.mapAvailableAgents->AppendAgent(record.name); });
 
     newAgentContainers();
     ReadRecords(in, "number of agents", "Agent", IconCount(&ApplicationInfo::NumOfAgentIcons),
                 [&](int16_t, const NameRecord& record) {
                     const int16_t k = mapAgents->AddAgent(record.name);
                     mapAgents->LetAgentIconNumber(k, record.icon);
-                    availableAgents_->Add(k, Key(k));
-                    selectedAgents_->Add(k, Key(k));
-                    docsByAgent_.Create(k);
+                    state_.availableAgents->Add(k, Key(k));
+                    state_.selectedAgents->Add(k, Key(k));
+                    state_.docsByAgent.Create(k);
                 });
 }
 
@@ -248,9 +250,9 @@ void Workflow::readTasks(BinaryReader& in) {
                         throw ModelError(
                             QStringLiteral("Task record %1 repeats the task \"%2\"").arg(i).arg(record.name));
                     mapTasks->LetTaskIconNumber(k, record.icon);
-                    availableTasks_->Add(k, Key(k));
-                    selectedTasks_->Add(k, Key(k));
-                    docsByTask_.Create(k);
+                    state_.availableTasks->Add(k, Key(k));
+                    state_.selectedTasks->Add(k, Key(k));
+                    state_.docsByTask.Create(k);
                 });
 }
 
@@ -259,26 +261,26 @@ void Workflow::readWorksteps(BinaryReader& in) {
                 [&](int16_t, const NameRecord& record) {
                     const int16_t k = mapAgentsTasks->Add(record.name);
                     mapAgentsTasks->LetIconNumber(k, record.icon);
-                    docsByAgentTask_.Create(k);
+                    state_.docsByAgentTask.Create(k);
                 });
 }
 
 void Workflow::readDocuments(BinaryReader& in) {
-    maxNumOfSteps_ = in.ReadCount("highest workstep level");
+    state_.maxNumOfSteps = in.ReadCount("highest workstep level");
     const int16_t d = in.ReadCount("number of documents");
     if (d == 0) throw ModelError(QStringLiteral("The file holds no document"));
-    const int u = mapAvailableAgents_ ? mapAvailableAgents_->NumOfAgents() : 0;
+    const int u = state_.mapAvailableAgents ? state_.mapAvailableAgents->NumOfAgents() : 0;
     const int t = mapTasks ? mapTasks->NumOfTasks() : 0;
-    const StepLimits limits{{agentsPresent_ ? 1 : 0, agentsPresent_ ? u : 0},
-                            {tasksPresent_ ? 1 : 0, tasksPresent_ ? t : 0},
-                            {0, maxNumOfSteps_}};
-    docs_.reserve(static_cast<size_t>(d));
+    const StepLimits limits{{state_.agentsPresent ? 1 : 0, state_.agentsPresent ? u : 0},
+                            {state_.tasksPresent ? 1 : 0, state_.tasksPresent ? t : 0},
+                            {0, state_.maxNumOfSteps}};
+    state_.docs.reserve(static_cast<size_t>(d));
     for (int16_t i : OneTo(d)) {
         try {
             auto doc = std::make_unique<DocumentInfo>();
             doc->Load(in);
             CheckSteps(*doc->UpdatedBy, limits);
-            docs_.push_back(std::move(doc));
+            state_.docs.push_back(std::move(doc));
         } catch (const ModelError& e) {
             throw ModelError(QStringLiteral("Document %1 of %2: %3").arg(i).arg(d).arg(e.Message()));
         }
@@ -290,9 +292,9 @@ void Workflow::indexLoadedDocuments() {
     // workflow saved after a selection of documents lists the agents and worksteps of those only:
     // the others are numbered here, after the stored ones, so every document stays usable.
     for (int16_t i : OneTo(NumOfDocs())) {
-        DocumentInfo& doc = *docs_[static_cast<size_t>(i - 1)];
+        DocumentInfo& doc = *state_.docs[static_cast<size_t>(i - 1)];
         doc.Selected = true;
-        docCursor_ = i;
+        state_.docCursor = i;
         RegisterDocSteps(*doc.UpdatedBy, i, true);
     }
     compactMappings();
@@ -300,29 +302,5 @@ void Workflow::indexLoadedDocuments() {
 
 void Workflow::adoptLoaded(Workflow& loaded) {
     // The step cursor is left as it was: loading does not position it.
-    mapTasks = std::move(loaded.mapTasks);
-    mapAgentsTasks = std::move(loaded.mapAgentsTasks);
-    mapAgents = std::move(loaded.mapAgents);
-    DBTitle = std::move(loaded.DBTitle);
-    settings_ = std::move(loaded.settings_);
-    docs_ = std::move(loaded.docs_);
-    maxNumOfSteps_ = loaded.maxNumOfSteps_;
-    lastUpdate_ = loaded.lastUpdate_;
-    mapAvailableAgents_ = std::move(loaded.mapAvailableAgents_);
-    availableAgents_ = std::move(loaded.availableAgents_);
-    selectedAgents_ = std::move(loaded.selectedAgents_);
-    availableTasks_ = std::move(loaded.availableTasks_);
-    selectedTasks_ = std::move(loaded.selectedTasks_);
-    docsByAgent_ = std::move(loaded.docsByAgent_);
-    docsByTask_ = std::move(loaded.docsByTask_);
-    docsByAgentTask_ = std::move(loaded.docsByAgentTask_);
-    docCursor_ = loaded.docCursor_;
-    agentsPresent_ = loaded.agentsPresent_;
-    tasksPresent_ = loaded.tasksPresent_;
-    tasksFromSelection_ = false;
-    agentOfFullName_ = std::move(loaded.agentOfFullName_);
-    agentTaskOfPair_ = std::move(loaded.agentTaskOfPair_);
-    // The lookups of names as read serve an import; the next `Read` starts them afresh.
-    fullAgentOfText_.clear();
-    taskOfText_.clear();
+    state_ = std::move(loaded.state_);
 }

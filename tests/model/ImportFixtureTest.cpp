@@ -136,6 +136,20 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"branches", "steps",
                  StepFields() << "--view"
                               << "branches"},
+        // Only the counts: documents, steps over all documents, agents, tasks, worksteps.
+        ToolCase{"branches-summary", "steps",
+                 StepFields() << "--view"
+                              << "branches"
+                              << "--summary"},
+        ToolCase{"summary-of-a-difference", "steps",
+                 StepFields() << "--view"
+                              << "branches"
+                              << "--summary"
+                              << "--diff-db"
+                              << "steps.nsf"
+                              << "--diff-view"
+                              << "chains",
+                 1, "--summary prints one workflow"},
         // Full-name numbers against filtered numbers, and task registration order.
         ToolCase{"references", "steps",
                  StepFields() << "--view"
@@ -257,6 +271,39 @@ TEST(ImportTool, ReadsItsSettingsFromASettingsFileAsFromArguments) {
     QFile expected(kCases + QStringLiteral("/expected/branches.txt"));
     ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
     EXPECT_EQ(run.out.toStdString(), expected.readAll().toStdString());
+}
+
+// The trace log lists every object of an import, of the queries that print it and of a load in the
+// order they come and go; the way the model holds its steps must not show in it.
+TEST(ImportTool, WritesTheSameTraceLogAsAlways) {
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("branches.awb"));
+    struct TraceCase {
+        const char* name;
+        QStringList args;
+    };
+    const TraceCase cases[] = {
+        {"branches", StepFields() << "--view"
+                                  << "branches"
+                                  << "--save" << saved},
+        {"uneven", StepFields() << "--view"
+                                << "uneven"},
+        {"references-refilter-1", StepFields() << "--view"
+                                               << "references"
+                                               << "--refilter"
+                                               << "1"},
+        {"branches-load", {"--load", saved, "--refilter", "1"}},
+    };
+    for (const TraceCase& c : cases) {
+        const QString trace = dir.filePath(QString::fromUtf8(c.name) + QStringLiteral(".trace"));
+        ToolRun run = RunTool({c.name, "steps", QStringList(c.args) << "--trace" << trace}, dir);
+        ASSERT_EQ(run.exitCode, 0) << c.name << ": " << qPrintable(run.err);
+        QFile written(trace);
+        QFile expected(kCases + QStringLiteral("/expected/%1.trace").arg(QString::fromUtf8(c.name)));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << c.name;
+        ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_EQ(written.readAll().toStdString(), expected.readAll().toStdString()) << c.name;
+    }
 }
 
 TEST(ImportTool, NamesEqualUnderFullCaseFoldingStayOneThroughAnAnalysisFileAndItsDifference) {

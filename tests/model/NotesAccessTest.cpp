@@ -72,6 +72,28 @@ TEST(NotesAccess, DatesAreParsedAndOtherTextsGiveZero) {
     EXPECT_EQ(TheNotesAccess->dGetTimeDateField(QStringLiteral("Fehlt")), 0.0);
 }
 
+TEST(NotesAccess, ReadsByUtf8NamesAsByTextNamesIntoOneReusedString) {
+    FakeSession s;
+    s.Fake->Doc(QStringLiteral("V"), 1,
+                {QStringLiteral("Lang"), QStringLiteral("Größere Aufgabe;B"), QStringLiteral("Kurz"),
+                 QStringLiteral("x"), QStringLiteral("Am"), QStringLiteral("31.12.1899 12:00:00")});
+    NotesAccess& notes = *TheNotesAccess;
+    notes.nDBOpen(QStringLiteral("x"));
+    notes.nViewOpen(QStringLiteral("V"));
+    notes.nViewReadEntries(QString());
+    ASSERT_EQ(notes.nNoteOpen(), -1);
+    QString text = QStringLiteral("left over from before");
+    for (const char* name : {"Lang", "Kurz", "Fehlt", "Lang"}) {
+        const QString field = QString::fromUtf8(name);
+        EXPECT_EQ(notes.FieldIsPresent(field.toUtf8()), notes.bFieldIsPresent(field)) << name;
+        notes.ReadTextField(field.toUtf8(), text);
+        EXPECT_EQ(text, notes.sGetTextField(field)) << name; // shorter texts leave nothing behind
+    }
+    EXPECT_FALSE(notes.FieldIsPresent(QByteArray()));
+    EXPECT_DOUBLE_EQ(notes.TimeDateField("Am"), 1.5);
+    EXPECT_EQ(notes.TimeDateField("Lang"), 0.0);
+}
+
 TEST(NotesAccess, TheKeyIsPassedWithoutSurroundingBlanks) {
     FakeSession s;
     s.Fake->Doc(QStringLiteral("V"), 1, {}, QStringLiteral("A 1"));
@@ -192,6 +214,7 @@ class DateFromTextCase : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateFromTextCase, ReadsTheRuntimesThreeFormsAndNothingElse) {
     EXPECT_DOUBLE_EQ(DateFromText(QString::fromUtf8(GetParam().text)), GetParam().date);
+    EXPECT_DOUBLE_EQ(DateFromUtf8(GetParam().text), GetParam().date); // the library's bytes as they come
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"12:00:00", 0.5}, DateCase{"29.02.2020", 43890.0}, DateCase{"29.02.2021", 0.0},
                       DateCase{"31.04.2020", 0.0}, DateCase{"24:00:00", 0.0}, DateCase{"1.1.2020", 0.0},
                       DateCase{"2020-01-01", 0.0}, DateCase{"01.01.2020 12:00", 0.0}, DateCase{"", 0.0},
-                      DateCase{"01.01.2020T12:00:00", 0.0}, DateCase{"aa.bb.cccc", 0.0}));
+                      DateCase{"01.01.2020T12:00:00", 0.0}, DateCase{"aa.bb.cccc", 0.0},
+                      DateCase{"01.01.2020 12:00:\xC3\xA4", 0.0}, DateCase{"\xC3\xA4.01.2020", 0.0}));
 
 TEST(DateText, TextsOfDatesRoundTripAndLeaveOutWhatIsZero) {
     EXPECT_EQ(DateToText(0.0), "");

@@ -249,3 +249,57 @@ TEST(ADJList, TraceLinesOfAGraphBalance) {
     EXPECT_TRUE(lines.contains("WSTask, I: 3, T: 3"));
     EXPECT_TRUE(lines.contains("ADJVertex, I: 2, T: 2"));
 }
+
+// Adjacency lists hold their first entries in the record itself and grow beyond them; copies and
+// moves keep every entry, and only a copy is a record of its own in the trace log.
+TEST(ADJVertex, ListsGrowPastTheirInlineEntriesAndSurviveCopiesAndMoves) {
+    TraceCapture trace;
+    {
+        ADJVertex vertex;
+        QVector<int16_t> expected;
+        for (int16_t v = 1; v <= 40; ++v) {
+            vertex.AddPredecessor(v);
+            expected << v;
+            ASSERT_EQ(vertex.Predecessors(), expected) << v;
+        }
+        vertex.AddSuccessor(7);
+        ADJVertex copy = vertex;
+        ADJVertex moved = std::move(vertex);
+        EXPECT_EQ(copy.Predecessors(), expected);
+        EXPECT_EQ(moved.Predecessors(), expected);
+        EXPECT_EQ(moved.Successors(), QVector<int16_t>{7});
+        EXPECT_EQ(moved.InGrad(), 40);
+        copy.SetPredecessors({3, 2});
+        EXPECT_EQ(copy.Predecessors(), (QVector<int16_t>{3, 2}));
+        copy = moved;
+        EXPECT_EQ(copy.Predecessors(), expected);
+        copy.SetSuccessors({});
+        EXPECT_EQ(copy.OutGrad(), 0);
+    }
+    EXPECT_TRUE(trace.Finish().contains("ADJVertex, I: 2, T: 2"));
+}
+
+// Steps a graph makes for itself are the objects it stores and hands out, as any other step.
+TEST(ADJList, StepsMadeByTheGraphAreItsStoredStepsAndOutliveItWhileHeld) {
+    TraceCapture trace;
+    std::shared_ptr<WSTask> kept;
+    {
+        ADJList graph;
+        graph.Reserve(2);
+        for (int16_t k = 1; k <= 3; ++k) { // the third lies beyond the room reserved
+            std::shared_ptr<WSTask> step = graph.NewStep();
+            step->AgentNumber = 1;
+            step->Number = k;
+            EXPECT_EQ(graph.InsertVertex(step), k);
+            EXPECT_EQ(graph.GetVertex(k), step);
+        }
+        graph.InsertEdge(1, 2);
+        graph.InsertEdge(2, 3);
+        graph.Compact();
+        EXPECT_EQ(graph.AssignWorkSteps(), 3);
+        kept = graph.GetVertex(2);
+    }
+    EXPECT_EQ(kept->WorkStep, 2);
+    kept.reset();
+    EXPECT_TRUE(trace.Finish().contains("WSTask, I: 3, T: 3"));
+}

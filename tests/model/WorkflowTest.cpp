@@ -407,4 +407,90 @@ TEST(WorkflowCursors, CursorFreeQueriesDoNotDependOnOrMoveTheCursors) {
     EXPECT_EQ(wf->GetTaskInfos().Item(1)->ID, "3|3|1");
     EXPECT_EQ(wf->GetNextTaskInfos(*level3.Item(1)).Count(), 0); // not in document 2's graph
 }
+// The walks of graphs and statistics read the same numbers through the cursor-free step queries as
+// through the TaskInfo queries, in every mode and after a filter merges full names.
+TEST(WorkflowQueries, StepListsAgreeWithTheTaskInfos) {
+    struct Case {
+        const char* name;
+        const char* agents;
+        const char* tasks;
+        int16_t refilter;
+    };
+    const Case cases[] = {{"agents and tasks", "CN=A/O=X;CN=B/O=Y;CN=A/O=Y", "X;Y;X", -1},
+                          {"merged by the filter", "CN=A/O=X;CN=B/O=Y;CN=A/O=Y", "X;Y;X", 1},
+                          {"agents only", "A;B;A", nullptr, -1},
+                          {"tasks only", nullptr, "X;Y;Z", -1}};
+    for (const Case& c : cases) {
+        FakeSession s;
+        s.Fake
+            ->Doc(V, 1,
+                  Fields(c.agents, c.tasks) << QStringLiteral("Nr") << QStringLiteral("1;2;3")
+                                            << QStringLiteral("Vorg") << QStringLiteral(";1!1!1|Q!Q!9;2!2!2"))
+            .Doc(V, 2, Fields(c.agents, c.tasks));
+        auto wf = s.Read(V, c.agents ? Agents : QString(), c.tasks ? Tasks : QString(), QStringLiteral("Nr"),
+                         QStringLiteral("Vorg"));
+        ASSERT_TRUE(s.LastRead) << c.name;
+        if (c.refilter >= 0) wf->SetAgentFilter(c.refilter);
+        std::vector<StepInfo> steps;
+        StepCounts counts;
+        std::vector<int32_t> agents, tasks, agentTasks;
+        auto same = [&](const Workflow::TaskInfoList& infos, const char* what) {
+            ASSERT_EQ(static_cast<size_t>(infos.Count()), steps.size()) << c.name << " " << what;
+            for (int k = 1; k <= infos.Count(); ++k) {
+                const TaskInfo& info = *infos.Item(k);
+                const StepInfo& step = steps[static_cast<size_t>(k - 1)];
+                EXPECT_EQ(step.AgentNumber, info.AgentNumber) << c.name << " " << what;
+                EXPECT_EQ(step.TaskNumber, info.TaskNumber) << c.name << " " << what;
+                EXPECT_EQ(step.WorkStep, info.WorkStep) << c.name << " " << what;
+                EXPECT_EQ(step.AgentTaskNumber, info.AgentTaskNumber) << c.name << " " << what;
+            }
+        };
+        auto add = [](std::vector<int32_t>& list, int16_t n) {
+            if (static_cast<size_t>(n) >= list.size()) list.resize(static_cast<size_t>(n) + 1, 0);
+            ++list[static_cast<size_t>(n)];
+        };
+        for (int16_t d = 0; d <= wf->NumOfDocs() + 1; ++d) {
+            for (int16_t level = 0; level <= wf->MaxNumOfSteps() + 1; ++level) {
+                wf->StepsAt(d, level, steps);
+                same(wf->TaskInfosAt(d, level), "level");
+            }
+            wf->AllStepsOf(d, steps);
+            same(wf->AllTaskInfosOf(d), "all");
+            wf->CountSteps(d, counts);
+            for (const StepInfo& step : steps) {
+                add(agents, step.AgentNumber);
+                add(tasks, step.TaskNumber);
+                add(agentTasks, step.AgentTaskNumber);
+            }
+        }
+        EXPECT_EQ(counts.agents, agents) << c.name;
+        EXPECT_EQ(counts.tasks, tasks) << c.name;
+        EXPECT_EQ(counts.agentTasks, agentTasks) << c.name;
+    }
+}
+
+// A workflow given its collaborators imports without the program's objects; without program
+// settings it takes the default names, without a main window it shows no progress.
+TEST(WorkflowImport, ReadsThroughTheServicesItIsGiven) {
+    FakeSession s;
+    s.Fake->Doc(V, 1, Fields("A;", "X;Y"));
+    std::unique_ptr<NotesAccess> notes = std::move(TheNotesAccess);
+    notes->nDBOpen(QStringLiteral("fake.nsf"));
+    notes->nViewOpen(V);
+    auto settings = std::make_shared<DBSetting>();
+    settings->AgentField = Agents;
+    settings->TaskField = Tasks;
+    settings->AgentFilter = NamePartAll;
+    Workflow wf(ImportServices{notes.get(), nullptr, nullptr});
+    wf.SetTheSettings(settings);
+    ASSERT_TRUE(wf.Read()) << qPrintable(wf.ImportFailure());
+    EXPECT_EQ(wf.mapAgents->GetAgentName(2), "[Bearbeiter]");
+    EXPECT_TRUE(s.Window->Progress->isEmpty());
+
+    Workflow without(ImportServices{});
+    without.SetTheSettings(settings);
+    EXPECT_FALSE(without.Read());
+    EXPECT_FALSE(without.ImportFailure().isEmpty());
+    TheNotesAccess = std::move(notes);
+}
 } // namespace

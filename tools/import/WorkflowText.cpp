@@ -160,6 +160,18 @@ QString WorkflowText(const Workflow& wf) {
     return lines.join(u'\n') + u'\n';
 }
 
+QString SummaryText(const Workflow& wf) {
+    long steps = 0;
+    for (int16_t d : OneTo(wf.NumOfDocs()))
+        if (const DocumentInfo* doc = wf.Document(d); doc->UpdatedBy) steps += doc->UpdatedBy->NumOfTasks();
+    return QStringLiteral("documents %1\nsteps %2\nagents %3\ntasks %4\nworksteps %5\n")
+        .arg(wf.NumOfDocs())
+        .arg(steps)
+        .arg(wf.mapAgents ? wf.mapAgents->NumOfAgents() : 0)
+        .arg(wf.mapTasks ? wf.mapTasks->NumOfTasks() : 0)
+        .arg(wf.mapAgentsTasks ? wf.mapAgentsTasks->NumOfNames() : 0);
+}
+
 QString DiffText(const Workflow& workflow1, const Workflow& workflow2, const DiffWorkflow& diff) {
     QStringList lines;
     const Workflow* workflows[2] = {&workflow1, &workflow2};

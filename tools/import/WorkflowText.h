@@ -12,6 +12,11 @@ class Workflow;
 /// successors). Texts are quoted with C escapes, so line breaks inside names stay visible.
 QString WorkflowText(const Workflow& workflow);
 
+/// Only the counts of a workflow, one per line: documents, steps (vertices over all documents),
+/// agents (as cut by the filter), tasks and worksteps (agent-task combinations); 0 for what the
+/// workflow has none of.
+QString SummaryText(const Workflow& workflow);
+
 /// The difference of two workflows as stable text: per workflow its title and the documents the
 /// other one lacks or holds in an older version (number, note ID, modification date, step count
 /// and the label the document lists show), in the order of the result.

@@ -30,8 +30,15 @@ class ADJList {
     /// that disagree about an edge) fails with a `ModelError` and leaves the graph as it was.
     void Load(BinaryReader& in);
     void Compact();
-    /// Makes room for this many vertices, so a graph of known size grows without copying.
+    /// Makes room for this many vertices, so a graph of known size grows without copying; the
+    /// steps `NewStep` makes up to that count share one block of memory.
     void Reserve(int16_t vertices);
+    /// A new step (all numbers 0) for this graph, to be inserted next. It is the object stored when
+    /// inserted; one not inserted is released with the graph, so build a step only for an id the
+    /// graph does not hold yet.
+    std::shared_ptr<WSTask> NewStep();
+    /// The same for a step whose creation line its maker wrote already.
+    std::shared_ptr<WSTask> NewStep(TraceToken::Announced announced);
     /// The vertex number of the step's id, inserting the step as a new vertex when its id is new.
     int16_t InsertVertex(std::shared_ptr<WSTask> v);
     /// An edge from v to w, inserting either vertex when its id is absent. Edges are not checked
@@ -69,12 +76,22 @@ class ADJList {
 
     /// The adjacency record of a vertex number; nullptr outside 1..NumOfTasks.
     const ADJVertex* GetADJVertex(int16_t nNumber) const;
+    /// The step and the adjacency record of a vertex number in 1..NumOfTasks, without sharing
+    /// them: for walks that look at every step.
+    const WSTask& Step(int16_t number) const { return mapVertices_.Task(number); }
+    const ADJVertex& Vertex(int16_t number) const { return vertices_[static_cast<size_t>(number - 1)]; }
 
   private:
+    struct StepBlock {
+        std::vector<WSTask> steps;
+    };
     const ADJVertex* vertexOf(const QString& id) const;
-    QList<std::shared_ptr<WSTask>> stepsOf(const QVector<int16_t>& numbers) const;
+    QList<std::shared_ptr<WSTask>> stepsOf(const VertexList& numbers) const;
 
     TraceToken trace_;
     VertexMapping mapVertices_;
-    std::vector<std::unique_ptr<ADJVertex>> vertices_; ///< vertex k at index k - 1
+    // Steps made by `NewStep`; the mapping shares them. Declared after the mapping, so the steps
+    // go when the mapping lets them go, as separately made ones do.
+    std::shared_ptr<StepBlock> block_;
+    std::vector<ADJVertex> vertices_; ///< vertex k at index k - 1
 };

@@ -8,6 +8,39 @@
 class BinaryReader;
 class BinaryWriter;
 
+/// The vertex numbers of one adjacency list. The first few live in the list itself, so the usual
+/// step with one or two edges takes no memory of its own.
+class VertexList {
+  public:
+    VertexList() = default;
+    VertexList(const VertexList& other) { assign(other.begin(), other.size_); }
+    VertexList(VertexList&& other) noexcept;
+    VertexList& operator=(const VertexList& other);
+    VertexList& operator=(VertexList&& other) noexcept;
+    ~VertexList() { release(); }
+
+    int size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const int16_t* begin() const { return onHeap() ? heap_ : inline_; }
+    const int16_t* end() const { return begin() + size_; }
+    int16_t operator[](int i) const { return begin()[i]; }
+    void append(int16_t v);
+    void assign(const int16_t* numbers, int count);
+    QVector<int16_t> ToVector() const { return QVector<int16_t>(begin(), end()); }
+
+  private:
+    static constexpr uint16_t kInline = 4;
+    bool onHeap() const { return capacity_ > kInline; }
+    void release();
+
+    uint16_t size_ = 0;
+    uint16_t capacity_ = kInline;
+    union {
+        int16_t inline_[kInline] = {};
+        int16_t* heap_;
+    };
+};
+
 /// Adjacency record of one vertex: the numbers of the vertices with an edge to it and of those it
 /// has an edge to, in order of insertion, duplicates kept.
 class ADJVertex {
@@ -16,10 +49,17 @@ class ADJVertex {
 
     int16_t VertexID = 0;
 
-    const QVector<int16_t>& Predecessors() const { return predecessors_; }
-    void SetPredecessors(const QVector<int16_t>& list) { predecessors_ = list; }
-    const QVector<int16_t>& Successors() const { return successors_; }
-    void SetSuccessors(const QVector<int16_t>& list) { successors_ = list; }
+    QVector<int16_t> Predecessors() const { return predecessors_.ToVector(); }
+    void SetPredecessors(const QVector<int16_t>& list) {
+        predecessors_.assign(list.constData(), static_cast<int>(list.size()));
+    }
+    QVector<int16_t> Successors() const { return successors_.ToVector(); }
+    void SetSuccessors(const QVector<int16_t>& list) {
+        successors_.assign(list.constData(), static_cast<int>(list.size()));
+    }
+    /// The lists without a copy, for walks over the graph.
+    const VertexList& PredecessorList() const { return predecessors_; }
+    const VertexList& SuccessorList() const { return successors_; }
 
     /// Writes the number and both lists (each entry as a 16-bit reference).
     void Save(BinaryWriter& out) const;
@@ -34,6 +74,6 @@ class ADJVertex {
 
   private:
     TraceToken trace_;
-    QVector<int16_t> predecessors_;
-    QVector<int16_t> successors_;
+    VertexList predecessors_;
+    VertexList successors_;
 };

@@ -10,6 +10,8 @@
 /// The date of a text in one of the three forms; 0 for an empty text, a text of any other form, or
 /// a date or time that does not exist.
 double DateFromText(const QString& text);
+/// The same for a NUL-terminated UTF-8 text (as the access library answers); 0 for nullptr.
+double DateFromUtf8(const char* text);
 
 /// The text of a date: "" for 0, the date alone when the time of day is midnight, the time alone
 /// when the day is 30.12.1899, else both. Times are rounded to the second.

@@ -90,6 +90,13 @@ class NotesAccess {
     /// The text before the first "|", trimmed; the whole text untrimmed without one.
     static QString sGetNameWithoutAlias(const QString& name);
 
+    // `bFieldIsPresent`, `sGetTextField` and `dGetTimeDateField` for a field name already in UTF-8,
+    // for a reader that asks for the same names in every note. The text read lands in `out`,
+    // whose memory serves again for the next read.
+    bool FieldIsPresent(const QByteArray& field);
+    void ReadTextField(const QByteArray& field, QString& out);
+    double TimeDateField(const QByteArray& field);
+
     /// Number of entry points (and the library itself) found missing so far; an import compares it
     /// before and after, since a missing entry point answers like a failing call.
     int BindingFailures() const;

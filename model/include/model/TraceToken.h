@@ -5,16 +5,28 @@ void TracePrint(char kind, const char* name);
 
 /// Member that writes "I name" when its owner is created (copies included) and "T name" when it
 /// is released, so the counts of the trace log stay balanced. The release name may differ from
-/// the creation name.
+/// the creation name. A move relocates the owner rather than making a new one: it writes nothing,
+/// and the moved-from token no longer writes its release.
 class TraceToken {
   public:
+    /// Tag of an owner whose creation line its maker wrote already (before it knew whether it would
+    /// keep the object).
+    struct Announced {};
+
     explicit TraceToken(const char* name) : TraceToken(name, name) {}
+    TraceToken(const char* name, Announced) : initName_(name), termName_(name) {}
     TraceToken(const char* initName, const char* termName) : initName_(initName), termName_(termName) {
         TracePrint('I', initName_);
     }
     TraceToken(const TraceToken& other) : TraceToken(other.initName_, other.termName_) {}
+    TraceToken(TraceToken&& other) noexcept : initName_(other.initName_), termName_(other.termName_) {
+        other.termName_ = nullptr;
+    }
     TraceToken& operator=(const TraceToken&) { return *this; }
-    ~TraceToken() { TracePrint('T', termName_); }
+    TraceToken& operator=(TraceToken&&) noexcept { return *this; }
+    ~TraceToken() {
+        if (termName_) TracePrint('T', termName_);
+    }
 
   private:
     const char* initName_;

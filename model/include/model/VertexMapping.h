@@ -30,11 +30,13 @@ class VertexMapping {
     int16_t AddTask(std::shared_ptr<WSTask> NewTask);
     void Compact();
     void Reserve(int16_t steps) {
-        tasks_.reserve(steps);
+        tasks_.reserve(static_cast<size_t>(steps));
         keys_.reserve(static_cast<size_t>(steps));
     }
     /// The stored step of a number; nullptr outside 1..NumOfTasks.
     std::shared_ptr<WSTask> GetTask(int16_t nTaskNumber) const;
+    /// The stored step of a number in 1..NumOfTasks, without sharing it (walks over the graph).
+    WSTask& Task(int16_t number) const { return *tasks_[static_cast<size_t>(number - 1)]; }
     /// The number of an id; 0 when absent.
     int16_t GetTaskNumber(const QString& TaskID) const;
     /// The number of a step key (`WSTask::Key`); 0 when absent.
@@ -49,6 +51,6 @@ class VertexMapping {
     // scan finds fastest; larger ones get a hash as well.
     std::vector<quint64> keys_;
     QHash<quint64, int16_t> index_;
-    QVector<std::shared_ptr<WSTask>> tasks_;
+    std::vector<std::shared_ptr<WSTask>> tasks_;
     bool newFlag_ = false;
 };

@@ -13,7 +13,11 @@ class BinaryWriter;
 /// One step of a document: the payload of a vertex of its step graph.
 class WSTask {
   public:
-    WSTask() : trace_("WSTask") {}
+    static constexpr const char* kTraceName = "WSTask";
+
+    WSTask() : trace_(kTraceName) {}
+    /// A step whose creation line its maker wrote already.
+    explicit WSTask(TraceToken::Announced announced) : trace_(kTraceName, announced) {}
 
     int16_t AgentNumber = 0; ///< number of the agent's full name (0 without agents)
     int16_t TaskNumber = 0;  ///< number of the task (0 without tasks)

@@ -23,8 +23,23 @@
 #include <vector>
 
 class ADJList;
+class ApplicationInfo;
 class BinaryReader;
+class MainWindow;
+class NotesAccess;
 class WSTask;
+
+/// What an import uses of the program; the workflow owns none of it. Without the access library
+/// there is no import; without program settings the default names are "[Bearbeiter]" and
+/// "[Aufgabe]"; without a main window the import shows no progress.
+struct ImportServices {
+    NotesAccess* notes = nullptr;
+    const ApplicationInfo* info = nullptr;
+    MainWindow* window = nullptr;
+
+    /// The program's own objects as they stand.
+    static ImportServices OfProgram();
+};
 
 /// The model of one imported workflow: its documents (numbered 1..NumOfDocs in view order) with
 /// their step graphs; the agents, tasks and agent-task combinations that occur, numbered in order
@@ -34,6 +49,24 @@ class WSTask;
 /// Steps keep the number of their agent's full name; everything handed out uses the number of the
 /// name as cut by the agent-name filter, converted on every query, so a filter change never touches
 /// the step graphs.
+/// One step in the numbers the views use: what `TaskInfo` tells, without the id text and without an
+/// object of its own, for walks over many steps.
+struct StepInfo {
+    int16_t AgentNumber = 0;     ///< filtered agent; 0 without agents (or unknown to the mapping)
+    int16_t TaskNumber = 0;      ///< 0 without tasks
+    int16_t WorkStep = 0;        ///< the step's level
+    int16_t AgentTaskNumber = 0; ///< 0 unless the workflow has agents and tasks
+    int16_t Vertex = 0;          ///< the step's vertex number in its document's graph
+};
+
+/// Step counts per filtered agent, task and agent-task combination, indexed by number (entry 0
+/// counts steps without one).
+struct StepCounts {
+    std::vector<int32_t> agents;
+    std::vector<int32_t> tasks;
+    std::vector<int32_t> agentTasks;
+};
+
 class Workflow {
   public:
     using ItemList = Collection<int16_t>;
@@ -41,25 +74,72 @@ class Workflow {
     using DocList = Collection<std::shared_ptr<DocIdentifier>>;
     using TaskInfoList = Collection<std::shared_ptr<TaskInfo>>;
 
+    /// A workflow that imports through the program's objects as they stand at its creation.
     Workflow();
+    explicit Workflow(ImportServices services);
     ~Workflow();
     Workflow(const Workflow&) = delete;
     Workflow& operator=(const Workflow&) = delete;
 
+  private:
+    struct ViewHash {
+        using is_transparent = void;
+        size_t operator()(QStringView text) const noexcept { return qHash(text); }
+    };
+    struct ViewEqual {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+    };
+    /// Everything an import or a load fills, as one value: a load moves it in whole, so nothing
+    /// it fills can be left behind. The mappings come first, so the members below can name them.
+    struct State {
+        std::shared_ptr<TaskMapping> mapTasks;
+        std::shared_ptr<Mapping> mapAgentsTasks;
+        std::shared_ptr<AgentMapping> mapAgents;
+        QString DBTitle;
+        std::shared_ptr<DBSetting> settings;
+        std::vector<std::unique_ptr<DocumentInfo>> docs; ///< document n at index n - 1
+        int16_t maxNumOfSteps = 0;
+        double lastUpdate = 0.0;
+        std::shared_ptr<AvailableAgentsMapping> mapAvailableAgents;
+        ItemListPtr availableAgents;
+        ItemListPtr selectedAgents;
+        ItemListPtr availableTasks;
+        ItemListPtr selectedTasks;
+        DocIndex docsByAgent;
+        DocIndex docsByTask;
+        DocIndex docsByAgentTask;
+        int docCursor = 0;
+        bool agentsPresent = false;
+        bool tasksPresent = false;
+        /// The task containers describe a selection of documents only (after `SetSelectedDocs`).
+        bool tasksFromSelection = false;
+        // Lookups that spare the name handling per step; valid while mapAgents, mapAgentsTasks and
+        // the filter stay, cleared whenever one of them is replaced.
+        mutable std::vector<int16_t> agentOfFullName;    ///< full-name number -> filtered number
+        mutable QHash<quint32, int16_t> agentTaskOfPair; ///< agent << 16 | task -> combination
+        // Names exactly as read -> their numbers; they spare the folding of names seen before.
+        // Valid while mapAvailableAgents and mapTasks stay.
+        std::unordered_map<QString, int16_t, ViewHash, ViewEqual> fullAgentOfText;
+        std::unordered_map<QString, int16_t, ViewHash, ViewEqual> taskOfText;
+    };
+    State state_;
+
+  public:
     /// Task names; none unless the workflow has tasks.
-    std::shared_ptr<TaskMapping> mapTasks;
+    std::shared_ptr<TaskMapping>& mapTasks = state_.mapTasks;
     /// Agent-task combinations (agent name, CR LF, task name); none unless it has both.
-    std::shared_ptr<Mapping> mapAgentsTasks;
+    std::shared_ptr<Mapping>& mapAgentsTasks = state_.mapAgentsTasks;
     /// Agent names as cut by the filter; none unless it has agents.
-    std::shared_ptr<AgentMapping> mapAgents;
+    std::shared_ptr<AgentMapping>& mapAgents = state_.mapAgents;
     /// Title of the database the workflow was read from.
-    QString DBTitle;
+    QString& DBTitle = state_.DBTitle;
 
     /// The settings of the analysis, shared with the workbook.
-    std::shared_ptr<DBSetting> TheSettings() const { return settings_; }
-    void SetTheSettings(std::shared_ptr<DBSetting> settings) { settings_ = std::move(settings); }
+    std::shared_ptr<DBSetting> TheSettings() const { return state_.settings; }
+    void SetTheSettings(std::shared_ptr<DBSetting> settings) { state_.settings = std::move(settings); }
     /// The latest Created or Modified date of the documents; 0 when none has one.
-    double LastUpdate() const { return lastUpdate_; }
+    double LastUpdate() const { return state_.lastUpdate; }
     /// The agent-name filter of the settings (-1 without settings).
     int16_t AgentFilter() const;
     /// Stores the filter in the settings; on a workflow with agents and documents a different value
@@ -69,16 +149,16 @@ class Workflow {
 
     /// The agents that occur (filtered numbers, keyed by decimal text); none without agents. These
     /// are the workflow's own containers, not copies.
-    ItemListPtr AvailableAgents() const { return availableAgents_; }
-    ItemListPtr SelectedAgents() const { return selectedAgents_; }
+    ItemListPtr AvailableAgents() const { return state_.availableAgents; }
+    ItemListPtr SelectedAgents() const { return state_.selectedAgents; }
     /// Selects by agents: the list becomes `SelectedAgents` itself, `SelectedTasks` becomes
     /// `AvailableTasks` itself, and exactly the documents of the listed agents are selected. Numbers
     /// without an index entry are passed over; none changes nothing.
     void SetSelectedAgents(ItemListPtr NewAgents);
     /// A new list of the numbers 1..NumOfNames of the combinations; empty without combinations.
     ItemList AvailableAgentsTasks() const;
-    ItemListPtr AvailableTasks() const { return availableTasks_; }
-    ItemListPtr SelectedTasks() const { return selectedTasks_; }
+    ItemListPtr AvailableTasks() const { return state_.availableTasks; }
+    ItemListPtr SelectedTasks() const { return state_.selectedTasks; }
     /// Selects by tasks, the mirror image of `SetSelectedAgents`.
     void SetSelectedTasks(ItemListPtr NewTasks);
     /// Selects exactly the listed documents (by `DocNumber`; numbers outside 1..NumOfDocs are
@@ -87,6 +167,10 @@ class Workflow {
     void SetSelectedDocs(const DocList* colDocs);
     /// A new list with one label per document, selected or not, keyed by document number.
     DocList AvailableDocs() const;
+
+    /// What the next `Read` imports through.
+    void SetImportServices(ImportServices services) { services_ = services; }
+    ImportServices ImportServicesInUse() const { return services_; }
 
     /// Resets the model and reads every document of the view open in the library that matches the
     /// settings' key; false on any failure (no document usable, a failed read, a missing entry
@@ -108,9 +192,9 @@ class Workflow {
     /// position outside 1..NumOfDocs. Returns the cursor.
     int16_t SetDocPointer(int16_t nPosition, bool bIgnoreSelection = false);
     void NextDoc();
-    bool LastDoc() const { return docCursor_ > NumOfDocs(); }
+    bool LastDoc() const { return state_.docCursor > NumOfDocs(); }
     /// Past the end of 32767 documents lies 32768, so the cursors count beyond 16 bits.
-    int DocCursor() const { return docCursor_; }
+    int DocCursor() const { return state_.docCursor; }
 
     // The document under the cursor; empty values while the cursor designates none.
     QString GetType() const { return DocType(cursorDoc()); }
@@ -152,38 +236,56 @@ class Workflow {
     TaskInfoList AllTaskInfosOf(int16_t doc) const;
     TaskInfoList NextTaskInfosOf(int16_t doc, const TaskInfo& v) const;
     TaskInfoList PrevTaskInfosOf(int16_t doc, const TaskInfo& v) const;
+    // Cursor-free step queries for walks over many documents: they fill the caller's list (emptied
+    // first, its memory reused) and build no string or object per step. A document outside
+    // 1..NumOfDocs has no steps.
+    /// The steps of a document at a level, in vertex order (as `TaskInfosAt`).
+    void StepsAt(int16_t doc, int16_t level, std::vector<StepInfo>& steps) const;
+    /// All steps of a document, in vertex order (as `AllTaskInfosOf`).
+    void AllStepsOf(int16_t doc, std::vector<StepInfo>& steps) const;
+    /// Adds the document's steps to the counts, growing their lists to the numbers met.
+    void CountSteps(int16_t doc, StepCounts& counts) const;
+
     /// The document record; nullptr outside 1..NumOfDocs.
     const DocumentInfo* Document(int16_t doc) const;
 
-    int16_t MaxNumOfSteps() const { return maxNumOfSteps_; }
-    int16_t NumOfDocs() const { return static_cast<int16_t>(docs_.size()); }
+    int16_t MaxNumOfSteps() const { return state_.maxNumOfSteps; }
+    int16_t NumOfDocs() const { return static_cast<int16_t>(state_.docs.size()); }
 
     /// Documents listed for an item; 0 when the item has no entry.
-    int16_t NumOfDocsUpdatedByAgent(int16_t Agent) const { return count(docsByAgent_, Agent); }
-    int16_t NumOfDocsUpdatedByTask(int16_t Task) const { return count(docsByTask_, Task); }
-    int16_t NumOfDocsUpdatedByAgentTask(int16_t Task) const { return count(docsByAgentTask_, Task); }
+    int16_t NumOfDocsUpdatedByAgent(int16_t Agent) const { return count(state_.docsByAgent, Agent); }
+    int16_t NumOfDocsUpdatedByTask(int16_t Task) const { return count(state_.docsByTask, Task); }
+    int16_t NumOfDocsUpdatedByAgentTask(int16_t Task) const { return count(state_.docsByAgentTask, Task); }
     /// The document at a 1-based position of an item's list; 0 when there is none.
-    int16_t UpdatedByAgentDoc(int16_t Agent, int16_t Number) const { return at(docsByAgent_, Agent, Number); }
-    int16_t UpdatedByTaskDoc(int16_t Task, int16_t Number) const { return at(docsByTask_, Task, Number); }
+    int16_t UpdatedByAgentDoc(int16_t Agent, int16_t Number) const {
+        return at(state_.docsByAgent, Agent, Number);
+    }
+    int16_t UpdatedByTaskDoc(int16_t Task, int16_t Number) const {
+        return at(state_.docsByTask, Task, Number);
+    }
     int16_t UpdatedByAgentTaskDoc(int16_t Task, int16_t Number) const {
-        return at(docsByAgentTask_, Task, Number);
+        return at(state_.docsByAgentTask, Task, Number);
     }
     /// Whether the document is listed for the item (the document comes first here).
-    bool IsDocUpdatedByAgent(int16_t Doc, int16_t Agent) const { return listed(docsByAgent_, Agent, Doc); }
-    bool IsDocUpdatedByTask(int16_t Doc, int16_t Task) const { return listed(docsByTask_, Task, Doc); }
+    bool IsDocUpdatedByAgent(int16_t Doc, int16_t Agent) const {
+        return listed(state_.docsByAgent, Agent, Doc);
+    }
+    bool IsDocUpdatedByTask(int16_t Doc, int16_t Task) const { return listed(state_.docsByTask, Task, Doc); }
     bool IsDocUpdatedByAgentTask(int16_t Doc, int16_t Task) const {
-        return listed(docsByAgentTask_, Task, Doc);
+        return listed(state_.docsByAgentTask, Task, Doc);
     }
 
     /// 3 with agents and tasks, else 1 with agents, else 2 (never 0).
     int16_t Mode() const;
     /// 3 sets both flags, 1 agents only, 2 tasks only, any other value clears both.
     void SetMode(int16_t nNew);
-    bool AgentsPresent() const { return agentsPresent_; }
-    bool TasksPresent() const { return tasksPresent_; }
+    bool AgentsPresent() const { return state_.agentsPresent; }
+    bool TasksPresent() const { return state_.tasksPresent; }
 
     /// The full agent names; the numbers stored in the steps are theirs. None without agents.
-    std::shared_ptr<const AvailableAgentsMapping> mapAvailableAgents() const { return mapAvailableAgents_; }
+    std::shared_ptr<const AvailableAgentsMapping> mapAvailableAgents() const {
+        return state_.mapAvailableAgents;
+    }
 
     /// Agent name, CR LF, task name: the name of an agent-task combination.
     static QString JoinAgentTask(const QString& agent, const QString& task);
@@ -206,6 +308,22 @@ class Workflow {
 
   private:
     struct Fields;
+    /// A name met in the document being built, with its number.
+    struct NameSeen {
+        QStringView text;
+        int16_t number = 0;
+    };
+    /// Memory an import reuses from note to note.
+    struct BuildBuffers {
+        QString texts[4];
+        QString text;
+        std::vector<QStringView> lists[4];
+        std::vector<QStringView> references;
+        std::vector<int16_t> fromReferences;
+        std::vector<NameSeen> agentsSeen;
+        std::vector<NameSeen> tasksSeen;
+        std::vector<QString> types;
+    };
     struct Built {
         std::shared_ptr<ADJList> graph;
         int16_t steps = 0;
@@ -219,7 +337,7 @@ class Workflow {
 
     /// The document the cursor designates; 0 (none) past the end.
     int16_t cursorDoc() const {
-        return docCursor_ <= NumOfDocs() ? static_cast<int16_t>(docCursor_) : int16_t(0);
+        return state_.docCursor <= NumOfDocs() ? static_cast<int16_t>(state_.docCursor) : int16_t(0);
     }
     static int16_t count(const DocIndex& index, int16_t item);
     static int16_t at(const DocIndex& index, int16_t item, int16_t position);
@@ -231,6 +349,13 @@ class Workflow {
     /// The number of a full agent name, or of a task name, adding it when new.
     int16_t fullAgentNumber(QStringView name);
     int16_t taskNumber(QStringView name);
+    /// The same, first among the names the document met so far.
+    int16_t nameNumber(QStringView text, std::vector<NameSeen>& seen, bool agent);
+    /// Type, job, dates and note ID of the open note.
+    void readDocumentFields(DocumentInfo& info, int16_t docNumber, const Fields& fields);
+    /// The type text, sharing the string of an equal type met before.
+    QString sharedType(const QString& text);
+    void releaseBuildBuffers();
     /// Registers every vertex's agent, task and combination with the document. `rebuild` names the
     /// combinations after the agent's name in `mapAgents` (a filter change) instead of its full
     /// name cut by the filter; `withTasks` false leaves the task index alone.
@@ -248,6 +373,7 @@ class Workflow {
     int16_t agentNumberOf(int16_t fullNumber) const;
     int16_t agentTaskNumberOf(int16_t agent, int16_t task) const;
     std::shared_ptr<TaskInfo> MakeTaskInfo(const WSTask& w) const;
+    StepInfo stepInfo(const WSTask& w, int16_t vertex) const;
     TaskInfoList taskInfos(const QList<std::shared_ptr<WSTask>>& steps) const;
     void newAgentContainers();
     void newTaskContainers();
@@ -266,41 +392,9 @@ class Workflow {
     /// Takes over everything a load fills from a workflow loaded whole.
     void adoptLoaded(Workflow& loaded);
 
-    TraceToken trace_{"Workflow"};
-    std::shared_ptr<DBSetting> settings_;
-    std::vector<std::unique_ptr<DocumentInfo>> docs_; ///< document n at index n - 1
-    int16_t maxNumOfSteps_ = 0;
-    double lastUpdate_ = 0.0;
-    std::shared_ptr<AvailableAgentsMapping> mapAvailableAgents_;
-    ItemListPtr availableAgents_;
-    ItemListPtr selectedAgents_;
-    ItemListPtr availableTasks_;
-    ItemListPtr selectedTasks_;
-    DocIndex docsByAgent_;
-    DocIndex docsByTask_;
-    DocIndex docsByAgentTask_;
-    int docCursor_ = 0;
+    std::optional<TraceToken> trace_; ///< released between the content and the mappings
+    ImportServices services_;
+    BuildBuffers buffers_;
     int stepCursor_ = 0;
-    bool agentsPresent_ = false;
-    bool tasksPresent_ = false;
-    /// The task containers describe a selection of documents only (after `SetSelectedDocs`).
-    bool tasksFromSelection_ = false;
     QString importFailure_;
-
-    // Lookups that spare the name handling per step; valid while mapAgents, mapAgentsTasks and the
-    // filter stay, cleared whenever one of them is replaced.
-    mutable std::vector<int16_t> agentOfFullName_;    ///< full-name number -> filtered number
-    mutable QHash<quint32, int16_t> agentTaskOfPair_; ///< agent << 16 | task -> combination
-    // Names exactly as read -> their numbers; they spare the folding of names seen before. Valid
-    // while mapAvailableAgents and mapTasks stay.
-    struct ViewHash {
-        using is_transparent = void;
-        size_t operator()(QStringView text) const noexcept { return qHash(text); }
-    };
-    struct ViewEqual {
-        using is_transparent = void;
-        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
-    };
-    std::unordered_map<QString, int16_t, ViewHash, ViewEqual> fullAgentOfText_;
-    std::unordered_map<QString, int16_t, ViewHash, ViewEqual> taskOfText_;
 };
