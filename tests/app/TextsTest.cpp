@@ -119,6 +119,6 @@ TEST(ProgramTexts, EveryIdTheCodeNamesExistsInBothLanguages) {
             }
         }
     }
-    EXPECT_GT(found, 0);
+    EXPECT_GT(found, 20);
 }
 } // namespace
