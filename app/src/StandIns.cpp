@@ -1,5 +1,6 @@
 #include "app/StandIns.h"
 
+#include "app/Icons.h"
 #include "app/ProgramTexts.h"
 #include "app/Workbook.h"
 
@@ -232,6 +233,7 @@ class StandInView : public GraphView {
             window_->setAttribute(Qt::WA_DeleteOnClose);
             text_ = new QTextBrowser(window_);
             window_->setWidget(text_);
+            window_->setWindowIcon(QIcon(ResIcon(1)));
             watch_ = new CloseWatch(window_, workbook_, this);
             window_->installEventFilter(watch_);
             area_->addSubWindow(window_);
@@ -253,12 +255,19 @@ class StandInView : public GraphView {
         if (!text_ || !workflow) return;
         const QString title = index_.section(QLatin1Char('|'), 0, 0);
         auto count = [](const Workflow::ItemListPtr& list) { return list ? list->Count() : 0; };
-        text_->setHtml(QStringLiteral("<h3>%1</h3><p>%2</p><table>"
-                                      "<tr><td>Vorgänge / cases</td><td align=right>%3</td></tr>"
-                                      "<tr><td>Bearbeiter / agents</td><td align=right>%4</td></tr>"
-                                      "<tr><td>Aufgaben / tasks</td><td align=right>%5</td></tr></table>"
-                                      "<p><i>Graph view: coming with the graph views.</i></p>")
-                           .arg(title.toHtmlEscaped(), workflow->DBTitle.toHtmlEscaped())
+        const bool english = LanguageOffset() == LanguageOffsetEnglish;
+        const QString page =
+            english ? QStringLiteral("<h3>%1</h3><p>%2</p><table cellspacing=4>"
+                                     "<tr><td>Cases</td><td align=right>%3</td></tr>"
+                                     "<tr><td>Agents</td><td align=right>%4</td></tr>"
+                                     "<tr><td>Tasks</td><td align=right>%5</td></tr></table>"
+                                     "<p><i>The graph of this view is not drawn yet.</i></p>")
+                    : QStringLiteral("<h3>%1</h3><p>%2</p><table cellspacing=4>"
+                                     "<tr><td>Vorgänge</td><td align=right>%3</td></tr>"
+                                     "<tr><td>Bearbeiter</td><td align=right>%4</td></tr>"
+                                     "<tr><td>Aufgaben</td><td align=right>%5</td></tr></table>"
+                                     "<p><i>Der Graph dieser Ansicht wird noch nicht gezeichnet.</i></p>");
+        text_->setHtml(page.arg(title.toHtmlEscaped(), workflow->DBTitle.toHtmlEscaped())
                            .arg(workflow->NumOfDocs())
                            .arg(count(workflow->AvailableAgents()))
                            .arg(count(workflow->AvailableTasks())));

@@ -16,12 +16,12 @@ WelcomeForm::~WelcomeForm() = default;
 
 void WelcomeForm::Load(Prompt& prompt, const QWidget* center) {
     formBase_.SetMyForm(this);
-    adjustSize();
-    setFixedSize(size());
-    if (center) formBase_.CenterFormIn(*center);
     formBase_.InitForm(7000);
     formBase_.InitControls(7001, QStringLiteral("Label1, Label2, Label3, Label4"), prompt);
     ui_->Picture1->setPixmap(FormBase::GetResIcon(7005));
+    // Sized once its texts stand, so nothing is cut in either language.
+    setFixedSize(sizeHint().expandedTo(QSize(440, 200)));
+    if (center) formBase_.CenterFormIn(*center);
     // The first tick of the timer ends the wait; user input waits with it.
     QEventLoop wait;
     QTimer::singleShot(100, &wait, &QEventLoop::quit);

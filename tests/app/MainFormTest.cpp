@@ -3,6 +3,7 @@
 #include "Doubles.h"
 
 #include "app/BusyCursor.h"
+#include "app/Icons.h"
 #include "app/MainForm.h"
 #include "app/ProgramMainWindow.h"
 #include "app/ProgramTexts.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -506,6 +508,30 @@ TEST_F(MainWindowTest, TheProgramsOwnWindowsInBothLanguages) {
         progress->Unload();
         EXPECT_FALSE(form->isVisible());
     }
+}
+
+// A sheet of every icon, one group a row, for the eye; every icon is there at 32 px.
+TEST(Icons, EveryGroupIsDrawnAtThirtyTwoPixels) {
+    const std::pair<int, int> groups[] = {{3001, 24}, {3201, 24}, {3101, 24},
+                                          {3301, 24}, {3401, 30}, {3501, 30}};
+    QPixmap sheet(30 * 34 + 4, 7 * 34 + 4);
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    int row = 0;
+    for (const auto& [base, count] : groups) {
+        for (int i = 0; i < count; ++i) {
+            const QPixmap icon = ResIcon(base + i);
+            ASSERT_EQ(icon.size(), QSize(32, 32)) << base + i;
+            p.drawPixmap(4 + i * 34, 4 + row * 34, icon);
+        }
+        ++row;
+    }
+    int column = 0;
+    for (int id : {1, 3600, 3601})
+        p.drawPixmap(4 + 34 * column++, 4 + row * 34, ResIcon(id));
+    p.end();
+    QDir().mkpath(QStringLiteral(PICTURE_DIR));
+    sheet.save(QStringLiteral(PICTURE_DIR "/icons.png"));
 }
 
 // Runs last in this file: by now start-up, the file commands and the windows asked for their texts.
