@@ -237,7 +237,7 @@ class StandInView : public GraphView {
             watch_ = new CloseWatch(window_, workbook_, this);
             window_->installEventFilter(watch_);
             area_->addSubWindow(window_);
-            window_->resize(420, 260);
+            window_->resize(600, 320);
         }
         if (window_) window_->setWindowTitle(caption);
     }
