@@ -273,16 +273,17 @@ class StandInView : public GraphView {
                            .arg(count(workflow->AvailableTasks())));
     }
     void Show() override {
-        if (window_) window_->show();
+        if (QMdiSubWindow* window = window_.data()) window->show();
     }
     void BringToFront() override {
-        if (window_ && area_) area_->setActiveSubWindow(window_);
+        QMdiArea* area = area_.data();
+        if (QMdiSubWindow* window = window_.data(); window && area) area->setActiveSubWindow(window);
     }
     void Unload() override {
-        if (watch_) watch_->armed = false;
-        if (window_) {
-            window_->hide();
-            window_->deleteLater();
+        if (CloseWatch* watch = watch_.data()) watch->armed = false;
+        if (QMdiSubWindow* window = window_.data()) {
+            window->hide();
+            window->deleteLater();
         }
         window_ = nullptr;
     }
