@@ -230,6 +230,7 @@ void MainForm::Guarded(const std::function<void()>& command) {
 
 void MainForm::CloseWorkBook() {
     if (auto workbook = std::exchange(workbook_, nullptr)) workbook->CloseWorkBook();
+    activeWorkflow_ = 0;
     DisableWorkbookMenus();
     SetStatusText(ResString(4011));
 }
@@ -324,6 +325,7 @@ void MainForm::mnuFileSaveSettings_Click() {
 void MainForm::mnuFileDatabaseClose_Click() {
     SetStatusText(ResString(4010));
     if (auto workbook = std::exchange(workbook_, nullptr)) workbook->CloseWorkBook();
+    activeWorkflow_ = 0;
     DisableWorkbookMenus();
     SetStatusText(ResString(4011));
 }

@@ -275,7 +275,9 @@ void Workbook::CloseWorkflow(int16_t n) {
     RemoveDiffWorkflow();
     while (!views_[static_cast<size_t>(n - 1)].isEmpty())
         CloseView(n);
-    if (SlotFilled(1) || SlotFilled(2)) {
+    if (const int16_t other = FilledSlot(n == 1 ? 2 : 1)) {
+        // The main window's commands never act on the slot just freed.
+        if (services_.host) services_.host->SetActiveWorkflow(other);
         SetMode(WorkbookModeOneWorkflow);
     } else {
         UnloadSelectDocuments();
@@ -326,7 +328,7 @@ std::optional<Workflow::DocList> Workbook::GetDiffDocuments(int16_t n) {
 }
 
 void Workbook::ShowTasksOrAgents(const Workflow::ItemList& items, int16_t mode, GraphView* view) {
-    if (!view) return;
+    if (!view || !services_.tools) return;
     const bool created = !list_;
     if (created) list_ = services_.tools->NewItemList(*this);
     listView_ = view;
@@ -343,6 +345,7 @@ void Workbook::showDocumentList(std::unique_ptr<DocumentListWindow>& window, Gra
         return;
     }
     const bool created = !window;
+    if (created && !services_.tools) return;
     if (created) window = services_.tools->NewDocumentList(*this);
     boundView = view;
     window->SetView(view);

@@ -44,6 +44,7 @@ class ScriptedDialogs : public Dialogs {
     QList<int16_t> Filters;
     QList<QStringList> OfferedTitles; ///< what each view-title choice offered
     int SettingsShown = 0;
+    std::shared_ptr<DBSetting> SettingsGiven; ///< what the settings editor was last handed
 
     QString ChooseDatabase() override { return next("database", Databases, QString()); }
     QString ChooseView() override { return next("view", ViewNames, QString()); }
@@ -55,8 +56,9 @@ class ScriptedDialogs : public Dialogs {
         OfferedTitles.append(available);
         return next("viewtitle", ViewTitles, QString());
     }
-    void EditSettings(std::shared_ptr<DBSetting>) override {
+    void EditSettings(std::shared_ptr<DBSetting> settings) override {
         log_->append(QStringLiteral("dialog settings"));
+        SettingsGiven = std::move(settings);
         ++SettingsShown;
     }
     std::optional<Workflow::ItemList> SelectAgents(const Workflow&) override { return std::nullopt; }

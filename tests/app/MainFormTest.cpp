@@ -7,6 +7,7 @@
 #include "app/MainForm.h"
 #include "app/ProgramMainWindow.h"
 #include "app/ProgramTexts.h"
+#include "app/QtPrompt.h"
 #include "app/StandIns.h"
 #include "app/WelcomeForm.h"
 
@@ -15,6 +16,7 @@
 #include "model/LoadedNotesLibrary.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
+#include "platformui/platformui.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -311,8 +313,20 @@ TEST_F(MainWindowTest, OpenSaveCloseLoadEndToEnd) {
     EXPECT_EQ(request.filter, "*.AWB|*.AWB|*.*|*.*");
     const QString stored = ApplicationInfo::DefaultSavePath();
     EXPECT_EQ(request.folder, QDir(stored).exists() ? stored : QDir::homePath());
+    {
+        QSettings store(QSettings::IniFormat, QSettings::UserScope, "KelvoAnalyzer", "KelvoAnalyzer");
+        store.setValue("ApplicationInfo/SavePathName", "/no/such/folder");
+    }
     rig.Trigger("mnuFileSave"); // cancelled: nothing
     EXPECT_EQ(rig.window->StatusText(), "Vorgangsdaten gespeichert");
+    EXPECT_EQ(rig.files.Requests.last().folder, QDir::homePath());
+    {
+        QSettings store(QSettings::IniFormat, QSettings::UserScope, "KelvoAnalyzer", "KelvoAnalyzer");
+        EXPECT_EQ(store.value("ApplicationInfo/SavePathName").toString(), "/no/such/folder"); // kept
+        store.setValue("ApplicationInfo/SavePathName", fixtureDir->path());
+    }
+    rig.Trigger("mnuFileSave");
+    EXPECT_EQ(rig.files.Requests.last().folder, fixtureDir->path());
 
     rig.Trigger("mnuFileDatabaseClose");
     Settle();
@@ -394,7 +408,7 @@ TEST_F(MainWindowTest, CancellingTheFirstViewOfASecondWorkflowClosesOnlyThatOne)
     EXPECT_TRUE(workbook->SlotFilled(1));
     EXPECT_FALSE(workbook->SlotFilled(2));
     EXPECT_EQ(rig.Views().size(), 1);
-    EXPECT_EQ(rig.window->ActiveWorkflow(), 2); // a later save resolves it to the remaining one
+    EXPECT_EQ(rig.window->ActiveWorkflow(), 1); // never the slot just freed
     rig.files.Answers << Temp("remaining.awb");
     rig.Trigger("mnuFileSave");
     EXPECT_EQ(rig.window->StatusText(), "Vorgangsdaten gespeichert");
@@ -468,10 +482,79 @@ TEST_F(MainWindowTest, HelpAboutAndSettingsReachTheirWindows) {
     AppRig rig;
     rig.Trigger("mnuOnlineHelp");
     rig.Trigger("mnuAbout");
+    rig.Trigger("mnuAbout");
     rig.Trigger("mnuExtrasOptions");
     EXPECT_EQ(rig.help.Shown, 1);
-    EXPECT_EQ(rig.aboutShown, 1);
+    EXPECT_EQ(rig.aboutShown, 2);
     EXPECT_EQ(rig.dialogs.SettingsShown, 1);
+    EXPECT_FALSE(rig.dialogs.SettingsGiven); // no analysis: no settings handed over
+
+    rig.ScriptOpen("eins.nsf", QStringLiteral("Kommunikationsbeziehungen Aufgabe"));
+    rig.Trigger("mnuFileDatabaseOpen");
+    rig.Trigger("mnuExtrasOptions");
+    ASSERT_TRUE(rig.dialogs.SettingsGiven);
+    EXPECT_EQ(rig.dialogs.SettingsGiven, rig.window->TheWorkbook()->TheWorkflow(1)->TheSettings());
+}
+
+TEST_F(MainWindowTest, TheFirstViewChoiceOffersTheViewsOfTheWorkflowsFields) {
+    struct Case {
+        const char* language;
+        bool agents, tasks;
+        QStringList offered;
+        QStringList enabled;
+    };
+    const Case cases[] = {
+        {"g",
+         true,
+         false,
+         {"Bearbeitungsschritte Bearbeiter", "Kommunikationsbeziehungen Bearbeiter",
+          "Ein Bearbeiter im Mittelpunkt"},
+         {"mnuViewWorkstepAgent", "mnuViewSingleAgent", "mnuViewOneAgent"}},
+        {"e",
+         false,
+         true,
+         {"Sequence of Tasks", "Interaction of Tasks", "One Task in Center"},
+         {"mnuViewWorkstepTask", "mnuViewSingleTask", "mnuViewOneTask"}},
+    };
+    for (const Case& c : cases) {
+        AppRig rig(c.language);
+        rig.ScriptOpen("eins.nsf", c.offered.value(1));
+        FieldChoice& f = *rig.dialogs.Fields.first();
+        if (!c.agents) f.AgentField.clear();
+        if (!c.tasks) f.TaskField.clear();
+        rig.Trigger("mnuFileDatabaseOpen");
+        ASSERT_EQ(rig.dialogs.OfferedTitles.size(), 1) << c.language;
+        EXPECT_EQ(rig.dialogs.OfferedTitles.first(), c.offered) << c.language;
+        ASSERT_EQ(rig.Views().size(), 1) << c.language;
+        EXPECT_TRUE(rig.Views().first()->windowTitle().endsWith(c.offered.value(1) + "(1)"));
+        for (const char* name : {"mnuViewWorkstepAgent", "mnuViewWorkstepTask", "mnuViewWorkstepAgentTask",
+                                 "mnuViewSingleAgent", "mnuViewSingleTask", "mnuViewSingleAgentTask",
+                                 "mnuViewOneAgent", "mnuViewOneTask", "mnuViewOneAgentTask"})
+            EXPECT_EQ(rig.Enabled(name), c.enabled.contains(QLatin1String(name)))
+                << c.language << " " << name;
+    }
+}
+
+TEST_F(MainWindowTest, ADatabaseTheLibraryCannotOpenAsksRetryOrCancel) {
+    AppRig rig;
+    RouteLibraryMessages(&rig.prompt);
+    rig.dialogs.Databases << QStringLiteral("fehlt.nsf");
+    rig.prompt.Answers = {AnswerCancel};
+    rig.Trigger("mnuFileDatabaseOpen");
+    ASSERT_EQ(rig.prompt.Texts.size(), 1);
+    EXPECT_FALSE(rig.prompt.Texts.first().isEmpty());
+    EXPECT_EQ(rig.prompt.Flags.first(), BoxRetryCancel + BoxExclamation);
+    EXPECT_EQ(rig.window->StatusText(), "Öffnen abgebrochen");
+    EXPECT_FALSE(rig.window->TheWorkbook());
+
+    // The library's own boxes reach the program's prompt with their buttons and answer.
+    rig.prompt.Answers = {AnswerRetry};
+    EXPECT_EQ(pui_message_box("Netz weg", "brellin32",
+                              PUI_BUTTONS_RETRY_CANCEL | PUI_ICON_WARNING | PUI_FOREGROUND),
+              PUI_ID_RETRY);
+    EXPECT_EQ(rig.prompt.Texts.last(), "Netz weg");
+    EXPECT_EQ(rig.prompt.Flags.last(), BoxRetryCancel + BoxExclamation);
+    RouteLibraryMessages(nullptr);
 }
 
 TEST_F(MainWindowTest, TheProgramsOwnWindowsInBothLanguages) {
@@ -493,6 +576,11 @@ TEST_F(MainWindowTest, TheProgramsOwnWindowsInBothLanguages) {
         SavePicture(about, QStringLiteral("about-") + language);
         auto progress = TheMainWindow->NewProgressWindow();
         progress->Show();
+        QWidget* counting = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->findChild<QLabel*>("lblNumNotes")) counting = w;
+        ASSERT_TRUE(counting);
+        EXPECT_EQ(counting->findChild<QLabel*>("lblNumNotes")->text(), "0");
         progress->SetDocuments(1234);
         progress->Repaint();
         QWidget* form = nullptr;

@@ -321,7 +321,9 @@ TEST_F(WorkbookRig, ClosingOneThenTheOtherWorkflow) {
     ASSERT_TRUE(workbook->CalcDiffWorkflow());
 
     log->clear();
+    host.Active = 1;
     workbook->CloseWorkflow(1);
+    EXPECT_EQ(host.Active, 2);
     EXPECT_TRUE(v1->Unloaded);
     EXPECT_TRUE(v1b->Unloaded); // every view of the workflow, not only its first
     EXPECT_FALSE(workbook->HasDiffWorkflow());

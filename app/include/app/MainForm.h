@@ -64,6 +64,7 @@ class MainForm : public QMainWindow, public WorkbookHost {
     /// The end of the window: closes an open analysis, writes "T mdiMainForm" (once).
     void Terminate();
 
+    /// The workflow the save, settings and view commands act on: a filled slot, or 0 without one.
     int16_t ActiveWorkflow() const { return activeWorkflow_; }
     void SetActiveWorkflow(int16_t number) override { activeWorkflow_ = number; }
     void CloseWorkBook() override;
