@@ -51,7 +51,8 @@ QString HelpWindow::ContentsUrl(int languageOffset) {
 
 bool HelpWindow::ShowContents() {
     if (!window_) {
-        window_ = new QTextBrowser;
+        window_ = new QTextBrowser(parent_);
+        window_->setWindowFlag(Qt::Window);
         window_->setAttribute(Qt::WA_DeleteOnClose);
         window_->setOpenExternalLinks(false);
         window_->resize(640, 520);

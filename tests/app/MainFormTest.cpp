@@ -5,6 +5,7 @@
 #include "app/BusyCursor.h"
 #include "app/Icons.h"
 #include "app/MainForm.h"
+#include "app/Program.h"
 #include "app/ProgramMainWindow.h"
 #include "app/ProgramTexts.h"
 #include "app/QtPrompt.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPainter>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -215,6 +217,14 @@ TEST_P(StartUp, CaptionsMenusIconListsTraceAndNoWelcomeLeft) {
         EXPECT_FALSE(dynamic_cast<WelcomeForm*>(w) && w->isVisible()) << "welcome window left";
 
     SavePicture(*rig.window, QStringLiteral("main-") + c.language);
+    for (const char* name : {"mnuFile", "mnuHelp"}) {
+        auto* menu = rig.window->findChild<QMenu*>(QString::fromLatin1(name));
+        ASSERT_TRUE(menu) << name;
+        menu->popup(rig.window->mapToGlobal(QPoint(0, 20)));
+        QApplication::processEvents();
+        SavePicture(*menu, QStringLiteral("menu-") + QLatin1String(name) + QLatin1Char('-') + c.language);
+        menu->hide();
+    }
     rig.window->Terminate();
     const QStringList lines = rig.TraceLines();
     const auto at = [&](const char* line) { return lines.indexOf(QString::fromLatin1(line)); };
@@ -598,6 +608,34 @@ TEST_F(MainWindowTest, TheProgramsOwnWindowsInBothLanguages) {
     }
 }
 
+TEST_F(MainWindowTest, TheProgramStartsShowsItsWindowAndEndsWithTheTraceLogLast) {
+    SetLanguage("e");
+    QBuffer trace;
+    trace.open(QIODevice::WriteOnly);
+    {
+        Program program;
+        StartOptions options;
+        options.makeDebug = [&] { return std::make_unique<MyDebug>(&trace); };
+        options.makeNotes = [] {
+            return std::make_unique<NotesAccess>(
+                std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
+        };
+        program.Start(options);
+        EXPECT_TRUE(program.Window().isVisible());
+        EXPECT_EQ(program.Window().Action("mnuFile")->text(), "File");
+        ASSERT_TRUE(TheMainWindow);
+        EXPECT_TRUE(TheNotesAccess && TheApplicationInfo && TheDebug);
+    }
+    EXPECT_FALSE(TheMainWindow || TheNotesAccess || TheApplicationInfo || TheDebug);
+    const QStringList lines =
+        QString::fromUtf8(trace.data()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const qsizetype end = lines.indexOf("T mdiMainForm");
+    ASSERT_GE(end, 0);
+    EXPECT_LT(end, lines.lastIndexOf("T NotesAccess"));
+    EXPECT_LT(lines.lastIndexOf("T NotesAccess"), lines.lastIndexOf("T ApplicationInfo"));
+    SetLanguage("g");
+}
+
 // A sheet of every icon, one group a row, for the eye; every icon is there at 32 px.
 TEST(Icons, EveryGroupIsDrawnAtThirtyTwoPixels) {
     const std::pair<int, int> groups[] = {{3001, 24}, {3201, 24}, {3101, 24},
@@ -622,11 +660,29 @@ TEST(Icons, EveryGroupIsDrawnAtThirtyTwoPixels) {
     sheet.save(QStringLiteral(PICTURE_DIR "/icons.png"));
 }
 
-// Runs last in this file: by now start-up, the file commands and the windows asked for their texts.
-TEST_F(MainWindowTest, ZEveryTextAskedForExistsInBothLanguages) {
-    { AppRig rig("e"); }
+// Start-up, the file commands, the quit question and the program's own windows ask for their texts;
+// every id asked for exists in both languages (ctest runs each test in a process of its own, so
+// this one walks the roads itself).
+TEST_F(MainWindowTest, EveryTextAskedForExistsInBothLanguages) {
+    {
+        AppRig rig("e");
+        rig.ScriptOpen("eins.nsf", QStringLiteral("Interaction of Agents"));
+        rig.Trigger("mnuFileDatabaseOpen");
+        rig.files.Answers << Temp("texts.awb");
+        rig.Trigger("mnuFileSave");
+        rig.Trigger("mnuFileDatabaseClose");
+        rig.files.Answers << kModelData + "/awb-truncated.awb";
+        rig.Trigger("mnuFileLoad");
+        rig.Trigger("mnuFileOpenWithSettings");
+        rig.Trigger("mnuExit");
+        WelcomeForm about;
+        about.Load(rig.prompt);
+        TheMainWindow->NewProgressWindow();
+    }
     const QSet<int> asked = RequestedTextIds();
-    EXPECT_GT(asked.size(), 30);
+    for (int id : {1250, 1801, 1825, 2100, 2101, 4001, 4002, 4004, 4006, 4007, 4008, 4009, 4010, 4011, 5005,
+                   7000, 7004})
+        EXPECT_TRUE(asked.contains(id)) << id;
     for (int id : asked) {
         EXPECT_TRUE(ProgramTextTable().Contains(id)) << id;
         EXPECT_TRUE(ProgramTextTable().Contains(id + LanguageOffsetEnglish)) << id;

@@ -385,4 +385,27 @@ TEST_F(WorkbookRig, ToolWindowsAreMadeOnceThenUpdatedAndForgetAClosedView) {
     EXPECT_FALSE(workbook->SelectDocumentsLoad());
     EXPECT_FALSE(workbook->FrmListLoad());
 }
+TEST_F(WorkbookRig, ToolWindowsAsideRestoresOnEveryWayOutUnlessTheAnalysisWent) {
+    ASSERT_NE(Open(), 0);
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "A"));
+    workbook->ShowDocuments(Workflow::DocList(), views.Last().get());
+    log->clear();
+    try {
+        ToolWindowsAside aside(workbook);
+        throw std::runtime_error("the command failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(log->join('|').toStdString(), "documents1: minimized|documents1: normal");
+
+    // The command closes the whole analysis: the bracket's end finds no workbook.
+    log->clear();
+    {
+        ToolWindowsAside aside(workbook);
+        std::weak_ptr<Workbook> watch = workbook;
+        workbook.reset();
+        watch.lock()->CloseWorkBook();
+        EXPECT_TRUE(watch.expired());
+    }
+    EXPECT_FALSE(log->contains("documents1: normal"));
+}
 } // namespace

@@ -25,6 +25,8 @@ class QtFileDialogs : public FileDialogs {
 /// The program's HTML help, in its language, in a window of its own.
 class HelpWindow : public HelpViewer {
   public:
+    /// The help window belongs to `parent`, so it does not keep the program running on its own.
+    void SetParent(QWidget* parent) { parent_ = parent; }
     ~HelpWindow() override;
     bool ShowContents() override;
     /// The help file of a language offset.
@@ -32,6 +34,7 @@ class HelpWindow : public HelpViewer {
     QWidget* Window() const { return window_.data(); }
 
   private:
+    QPointer<QWidget> parent_;
     QPointer<QTextBrowser> window_;
 };
 

@@ -144,6 +144,23 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
     TraceToken trace_;
 };
 
+/// Minimises the workbook's tool windows while it lives and restores them at its end, on every way
+/// out; when the command in between closed the analysis there is nothing left to restore.
+class ToolWindowsAside {
+  public:
+    explicit ToolWindowsAside(const std::shared_ptr<Workbook>& workbook) : workbook_(workbook) {
+        if (workbook) workbook->MinimizeToolWindows();
+    }
+    ~ToolWindowsAside() {
+        if (auto workbook = workbook_.lock()) workbook->NormalizeToolWindows();
+    }
+    ToolWindowsAside(const ToolWindowsAside&) = delete;
+    ToolWindowsAside& operator=(const ToolWindowsAside&) = delete;
+
+  private:
+    std::weak_ptr<Workbook> workbook_;
+};
+
 /// Fixed texts of the workbook's failure messages (not in the program's texts).
 inline const QString kLoadFailedText = QStringLiteral("Fehler beim Kaden des Workflows");
 inline const QString kSaveFailedText = QStringLiteral("Fehler beim speichern des WOrkflows");
