@@ -424,6 +424,26 @@ TEST_F(MainWindowTest, CancellingTheFirstViewOfASecondWorkflowClosesOnlyThatOne)
     EXPECT_EQ(rig.window->StatusText(), "Vorgangsdaten gespeichert");
 }
 
+TEST_F(MainWindowTest, AViewThePersonClosesLeavesTheWorkbookAndCanBeOpenedAgain) {
+    AppRig rig;
+    rig.ScriptOpen("eins.nsf", QStringLiteral("Kommunikationsbeziehungen Bearbeiter"));
+    rig.Trigger("mnuFileDatabaseOpen");
+    ASSERT_EQ(rig.Views().size(), 1);
+    rig.Views().first()->close();
+    Settle();
+    auto workbook = rig.window->TheWorkbook();
+    ASSERT_TRUE(workbook);
+    EXPECT_TRUE(workbook->Views(1).isEmpty());
+    EXPECT_TRUE(workbook->SlotFilled(1));
+    rig.Trigger("mnuViewSingleAgent");
+    EXPECT_TRUE(rig.window->ViewOpened());
+    ASSERT_EQ(rig.Views().size(), 1);
+    EXPECT_EQ(workbook->Views(1).size(), 1);
+    // The same view again comes to the front instead of a second one.
+    rig.Trigger("mnuViewSingleAgent");
+    EXPECT_EQ(rig.Views().size(), 1);
+}
+
 TEST_F(MainWindowTest, TheDifferenceOfTwoOpenedDatabases) {
     AppRig rig;
     rig.ScriptOpen("eins.nsf", QStringLiteral("Kommunikationsbeziehungen Bearbeiter"));
