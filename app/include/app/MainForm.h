@@ -1,0 +1,145 @@
+#pragma once
+
+#include "app/FormBase.h"
+#include "app/Icons.h"
+#include "app/Workbook.h"
+
+#include "model/Codes.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class Dialogs;
+class FileDialogs;
+class HelpViewer;
+class ImportAccess;
+class MyDebug;
+class NotesAccess;
+class Prompt;
+class QLabel;
+class QMdiArea;
+class WelcomeForm;
+
+/// The collaborators of the main window; all must outlive it.
+struct MainFormSeams {
+    Prompt* prompt = nullptr;
+    FileDialogs* files = nullptr;
+    Dialogs* dialogs = nullptr;
+    HelpViewer* help = nullptr;
+    GraphViewFactory* views = nullptr;
+    ToolWindowFactory* tools = nullptr;
+    ImportAccess* import = nullptr;
+    /// Shows the About box modally over the window.
+    std::function<void(QWidget& parent)> about;
+};
+
+/// How the start-up makes the program's global objects (tests give in-memory ones).
+struct StartOptions {
+    std::function<std::unique_ptr<MyDebug>()> makeDebug;      ///< none: "Debug.log" here
+    std::function<std::unique_ptr<NotesAccess>()> makeNotes;  ///< none: the access library
+    std::function<void(WelcomeForm& welcome)> onWelcomeShown; ///< tests look at the welcome window
+};
+
+/// The program's main window: a frame for the graph views with the File, View and Help menus, the
+/// status line, the six node image lists and at most one workbook.
+class MainForm : public QMainWindow, public WorkbookHost {
+  public:
+    enum IconListKind {
+        AgentIcons,
+        TaskIcons,
+        MarkAgentIcons,
+        MarkTaskIcons,
+        AgentTaskIcons,
+        MarkAgentTaskIcons
+    };
+
+    explicit MainForm(MainFormSeams seams, QWidget* parent = nullptr);
+    ~MainForm() override;
+
+    /// The start-up: trace log, program settings, welcome window, library, texts, menus, icons.
+    /// A failure throws; the program then ends.
+    void Load(const StartOptions& options = {});
+    /// The end of the window: closes an open analysis, writes "T mdiMainForm" (once).
+    void Terminate();
+
+    /// The workflow the save, settings and view commands act on: a filled slot, or 0 without one.
+    int16_t ActiveWorkflow() const { return activeWorkflow_; }
+    void SetActiveWorkflow(int16_t number) override { activeWorkflow_ = number; }
+    void CloseWorkBook() override;
+    std::shared_ptr<Workbook> TheWorkbook() const { return workbook_; }
+    bool ViewOpened() const { return viewOpened_; }
+
+    /// The menu item (or menu) of that name; nullptr for none.
+    QAction* Action(const QString& name) const { return actions_.value(name); }
+    QString StatusText() const;
+    void SetStatusText(const QString& text);
+    const ImageList& IconList(IconListKind kind) const { return iconLists_[kind]; }
+    QMdiArea* MdiArea() const { return mdi_; }
+    /// The views of workbooks made from now on.
+    void SetViewFactory(GraphViewFactory* views) { seams_.views = views; }
+
+    // The commands; the views forward theirs here.
+    void mnuFileDatabaseOpen_Click();
+    void mnuFileOpenWithSettings_Click();
+    void mnuFileLoad_Click();
+    void mnuFileSave_Click();
+    void mnuFileSaveSettings_Click();
+    void mnuFileDatabaseClose_Click();
+    void mnuExtrasOptions_Click();
+    void mnuOnlineHelp_Click();
+    void mnuAbout_Click();
+    void mnuViewWorkstepAgent_Click() {
+        OpenViewOf(GraphModeWorkstep, ViewModeAgent, "mnuViewWorkstepAgent");
+    }
+    void mnuViewWorkstepTask_Click() { OpenViewOf(GraphModeWorkstep, ViewModeTask, "mnuViewWorkstepTask"); }
+    void mnuViewWorkstepAgentTask_Click() {
+        OpenViewOf(GraphModeWorkstep, ViewModeAgentTask, "mnuViewWorkstepAgentTask");
+    }
+    void mnuViewSingleAgent_Click() { OpenViewOf(GraphModeSingle, ViewModeAgent, "mnuViewSingleAgent"); }
+    void mnuViewSingleTask_Click() { OpenViewOf(GraphModeSingle, ViewModeTask, "mnuViewSingleTask"); }
+    void mnuViewSingleAgentTask_Click() {
+        OpenViewOf(GraphModeSingle, ViewModeAgentTask, "mnuViewSingleAgentTask");
+    }
+    void mnuViewOneAgent_Click() { OpenViewOf(GraphModeOneTask, ViewModeAgent, "mnuViewOneAgent"); }
+    void mnuViewOneTask_Click() { OpenViewOf(GraphModeOneTask, ViewModeTask, "mnuViewOneTask"); }
+    void mnuViewOneAgentTask_Click() {
+        OpenViewOf(GraphModeOneTask, ViewModeAgentTask, "mnuViewOneAgentTask");
+    }
+    /// Exit: asks, and on Yes closes the analysis and the window.
+    void mnuExit_Click();
+
+    /// After every open or load: enables what an analysis needs and asks for the first view.
+    void ChooseFirstView(int16_t mode);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildMenus();
+    void SetMenuCaptions();
+    void DisableWorkbookMenus();
+    /// Runs a command so that no exception reaches the event loop.
+    void Guarded(const std::function<void()>& command);
+    void OpenViewOf(int16_t kind, int16_t entity, const char* item);
+    void OpenWithSettings(const std::shared_ptr<DBSetting>& settings);
+    /// Drops the workbook after closing it; true when the user said Yes.
+    bool AskQuit();
+    void ReleaseOnQuit();
+    QString FileDialog(bool save, const QString& filter, const QString& defaultExt);
+    /// Makes the workbook if there is none; true when this call made it.
+    bool EnsureWorkbook();
+
+    MainFormSeams seams_;
+    std::shared_ptr<Workbook> workbook_;
+    std::unique_ptr<FormBase> formBase_;
+    QHash<QString, QAction*> actions_;
+    ImageList iconLists_[6];
+    QMdiArea* mdi_ = nullptr;
+    QLabel* status_ = nullptr;
+    int16_t activeWorkflow_ = 0;
+    bool viewOpened_ = false;
+    bool closingFromCode_ = false;
+    bool terminated_ = false;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/ImportAccess.h"
+#include "app/MainForm.h"
+#include "app/QtPrompt.h"
+#include "app/StandIns.h"
+
+#include <memory>
+
+/// The whole program around its main window: the real boxes, file dialogs and help, the dialogs and
+/// views (stand-ins until the real ones land), the model's window seam and the library's boxes.
+/// The order of its end is the program's: window, library access, settings, trace log last.
+class Program {
+  public:
+    Program();
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    /// Starts up and shows the main window; throws on failure.
+    void Start(const StartOptions& options = {});
+    MainForm& Window() { return *window_; }
+
+  private:
+    QtPrompt prompt_;
+    QtFileDialogs files_;
+    StandInDialogs dialogs_;
+    HelpWindow help_;
+    NotesImport import_;
+    std::unique_ptr<StandInViewFactory> views_;
+    std::unique_ptr<MainForm> window_;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/FormBase.h"
+
+#include "model/ProgressWindow.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class ProgressForm;
+}
+class Prompt;
+
+/// The progress window of an import: how many cases have been read.
+class ProgressForm : public QWidget {
+  public:
+    explicit ProgressForm(QWidget* center, Prompt& prompt);
+    ~ProgressForm() override;
+
+    void SetDocuments(int16_t count);
+    QString CountText() const;
+
+  private:
+    std::unique_ptr<Ui::ProgressForm> ui_;
+    FormBase formBase_;
+};
+
+/// The model's view of a progress window, over a `ProgressForm`.
+class ProgressWindowAdapter : public ProgressWindow {
+  public:
+    ProgressWindowAdapter(QWidget* center, Prompt& prompt);
+    ~ProgressWindowAdapter() override;
+    void SetDocuments(int16_t count) override { form_->SetDocuments(count); }
+    void Show() override;
+    void Repaint() override;
+    void Unload() override;
+    ProgressForm* Form() const { return form_.get(); }
+
+  private:
+    std::unique_ptr<ProgressForm> form_;
+};

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "app/GraphView.h"
+#include "app/ToolWindows.h"
+
+#include "model/DBSetting.h"
+#include "model/DiffWorkflow.h"
+#include "model/TraceToken.h"
+#include "model/Workflow.h"
+
+#include <QList>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class Dialogs;
+class ImportAccess;
+class Prompt;
+
+/// What the workbook needs of the main window.
+class WorkbookHost {
+  public:
+    virtual ~WorkbookHost() = default;
+    /// The workflow the main window's save, settings and view commands act on.
+    virtual void SetActiveWorkflow(int16_t number) = 0;
+    /// The last workflow has closed: the main window drops the workbook and resets its menus.
+    virtual void CloseWorkBook() = 0;
+};
+
+/// The collaborators of a workbook; all must outlive it.
+struct WorkbookServices {
+    Dialogs* dialogs = nullptr;
+    Prompt* prompt = nullptr;
+    ImportAccess* import = nullptr;
+    GraphViewFactory* views = nullptr;
+    ToolWindowFactory* tools = nullptr;
+    WorkbookHost* host = nullptr;
+};
+
+/// The open analysis: up to two workflows in slots 1 and 2, the graph views of each, the
+/// difference of the two and the tool windows.
+///
+/// Create it with std::make_shared: closing the last workflow makes the main window drop its
+/// reference, and the workbook keeps itself alive until that call has returned.
+class Workbook : public std::enable_shared_from_this<Workbook> {
+  public:
+    explicit Workbook(WorkbookServices services);
+    ~Workbook();
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    /// Stores the workbook mode (4 empty, 5 one workflow, 6 two) and sends it to every view of
+    /// workflow 1, then 2.
+    void SetMode(int16_t mode);
+    int16_t Mode() const { return mode_; }
+
+    /// Opens a database view and reads it into a free slot, asking for what the settings leave
+    /// open (database, view, fields and key, filter). The workflow mode (1-3), or 0 when it
+    /// stopped; every stop closes what it opened, the view, then the database.
+    int16_t OpenWorkBook(const std::shared_ptr<DBSetting>& settings);
+    /// Loads an analysis file into a free slot: its workflow mode, or 0 (a failure shows a
+    /// message and leaves the slots as they were).
+    int16_t LoadWorkFlow(const QString& file);
+    /// Saves workflow `n`; false for an empty slot or after a failure (with its message).
+    bool SaveWorkFlow(const QString& file, int16_t n);
+    /// Files a workflow in the first free slot and makes it the main window's active one; the
+    /// slot, or 0 when both are full (the workflow is dropped).
+    int16_t HandleNewWorkflow(std::unique_ptr<Workflow> workflow);
+
+    /// The workflow in slot 1 or 2; nullptr for an empty slot or another number.
+    Workflow* TheWorkflow(int16_t n) const;
+    bool SlotFilled(int16_t n) const { return TheWorkflow(n) != nullptr; }
+    /// `preferred` when its slot is filled, else the other filled slot, else 0.
+    int16_t FilledSlot(int16_t preferred) const;
+
+    /// Opens a view of workflow `n`; false when the slot is empty or the view refused to build.
+    /// A view of that kind that is already open comes to the front instead.
+    bool OpenView(int16_t kind, int16_t entity, int16_t n, const QString& title);
+    /// Brings the view of that kind to the front, or replaces the oldest view of workflow `n` by one.
+    bool ChangeView(int16_t kind, int16_t entity, int16_t n, const QString& title);
+    /// Closes the oldest view of workflow `n`; false always.
+    bool CloseView(int16_t n);
+    /// Rebuilds every view of workflow `n` but the one with key `except`.
+    void RefreshAllViews(int16_t n, const QString& except = QString());
+    /// Closes workflow `n` with all its views; closing the last one tells the main window.
+    void CloseWorkflow(int16_t n);
+    void CloseWorkBook();
+    /// A view closed by the user: it leaves the workbook, and tool windows forget it.
+    void ViewClosed(GraphView* view);
+    /// The open views of workflow `n`, oldest first.
+    QList<GraphView*> Views(int16_t n) const;
+
+    /// Computes the difference of the two workflows; false with one slot empty or on failure.
+    bool CalcDiffWorkflow();
+    /// Documents of workflow `n` that the other lacks or holds older, selected ones only, keyed by
+    /// document number; computed when needed; none when it cannot be.
+    std::optional<Workflow::DocList> GetDiffDocuments(int16_t n);
+    void RemoveDiffWorkflow() { diff_.reset(); }
+    bool HasDiffWorkflow() const { return diff_ != nullptr; }
+
+    /// The list of agents (9) or tasks (10) for `view`; nothing without a view.
+    void ShowTasksOrAgents(const Workflow::ItemList& items, int16_t mode, GraphView* view);
+    /// The document list for `view`; without a view only the documents of an open list change.
+    /// An empty title gives the list's own.
+    void ShowDocuments(const Workflow::DocList& documents, GraphView* view = nullptr,
+                       const QString& title = QString());
+    void ShowDiffDocuments(const Workflow::DocList& documents, GraphView* view = nullptr,
+                           const QString& title = QString());
+    /// Closes one document list, or both for none.
+    void UnloadSelectDocuments(DocumentListWindow* which = nullptr);
+    void UnloadFrmList();
+    bool FrmListLoad() const { return list_ != nullptr; }
+    bool SelectDocumentsLoad() const { return documents_ != nullptr; }
+    bool DiffDocumentsLoad() const { return diffDocuments_ != nullptr; }
+    void MinimizeToolWindows();
+    void NormalizeToolWindows();
+
+    /// The caption of a view: database title, last update, view title and workflow number.
+    QString ViewWindowTitle(int16_t n, const QString& title) const;
+    /// The key of a view in its workflow's collection.
+    static QString ViewKey(const QString& title, int16_t n) {
+        return title + QLatin1Char('|') + QString::number(n);
+    }
+
+  private:
+    bool validSlot(int16_t n) const { return n == 1 || n == 2; }
+    std::shared_ptr<GraphView> findView(int16_t n, const QString& key) const;
+    void showDocumentList(std::unique_ptr<DocumentListWindow>& window, GraphView*& boundView,
+                          const Workflow::DocList& documents, GraphView* view, const QString& title);
+
+    WorkbookServices services_;
+    std::array<std::unique_ptr<Workflow>, 2> slots_;
+    std::array<QList<std::shared_ptr<GraphView>>, 2> views_;
+    std::unique_ptr<DiffWorkflow> diff_;
+    std::unique_ptr<DocumentListWindow> documents_;
+    std::unique_ptr<DocumentListWindow> diffDocuments_;
+    std::unique_ptr<ItemListWindow> list_;
+    GraphView* documentsView_ = nullptr;
+    GraphView* diffDocumentsView_ = nullptr;
+    GraphView* listView_ = nullptr;
+    int16_t mode_ = 4;
+    TraceToken trace_;
+};
+
+/// Minimises the workbook's tool windows while it lives and restores them at its end, on every way
+/// out; when the command in between closed the analysis there is nothing left to restore.
+class ToolWindowsAside {
+  public:
+    explicit ToolWindowsAside(const std::shared_ptr<Workbook>& workbook) : workbook_(workbook) {
+        if (workbook) workbook->MinimizeToolWindows();
+    }
+    ~ToolWindowsAside() {
+        if (auto workbook = workbook_.lock()) workbook->NormalizeToolWindows();
+    }
+    ToolWindowsAside(const ToolWindowsAside&) = delete;
+    ToolWindowsAside& operator=(const ToolWindowsAside&) = delete;
+
+  private:
+    std::weak_ptr<Workbook> workbook_;
+};
+
+/// Fixed texts of the workbook's failure messages (not in the program's texts).
+inline const QString kLoadFailedText = QStringLiteral("Fehler beim Kaden des Workflows");
+inline const QString kSaveFailedText = QStringLiteral("Fehler beim speichern des WOrkflows");

@@ -1,0 +1,110 @@
+// kelvo-snapshot: for machines without a display. Starts the program's main window offscreen,
+// opens a database view through the same workbook with the answers a person would give (taken from
+// the program settings' group "StandIn"), and writes pictures of the window.
+#include "app/ImportAccess.h"
+#include "app/MainForm.h"
+#include "app/ProgramMainWindow.h"
+#include "app/StandIns.h"
+
+#include "model/ApplicationInfo.h"
+#include "model/GetRegString.h"
+#include "model/MyDebug.h"
+#include "model/NotesAccess.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <cstdio>
+
+namespace {
+// Boxes cannot be answered here: they are printed and cancelled.
+class PrintedPrompt : public Prompt {
+  public:
+    int MsgBox(const QString& text, int flags, const QString&) override {
+        std::fprintf(stderr, "kelvo-snapshot: box: %s\n", qUtf8Printable(text));
+        return (flags & 0xF) == BoxYesNo ? AnswerNo : AnswerCancel;
+    }
+};
+
+class NoFiles : public FileDialogs {
+  public:
+    QString Run(const FileRequest&) override { return QString(); }
+};
+
+// Answers the open road from the settings; the first view is the first one offered that
+// shows interactions (else the first one offered).
+class PresetDialogs : public StandInDialogs {
+  public:
+    static QString Value(const char* key) {
+        QSettings store(QSettings::IniFormat, QSettings::UserScope, RegApplication, RegApplication);
+        return store.value(QStringLiteral("StandIn/") + QLatin1String(key)).toString();
+    }
+    QString ChooseDatabase() override { return Value("Database"); }
+    QString ChooseView() override { return Value("View"); }
+    std::optional<FieldChoice> ChooseFieldsAndKey() override {
+        FieldChoice f;
+        f.AgentField = Value("AgentField");
+        f.TaskField = Value("TaskField");
+        f.NumberField = Value("NumberField");
+        f.PredecessorsField = Value("PredecessorsField");
+        f.TypeField = Value("TypeField");
+        f.JobField = Value("JobField");
+        f.CreatedField = Value("CreatedField");
+        f.ModifiedField = Value("ModifiedField");
+        f.TextKey = Value("Key");
+        return f;
+    }
+    int16_t ChooseFilter(int16_t) override { return NamePartAll; }
+    QString ChooseViewTitle(const QStringList& available) override {
+        return available.size() > 3 ? available[3] : available.value(0);
+    }
+};
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: kelvo-snapshot OUT_DIR\n");
+        return 1;
+    }
+    const QString out = args[1];
+    QDir().mkpath(out);
+    PrintedPrompt prompt;
+    NoFiles files;
+    PresetDialogs dialogs;
+    NotesImport import;
+    MainFormSeams seams;
+    seams.prompt = &prompt;
+    seams.files = &files;
+    seams.dialogs = &dialogs;
+    seams.import = &import;
+    int status = 0;
+    {
+        MainForm window(seams);
+        StandInViewFactory views(window.MdiArea());
+        window.SetViewFactory(&views);
+        TheMainWindow = std::make_unique<ProgramMainWindow>(prompt, &window);
+        window.Load();
+        window.resize(1000, 680);
+        window.show();
+        QApplication::processEvents();
+        const QString started = QDir(out).filePath(QStringLiteral("main-window.png"));
+        window.grab().save(started);
+        window.mnuFileDatabaseOpen_Click();
+        QApplication::processEvents();
+        const QString opened = QDir(out).filePath(QStringLiteral("main-window-opened.png"));
+        window.grab().save(opened);
+        std::printf("%s\n%s\n", qUtf8Printable(started), qUtf8Printable(opened));
+        if (!window.TheWorkbook()) {
+            std::fprintf(stderr, "kelvo-snapshot: the view was not opened: %s\n", qUtf8Printable(window.StatusText()));
+            status = 2;
+        }
+        window.Terminate();
+    }
+    TheMainWindow.reset();
+    TheNotesAccess.reset();
+    TheApplicationInfo.reset();
+    TheDebug.reset();
+    return status;
+}

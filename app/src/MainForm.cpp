@@ -1,0 +1,426 @@
+#include "app/MainForm.h"
+
+#include "app/BusyCursor.h"
+#include "app/Dialogs.h"
+#include "app/ProgramTexts.h"
+#include "app/Prompt.h"
+#include "app/WelcomeForm.h"
+
+#include "model/ApplicationInfo.h"
+#include "model/GetRegString.h"
+#include "model/MyDebug.h"
+#include "model/NotesAccess.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <exception>
+
+namespace {
+// The 23 captions set at start-up.
+struct Caption {
+    const char* name;
+    int id;
+};
+const Caption kCaptions[] = {
+    {"mnuFile", 1801},
+    {"mnuFileDatabaseOpen", 1804},
+    {"mnuFileDatabaseClose", 1805},
+    {"mnuFileLoad", 1812},
+    {"mnuFileSave", 1811},
+    {"mnuFileOpenWithSettings", 1814},
+    {"mnuFileSaveSettings", 1813},
+    {"mnuExtrasOptions", 1810},
+    {"mnuExit", 1825},
+    {"mnuView", 1806},
+    {"mnuViewWorkstepAgent", 1807},
+    {"mnuViewWorkstepTask", 1808},
+    {"mnuViewWorkstepAgentTask", 1817},
+    {"mnuViewSingleAgent", 1815},
+    {"mnuViewSingleTask", 1816},
+    {"mnuViewSingleAgentTask", 1818},
+    {"mnuViewOneAgent", 1819},
+    {"mnuViewOneTask", 1820},
+    {"mnuViewOneAgentTask", 1821},
+    {"mnuExtras", 1809},
+    {"mnuHelp", 1822},
+    {"mnuOnlineHelp", 1824},
+    {"mnuAbout", 1823},
+};
+
+// The view items in the order the first-view choice matches a chosen title against them.
+struct ViewItem {
+    const char* name;
+    int16_t kind;
+    int16_t entity;
+};
+const ViewItem kMatchOrder[] = {{"mnuViewWorkstepAgent", GraphModeWorkstep, ViewModeAgent},
+                                {"mnuViewWorkstepTask", GraphModeWorkstep, ViewModeTask},
+                                {"mnuViewWorkstepAgentTask", GraphModeWorkstep, ViewModeAgentTask},
+                                {"mnuViewSingleTask", GraphModeSingle, ViewModeTask},
+                                {"mnuViewSingleAgent", GraphModeSingle, ViewModeAgent},
+                                {"mnuViewSingleAgentTask", GraphModeSingle, ViewModeAgentTask},
+                                {"mnuViewOneTask", GraphModeOneTask, ViewModeTask},
+                                {"mnuViewOneAgent", GraphModeOneTask, ViewModeAgent},
+                                {"mnuViewOneAgentTask", GraphModeOneTask, ViewModeAgentTask}};
+
+const char* const kViewItems[] = {"mnuViewWorkstepAgent", "mnuViewWorkstepTask", "mnuViewWorkstepAgentTask",
+                                  "mnuViewSingleAgent",   "mnuViewSingleTask",   "mnuViewSingleAgentTask",
+                                  "mnuViewOneAgent",      "mnuViewOneTask",      "mnuViewOneAgentTask"};
+
+const QString kSettingsFilter = QStringLiteral("*.SET|*.SET|*.*|*.*");
+const QString kAnalysisFilter = QStringLiteral("*.AWB|*.AWB|*.*|*.*");
+} // namespace
+
+MainForm::MainForm(MainFormSeams seams, QWidget* parent) : QMainWindow(parent), seams_(std::move(seams)) {
+    setObjectName(QStringLiteral("mdiMainForm"));
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("mdiArea"));
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdi_);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("Status"));
+    statusBar()->addWidget(status_, 1);
+    // 9690 x 6105 twips of client area at 15 twips per pixel.
+    resize(646, 407 + 60);
+    setWindowIcon(QIcon(ResIcon(1)));
+    BuildMenus();
+}
+
+MainForm::~MainForm() {
+    Terminate();
+}
+
+void MainForm::BuildMenus() {
+    auto item = [this](QMenu* menu, const char* name, void (MainForm::*handler)()) {
+        QAction* action = menu->addAction(QString::fromLatin1(name));
+        action->setObjectName(QString::fromLatin1(name));
+        actions_.insert(action->objectName(), action);
+        connect(action, &QAction::triggered, this,
+                [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        return action;
+    };
+    auto menu = [this](const char* name, const QString& caption) {
+        QMenu* m = menuBar()->addMenu(caption);
+        m->setObjectName(QString::fromLatin1(name));
+        m->menuAction()->setObjectName(QString::fromLatin1(name));
+        actions_.insert(m->objectName(), m->menuAction());
+        return m;
+    };
+    auto separator = [](QMenu* m, const char* name) {
+        m->addSeparator()->setObjectName(QString::fromLatin1(name));
+    };
+
+    QMenu* file = menu("mnuFile", QStringLiteral("mnuFile"));
+    item(file, "mnuFileDatabaseOpen", &MainForm::mnuFileDatabaseOpen_Click);
+    item(file, "mnuFileDatabaseClose", &MainForm::mnuFileDatabaseClose_Click);
+    separator(file, "mnu2");
+    item(file, "mnuFileLoad", &MainForm::mnuFileLoad_Click);
+    item(file, "mnuFileSave", &MainForm::mnuFileSave_Click);
+    separator(file, "mnu3");
+    item(file, "mnuFileOpenWithSettings", &MainForm::mnuFileOpenWithSettings_Click);
+    item(file, "mnuFileSaveSettings", &MainForm::mnuFileSaveSettings_Click);
+    separator(file, "mnu1");
+    item(file, "mnuExtrasOptions", &MainForm::mnuExtrasOptions_Click);
+    separator(file, "mnu4");
+    item(file, "mnuExit", &MainForm::mnuExit_Click);
+
+    QMenu* view = menu("mnuView", QStringLiteral("mnuView"));
+    item(view, "mnuViewWorkstepAgent", &MainForm::mnuViewWorkstepAgent_Click);
+    item(view, "mnuViewWorkstepTask", &MainForm::mnuViewWorkstepTask_Click);
+    item(view, "mnuViewWorkstepAgentTask", &MainForm::mnuViewWorkstepAgentTask_Click);
+    separator(view, "mnuView1");
+    item(view, "mnuViewSingleAgent", &MainForm::mnuViewSingleAgent_Click);
+    item(view, "mnuViewSingleTask", &MainForm::mnuViewSingleTask_Click);
+    item(view, "mnuViewSingleAgentTask", &MainForm::mnuViewSingleAgentTask_Click);
+    separator(view, "mnuView2");
+    item(view, "mnuViewOneAgent", &MainForm::mnuViewOneAgent_Click);
+    item(view, "mnuViewOneTask", &MainForm::mnuViewOneTask_Click);
+    item(view, "mnuViewOneAgentTask", &MainForm::mnuViewOneAgentTask_Click);
+
+    // Two entries that stay hidden and disabled for good.
+    for (QMenu* hidden :
+         {menu("mnuExtras", QStringLiteral("mnuExtras")), menu("mnuDebug", QStringLiteral("Debug"))}) {
+        hidden->menuAction()->setVisible(false);
+        hidden->menuAction()->setEnabled(false);
+    }
+
+    QMenu* help = menu("mnuHelp", QStringLiteral("mnuHelp"));
+    item(help, "mnuOnlineHelp", &MainForm::mnuOnlineHelp_Click);
+    item(help, "mnuAbout", &MainForm::mnuAbout_Click);
+}
+
+void MainForm::Load(const StartOptions& options) {
+    TheDebug = options.makeDebug ? options.makeDebug() : std::make_unique<MyDebug>();
+    TheApplicationInfo = std::make_unique<ApplicationInfo>(&RawResString);
+    {
+        WelcomeForm welcome;
+        welcome.show();
+        welcome.Load(*seams_.prompt);
+        if (options.onWelcomeShown) options.onWelcomeShown(welcome);
+        ProcessPaintEvents();
+        TheNotesAccess = options.makeNotes ? options.makeNotes() : std::make_unique<NotesAccess>();
+        // The statistics' spreadsheet access joins here when the statistics land.
+        formBase_ = std::make_unique<FormBase>();
+        SetMenuCaptions();
+        DisableWorkbookMenus();
+        formBase_->SetMyForm(this);
+        formBase_->InitForm(1250);
+        struct List {
+            IconListKind kind;
+            int base;
+            int16_t count;
+        };
+        const ApplicationInfo& info = *TheApplicationInfo;
+        const List lists[] = {{AgentIcons, 3001, info.NumOfAgentIcons()},
+                              {TaskIcons, 3101, info.NumOfTaskIcons()},
+                              {MarkAgentIcons, 3201, info.NumOfAgentIcons()},
+                              {MarkTaskIcons, 3301, info.NumOfTaskIcons()},
+                              {AgentTaskIcons, 3401, info.NumOfAgentTaskIcons()},
+                              {MarkAgentTaskIcons, 3501, info.NumOfAgentTaskIcons()}};
+        for (const List& l : lists)
+            FormBase::InitIconList(l.base, l.count, iconLists_[l.kind]);
+        TheDebug->myPrint(QStringLiteral("L mdiMainForm"));
+    } // the welcome window goes here
+}
+
+void MainForm::SetMenuCaptions() {
+    for (const Caption& c : kCaptions)
+        if (QAction* a = Action(QString::fromLatin1(c.name))) a->setText(FormBase::GetResString(c.id));
+}
+
+void MainForm::DisableWorkbookMenus() {
+    // The nine view items too, so none of a former analysis stays enabled under the View menu.
+    for (const char* name : {"mnuViewWorkstepAgent", "mnuViewWorkstepTask", "mnuView", "mnuFileDatabaseClose",
+                             "mnuFileSave", "mnuFileSaveSettings"})
+        Action(QString::fromLatin1(name))->setEnabled(false);
+    for (const char* name : kViewItems)
+        Action(QString::fromLatin1(name))->setEnabled(false);
+}
+
+void MainForm::Terminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    if (auto workbook = std::exchange(workbook_, nullptr)) workbook->CloseWorkBook();
+    if (formBase_) formBase_->SetMyForm(nullptr);
+    formBase_.reset();
+    if (TheDebug) TheDebug->myPrint(QStringLiteral("T mdiMainForm"));
+}
+
+QString MainForm::StatusText() const {
+    return status_->text();
+}
+
+void MainForm::SetStatusText(const QString& text) {
+    status_->setText(text);
+}
+
+void MainForm::Guarded(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::exception& e) {
+        // One failed command leaves the program running.
+        seams_.prompt->MsgBox(QString::fromUtf8(e.what()), BoxOKOnly + BoxCritical);
+    }
+}
+
+void MainForm::CloseWorkBook() {
+    if (auto workbook = std::exchange(workbook_, nullptr)) workbook->CloseWorkBook();
+    activeWorkflow_ = 0;
+    DisableWorkbookMenus();
+    SetStatusText(ResString(4011));
+}
+
+bool MainForm::EnsureWorkbook() {
+    if (workbook_) return false;
+    WorkbookServices services;
+    services.dialogs = seams_.dialogs;
+    services.prompt = seams_.prompt;
+    services.import = seams_.import;
+    services.views = seams_.views;
+    services.tools = seams_.tools;
+    services.host = this;
+    workbook_ = std::make_shared<Workbook>(services);
+    return true;
+}
+
+QString MainForm::FileDialog(bool save, const QString& filter, const QString& defaultExt) {
+    FileRequest request;
+    request.save = save;
+    request.filter = filter;
+    request.defaultExt = save ? defaultExt : QString();
+    request.folder = GetRegString(RegApplication, RegSectionApplicationInfo, QStringLiteral("SavePathName"),
+                                  ApplicationInfo::DefaultSavePath());
+    // A stored folder that does not exist here starts the dialog at home; the setting stays.
+    if (request.folder.isEmpty() || !QDir(request.folder).exists()) request.folder = QDir::homePath();
+    return seams_.files->Run(request);
+}
+
+void MainForm::mnuFileDatabaseOpen_Click() {
+    OpenWithSettings(std::make_shared<DBSetting>());
+}
+
+void MainForm::OpenWithSettings(const std::shared_ptr<DBSetting>& settings) {
+    const bool made = EnsureWorkbook();
+    auto workbook = workbook_;
+    SetStatusText(ResString(4007));
+    const int16_t mode = workbook->OpenWorkBook(settings);
+    if (mode != 0) {
+        SetStatusText(ResString(4008));
+    } else {
+        if (made && workbook_ == workbook) workbook_.reset();
+        SetStatusText(ResString(4009));
+    }
+    ChooseFirstView(mode);
+}
+
+void MainForm::mnuFileOpenWithSettings_Click() {
+    auto settings = std::make_shared<DBSetting>();
+    const QString file = FileDialog(false, kSettingsFilter, QStringLiteral("SET"));
+    if (file.isEmpty() || !settings->LoadSettings(file)) {
+        SetStatusText(ResString(4009));
+        return;
+    }
+    OpenWithSettings(settings);
+}
+
+void MainForm::mnuFileLoad_Click() {
+    const QString file = FileDialog(false, kAnalysisFilter, QStringLiteral("AWB"));
+    if (file.isEmpty()) return;
+    SetStatusText(ResString(4004));
+    const bool made = EnsureWorkbook();
+    auto workbook = workbook_;
+    const int16_t mode = workbook->LoadWorkFlow(file);
+    if (mode != 0) {
+        SetStatusText(ResString(4005));
+    } else {
+        SetStatusText(ResString(4006));
+        if (made && workbook_ == workbook) workbook_.reset();
+    }
+    ChooseFirstView(mode);
+}
+
+void MainForm::mnuFileSave_Click() {
+    if (!workbook_) return;
+    const QString file = FileDialog(true, kAnalysisFilter, QStringLiteral("AWB"));
+    if (file.isEmpty()) return;
+    SetStatusText(ResString(4001));
+    const bool saved = workbook_->SaveWorkFlow(file, workbook_->FilledSlot(activeWorkflow_));
+    SetStatusText(ResString(saved ? 4002 : 4003));
+}
+
+void MainForm::mnuFileSaveSettings_Click() {
+    if (!workbook_) return;
+    Workflow* workflow = workbook_->TheWorkflow(workbook_->FilledSlot(activeWorkflow_));
+    if (!workflow || !workflow->TheSettings()) return;
+    const QString file = FileDialog(true, kSettingsFilter, QStringLiteral("SET"));
+    if (file.isEmpty()) return;
+    if (!workflow->TheSettings()->SaveSettingsAs(file)) SetStatusText(ResString(4003));
+}
+
+void MainForm::mnuFileDatabaseClose_Click() {
+    SetStatusText(ResString(4010));
+    if (auto workbook = std::exchange(workbook_, nullptr)) workbook->CloseWorkBook();
+    activeWorkflow_ = 0;
+    DisableWorkbookMenus();
+    SetStatusText(ResString(4011));
+}
+
+void MainForm::mnuExtrasOptions_Click() {
+    std::shared_ptr<DBSetting> settings;
+    if (workbook_)
+        if (Workflow* workflow = workbook_->TheWorkflow(workbook_->FilledSlot(activeWorkflow_)))
+            settings = workflow->TheSettings();
+    seams_.dialogs->EditSettings(settings);
+}
+
+void MainForm::mnuOnlineHelp_Click() {
+    if (seams_.help) seams_.help->ShowContents();
+}
+
+void MainForm::mnuAbout_Click() {
+    if (seams_.about) seams_.about(*this);
+}
+
+void MainForm::OpenViewOf(int16_t kind, int16_t entity, const char* item) {
+    if (!workbook_) return;
+    const int16_t n = workbook_->FilledSlot(activeWorkflow_);
+    auto workbook = workbook_;
+    viewOpened_ = n != 0 && workbook->OpenView(kind, entity, n, Action(QString::fromLatin1(item))->text());
+}
+
+void MainForm::ChooseFirstView(int16_t mode) {
+    if (mode == 0) return;
+    for (const char* name : {"mnuFileDatabaseClose", "mnuFileSave", "mnuView"})
+        Action(QString::fromLatin1(name))->setEnabled(true);
+    QList<const char*> offered;
+    switch (mode) {
+    case WorkflowModeAgents:
+        offered = {"mnuViewWorkstepAgent", "mnuViewSingleAgent", "mnuViewOneAgent"};
+        break;
+    case WorkflowModeTasks:
+        offered = {"mnuViewWorkstepTask", "mnuViewSingleTask", "mnuViewOneTask"};
+        break;
+    default:
+        for (const char* name : kViewItems)
+            offered.append(name);
+        break;
+    }
+    QStringList titles;
+    for (const char* name : offered) {
+        QAction* a = Action(QString::fromLatin1(name));
+        a->setEnabled(true);
+        titles.append(a->text());
+    }
+    const int16_t newSlot = activeWorkflow_;
+    const QString chosen = seams_.dialogs->ChooseViewTitle(titles);
+    viewOpened_ = false;
+    for (const ViewItem& v : kMatchOrder) {
+        if (!chosen.isEmpty() && Action(QString::fromLatin1(v.name))->text() == chosen) {
+            OpenViewOf(v.kind, v.entity, v.name);
+            break;
+        }
+    }
+    if (viewOpened_) return;
+    // Without a first view only the workflow just filed goes; one opened before stays.
+    auto workbook = workbook_;
+    if (workbook && workbook->SlotFilled(newSlot) && workbook->SlotFilled(newSlot == 1 ? 2 : 1))
+        workbook->CloseWorkflow(newSlot);
+    else
+        CloseWorkBook();
+}
+
+bool MainForm::AskQuit() {
+    return seams_.prompt->MsgBox(ResString(5005), BoxYesNo + BoxQuestion) == AnswerYes;
+}
+
+void MainForm::ReleaseOnQuit() {
+    if (auto workbook = std::exchange(workbook_, nullptr)) workbook->CloseWorkBook();
+    if (formBase_) formBase_->SetMyForm(nullptr);
+    formBase_.reset();
+}
+
+void MainForm::mnuExit_Click() {
+    if (!AskQuit()) return;
+    ReleaseOnQuit();
+    closingFromCode_ = true;
+    close();
+}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+    // Every close that the program did not start itself is the user's.
+    if (!closingFromCode_) {
+        bool yes = false;
+        Guarded([&] { yes = AskQuit(); });
+        if (!yes) {
+            event->ignore();
+            return;
+        }
+        ReleaseOnQuit();
+    }
+    event->accept();
+}

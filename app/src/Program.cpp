@@ -1,0 +1,48 @@
+#include "app/Program.h"
+
+#include "app/ProgramMainWindow.h"
+#include "app/WelcomeForm.h"
+
+#include "model/ApplicationInfo.h"
+#include "model/MyDebug.h"
+#include "model/NotesAccess.h"
+
+Program::Program() {
+    MainFormSeams seams;
+    seams.prompt = &prompt_;
+    seams.files = &files_;
+    seams.dialogs = &dialogs_;
+    seams.help = &help_;
+    seams.import = &import_;
+    seams.about = [this](QWidget& parent) {
+        // A window of its own per command: a second About cannot re-enter the first one's wait.
+        WelcomeForm about(&parent);
+        about.Load(prompt_, &parent);
+        about.exec();
+    };
+    window_ = std::make_unique<MainForm>(seams);
+    views_ = std::make_unique<StandInViewFactory>(window_->MdiArea());
+    // The factory needs the window's frame, so it joins after the window is made.
+    window_->SetViewFactory(views_.get());
+    prompt_.SetParent(window_.get());
+    files_.SetParent(window_.get());
+    dialogs_.SetParent(window_.get());
+    help_.SetParent(window_.get());
+}
+
+Program::~Program() {
+    RouteLibraryMessages(nullptr);
+    if (window_) window_->Terminate();
+    window_.reset();
+    TheMainWindow.reset();
+    TheNotesAccess.reset();
+    TheApplicationInfo.reset();
+    TheDebug.reset();
+}
+
+void Program::Start(const StartOptions& options) {
+    RouteLibraryMessages(&prompt_);
+    TheMainWindow = std::make_unique<ProgramMainWindow>(prompt_, window_.get());
+    window_->Load(options);
+    window_->show();
+}

@@ -1,0 +1,102 @@
+#include "app/QtPrompt.h"
+
+#include "app/ProgramTexts.h"
+
+#include <QMessageBox>
+
+#if __has_include("platformui/platformui.h")
+#include "platformui/platformui.h"
+#define KELVO_HAS_PLATFORMUI 1
+#endif
+
+namespace {
+QString ProgramCaption() {
+    try {
+        return ResString(1250);
+    } catch (const TextMissing&) {
+        return QStringLiteral("Kelvo Analyzer");
+    }
+}
+} // namespace
+
+int QtPrompt::MsgBox(const QString& text, int flags, const QString& title) {
+    QMessageBox box(parent_);
+    box.setWindowTitle(title.isEmpty() ? ProgramCaption() : title);
+    box.setText(text);
+    switch (flags & 0xF0) {
+    case BoxCritical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case BoxQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case BoxExclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case BoxInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    struct Button {
+        QMessageBox::StandardButton button;
+        int answer;
+    };
+    QList<Button> buttons;
+    switch (flags & 0x0F) {
+    case BoxOKCancel:
+        buttons = {{QMessageBox::Ok, AnswerOK}, {QMessageBox::Cancel, AnswerCancel}};
+        break;
+    case BoxAbortRetryIgnore:
+        buttons = {{QMessageBox::Abort, AnswerAbort},
+                   {QMessageBox::Retry, AnswerRetry},
+                   {QMessageBox::Ignore, AnswerIgnore}};
+        break;
+    case BoxYesNoCancel:
+        buttons = {
+            {QMessageBox::Yes, AnswerYes}, {QMessageBox::No, AnswerNo}, {QMessageBox::Cancel, AnswerCancel}};
+        break;
+    case BoxYesNo:
+        buttons = {{QMessageBox::Yes, AnswerYes}, {QMessageBox::No, AnswerNo}};
+        break;
+    case BoxRetryCancel:
+        buttons = {{QMessageBox::Retry, AnswerRetry}, {QMessageBox::Cancel, AnswerCancel}};
+        break;
+    default:
+        buttons = {{QMessageBox::Ok, AnswerOK}};
+        break;
+    }
+    QMessageBox::StandardButtons set;
+    for (const Button& b : buttons)
+        set |= b.button;
+    box.setStandardButtons(set);
+    box.setDefaultButton(buttons.first().button);
+    const int chosen = box.exec();
+    for (const Button& b : buttons)
+        if (b.button == chosen) return b.answer;
+    // Closed with Escape or the close box: the box's cancel button, else its first.
+    if (set & QMessageBox::Cancel) return AnswerCancel;
+    if (set & QMessageBox::No) return AnswerNo;
+    return buttons.first().answer;
+}
+
+#ifdef KELVO_HAS_PLATFORMUI
+namespace {
+int LibraryBox(const char* text, const char* caption, unsigned type, void* context) {
+    auto* prompt = static_cast<Prompt*>(context);
+    // The library's button and icon codes are those of the program's boxes.
+    return prompt->MsgBox(QString::fromUtf8(text ? text : ""), static_cast<int>(type & 0xFFu),
+                          QString::fromUtf8(caption ? caption : ""));
+}
+} // namespace
+
+void RouteLibraryMessages(Prompt* prompt) {
+    if (prompt)
+        pui_set_message_handler(&LibraryBox, prompt);
+    else
+        pui_set_message_handler(nullptr, nullptr);
+}
+#else
+void RouteLibraryMessages(Prompt*) {}
+#endif

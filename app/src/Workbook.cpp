@@ -1,0 +1,395 @@
+#include "app/Workbook.h"
+
+#include "app/BusyCursor.h"
+#include "app/Dialogs.h"
+#include "app/ImportAccess.h"
+#include "app/Prompt.h"
+
+#include "model/Codes.h"
+#include "model/DateText.h"
+#include "model/DocIdentifier.h"
+
+#include <exception>
+
+Workbook::Workbook(WorkbookServices services) : services_(services), trace_("Workbook") {}
+
+Workbook::~Workbook() {
+    // Whatever is still open goes with the workbook, without callbacks into a host that may be
+    // ending itself.
+    for (auto& list : views_)
+        for (const auto& view : std::exchange(list, {}))
+            view->Unload();
+    if (documents_) documents_->Unload();
+    if (diffDocuments_) diffDocuments_->Unload();
+    if (list_) list_->Unload();
+}
+
+void Workbook::SetMode(int16_t mode) {
+    mode_ = mode;
+    for (const auto& list : views_)
+        for (const auto& view : QList(list))
+            view->RefreshMenu(mode);
+}
+
+Workflow* Workbook::TheWorkflow(int16_t n) const {
+    return validSlot(n) ? slots_[static_cast<size_t>(n - 1)].get() : nullptr;
+}
+
+int16_t Workbook::FilledSlot(int16_t preferred) const {
+    if (SlotFilled(preferred)) return preferred;
+    if (SlotFilled(1)) return 1;
+    if (SlotFilled(2)) return 2;
+    return 0;
+}
+
+int16_t Workbook::OpenWorkBook(const std::shared_ptr<DBSetting>& settings) {
+    if (SlotFilled(1) && SlotFilled(2)) return 0;
+    DBSetting& s = *settings;
+    Dialogs& dialogs = *services_.dialogs;
+    ImportAccess& access = *services_.import;
+
+    if (s.Database.isEmpty()) s.Database = dialogs.ChooseDatabase();
+    if (s.Database.isEmpty()) return 0;
+    if (access.DBOpen(s.Database) == 0) return 0;
+    const QString title = access.DBTitle();
+
+    if (s.View.isEmpty()) s.View = dialogs.ChooseView();
+    if (s.View.isEmpty()) {
+        access.DBClose();
+        return 0;
+    }
+    if (access.ViewOpen(s.View) == 0) {
+        access.DBClose();
+        return 0;
+    }
+    auto closeBoth = [&] {
+        access.ViewClose();
+        access.DBClose();
+    };
+
+    if (s.FieldMissing != 0) {
+        if (std::optional<FieldChoice> f = dialogs.ChooseFieldsAndKey()) {
+            s.AgentField = f->AgentField;
+            s.TaskField = f->TaskField;
+            s.ModifiedField = f->ModifiedField;
+            s.CreatedField = f->CreatedField;
+            s.TypeField = f->TypeField;
+            s.JobField = f->JobField;
+            s.Key = f->TextKey.trimmed();
+            s.NumberField = f->NumberField;
+            s.PredecessorsField = f->PredecessorsField;
+        }
+    }
+    const bool agents = !s.AgentField.isEmpty();
+    const bool tasks = !s.TaskField.isEmpty();
+    if (!agents && !tasks) {
+        closeBoth();
+        return 0;
+    }
+    const int16_t mode = agents && tasks
+                             ? int16_t(WorkflowModeAgentsTasks)
+                             : (agents ? int16_t(WorkflowModeAgents) : int16_t(WorkflowModeTasks));
+    s.FieldMissing = 0;
+    if (agents) {
+        if (s.AgentFilter == AgentFilterAsk) s.AgentFilter = dialogs.ChooseFilter(s.AgentFilter);
+        if (s.AgentFilter == FilterCancelled) {
+            closeBoth();
+            return 0;
+        }
+    } else {
+        s.AgentFilter = 0;
+    }
+
+    auto workflow = std::make_unique<Workflow>();
+    workflow->SetTheSettings(settings);
+    workflow->DBTitle = title;
+    int16_t result = 0;
+    try {
+        workflow->SetAgentFilter(s.AgentFilter);
+        ProcessPaintEvents();
+        BusyCursor busy;
+        if (access.Read(*workflow) && HandleNewWorkflow(std::move(workflow)) != 0) result = mode;
+    } catch (const std::exception&) {
+        result = 0;
+    }
+    closeBoth();
+    return result;
+}
+
+int16_t Workbook::LoadWorkFlow(const QString& file) {
+    BusyCursor busy;
+    if (SlotFilled(1) && SlotFilled(2)) return 0;
+    auto workflow = std::make_unique<Workflow>();
+    try {
+        workflow->Load(file);
+    } catch (const std::exception&) {
+        services_.prompt->MsgBox(kLoadFailedText, BoxOKOnly);
+        return 0;
+    }
+    const int16_t mode = workflow->Mode();
+    return HandleNewWorkflow(std::move(workflow)) != 0 ? mode : int16_t(0);
+}
+
+bool Workbook::SaveWorkFlow(const QString& file, int16_t n) {
+    Workflow* workflow = TheWorkflow(n);
+    if (!workflow) return false;
+    try {
+        BusyCursor busy;
+        workflow->Save(file);
+    } catch (const std::exception&) {
+        services_.prompt->MsgBox(kSaveFailedText, BoxOKOnly);
+        return false;
+    }
+    return true;
+}
+
+int16_t Workbook::HandleNewWorkflow(std::unique_ptr<Workflow> workflow) {
+    for (int16_t n : {int16_t(1), int16_t(2)}) {
+        if (SlotFilled(n)) continue;
+        slots_[static_cast<size_t>(n - 1)] = std::move(workflow);
+        if (services_.host) services_.host->SetActiveWorkflow(n);
+        return n;
+    }
+    return 0;
+}
+
+QString Workbook::ViewWindowTitle(int16_t n, const QString& title) const {
+    const Workflow* workflow = TheWorkflow(n);
+    if (!workflow) return title;
+    return workflow->DBTitle + QStringLiteral(", ") + DateToText(workflow->LastUpdate()) +
+           QStringLiteral(", ") + title + QLatin1Char('(') + QString::number(n) + QLatin1Char(')');
+}
+
+std::shared_ptr<GraphView> Workbook::findView(int16_t n, const QString& key) const {
+    if (!validSlot(n)) return nullptr;
+    for (const auto& view : views_[static_cast<size_t>(n - 1)])
+        if (view->Index().compare(key, Qt::CaseInsensitive) == 0) return view;
+    return nullptr;
+}
+
+QList<GraphView*> Workbook::Views(int16_t n) const {
+    QList<GraphView*> result;
+    if (validSlot(n))
+        for (const auto& view : views_[static_cast<size_t>(n - 1)])
+            result.append(view.get());
+    return result;
+}
+
+bool Workbook::OpenView(int16_t kind, int16_t entity, int16_t n, const QString& title) {
+    Workflow* workflow = TheWorkflow(n);
+    if (!workflow) return false;
+    const QString key = ViewKey(title, n);
+    if (auto open = findView(n, key)) {
+        open->BringToFront();
+        return true;
+    }
+    auto keep = weak_from_this().lock();
+    BusyCursor busy;
+    std::shared_ptr<GraphView> view = services_.views->NewView(*this);
+    bool built = false;
+    try {
+        view->SetViewMode(entity);
+        view->SetGraphMode(kind);
+        view->SetWorkflowNumber(n);
+        view->SetCaption(ViewWindowTitle(n, title));
+        view->SetIndex(key);
+        ProcessPaintEvents();
+        // The pass above cannot run commands, but a closed slot is checked all the same.
+        built = TheWorkflow(n) == workflow && view->Initialize();
+    } catch (const std::exception&) {
+        built = false;
+    }
+    if (!built) {
+        view->Unload();
+        return false;
+    }
+    RefreshAllViews(n);
+    views_[static_cast<size_t>(n - 1)].append(view);
+    view->Show();
+    view->RefreshMenu(workflow->Mode());
+    view->RefreshMenu(entity);
+    view->RefreshMenu(kind);
+    SetMode(SlotFilled(1) && SlotFilled(2) ? WorkbookModeTwoWorkflows : WorkbookModeOneWorkflow);
+    return true;
+}
+
+bool Workbook::ChangeView(int16_t kind, int16_t entity, int16_t n, const QString& title) {
+    if (auto open = findView(n, ViewKey(title, n))) {
+        open->BringToFront();
+        return true;
+    }
+    CloseView(n);
+    return OpenView(kind, entity, n, title);
+}
+
+bool Workbook::CloseView(int16_t n) {
+    if (!validSlot(n)) return false;
+    auto& list = views_[static_cast<size_t>(n - 1)];
+    if (list.isEmpty()) return false;
+    BusyCursor busy;
+    std::shared_ptr<GraphView> view = list.takeFirst();
+    ViewClosed(view.get());
+    view->Unload();
+    return false;
+}
+
+void Workbook::ViewClosed(GraphView* view) {
+    for (auto& list : views_)
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (list[i].get() == view) {
+                list.removeAt(i);
+                break;
+            }
+    if (documentsView_ == view) {
+        documentsView_ = nullptr;
+        if (documents_) documents_->SetView(nullptr);
+    }
+    if (diffDocumentsView_ == view) {
+        diffDocumentsView_ = nullptr;
+        if (diffDocuments_) diffDocuments_->SetView(nullptr);
+    }
+    if (listView_ == view) {
+        listView_ = nullptr;
+        if (list_) list_->SetView(nullptr);
+    }
+}
+
+void Workbook::RefreshAllViews(int16_t n, const QString& except) {
+    if (!validSlot(n)) return;
+    BusyCursor busy;
+    for (const auto& view : QList(views_[static_cast<size_t>(n - 1)])) {
+        if (view->Index() == except) continue;
+        try {
+            view->RefreshView();
+        } catch (const std::exception&) {
+            // One view that cannot rebuild leaves the others to theirs.
+        }
+    }
+}
+
+void Workbook::CloseWorkflow(int16_t n) {
+    if (!SlotFilled(n)) return;
+    // The host drops its reference when the last workflow goes; stay alive until this returns.
+    auto keep = weak_from_this().lock();
+    std::unique_ptr<Workflow> closing = std::move(slots_[static_cast<size_t>(n - 1)]);
+    RemoveDiffWorkflow();
+    while (!views_[static_cast<size_t>(n - 1)].isEmpty())
+        CloseView(n);
+    if (const int16_t other = FilledSlot(n == 1 ? 2 : 1)) {
+        // The main window's commands never act on the slot just freed.
+        if (services_.host) services_.host->SetActiveWorkflow(other);
+        SetMode(WorkbookModeOneWorkflow);
+    } else {
+        UnloadSelectDocuments();
+        UnloadFrmList();
+        if (services_.host) services_.host->CloseWorkBook();
+        SetMode(WorkbookModeEmpty);
+    }
+}
+
+void Workbook::CloseWorkBook() {
+    CloseWorkflow(1);
+    CloseWorkflow(2);
+}
+
+bool Workbook::CalcDiffWorkflow() {
+    if (!SlotFilled(1) || !SlotFilled(2)) {
+        diff_.reset();
+        return false;
+    }
+    BusyCursor busy;
+    auto diff = std::make_unique<DiffWorkflow>();
+    diff->SetWorkflow1(TheWorkflow(1));
+    diff->SetWorkflow2(TheWorkflow(2));
+    if (!diff->CreateDiffWorkflows()) {
+        diff_.reset();
+        return false;
+    }
+    diff_ = std::move(diff);
+    return true;
+}
+
+std::optional<Workflow::DocList> Workbook::GetDiffDocuments(int16_t n) {
+    if (!diff_) CalcDiffWorkflow();
+    Workflow* workflow = TheWorkflow(n);
+    if (!diff_ || !workflow) return std::nullopt;
+    const std::vector<int16_t>& numbers = n == 1 ? diff_->DiffWorkflow1() : diff_->DiffWorkflow2();
+    Workflow::DocList documents;
+    for (int16_t d : numbers) {
+        if (!workflow->DocSelected(d)) continue;
+        auto id = std::make_shared<DocIdentifier>();
+        id->DocType = workflow->DocType(d);
+        id->DocJob = workflow->DocJob(d);
+        id->DocNumber = d;
+        id->DocCreated = workflow->DocCreated(d);
+        documents.Add(id, QString::number(d));
+    }
+    return documents;
+}
+
+void Workbook::ShowTasksOrAgents(const Workflow::ItemList& items, int16_t mode, GraphView* view) {
+    if (!view || !services_.tools) return;
+    const bool created = !list_;
+    if (created) list_ = services_.tools->NewItemList(*this);
+    listView_ = view;
+    list_->SetView(view);
+    list_->SetItems(items);
+    list_->SetMode(mode);
+    if (created) list_->Show();
+}
+
+void Workbook::showDocumentList(std::unique_ptr<DocumentListWindow>& window, GraphView*& boundView,
+                                const Workflow::DocList& documents, GraphView* view, const QString& title) {
+    if (!view) {
+        if (window) window->SetAvailableDocuments(documents);
+        return;
+    }
+    const bool created = !window;
+    if (created && !services_.tools) return;
+    if (created) window = services_.tools->NewDocumentList(*this);
+    boundView = view;
+    window->SetView(view);
+    window->SetAvailableDocuments(documents);
+    if (created) window->Show();
+    if (title.trimmed().isEmpty())
+        window->SetDefTitle();
+    else
+        window->SetTitle(title);
+}
+
+void Workbook::ShowDocuments(const Workflow::DocList& documents, GraphView* view, const QString& title) {
+    showDocumentList(documents_, documentsView_, documents, view, title);
+}
+
+void Workbook::ShowDiffDocuments(const Workflow::DocList& documents, GraphView* view, const QString& title) {
+    showDocumentList(diffDocuments_, diffDocumentsView_, documents, view, title);
+}
+
+void Workbook::UnloadSelectDocuments(DocumentListWindow* which) {
+    // A window may call this from its own close; it is destroyed only after it is out of the list.
+    auto unload = [](std::unique_ptr<DocumentListWindow>& window, GraphView*& view) {
+        std::unique_ptr<DocumentListWindow> closing = std::move(window);
+        view = nullptr;
+        if (closing) closing->Unload();
+    };
+    if (!which || which == documents_.get()) unload(documents_, documentsView_);
+    if (!which || which == diffDocuments_.get()) unload(diffDocuments_, diffDocumentsView_);
+}
+
+void Workbook::UnloadFrmList() {
+    std::unique_ptr<ItemListWindow> closing = std::move(list_);
+    listView_ = nullptr;
+    if (closing) closing->Unload();
+}
+
+void Workbook::MinimizeToolWindows() {
+    if (documents_) documents_->SetMinimized(true);
+    if (diffDocuments_) diffDocuments_->SetMinimized(true);
+    if (list_) list_->SetMinimized(true);
+}
+
+void Workbook::NormalizeToolWindows() {
+    if (documents_) documents_->SetMinimized(false);
+    if (diffDocuments_) diffDocuments_->SetMinimized(false);
+    if (list_) list_->SetMinimized(false);
+}

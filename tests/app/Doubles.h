@@ -1,0 +1,261 @@
+#pragma once
+
+// Scripted stand-ins for every dialog, message box, file dialog, view and tool window, recording
+// what was asked of them in one shared log.
+#include "app/Dialogs.h"
+#include "app/GraphView.h"
+#include "app/ImportAccess.h"
+#include "app/Prompt.h"
+#include "app/ToolWindows.h"
+#include "app/Workbook.h"
+
+#include "model/Codes.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+using Log = std::shared_ptr<QStringList>;
+
+/// Answers from a queue (Cancel, or No for Yes/No boxes, once it is empty); records each text.
+class ScriptedPrompt : public Prompt {
+  public:
+    QList<int> Answers;
+    QStringList Texts;
+    QList<int> Flags;
+    int MsgBox(const QString& text, int flags, const QString& = QString()) override {
+        Texts.append(text);
+        Flags.append(flags);
+        if (!Answers.isEmpty()) return Answers.takeFirst();
+        return (flags & 0xF) == BoxYesNo ? AnswerNo : ((flags & 0xF) == BoxOKOnly ? AnswerOK : AnswerCancel);
+    }
+};
+
+/// Each dialog answers from its own queue (cancel once empty) and logs "dialog <name>".
+class ScriptedDialogs : public Dialogs {
+  public:
+    explicit ScriptedDialogs(Log log) : log_(std::move(log)) {}
+
+    QStringList Databases, ViewNames, ViewTitles;
+    QList<std::optional<FieldChoice>> Fields;
+    QList<int16_t> Filters;
+    QList<QStringList> OfferedTitles; ///< what each view-title choice offered
+    int SettingsShown = 0;
+    std::shared_ptr<DBSetting> SettingsGiven; ///< what the settings editor was last handed
+
+    QString ChooseDatabase() override { return next("database", Databases, QString()); }
+    QString ChooseView() override { return next("view", ViewNames, QString()); }
+    std::optional<FieldChoice> ChooseFieldsAndKey() override {
+        return next("fields", Fields, std::optional<FieldChoice>());
+    }
+    int16_t ChooseFilter(int16_t) override { return next("filter", Filters, int16_t(FilterCancelled)); }
+    QString ChooseViewTitle(const QStringList& available) override {
+        OfferedTitles.append(available);
+        return next("viewtitle", ViewTitles, QString());
+    }
+    void EditSettings(std::shared_ptr<DBSetting> settings) override {
+        log_->append(QStringLiteral("dialog settings"));
+        SettingsGiven = std::move(settings);
+        ++SettingsShown;
+    }
+    std::optional<Workflow::ItemList> SelectAgents(const Workflow&) override { return std::nullopt; }
+    std::optional<Workflow::ItemList> SelectTasks(const Workflow&) override { return std::nullopt; }
+    std::optional<Workflow::DocList> SelectDocuments(const Workflow::DocList&) override {
+        return std::nullopt;
+    }
+    int SelectOne(int16_t, const QStringList&) override { return 0; }
+    std::optional<int> CircleDistance(int, int, int) override { return std::nullopt; }
+    std::optional<ClusterDistance> MatrixDistance(ClusterDistance, ClusterDistance) override {
+        return std::nullopt;
+    }
+
+  private:
+    template <typename T> T next(const char* name, QList<T>& queue, T cancel) {
+        log_->append(QStringLiteral("dialog ") + QLatin1String(name));
+        return queue.isEmpty() ? cancel : queue.takeFirst();
+    }
+    Log log_;
+};
+
+/// File dialogs answering from a queue ("" once empty); each request is kept.
+class ScriptedFileDialogs : public FileDialogs {
+  public:
+    QStringList Answers;
+    QList<FileRequest> Requests;
+    QString Run(const FileRequest& request) override {
+        Requests.append(request);
+        return Answers.isEmpty() ? QString() : Answers.takeFirst();
+    }
+};
+
+/// The library calls of the open road, logged; opens succeed unless told otherwise. `Read` runs
+/// `OnRead` (none: an empty workflow of mode `ReadMode`).
+class RecordingImport : public ImportAccess {
+  public:
+    explicit RecordingImport(Log log) : log_(std::move(log)) {}
+    bool DBOpens = true, ViewOpens = true, ReadSucceeds = true;
+    int16_t ReadMode = WorkflowModeAgentsTasks;
+    QString Title = QStringLiteral("Bestellungen");
+    std::function<bool(Workflow&)> OnRead;
+
+    int16_t DBOpen(const QString& db) override {
+        log_->append(QStringLiteral("db open ") + db);
+        return DBOpens ? -1 : 0;
+    }
+    QString DBTitle() override { return Title; }
+    int16_t ViewOpen(const QString& view) override {
+        log_->append(QStringLiteral("view open ") + view);
+        return ViewOpens ? -1 : 0;
+    }
+    void ViewClose() override { log_->append(QStringLiteral("view close")); }
+    void DBClose() override { log_->append(QStringLiteral("db close")); }
+    bool Read(Workflow& workflow) override {
+        log_->append(QStringLiteral("read"));
+        if (OnRead) return OnRead(workflow);
+        workflow.SetMode(ReadMode);
+        return ReadSucceeds;
+    }
+
+  private:
+    Log log_;
+};
+
+/// A view that logs every call as "<name>: <call>", its name being its caption once set.
+class FakeView : public GraphView {
+  public:
+    FakeView(Log log, Workbook& workbook) : log_(std::move(log)), workbook_(&workbook) {}
+    bool InitializeResult = true;
+    bool Unloaded = false;
+    QList<int16_t> Events;
+    QString Caption;
+    int16_t Entity = 0, Kind = 0;
+
+    void SetViewMode(int16_t e) override { Entity = e, note(QStringLiteral("entity %1").arg(e)); }
+    void SetGraphMode(int16_t k) override { Kind = k, note(QStringLiteral("kind %1").arg(k)); }
+    void SetWorkflowNumber(int16_t n) override { number_ = n, note(QStringLiteral("workflow %1").arg(n)); }
+    void SetCaption(const QString& c) override { Caption = c, note(QStringLiteral("caption ") + c); }
+    void SetIndex(const QString& key) override { index_ = key, note(QStringLiteral("index ") + key); }
+    QString Index() const override { return index_; }
+    int16_t WorkflowNumber() const override { return number_; }
+    bool Initialize() override { return note(QStringLiteral("initialize")), InitializeResult; }
+    void RefreshMenu(int16_t event) override {
+        Events.append(event), note(QStringLiteral("event %1").arg(event));
+    }
+    void RefreshView() override { note(QStringLiteral("refresh")); }
+    void Show() override { note(QStringLiteral("show")); }
+    void BringToFront() override { note(QStringLiteral("front")); }
+    void Unload() override {
+        if (!Unloaded) note(QStringLiteral("unload"));
+        Unloaded = true;
+    }
+    /// The user closes the view without closing its workflow.
+    void UserCloses() {
+        Unloaded = true;
+        workbook_->ViewClosed(this);
+    }
+
+  private:
+    void note(const QString& what) { log_->append(QStringLiteral("view%1: ").arg(serial_) + what); }
+    Log log_;
+    Workbook* workbook_;
+    QString index_;
+    int16_t number_ = 0;
+    int serial_ = ++serials_;
+    static inline int serials_ = 0;
+
+  public:
+    int Serial() const { return serial_; }
+};
+
+class FakeViewFactory : public GraphViewFactory {
+  public:
+    explicit FakeViewFactory(Log log) : log_(std::move(log)) {}
+    /// Initialize results of the next views (true once empty).
+    QList<bool> Initializes;
+    QList<std::shared_ptr<FakeView>> Made; ///< kept alive, so a test can look at unloaded ones
+    std::shared_ptr<GraphView> NewView(Workbook& workbook) override {
+        auto view = std::make_shared<FakeView>(log_, workbook);
+        if (!Initializes.isEmpty()) view->InitializeResult = Initializes.takeFirst();
+        Made.append(view);
+        return view;
+    }
+    std::shared_ptr<FakeView> Last() const { return Made.isEmpty() ? nullptr : Made.last(); }
+
+  private:
+    Log log_;
+};
+
+class FakeDocumentList : public DocumentListWindow {
+  public:
+    FakeDocumentList(Log log, QString name) : log_(std::move(log)), name_(std::move(name)) {}
+    GraphView* View = nullptr;
+    int Documents = 0;
+    void SetView(GraphView* view) override { View = view, note(view ? "view" : "no view"); }
+    void SetAvailableDocuments(const Workflow::DocList& d) override {
+        Documents = d.Count(), note(QStringLiteral("documents %1").arg(d.Count()));
+    }
+    void SetTitle(const QString& t) override { note(QStringLiteral("title ") + t); }
+    void SetDefTitle() override { note("default title"); }
+    void Show() override { note("show"); }
+    void SetMinimized(bool m) override { note(m ? "minimized" : "normal"); }
+    void Unload() override { note("unload"); }
+
+  private:
+    void note(const QString& what) { log_->append(name_ + QStringLiteral(": ") + what); }
+    Log log_;
+    QString name_;
+};
+
+class FakeItemList : public ItemListWindow {
+  public:
+    explicit FakeItemList(Log log) : log_(std::move(log)) {}
+    GraphView* View = nullptr;
+    void SetView(GraphView* view) override { View = view, note(view ? "view" : "no view"); }
+    void SetItems(const Workflow::ItemList& items) override {
+        note(QStringLiteral("items %1").arg(items.Count()));
+    }
+    void SetMode(int16_t m) override { note(QStringLiteral("mode %1").arg(m)); }
+    void Show() override { note("show"); }
+    void SetMinimized(bool m) override { note(m ? "minimized" : "normal"); }
+    void Unload() override { note("unload"); }
+
+  private:
+    void note(const QString& what) { log_->append(QStringLiteral("list: ") + what); }
+    Log log_;
+};
+
+class FakeToolWindows : public ToolWindowFactory {
+  public:
+    explicit FakeToolWindows(Log log) : log_(std::move(log)) {}
+    int DocumentLists = 0;
+    std::unique_ptr<DocumentListWindow> NewDocumentList(Workbook&) override {
+        return std::make_unique<FakeDocumentList>(log_, QStringLiteral("documents%1").arg(++DocumentLists));
+    }
+    std::unique_ptr<ItemListWindow> NewItemList(Workbook&) override {
+        return std::make_unique<FakeItemList>(log_);
+    }
+
+  private:
+    Log log_;
+};
+
+/// A main window as the workbook sees it: keeps the active workflow, drops the workbook on close.
+class FakeHost : public WorkbookHost {
+  public:
+    explicit FakeHost(Log log) : log_(std::move(log)) {}
+    int16_t Active = 0;
+    std::shared_ptr<Workbook> Held;
+    void SetActiveWorkflow(int16_t n) override {
+        Active = n, log_->append(QStringLiteral("active %1").arg(n));
+    }
+    void CloseWorkBook() override {
+        log_->append(QStringLiteral("host close"));
+        if (auto wb = std::exchange(Held, nullptr)) wb->CloseWorkBook();
+    }
+
+  private:
+    Log log_;
+};

@@ -1,0 +1,711 @@
+// The main window offscreen, against fixture databases through the access library and the runtime,
+// with every dialog, box and file dialog scripted.
+#include "Doubles.h"
+
+#include "app/BusyCursor.h"
+#include "app/Icons.h"
+#include "app/MainForm.h"
+#include "app/Program.h"
+#include "app/ProgramMainWindow.h"
+#include "app/ProgramTexts.h"
+#include "app/QtPrompt.h"
+#include "app/StandIns.h"
+#include "app/WelcomeForm.h"
+
+#include "fixture/FixtureBuilder.h"
+#include "model/ApplicationInfo.h"
+#include "model/LoadedNotesLibrary.h"
+#include "model/MyDebug.h"
+#include "model/NotesAccess.h"
+#include "platformui/platformui.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+const QString kAppData = QStringLiteral(APP_TEST_DATA);
+const QString kModelData = QStringLiteral(MODEL_TEST_DATA);
+
+QTemporaryDir* fixtureDir = nullptr;
+
+class CountingHelp : public HelpViewer {
+  public:
+    int Shown = 0;
+    bool ShowContents() override { return ++Shown, true; }
+};
+
+void SetLanguage(const char* language) {
+    QSettings store(QSettings::IniFormat, QSettings::UserScope, "KelvoAnalyzer", "KelvoAnalyzer");
+    store.setValue("ApplicationInfo/Language", language);
+    store.sync();
+}
+
+void SavePicture(QWidget& widget, const QString& name) {
+    QDir().mkpath(QStringLiteral(PICTURE_DIR));
+    widget.grab().save(QStringLiteral(PICTURE_DIR "/") + name + QStringLiteral(".png"));
+}
+
+void Settle() {
+    // Lets windows closed from code finish (they are deleted once control is back in the loop).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+/// A started main window on the fixture data directory.
+struct AppRig {
+    const char* language;
+    explicit AppRig(const char* lang = "g") : language(lang) {
+        SetLanguage(lang);
+        trace.open(QIODevice::WriteOnly);
+        MainFormSeams seams;
+        seams.prompt = &prompt;
+        seams.files = &files;
+        seams.dialogs = &dialogs;
+        seams.help = &help;
+        seams.import = &import;
+        seams.tools = &tools;
+        seams.about = [this](QWidget&) { ++aboutShown; };
+        window = std::make_unique<MainForm>(seams);
+        views = std::make_unique<StandInViewFactory>(window->MdiArea());
+        window->SetViewFactory(views.get());
+        TheMainWindow = std::make_unique<ProgramMainWindow>(prompt, window.get());
+        StartOptions options;
+        options.makeDebug = [this] { return std::make_unique<MyDebug>(&trace); };
+        options.makeNotes = [] {
+            return std::make_unique<NotesAccess>(
+                std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
+        };
+        options.onWelcomeShown = [this](WelcomeForm& welcome) {
+            welcomeTitle = welcome.windowTitle();
+            welcomeVisible = welcome.isVisible();
+            SavePicture(welcome, QStringLiteral("welcome-") + QLatin1String(language));
+        };
+        window->Load(options);
+        window->resize(900, 600);
+        window->show();
+    }
+    ~AppRig() {
+        window->Terminate();
+        window.reset();
+        Settle();
+        TheMainWindow.reset();
+        TheNotesAccess.reset();
+        TheApplicationInfo.reset();
+        TheDebug.reset();
+        SetLanguage("g");
+    }
+    AppRig(const AppRig&) = delete;
+    AppRig& operator=(const AppRig&) = delete;
+
+    /// The trace lines so far (the log is ended first).
+    QStringList TraceLines() {
+        TheDebug.reset();
+        return QString::fromUtf8(trace.data()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    bool Enabled(const char* name) const { return window->Action(QString::fromLatin1(name))->isEnabled(); }
+    QString Caption(const char* name) const { return window->Action(QString::fromLatin1(name))->text(); }
+    void Trigger(const char* name) { window->Action(QString::fromLatin1(name))->trigger(); }
+
+    /// Scripts one whole open of a fixture database with every field named.
+    void ScriptOpen(const char* database, const QString& firstView) {
+        dialogs.Databases << QString::fromLatin1(database);
+        dialogs.ViewNames << QStringLiteral("faelle");
+        FieldChoice f;
+        f.AgentField = "Bearbeiter";
+        f.TaskField = "Aufgabe";
+        f.TypeField = "Typ";
+        f.JobField = "Auftrag";
+        f.CreatedField = "Erstellt";
+        f.ModifiedField = "Geaendert";
+        dialogs.Fields << f;
+        dialogs.Filters << NamePartAll;
+        dialogs.ViewTitles << firstView;
+    }
+    QList<QMdiSubWindow*> Views() const {
+        QList<QMdiSubWindow*> shown;
+        for (QMdiSubWindow* w : window->MdiArea()->subWindowList())
+            if (w->isVisible()) shown.append(w);
+        return shown;
+    }
+
+    QBuffer trace;
+    Log log = std::make_shared<QStringList>();
+    ScriptedPrompt prompt;
+    ScriptedFileDialogs files;
+    ScriptedDialogs dialogs{log};
+    CountingHelp help;
+    NotesImport import;
+    FakeToolWindows tools{log};
+    std::unique_ptr<StandInViewFactory> views;
+    std::unique_ptr<MainForm> window;
+    int aboutShown = 0;
+    QString welcomeTitle;
+    bool welcomeVisible = false;
+};
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        fixtureDir = new QTemporaryDir;
+        std::string error;
+        const QString data = fixtureDir->filePath("data");
+        ASSERT_TRUE(kelvo::fixture::buildFixtureFromFile((kModelData + "/diff-pair.json").toStdString(),
+                                                         data.toStdString(), error))
+            << error;
+        qputenv("NOTESRT_DATA", QFile::encodeName(data));
+    }
+    static void TearDownTestSuite() {
+        delete fixtureDir;
+        fixtureDir = nullptr;
+    }
+    QString Temp(const QString& name) const { return fixtureDir->filePath(name); }
+};
+
+struct LanguageCase {
+    const char* language;
+    const char *file, *view, *help, *quitCaption, *firstView;
+    const char* quit;
+};
+
+class StartUp : public MainWindowTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(StartUp, CaptionsMenusIconListsTraceAndNoWelcomeLeft) {
+    const LanguageCase& c = GetParam();
+    AppRig rig(c.language);
+    EXPECT_EQ(rig.window->windowTitle(), "Kelvo Analyzer");
+    EXPECT_EQ(rig.welcomeTitle, "Kelvo Analyzer");
+    EXPECT_TRUE(rig.welcomeVisible);
+    EXPECT_EQ(rig.Caption("mnuFile").toStdString(), c.file);
+    EXPECT_EQ(rig.Caption("mnuView").toStdString(), c.view);
+    EXPECT_EQ(rig.Caption("mnuHelp").toStdString(), c.help);
+    EXPECT_EQ(rig.Caption("mnuExit").toStdString(), c.quitCaption);
+    EXPECT_EQ(rig.Caption("mnuViewSingleAgent").toStdString(), c.firstView);
+    const int offset = c.language[0] == 'e' ? LanguageOffsetEnglish : 0;
+    for (const char* name : {"mnuFileDatabaseOpen", "mnuFileSaveSettings", "mnuViewOneAgentTask", "mnuAbout"})
+        EXPECT_FALSE(rig.Caption(name).isEmpty()) << name;
+    EXPECT_EQ(rig.Caption("mnuFileLoad"), ProgramTextTable().At(1812 + offset));
+
+    for (const char* name :
+         {"mnuView", "mnuViewWorkstepAgent", "mnuViewWorkstepTask", "mnuFileDatabaseClose", "mnuFileSave",
+          "mnuFileSaveSettings", "mnuViewSingleAgent", "mnuViewOneAgentTask"})
+        EXPECT_FALSE(rig.Enabled(name)) << name;
+    for (const char* name :
+         {"mnuFileDatabaseOpen", "mnuFileOpenWithSettings", "mnuFileLoad", "mnuExtrasOptions", "mnuExit",
+          "mnuOnlineHelp", "mnuAbout", "mnuFile", "mnuHelp"})
+        EXPECT_TRUE(rig.Enabled(name)) << name;
+    for (const char* name : {"mnuExtras", "mnuDebug"}) {
+        EXPECT_FALSE(rig.window->Action(name)->isVisible()) << name;
+        EXPECT_FALSE(rig.Enabled(name)) << name;
+    }
+
+    const int sizes[] = {24, 24, 24, 24, 30, 30};
+    for (int kind = 0; kind < 6; ++kind)
+        EXPECT_EQ(rig.window->IconList(MainForm::IconListKind(kind)).Count(), sizes[kind]) << kind;
+    EXPECT_EQ(rig.window->ActiveWorkflow(), 0);
+
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(dynamic_cast<WelcomeForm*>(w) && w->isVisible()) << "welcome window left";
+
+    SavePicture(*rig.window, QStringLiteral("main-") + c.language);
+    for (const char* name : {"mnuFile", "mnuHelp"}) {
+        auto* menu = rig.window->findChild<QMenu*>(QString::fromLatin1(name));
+        ASSERT_TRUE(menu) << name;
+        menu->popup(rig.window->mapToGlobal(QPoint(0, 20)));
+        QApplication::processEvents();
+        SavePicture(*menu, QStringLiteral("menu-") + QLatin1String(name) + QLatin1Char('-') + c.language);
+        menu->hide();
+    }
+    rig.window->Terminate();
+    const QStringList lines = rig.TraceLines();
+    const auto at = [&](const char* line) { return lines.indexOf(QString::fromLatin1(line)); };
+    ASSERT_GE(at("L mdiMainForm"), 0);
+    EXPECT_LT(at("I ApplicationInfo"), at("L mdiMainForm"));
+    EXPECT_LT(at("I FormBase"), at("L mdiMainForm"));
+    EXPECT_GT(at("T mdiMainForm"), at("L mdiMainForm"));
+    EXPECT_EQ(lines.count("T mdiMainForm"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StartUp,
+                         ::testing::Values(LanguageCase{"g", "Datei", "Ansicht", "Hilfe", "Beenden",
+                                                        "Kommunikationsbeziehungen Bearbeiter",
+                                                        "Kelvo Analyzer schließen?"},
+                                           LanguageCase{"e", "File", "View", "Help", "Exit",
+                                                        "Interaction of Agents", "Quit Kelvo Analyzer?"}),
+                         [](const ::testing::TestParamInfo<LanguageCase>& p) {
+                             return std::string(p.param.language[0] == 'e' ? "English" : "German");
+                         });
+
+TEST_F(MainWindowTest, CancellingAtEachDialogLeavesNoAnalysis) {
+    struct Case {
+        const char* name;
+        std::function<void(AppRig&)> script;
+        const char* lastDialog;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"database", [](AppRig&) {}, "dialog database", "Öffnen abgebrochen"},
+        {"view", [](AppRig& r) { r.dialogs.Databases << "eins.nsf"; }, "dialog view", "Öffnen abgebrochen"},
+        {"fields",
+         [](AppRig& r) {
+             r.dialogs.Databases << "eins.nsf";
+             r.dialogs.ViewNames << "faelle";
+         },
+         "dialog fields", "Öffnen abgebrochen"},
+        {"filter",
+         [](AppRig& r) {
+             r.ScriptOpen("eins.nsf", {});
+             r.dialogs.Filters = {FilterCancelled};
+         },
+         "dialog filter", "Öffnen abgebrochen"},
+        {"first view", [](AppRig& r) { r.ScriptOpen("eins.nsf", {}); }, "dialog viewtitle",
+         "Vorgangsdaten geschlossen"},
+    };
+    for (const Case& c : cases) {
+        AppRig rig;
+        c.script(rig);
+        rig.Trigger("mnuFileDatabaseOpen");
+        EXPECT_EQ(rig.log->last().toStdString(), c.lastDialog) << c.name;
+        EXPECT_EQ(rig.window->StatusText().toStdString(), c.status) << c.name;
+        EXPECT_FALSE(rig.window->TheWorkbook()) << c.name;
+        EXPECT_FALSE(rig.Enabled("mnuView")) << c.name;
+        EXPECT_FALSE(rig.Enabled("mnuFileSave")) << c.name;
+        EXPECT_TRUE(rig.Views().isEmpty()) << c.name;
+        EXPECT_TRUE(rig.prompt.Texts.isEmpty()) << c.name << ": " << rig.prompt.Texts.join('|').toStdString();
+        EXPECT_EQ(BusyCursor::Depth(), 0);
+    }
+}
+
+TEST_F(MainWindowTest, OpenSaveCloseLoadEndToEnd) {
+    AppRig rig;
+    rig.ScriptOpen("eins.nsf", QStringLiteral("Kommunikationsbeziehungen Bearbeiter"));
+    rig.Trigger("mnuFileDatabaseOpen");
+    EXPECT_EQ(rig.window->StatusText(), "Vorgangsdaten geöffnet");
+    ASSERT_TRUE(rig.window->TheWorkbook());
+    EXPECT_EQ(rig.window->ActiveWorkflow(), 1);
+    // All nine views are offered, in the menu's order, in the program's language.
+    ASSERT_EQ(rig.dialogs.OfferedTitles.size(), 1);
+    const QStringList offered = rig.dialogs.OfferedTitles.first();
+    ASSERT_EQ(offered.size(), 9);
+    EXPECT_EQ(offered.first(), "Bearbeitungsschritte Bearbeiter");
+    EXPECT_EQ(offered.last(), "Ein Arbeitsschritt im Mittelpunkt");
+    ASSERT_EQ(rig.Views().size(), 1);
+    const QString title = rig.Views().first()->windowTitle();
+    EXPECT_TRUE(title.startsWith("Bestellungen Januar, ")) << title.toStdString();
+    EXPECT_TRUE(title.endsWith(", Kommunikationsbeziehungen Bearbeiter(1)")) << title.toStdString();
+    for (const char* name : {"mnuView", "mnuFileSave", "mnuFileDatabaseClose", "mnuViewOneTask"})
+        EXPECT_TRUE(rig.Enabled(name)) << name;
+    EXPECT_FALSE(rig.Enabled("mnuFileSaveSettings"));
+    Workflow* workflow = rig.window->TheWorkbook()->TheWorkflow(1);
+    ASSERT_TRUE(workflow);
+    EXPECT_EQ(workflow->NumOfDocs(), 3);
+    SavePicture(*rig.window, QStringLiteral("main-opened-g"));
+
+    // Save: the dialog starts in the stored folder each time (home when it does not exist here).
+    const QString saved = Temp("eins.awb");
+    rig.files.Answers << saved;
+    rig.Trigger("mnuFileSave");
+    EXPECT_EQ(rig.window->StatusText(), "Vorgangsdaten gespeichert");
+    EXPECT_TRUE(QFile::exists(saved));
+    ASSERT_EQ(rig.files.Requests.size(), 1);
+    const FileRequest& request = rig.files.Requests.first();
+    EXPECT_TRUE(request.save);
+    EXPECT_EQ(request.defaultExt, "AWB");
+    EXPECT_EQ(request.filter, "*.AWB|*.AWB|*.*|*.*");
+    const QString stored = ApplicationInfo::DefaultSavePath();
+    EXPECT_EQ(request.folder, QDir(stored).exists() ? stored : QDir::homePath());
+    {
+        QSettings store(QSettings::IniFormat, QSettings::UserScope, "KelvoAnalyzer", "KelvoAnalyzer");
+        store.setValue("ApplicationInfo/SavePathName", "/no/such/folder");
+    }
+    rig.Trigger("mnuFileSave"); // cancelled: nothing
+    EXPECT_EQ(rig.window->StatusText(), "Vorgangsdaten gespeichert");
+    EXPECT_EQ(rig.files.Requests.last().folder, QDir::homePath());
+    {
+        QSettings store(QSettings::IniFormat, QSettings::UserScope, "KelvoAnalyzer", "KelvoAnalyzer");
+        EXPECT_EQ(store.value("ApplicationInfo/SavePathName").toString(), "/no/such/folder"); // kept
+        store.setValue("ApplicationInfo/SavePathName", fixtureDir->path());
+    }
+    rig.Trigger("mnuFileSave");
+    EXPECT_EQ(rig.files.Requests.last().folder, fixtureDir->path());
+
+    rig.Trigger("mnuFileDatabaseClose");
+    Settle();
+    EXPECT_EQ(rig.window->StatusText(), "Vorgangsdaten geschlossen");
+    EXPECT_FALSE(rig.window->TheWorkbook());
+    EXPECT_TRUE(rig.Views().isEmpty());
+    EXPECT_FALSE(rig.Enabled("mnuViewOneTask"));
+
+    // Load what was saved, first view by its title.
+    rig.files.Answers << saved;
+    rig.dialogs.ViewTitles << QStringLiteral("Eine Aufgabe im Mittelpunkt");
+    rig.Trigger("mnuFileLoad");
+    EXPECT_EQ(rig.window->StatusText(), "Vorgangsdaten geladen");
+    ASSERT_TRUE(rig.window->TheWorkbook());
+    EXPECT_EQ(rig.window->TheWorkbook()->TheWorkflow(1)->NumOfDocs(), 3);
+    ASSERT_EQ(rig.Views().size(), 1);
+    EXPECT_TRUE(rig.Views().first()->windowTitle().endsWith("Eine Aufgabe im Mittelpunkt(1)"));
+    EXPECT_EQ(BusyCursor::Depth(), 0);
+    EXPECT_TRUE(rig.prompt.Texts.isEmpty());
+}
+
+TEST_F(MainWindowTest, AFailedLoadSaysSoAndACancelledLoadSaysNothing) {
+    AppRig rig;
+    rig.Trigger("mnuFileLoad");
+    EXPECT_EQ(rig.window->StatusText(), "");
+    rig.files.Answers << kModelData + "/awb-truncated.awb";
+    rig.Trigger("mnuFileLoad");
+    EXPECT_EQ(rig.prompt.Texts, QStringList{kLoadFailedText});
+    EXPECT_EQ(rig.window->StatusText(), "Laden abgebrochen");
+    EXPECT_FALSE(rig.window->TheWorkbook());
+    EXPECT_TRUE(rig.dialogs.OfferedTitles.isEmpty());
+}
+
+TEST_F(MainWindowTest, OpenWithSettingsReadsTheFileAndSaveSettingsWritesIt) {
+    AppRig rig;
+    rig.Trigger("mnuFileOpenWithSettings"); // no file
+    EXPECT_EQ(rig.window->StatusText(), "Öffnen abgebrochen");
+    rig.files.Answers << kModelData + "/settings-truncated.set";
+    rig.Trigger("mnuFileOpenWithSettings");
+    EXPECT_EQ(rig.window->StatusText(), "Öffnen abgebrochen");
+    EXPECT_TRUE(rig.log->isEmpty());
+
+    DBSetting settings;
+    settings.Database = "zwei.nsf";
+    settings.View = "faelle";
+    settings.AgentField = "Bearbeiter";
+    settings.TaskField = "Aufgabe";
+    settings.AgentFilter = NamePartAll;
+    settings.FieldMissing = 0;
+    const QString file = Temp("zwei.set");
+    ASSERT_TRUE(settings.SaveSettingsAs(file));
+    rig.files.Answers << file;
+    rig.dialogs.ViewTitles << QStringLiteral("Bearbeitungsschritte Aufgabe");
+    rig.Trigger("mnuFileOpenWithSettings");
+    EXPECT_EQ(rig.log->join('|').toStdString(), "dialog viewtitle"); // nothing else asked
+    EXPECT_EQ(rig.window->StatusText(), "Vorgangsdaten geöffnet");
+    ASSERT_TRUE(rig.window->TheWorkbook());
+    EXPECT_EQ(rig.window->TheWorkbook()->TheWorkflow(1)->NumOfDocs(), 5);
+
+    const QString again = Temp("again.set");
+    rig.files.Answers << again;
+    rig.window->mnuFileSaveSettings_Click(); // its menu item is off; the views' menus reach it
+    DBSetting read;
+    ASSERT_TRUE(read.LoadSettings(again));
+    EXPECT_EQ(read.Database, "zwei.nsf");
+    EXPECT_EQ(rig.files.Requests.last().defaultExt, "SET");
+}
+
+TEST_F(MainWindowTest, CancellingTheFirstViewOfASecondWorkflowClosesOnlyThatOne) {
+    AppRig rig;
+    rig.ScriptOpen("eins.nsf", QStringLiteral("Kommunikationsbeziehungen Aufgabe"));
+    rig.Trigger("mnuFileDatabaseOpen");
+    ASSERT_EQ(rig.Views().size(), 1);
+    rig.ScriptOpen("zwei.nsf", QString());
+    rig.Trigger("mnuFileDatabaseOpen");
+    Settle();
+    auto workbook = rig.window->TheWorkbook();
+    ASSERT_TRUE(workbook);
+    EXPECT_TRUE(workbook->SlotFilled(1));
+    EXPECT_FALSE(workbook->SlotFilled(2));
+    EXPECT_EQ(rig.Views().size(), 1);
+    EXPECT_EQ(rig.window->ActiveWorkflow(), 1); // never the slot just freed
+    rig.files.Answers << Temp("remaining.awb");
+    rig.Trigger("mnuFileSave");
+    EXPECT_EQ(rig.window->StatusText(), "Vorgangsdaten gespeichert");
+}
+
+TEST_F(MainWindowTest, AViewThePersonClosesLeavesTheWorkbookAndCanBeOpenedAgain) {
+    AppRig rig;
+    rig.ScriptOpen("eins.nsf", QStringLiteral("Kommunikationsbeziehungen Bearbeiter"));
+    rig.Trigger("mnuFileDatabaseOpen");
+    ASSERT_EQ(rig.Views().size(), 1);
+    rig.Views().first()->close();
+    Settle();
+    auto workbook = rig.window->TheWorkbook();
+    ASSERT_TRUE(workbook);
+    EXPECT_TRUE(workbook->Views(1).isEmpty());
+    EXPECT_TRUE(workbook->SlotFilled(1));
+    rig.Trigger("mnuViewSingleAgent");
+    EXPECT_TRUE(rig.window->ViewOpened());
+    ASSERT_EQ(rig.Views().size(), 1);
+    EXPECT_EQ(workbook->Views(1).size(), 1);
+    // The same view again comes to the front instead of a second one.
+    rig.Trigger("mnuViewSingleAgent");
+    EXPECT_EQ(rig.Views().size(), 1);
+}
+
+TEST_F(MainWindowTest, TheDifferenceOfTwoOpenedDatabases) {
+    AppRig rig;
+    rig.ScriptOpen("eins.nsf", QStringLiteral("Kommunikationsbeziehungen Bearbeiter"));
+    rig.Trigger("mnuFileDatabaseOpen");
+    rig.ScriptOpen("zwei.nsf", QStringLiteral("Kommunikationsbeziehungen Bearbeiter"));
+    rig.Trigger("mnuFileDatabaseOpen");
+    auto workbook = rig.window->TheWorkbook();
+    ASSERT_TRUE(workbook && workbook->SlotFilled(2));
+    EXPECT_EQ(workbook->Mode(), WorkbookModeTwoWorkflows);
+    EXPECT_EQ(rig.Views().size(), 2);
+    auto first = workbook->GetDiffDocuments(1);
+    auto second = workbook->GetDiffDocuments(2);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->Count(), 0);
+    ASSERT_EQ(second->Count(), 4);
+    QStringList labels;
+    for (int i = 1; i <= second->Count(); ++i)
+        labels << QString::number(second->Item(i)->DocNumber) + " " + second->Item(i)->Title();
+    EXPECT_EQ(
+        labels.join('|').toStdString(),
+        "2 Bestellung, B-2, 02.03.2021 09:00:00|3 Reklamation, B-3|4 Bestellung, B-4, 03.03.2021 09:00:00|"
+        "5 [Typ], B-5");
+    // A document taken out of the selection leaves the difference list.
+    Workflow::DocList keep;
+    for (int16_t d : {int16_t(1), int16_t(2), int16_t(4)}) {
+        auto id = std::make_shared<DocIdentifier>();
+        id->DocNumber = d;
+        keep.Add(id, QString::number(d));
+    }
+    workbook->TheWorkflow(2)->SetSelectedDocs(&keep);
+    EXPECT_EQ(workbook->GetDiffDocuments(2)->Count(), 2);
+    SavePicture(*rig.window, QStringLiteral("main-two-workflows-g"));
+}
+
+TEST_F(MainWindowTest, QuitAsksOnceAndNoKeepsEverything) {
+    struct Case {
+        const char* name;
+        bool fromMenu;
+        int answer;
+    };
+    const Case cases[] = {{"exit, no", true, AnswerNo},
+                          {"exit, yes", true, AnswerYes},
+                          {"close box, no", false, AnswerNo},
+                          {"close box, yes", false, AnswerYes}};
+    for (const Case& c : cases) {
+        AppRig rig("e");
+        rig.ScriptOpen("eins.nsf", QStringLiteral("Interaction of Agents"));
+        rig.Trigger("mnuFileDatabaseOpen");
+        ASSERT_EQ(rig.Views().size(), 1) << c.name;
+        rig.prompt.Answers = {c.answer};
+        if (c.fromMenu)
+            rig.Trigger("mnuExit");
+        else
+            rig.window->close();
+        Settle();
+        EXPECT_EQ(rig.prompt.Texts, QStringList{"Quit Kelvo Analyzer?"}) << c.name;
+        EXPECT_EQ(rig.prompt.Flags.value(0), BoxYesNo + BoxQuestion) << c.name;
+        const bool quit = c.answer == AnswerYes;
+        EXPECT_EQ(rig.window->isVisible(), !quit) << c.name;
+        EXPECT_EQ(bool(rig.window->TheWorkbook()), !quit) << c.name;
+        EXPECT_EQ(rig.Views().size(), quit ? 0 : 1) << c.name;
+    }
+}
+
+TEST_F(MainWindowTest, HelpAboutAndSettingsReachTheirWindows) {
+    AppRig rig;
+    rig.Trigger("mnuOnlineHelp");
+    rig.Trigger("mnuAbout");
+    rig.Trigger("mnuAbout");
+    rig.Trigger("mnuExtrasOptions");
+    EXPECT_EQ(rig.help.Shown, 1);
+    EXPECT_EQ(rig.aboutShown, 2);
+    EXPECT_EQ(rig.dialogs.SettingsShown, 1);
+    EXPECT_FALSE(rig.dialogs.SettingsGiven); // no analysis: no settings handed over
+
+    rig.ScriptOpen("eins.nsf", QStringLiteral("Kommunikationsbeziehungen Aufgabe"));
+    rig.Trigger("mnuFileDatabaseOpen");
+    rig.Trigger("mnuExtrasOptions");
+    ASSERT_TRUE(rig.dialogs.SettingsGiven);
+    EXPECT_EQ(rig.dialogs.SettingsGiven, rig.window->TheWorkbook()->TheWorkflow(1)->TheSettings());
+}
+
+TEST_F(MainWindowTest, TheFirstViewChoiceOffersTheViewsOfTheWorkflowsFields) {
+    struct Case {
+        const char* language;
+        bool agents, tasks;
+        QStringList offered;
+        QStringList enabled;
+    };
+    const Case cases[] = {
+        {"g",
+         true,
+         false,
+         {"Bearbeitungsschritte Bearbeiter", "Kommunikationsbeziehungen Bearbeiter",
+          "Ein Bearbeiter im Mittelpunkt"},
+         {"mnuViewWorkstepAgent", "mnuViewSingleAgent", "mnuViewOneAgent"}},
+        {"e",
+         false,
+         true,
+         {"Sequence of Tasks", "Interaction of Tasks", "One Task in Center"},
+         {"mnuViewWorkstepTask", "mnuViewSingleTask", "mnuViewOneTask"}},
+    };
+    for (const Case& c : cases) {
+        AppRig rig(c.language);
+        rig.ScriptOpen("eins.nsf", c.offered.value(1));
+        FieldChoice& f = *rig.dialogs.Fields.first();
+        if (!c.agents) f.AgentField.clear();
+        if (!c.tasks) f.TaskField.clear();
+        rig.Trigger("mnuFileDatabaseOpen");
+        ASSERT_EQ(rig.dialogs.OfferedTitles.size(), 1) << c.language;
+        EXPECT_EQ(rig.dialogs.OfferedTitles.first(), c.offered) << c.language;
+        ASSERT_EQ(rig.Views().size(), 1) << c.language;
+        EXPECT_TRUE(rig.Views().first()->windowTitle().endsWith(c.offered.value(1) + "(1)"));
+        for (const char* name : {"mnuViewWorkstepAgent", "mnuViewWorkstepTask", "mnuViewWorkstepAgentTask",
+                                 "mnuViewSingleAgent", "mnuViewSingleTask", "mnuViewSingleAgentTask",
+                                 "mnuViewOneAgent", "mnuViewOneTask", "mnuViewOneAgentTask"})
+            EXPECT_EQ(rig.Enabled(name), c.enabled.contains(QLatin1String(name)))
+                << c.language << " " << name;
+    }
+}
+
+TEST_F(MainWindowTest, ADatabaseTheLibraryCannotOpenAsksRetryOrCancel) {
+    AppRig rig;
+    RouteLibraryMessages(&rig.prompt);
+    rig.dialogs.Databases << QStringLiteral("fehlt.nsf");
+    rig.prompt.Answers = {AnswerCancel};
+    rig.Trigger("mnuFileDatabaseOpen");
+    ASSERT_EQ(rig.prompt.Texts.size(), 1);
+    EXPECT_FALSE(rig.prompt.Texts.first().isEmpty());
+    EXPECT_EQ(rig.prompt.Flags.first(), BoxRetryCancel + BoxExclamation);
+    EXPECT_EQ(rig.window->StatusText(), "Öffnen abgebrochen");
+    EXPECT_FALSE(rig.window->TheWorkbook());
+
+    // The library's own boxes reach the program's prompt with their buttons and answer.
+    rig.prompt.Answers = {AnswerRetry};
+    EXPECT_EQ(pui_message_box("Netz weg", "brellin32",
+                              PUI_BUTTONS_RETRY_CANCEL | PUI_ICON_WARNING | PUI_FOREGROUND),
+              PUI_ID_RETRY);
+    EXPECT_EQ(rig.prompt.Texts.last(), "Netz weg");
+    EXPECT_EQ(rig.prompt.Flags.last(), BoxRetryCancel + BoxExclamation);
+    RouteLibraryMessages(nullptr);
+}
+
+TEST_F(MainWindowTest, TheProgramsOwnWindowsInBothLanguages) {
+    for (const char* language : {"g", "e"}) {
+        AppRig rig(language);
+        const bool english = language[0] == 'e';
+        // The help in the program's language.
+        HelpWindow help;
+        ASSERT_TRUE(help.ShowContents());
+        EXPECT_FALSE(help.Window()->windowTitle().isEmpty());
+        help.Window()->resize(640, 480);
+        SavePicture(*help.Window(), QStringLiteral("help-") + language);
+        // The About box's texts and the progress window of an import.
+        WelcomeForm about(rig.window.get());
+        about.Load(rig.prompt, rig.window.get());
+        EXPECT_EQ(about.findChild<QLabel*>("Label2")->text(), "Analyzer");
+        EXPECT_EQ(about.findChild<QLabel*>("Label3")->text(), "Version: 1.1");
+        about.show();
+        SavePicture(about, QStringLiteral("about-") + language);
+        auto progress = TheMainWindow->NewProgressWindow();
+        progress->Show();
+        QWidget* counting = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->findChild<QLabel*>("lblNumNotes")) counting = w;
+        ASSERT_TRUE(counting);
+        EXPECT_EQ(counting->findChild<QLabel*>("lblNumNotes")->text(), "0");
+        progress->SetDocuments(1234);
+        progress->Repaint();
+        QWidget* form = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() &&
+                w->windowTitle() == (english ? "Loading Workflow Information" : "Vorgangsdaten laden"))
+                form = w;
+        ASSERT_TRUE(form) << language;
+        EXPECT_EQ(form->findChild<QLabel*>("lblNumNotes")->text(), "1234");
+        EXPECT_EQ(form->findChild<QLabel*>("lblLabel")->text(),
+                  english ? "Processed Workflows" : "gelesene Vorgänge");
+        SavePicture(*form, QStringLiteral("progress-") + language);
+        progress->Unload();
+        EXPECT_FALSE(form->isVisible());
+    }
+}
+
+TEST_F(MainWindowTest, TheProgramStartsShowsItsWindowAndEndsWithTheTraceLogLast) {
+    SetLanguage("e");
+    QBuffer trace;
+    trace.open(QIODevice::WriteOnly);
+    {
+        Program program;
+        StartOptions options;
+        options.makeDebug = [&] { return std::make_unique<MyDebug>(&trace); };
+        options.makeNotes = [] {
+            return std::make_unique<NotesAccess>(
+                std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
+        };
+        program.Start(options);
+        EXPECT_TRUE(program.Window().isVisible());
+        EXPECT_EQ(program.Window().Action("mnuFile")->text(), "File");
+        ASSERT_TRUE(TheMainWindow);
+        EXPECT_TRUE(TheNotesAccess && TheApplicationInfo && TheDebug);
+    }
+    EXPECT_FALSE(TheMainWindow || TheNotesAccess || TheApplicationInfo || TheDebug);
+    const QStringList lines =
+        QString::fromUtf8(trace.data()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const qsizetype end = lines.indexOf("T mdiMainForm");
+    ASSERT_GE(end, 0);
+    EXPECT_LT(end, lines.lastIndexOf("T NotesAccess"));
+    EXPECT_LT(lines.lastIndexOf("T NotesAccess"), lines.lastIndexOf("T ApplicationInfo"));
+    SetLanguage("g");
+}
+
+// A sheet of every icon, one group a row, for the eye; every icon is there at 32 px.
+TEST(Icons, EveryGroupIsDrawnAtThirtyTwoPixels) {
+    const std::pair<int, int> groups[] = {{3001, 24}, {3201, 24}, {3101, 24},
+                                          {3301, 24}, {3401, 30}, {3501, 30}};
+    QPixmap sheet(30 * 34 + 4, 7 * 34 + 4);
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    int row = 0;
+    for (const auto& [base, count] : groups) {
+        for (int i = 0; i < count; ++i) {
+            const QPixmap icon = ResIcon(base + i);
+            ASSERT_EQ(icon.size(), QSize(32, 32)) << base + i;
+            p.drawPixmap(4 + i * 34, 4 + row * 34, icon);
+        }
+        ++row;
+    }
+    int column = 0;
+    for (int id : {1, 3600, 3601})
+        p.drawPixmap(4 + 34 * column++, 4 + row * 34, ResIcon(id));
+    p.end();
+    QDir().mkpath(QStringLiteral(PICTURE_DIR));
+    sheet.save(QStringLiteral(PICTURE_DIR "/icons.png"));
+}
+
+// Start-up, the file commands, the quit question and the program's own windows ask for their texts;
+// every id asked for exists in both languages (ctest runs each test in a process of its own, so
+// this one walks the roads itself).
+TEST_F(MainWindowTest, EveryTextAskedForExistsInBothLanguages) {
+    {
+        AppRig rig("e");
+        rig.ScriptOpen("eins.nsf", QStringLiteral("Interaction of Agents"));
+        rig.Trigger("mnuFileDatabaseOpen");
+        rig.files.Answers << Temp("texts.awb");
+        rig.Trigger("mnuFileSave");
+        rig.Trigger("mnuFileDatabaseClose");
+        rig.files.Answers << kModelData + "/awb-truncated.awb";
+        rig.Trigger("mnuFileLoad");
+        rig.Trigger("mnuFileOpenWithSettings");
+        rig.Trigger("mnuExit");
+        WelcomeForm about;
+        about.Load(rig.prompt);
+        TheMainWindow->NewProgressWindow();
+    }
+    const QSet<int> asked = RequestedTextIds();
+    for (int id : {1250, 1801, 1825, 2100, 2101, 4001, 4002, 4004, 4006, 4007, 4008, 4009, 4010, 4011, 5005,
+                   7000, 7004})
+        EXPECT_TRUE(asked.contains(id)) << id;
+    for (int id : asked) {
+        EXPECT_TRUE(ProgramTextTable().Contains(id)) << id;
+        EXPECT_TRUE(ProgramTextTable().Contains(id + LanguageOffsetEnglish)) << id;
+    }
+}
+} // namespace

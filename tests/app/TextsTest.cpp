@@ -1,0 +1,124 @@
+// The program's texts: both languages complete, the offset rule, and the text form itself.
+#include "app/ProgramTexts.h"
+
+#include "model/ApplicationInfo.h"
+#include "model/Codes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+namespace {
+TEST(ProgramTexts, BothLanguagesHoldTheSame240Ids) {
+    const TextTable& table = ProgramTextTable();
+    QList<int> german, english;
+    for (int id : table.Ids())
+        (id < LanguageOffsetEnglish ? german : english).append(id);
+    EXPECT_EQ(german.size(), 240);
+    for (int id : german)
+        EXPECT_TRUE(table.Contains(id + LanguageOffsetEnglish)) << id;
+    for (int id : english)
+        EXPECT_TRUE(table.Contains(id - LanguageOffsetEnglish)) << id;
+}
+
+TEST(ProgramTexts, TextsStandAsTheSystemHasThem) {
+    struct Case {
+        int id;
+        const char* german;
+        const char* english;
+    };
+    const Case cases[] = {
+        {1250, "Kelvo Analyzer", "Kelvo Analyzer"},
+        {1804, "Öffnen...", "Open..."},
+        {1812, "Lade Auswertung...", "Open Workflow Information..."},
+        {1939, "Aufgaben Matrix", "Taks Matrix"},
+        {1150, " ", " "},
+        {1116, "Notes Datenbankdateien|*.nsf|Notes Schablonendateien|*ntf|Alle Dateien|*.*",
+         "Notes Database Files|*.nsf|Notes Template Files|*ntf|All Files|*.*"},
+        {4012, "Animation Stop", "Animation Stopped"},
+        {5004, "Wollen Sie die Auswertung schließen?",
+         "This is the last Window showing Workflow '|1'. If You choose Yes, the Window will be closed. Do "
+         "You "
+         "want to close the windows?"},
+        {5005, "Kelvo Analyzer schließen?", "Quit Kelvo Analyzer?"},
+        {3400, "30", "30"},
+    };
+    const TextTable& table = ProgramTextTable();
+    for (const Case& c : cases) {
+        EXPECT_EQ(table.At(c.id).toStdString(), c.german) << c.id;
+        EXPECT_EQ(table.At(c.id + LanguageOffsetEnglish).toStdString(), c.english) << c.id;
+    }
+    EXPECT_THROW(table.At(1007), TextMissing);
+}
+
+TEST(ProgramTexts, LookupAddsTheLanguageOffsetReadAtEveryCall) {
+    QSettings store(QSettings::IniFormat, QSettings::UserScope, "KelvoAnalyzer", "KelvoAnalyzer");
+    store.setValue("ApplicationInfo/Language", "e");
+    store.sync();
+    TheApplicationInfo = std::make_unique<ApplicationInfo>(&RawResString);
+    EXPECT_EQ(ResString(1801), "File");
+    EXPECT_EQ(TheApplicationInfo->NumOfAgentTaskIcons(), 30);
+    TheApplicationInfo->nLanguage = 0;
+    EXPECT_EQ(ResString(1801), "Datei");
+    TheApplicationInfo.reset();
+    EXPECT_EQ(ResString(1801), "Datei");
+    EXPECT_THROW(ResString(1933), TextMissing);
+    store.remove("ApplicationInfo/Language");
+}
+
+TEST(ProgramTexts, TheTextFormRefusesWhatItCannotRead) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"comments and blank lines", "# x\n\n100\t\"OK\"\r\n", true},
+        {"pipes and inner quotes", "1\t\"a|b \"c\"\"\n", true},
+        {"no tab", "100 \"OK\"\n", false},
+        {"no quotes", "100\tOK\n", false},
+        {"text after the quote", "100\t\"OK\" x\n", false},
+        {"id twice", "100\t\"a\"\n100\t\"b\"\n", false},
+        {"not a number", "1x\t\"a\"\n", false},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        auto table = TextTable::Parse(QByteArray(c.text), &error);
+        EXPECT_EQ(table.has_value(), c.ok) << c.name;
+        EXPECT_EQ(error.isEmpty(), c.ok) << c.name << ": " << error.toStdString();
+    }
+    EXPECT_EQ(TextTable::Parse("1\t\"a|b \"c\"\"\n")->At(1), "a|b \"c\"");
+}
+
+// Every id the program's code names in a text call exists in both languages; the ones without a
+// user are never asked for.
+TEST(ProgramTexts, EveryIdTheCodeNamesExistsInBothLanguages) {
+    const QRegularExpression call(
+        QStringLiteral(R"((?:ResString|GetResString|InitForm|InitControls|InitToolHelp|Text)\((\d{3,4})\b)"));
+    const QRegularExpression tableEntry(QStringLiteral(R"(\{\s*"\w+",\s*(\d{3,4})\s*[,}])"));
+    const TextTable& table = ProgramTextTable();
+    int found = 0;
+    for (const QString& folder :
+         {QStringLiteral(APP_SOURCE_DIR "/src"), QStringLiteral(APP_SOURCE_DIR "/include/app")}) {
+        for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+            QFile file(folder + "/" + name);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QString code = QString::fromUtf8(file.readAll());
+            for (const QRegularExpression* re : {&call, &tableEntry}) {
+                auto it = re->globalMatch(code);
+                while (it.hasNext()) {
+                    const int id = it.next().captured(1).toInt();
+                    ++found;
+                    EXPECT_TRUE(table.Contains(id) && table.Contains(id + LanguageOffsetEnglish))
+                        << name.toStdString() << ": " << id;
+                    EXPECT_FALSE(table.At(id).isEmpty() && id != 1150)
+                        << name.toStdString() << ": " << id << " has no user";
+                }
+            }
+        }
+    }
+    EXPECT_GT(found, 20);
+}
+} // namespace

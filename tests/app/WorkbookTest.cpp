@@ -1,0 +1,411 @@
+// The workbook against scripted dialogs, library calls, views and tool windows.
+#include "Doubles.h"
+
+#include "app/BusyCursor.h"
+
+#include "model/ApplicationInfo.h"
+#include "model/Codes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+const QString kModelData = QStringLiteral(MODEL_TEST_DATA);
+
+QString Joined(const QStringList& lines) {
+    return lines.join(QLatin1Char('\n'));
+}
+
+FieldChoice Fields(const QString& agent, const QString& task) {
+    FieldChoice f;
+    f.AgentField = agent;
+    f.TaskField = task;
+    f.TextKey = QStringLiteral("  B-1 ");
+    return f;
+}
+
+struct Rig {
+    Rig() {
+        TheApplicationInfo = std::make_unique<ApplicationInfo>([](int id) {
+            return id == 3400 ? QStringLiteral("30")
+                              : (id == 3000 || id == 3100 ? QStringLiteral("24") : QString());
+        });
+        services.dialogs = &dialogs;
+        services.prompt = &prompt;
+        services.import = &import;
+        services.views = &views;
+        services.tools = &tools;
+        services.host = &host;
+        workbook = std::make_shared<Workbook>(services);
+        host.Held = workbook;
+    }
+    ~Rig() {
+        workbook.reset();
+        host.Held.reset();
+        TheApplicationInfo.reset();
+    }
+
+    // Fills the next free slot through a whole open with every dialog answered.
+    int16_t Open(int16_t mode = WorkflowModeAgentsTasks) {
+        dialogs.Databases << QStringLiteral("eins.nsf");
+        dialogs.ViewNames << QStringLiteral("faelle");
+        dialogs.Fields << Fields(mode == WorkflowModeTasks ? QString() : QStringLiteral("Bearbeiter"),
+                                 mode == WorkflowModeAgents ? QString() : QStringLiteral("Aufgabe"));
+        dialogs.Filters << NamePartAll;
+        import.ReadMode = mode;
+        return workbook->OpenWorkBook(std::make_shared<DBSetting>());
+    }
+
+    Log log = std::make_shared<QStringList>();
+    ScriptedDialogs dialogs{log};
+    ScriptedPrompt prompt;
+    RecordingImport import{log};
+    FakeViewFactory views{log};
+    FakeToolWindows tools{log};
+    FakeHost host{log};
+    WorkbookServices services;
+    std::shared_ptr<Workbook> workbook;
+};
+
+class WorkbookRig : public ::testing::Test, public Rig {};
+
+TEST_F(WorkbookRig, AGoodOpenAsksEachDialogInOrderAndClosesViewThenDatabase) {
+    auto settings = std::make_shared<DBSetting>();
+    dialogs.Databases << QStringLiteral("eins.nsf");
+    dialogs.ViewNames << QStringLiteral("faelle");
+    dialogs.Fields << Fields(QStringLiteral("Bearbeiter"), QStringLiteral("Aufgabe"));
+    dialogs.Filters << NamePartCommonName;
+
+    EXPECT_EQ(workbook->OpenWorkBook(settings), WorkflowModeAgentsTasks);
+    EXPECT_EQ(Joined(*log).toStdString(),
+              "dialog database\ndb open eins.nsf\ndialog view\nview open faelle\n"
+              "dialog fields\ndialog filter\nread\nactive 1\nview close\ndb close");
+    EXPECT_EQ(settings->Key, "B-1");
+    EXPECT_EQ(settings->FieldMissing, 0);
+    EXPECT_EQ(settings->AgentFilter, NamePartCommonName);
+    ASSERT_TRUE(workbook->SlotFilled(1));
+    EXPECT_EQ(workbook->TheWorkflow(1)->DBTitle, "Bestellungen");
+    EXPECT_EQ(workbook->TheWorkflow(1)->TheSettings(), settings);
+    EXPECT_EQ(workbook->Mode(), WorkbookModeEmpty); // an open files the workflow, views change the mode
+    EXPECT_EQ(BusyCursor::Depth(), 0);
+}
+
+TEST_F(WorkbookRig, EveryStopClosesWhatItOpenedViewThenDatabase) {
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> script;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"database cancelled", [](Rig&) {}, "dialog database"},
+        {"database refused",
+         [](Rig& r) {
+             r.dialogs.Databases << "x.nsf";
+             r.import.DBOpens = false;
+         },
+         "dialog database|db open x.nsf"},
+        {"view cancelled", [](Rig& r) { r.dialogs.Databases << "x.nsf"; },
+         "dialog database|db open x.nsf|dialog view|db close"},
+        {"view refused",
+         [](Rig& r) {
+             r.dialogs.Databases << "x.nsf";
+             r.dialogs.ViewNames << "v";
+             r.import.ViewOpens = false;
+         },
+         "dialog database|db open x.nsf|dialog view|view open v|db close"},
+        {"fields cancelled",
+         [](Rig& r) {
+             r.dialogs.Databases << "x.nsf";
+             r.dialogs.ViewNames << "v";
+         },
+         "dialog database|db open x.nsf|dialog view|view open v|dialog fields|view close|db close"},
+        {"neither field named",
+         [](Rig& r) {
+             r.dialogs.Databases << "x.nsf";
+             r.dialogs.ViewNames << "v";
+             r.dialogs.Fields << Fields({}, {});
+         },
+         "dialog database|db open x.nsf|dialog view|view open v|dialog fields|view close|db close"},
+        {"filter cancelled",
+         [](Rig& r) {
+             r.dialogs.Databases << "x.nsf";
+             r.dialogs.ViewNames << "v";
+             r.dialogs.Fields << Fields("A", {});
+         },
+         "dialog database|db open x.nsf|dialog view|view open v|dialog fields|dialog filter|view close|db "
+         "close"},
+        {"read failed",
+         [](Rig& r) {
+             r.dialogs.Databases << "x.nsf";
+             r.dialogs.ViewNames << "v";
+             r.dialogs.Fields << Fields({}, "T");
+             r.import.ReadSucceeds = false;
+         },
+         "dialog database|db open x.nsf|dialog view|view open v|dialog fields|read|view close|db close"},
+        {"read threw",
+         [](Rig& r) {
+             r.dialogs.Databases << "x.nsf";
+             r.dialogs.ViewNames << "v";
+             r.dialogs.Fields << Fields({}, "T");
+             r.import.OnRead = [](Workflow&) -> bool { throw std::runtime_error("broken"); };
+         },
+         "dialog database|db open x.nsf|dialog view|view open v|dialog fields|read|view close|db close"},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        c.script(rig);
+        auto settings = std::make_shared<DBSetting>();
+        EXPECT_EQ(rig.workbook->OpenWorkBook(settings), 0) << c.name;
+        EXPECT_EQ(rig.log->join('|').toStdString(), c.log) << c.name;
+        EXPECT_FALSE(rig.workbook->SlotFilled(1)) << c.name;
+        EXPECT_EQ(rig.host.Active, 0) << c.name;
+        EXPECT_EQ(BusyCursor::Depth(), 0) << c.name;
+    }
+}
+
+TEST_F(WorkbookRig, SettingsThatNameEverythingAskNothingAndTasksAloneNeedNoFilter) {
+    auto settings = std::make_shared<DBSetting>();
+    settings->Database = "eins.nsf";
+    settings->View = "faelle";
+    settings->TaskField = "Aufgabe";
+    settings->FieldMissing = 0;
+    import.ReadMode = WorkflowModeTasks;
+    EXPECT_EQ(workbook->OpenWorkBook(settings), WorkflowModeTasks);
+    EXPECT_EQ(log->join('|').toStdString(),
+              "db open eins.nsf|view open faelle|read|active 1|view close|db close");
+    EXPECT_EQ(settings->AgentFilter, 0);
+
+    // A cancelled filter stays in the settings, so the next open with them stops again at once.
+    auto agents = std::make_shared<DBSetting>();
+    agents->Database = "eins.nsf";
+    agents->View = "faelle";
+    agents->AgentField = "Bearbeiter";
+    agents->FieldMissing = 0;
+    log->clear();
+    EXPECT_EQ(workbook->OpenWorkBook(agents), 0);
+    EXPECT_EQ(agents->AgentFilter, FilterCancelled);
+    log->clear();
+    EXPECT_EQ(workbook->OpenWorkBook(agents), 0);
+    EXPECT_EQ(log->join('|').toStdString(), "db open eins.nsf|view open faelle|view close|db close");
+}
+
+TEST_F(WorkbookRig, AThirdWorkflowIsRefusedWithoutAnyDialog) {
+    ASSERT_EQ(Open(), WorkflowModeAgentsTasks);
+    ASSERT_EQ(Open(WorkflowModeAgents), WorkflowModeAgents);
+    EXPECT_EQ(host.Active, 2);
+    log->clear();
+    EXPECT_EQ(workbook->OpenWorkBook(std::make_shared<DBSetting>()), 0);
+    EXPECT_EQ(workbook->LoadWorkFlow(kModelData + "/awb-golden.awb"), 0);
+    EXPECT_TRUE(log->isEmpty()) << Joined(*log).toStdString();
+    EXPECT_TRUE(prompt.Texts.isEmpty());
+}
+
+TEST_F(WorkbookRig, AFailedLoadShowsItsMessageAndLeavesTheWorkbookAsItWas) {
+    ASSERT_EQ(Open(WorkflowModeTasks), WorkflowModeTasks);
+    Workflow* first = workbook->TheWorkflow(1);
+    for (const char* file : {"awb-truncated.awb", "awb-wrong-version.awb", "no-such-file.awb"}) {
+        prompt.Texts.clear();
+        EXPECT_EQ(workbook->LoadWorkFlow(kModelData + "/" + file), 0) << file;
+        ASSERT_EQ(prompt.Texts, QStringList{kLoadFailedText}) << file;
+        EXPECT_EQ(prompt.Flags.last(), BoxOKOnly);
+        EXPECT_EQ(workbook->TheWorkflow(1), first);
+        EXPECT_FALSE(workbook->SlotFilled(2));
+        EXPECT_EQ(host.Active, 1);
+        EXPECT_EQ(BusyCursor::Depth(), 0);
+    }
+    const int16_t mode = workbook->LoadWorkFlow(kModelData + "/awb-golden.awb");
+    EXPECT_NE(mode, 0);
+    EXPECT_EQ(mode, workbook->TheWorkflow(2)->Mode());
+    EXPECT_EQ(host.Active, 2);
+}
+
+TEST_F(WorkbookRig, SavingAnEmptySlotFailsSilentlyAndAFailedSaveSaysSo) {
+    EXPECT_FALSE(workbook->SaveWorkFlow("/tmp/x.awb", 1));
+    EXPECT_TRUE(prompt.Texts.isEmpty());
+    ASSERT_NE(Open(), 0);
+    EXPECT_FALSE(workbook->SaveWorkFlow("/no/such/folder/x.awb", 1));
+    EXPECT_EQ(prompt.Texts, QStringList{kSaveFailedText});
+    EXPECT_EQ(BusyCursor::Depth(), 0);
+}
+
+TEST_F(WorkbookRig, ANewViewIsBuiltInOrderAndReceivesModeEntityKindThenWorkbookMode) {
+    ASSERT_EQ(Open(), WorkflowModeAgentsTasks);
+    log->clear();
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "Interaktion"));
+    const QString caption = "Bestellungen, , Interaktion(1)"; // no documents: no last update
+    const QString v = QStringLiteral("view%1: ").arg(views.Last()->Serial());
+    const QStringList expected = {"entity 9",
+                                  "kind 7",
+                                  "workflow 1",
+                                  "caption " + caption,
+                                  "index Interaktion|1",
+                                  "initialize",
+                                  "show",
+                                  "event 3",
+                                  "event 9",
+                                  "event 7",
+                                  "event 5"};
+    QStringList prefixed;
+    for (const QString& e : expected)
+        prefixed << v + e;
+    EXPECT_EQ(Joined(*log).toStdString(), Joined(prefixed).toStdString());
+    EXPECT_EQ(workbook->Mode(), WorkbookModeOneWorkflow);
+
+    // A second workflow's view switches every view to two workflows.
+    ASSERT_NE(Open(WorkflowModeTasks), 0);
+    ASSERT_TRUE(workbook->OpenView(GraphModeWorkstep, ViewModeTask, 2, "Schritte"));
+    auto second = views.Last();
+    EXPECT_EQ(second->Events, (QList<int16_t>{WorkflowModeTasks, ViewModeTask, GraphModeWorkstep, 6}));
+    EXPECT_EQ(views.Made.first()->Events, (QList<int16_t>{3, 9, 7, 5, 6}));
+}
+
+TEST_F(WorkbookRig, ARefusedViewIsUnloadedAndChangesNothing) {
+    ASSERT_NE(Open(), 0);
+    views.Initializes << false;
+    EXPECT_FALSE(workbook->OpenView(GraphModeOneTask, ViewModeAgent, 1, "Einer"));
+    EXPECT_TRUE(views.Last()->Unloaded);
+    EXPECT_TRUE(views.Last()->Events.isEmpty());
+    EXPECT_TRUE(workbook->Views(1).isEmpty());
+    EXPECT_EQ(workbook->Mode(), WorkbookModeEmpty);
+    // No view for an empty slot.
+    EXPECT_FALSE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 2, "X"));
+    EXPECT_EQ(BusyCursor::Depth(), 0);
+}
+
+TEST_F(WorkbookRig, AViewClosedByTheUserLeavesTheWorkbook) {
+    ASSERT_NE(Open(), 0);
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "A"));
+    auto first = views.Last();
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeTask, 1, "B"));
+    auto second = views.Last();
+    first->UserCloses();
+    EXPECT_EQ(workbook->Views(1), QList<GraphView*>{second.get()});
+
+    // Opening the closed kind again makes a new view rather than a second key; the open one comes
+    // to the front.
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "A"));
+    EXPECT_NE(views.Last(), first);
+    const int made = static_cast<int>(views.Made.size());
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeTask, 1, "B"));
+    EXPECT_EQ(views.Made.size(), made);
+    EXPECT_EQ(log->last().toStdString(), "view" + std::to_string(second->Serial()) + ": front");
+
+    // Mode events and refreshes reach only live views.
+    first->Events.clear();
+    workbook->SetMode(WorkbookModeOneWorkflow);
+    workbook->RefreshAllViews(1);
+    EXPECT_TRUE(first->Events.isEmpty());
+}
+
+TEST_F(WorkbookRig, ChangeViewReplacesTheOldestViewOrBringsTheSameKindToTheFront) {
+    ASSERT_NE(Open(), 0);
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "A"));
+    auto a = views.Last();
+    ASSERT_TRUE(workbook->ChangeView(GraphModeSingle, ViewModeAgent, 1, "A"));
+    EXPECT_FALSE(a->Unloaded);
+    ASSERT_TRUE(workbook->ChangeView(GraphModeWorkstep, ViewModeAgent, 1, "B"));
+    EXPECT_TRUE(a->Unloaded);
+    EXPECT_EQ(workbook->Views(1).size(), 1);
+    EXPECT_EQ(workbook->Views(1).first()->Index(), "B|1");
+}
+
+TEST_F(WorkbookRig, ClosingOneThenTheOtherWorkflow) {
+    ASSERT_NE(Open(), 0);
+    ASSERT_NE(Open(WorkflowModeAgents), 0);
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "A"));
+    auto v1 = views.Last();
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "B"));
+    auto v1b = views.Last();
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 2, "A"));
+    auto v2 = views.Last();
+    workbook->ShowDocuments(Workflow::DocList(), v2.get());
+    ASSERT_TRUE(workbook->CalcDiffWorkflow());
+
+    log->clear();
+    host.Active = 1;
+    workbook->CloseWorkflow(1);
+    EXPECT_EQ(host.Active, 2);
+    EXPECT_TRUE(v1->Unloaded);
+    EXPECT_TRUE(v1b->Unloaded); // every view of the workflow, not only its first
+    EXPECT_FALSE(workbook->HasDiffWorkflow());
+    EXPECT_FALSE(v2->Unloaded);
+    EXPECT_EQ(v2->Events.last(), WorkbookModeOneWorkflow);
+    EXPECT_FALSE(log->contains("host close"));
+    EXPECT_TRUE(workbook->SelectDocumentsLoad());
+
+    // The last one: tool windows go, the host drops the workbook while it is still closing.
+    std::weak_ptr<Workbook> watch = workbook;
+    workbook.reset();
+    watch.lock()->CloseWorkflow(2);
+    EXPECT_TRUE(v2->Unloaded);
+    EXPECT_TRUE(log->contains("documents1: unload"));
+    EXPECT_TRUE(log->contains("host close"));
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(BusyCursor::Depth(), 0);
+}
+
+TEST_F(WorkbookRig, TheDifferenceNeedsTwoWorkflows) {
+    ASSERT_NE(Open(), 0);
+    EXPECT_FALSE(workbook->CalcDiffWorkflow());
+    EXPECT_FALSE(workbook->GetDiffDocuments(1).has_value());
+    ASSERT_NE(Open(), 0);
+    auto documents = workbook->GetDiffDocuments(2); // computed on demand
+    ASSERT_TRUE(documents.has_value());
+    EXPECT_EQ(documents->Count(), 0);
+    EXPECT_TRUE(workbook->HasDiffWorkflow());
+}
+
+TEST_F(WorkbookRig, ToolWindowsAreMadeOnceThenUpdatedAndForgetAClosedView) {
+    ASSERT_NE(Open(), 0);
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "A"));
+    auto view = views.Last();
+    log->clear();
+    workbook->ShowDocuments(Workflow::DocList(), nullptr); // no list yet, no view: nothing
+    workbook->ShowDocuments(Workflow::DocList(), view.get());
+    workbook->ShowDocuments(Workflow::DocList(), view.get(), "Geänderte");
+    workbook->ShowTasksOrAgents(Workflow::ItemList(), ViewModeTask, nullptr);
+    workbook->ShowTasksOrAgents(Workflow::ItemList(), ViewModeTask, view.get());
+    EXPECT_EQ(log->join('|').toStdString(),
+              "documents1: view|documents1: documents 0|documents1: show|documents1: default title|"
+              "documents1: view|documents1: documents 0|documents1: title Geänderte|"
+              "list: view|list: items 0|list: mode 10|list: show");
+    EXPECT_EQ(tools.DocumentLists, 1);
+
+    log->clear();
+    workbook->MinimizeToolWindows();
+    workbook->NormalizeToolWindows();
+    EXPECT_EQ(log->join('|').toStdString(),
+              "documents1: minimized|list: minimized|documents1: normal|list: normal");
+
+    log->clear();
+    view->UserCloses();
+    EXPECT_EQ(log->join('|').toStdString(), "documents1: no view|list: no view");
+    workbook->UnloadSelectDocuments();
+    workbook->UnloadSelectDocuments(); // twice is harmless
+    workbook->UnloadFrmList();
+    EXPECT_FALSE(workbook->SelectDocumentsLoad());
+    EXPECT_FALSE(workbook->FrmListLoad());
+}
+TEST_F(WorkbookRig, ToolWindowsAsideRestoresOnEveryWayOutUnlessTheAnalysisWent) {
+    ASSERT_NE(Open(), 0);
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "A"));
+    workbook->ShowDocuments(Workflow::DocList(), views.Last().get());
+    log->clear();
+    try {
+        ToolWindowsAside aside(workbook);
+        throw std::runtime_error("the command failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(log->join('|').toStdString(), "documents1: minimized|documents1: normal");
+
+    // The command closes the whole analysis: the bracket's end finds no workbook.
+    log->clear();
+    {
+        ToolWindowsAside aside(workbook);
+        std::weak_ptr<Workbook> watch = workbook;
+        workbook.reset();
+        watch.lock()->CloseWorkBook();
+        EXPECT_TRUE(watch.expired());
+    }
+    EXPECT_FALSE(log->contains("documents1: normal"));
+}
+} // namespace
