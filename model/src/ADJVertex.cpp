@@ -35,7 +35,12 @@ QVector<int16_t> ReadList(BinaryReader& in, const char* field) {
 }
 } // namespace
 
-VertexList::VertexList(VertexList&& other) noexcept : size_(other.size_), capacity_(other.capacity_) {
+VertexList::VertexList(VertexList&& other) noexcept { take(other); }
+
+// Steals the other list's entries (its heap block or a copy of its inline ones) and leaves it empty.
+void VertexList::take(VertexList& other) noexcept {
+    size_ = other.size_;
+    capacity_ = other.capacity_;
     if (other.onHeap())
         heap_ = other.heap_;
     else
@@ -52,14 +57,7 @@ VertexList& VertexList::operator=(const VertexList& other) {
 VertexList& VertexList::operator=(VertexList&& other) noexcept {
     if (this == &other) return *this;
     release();
-    size_ = other.size_;
-    capacity_ = other.capacity_;
-    if (other.onHeap())
-        heap_ = other.heap_;
-    else
-        std::memcpy(inline_, other.inline_, sizeof inline_);
-    other.size_ = 0;
-    other.capacity_ = kInline;
+    take(other);
     return *this;
 }
 

@@ -32,6 +32,7 @@ class VertexList {
     static constexpr uint16_t kInline = 4;
     bool onHeap() const { return capacity_ > kInline; }
     void release();
+    void take(VertexList& other) noexcept;
 
     uint16_t size_ = 0;
     uint16_t capacity_ = kInline;
