@@ -1,4 +1,5 @@
 // Notes, items and the value formats.
+#include "families.h"
 #include "internal.h"
 
 #include <algorithm>
@@ -640,6 +641,7 @@ NRT_STATUS nrt_note_update(NRT_HANDLE note, uint16_t update_flags) {
             n->pending_seal.reset();
             n->decrypted = false;
         }
+        objects_note_updated(note);
         return NRT_OK;
     });
 }
