@@ -18,7 +18,7 @@ namespace {
 constexpr uint32_t kMagic = 0x464D524E; // "NRMF"
 constexpr uint16_t kVersion = 1;
 constexpr size_t kHeader = 8;
-constexpr int kMaxDepth = 100;
+constexpr int kMaxDepth = 200; // nested parentheses, calls and signs
 constexpr int64_t kDayHundredths = 8640000;
 
 // ---- Values ----
@@ -279,9 +279,9 @@ class Parser {
     NodePtr binary(int level) {
         static const std::vector<std::vector<std::string_view>> kLevels = {
             {"|"}, {"&"}, {"=", "!=", "<", ">", "<=", ">="}, {"+", "-"}, {"*", "/"}};
-        Depth d(*this);
         if (level == static_cast<int>(kLevels.size())) return unary();
         if (level == 2 && is_op("!")) {
+            Depth d(*this);
             next();
             auto n = std::make_unique<Node>(Node::Not);
             n->kids.push_back(binary(2));
