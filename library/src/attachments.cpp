@@ -176,7 +176,8 @@ BRL_EXPORT const char* GetAttachmentList(void) {
     }
     for (;;) {
         if (!file.isFile) {
-            fail(*s, file.damaged ? NRT_STATUS{NRT_ERR_NOT_A_FILE} : NRT_STATUS{NRT_OK}, 1023, "GetAttachmentList");
+            fail(*s, file.damaged ? NRT_STATUS{NRT_ERR_NOT_A_FILE} : NRT_STATUS{NRT_OK}, 1023,
+                 "GetAttachmentList");
             break;
         }
         s->result += file.name;

@@ -36,14 +36,15 @@ std::string windowTitle(NRT_HANDLE db, NRT_HANDLE document) {
         type == NRT_TYPE_FORMULA && length >= 2) {
         const auto* value = static_cast<const uint8_t*>(nrt_mem_lock(block));
         NRT_HANDLE computation = 0;
-        const NRT_STATUS started =
-            value != nullptr ? nrt_compute_start(0, value + 2, length - 2, &computation) : NRT_STATUS{NRT_ERR_INVALID_HANDLE};
+        const NRT_STATUS started = value != nullptr
+                                       ? nrt_compute_start(0, value + 2, length - 2, &computation)
+                                       : NRT_STATUS{NRT_ERR_INVALID_HANDLE};
         if (started == NRT_OK) {
             NRT_HANDLE result = 0;
             uint32_t resultLength = 0;
             title = kUntitled;
-            if (nrt_compute_evaluate(computation, document, &result, &resultLength, nullptr, nullptr, nullptr) ==
-                NRT_OK) {
+            if (nrt_compute_evaluate(computation, document, &result, &resultLength, nullptr, nullptr,
+                                     nullptr) == NRT_OK) {
                 const auto* r = static_cast<const uint8_t*>(nrt_mem_lock(result));
                 if (r != nullptr && resultLength >= 2 && load16(r) == NRT_TYPE_TEXT) {
                     title.assign(reinterpret_cast<const char*>(r + 2), resultLength - 2);
@@ -134,8 +135,8 @@ BRL_EXPORT BRL_BOOL RichTextFieldAddDocLink(const char* field, int32_t target_ar
             uint32_t styleId = 0;
             status = nrt_compose_define_style(composition, "", &style, &styleId);
             if (status == NRT_OK)
-                status = nrt_compose_add_text(composition, styleId, kNewLine, sizeof kNewLine - 1, kNewLineOptions,
-                                              nullptr);
+                status = nrt_compose_add_text(composition, styleId, kNewLine, sizeof kNewLine - 1,
+                                              kNewLineOptions, nullptr);
         }
         if (status == NRT_OK) status = nrt_compose_close(composition, 0, 0, 0, 0);
         if (status != NRT_OK) nrt_compose_discard(composition);

@@ -133,7 +133,8 @@ Result describe(const uint8_t* v, uint32_t length) {
                 break;
             }
             if (i > 0) r.text += ';';
-            r.text += cutUtf8(std::string_view(reinterpret_cast<const char*>(d + at), entryLength), kEntryLimit);
+            r.text +=
+                cutUtf8(std::string_view(reinterpret_cast<const char*>(d + at), entryLength), kEntryLimit);
             at += entryLength;
         }
         break;
@@ -172,8 +173,8 @@ BRL_EXPORT BRL_BOOL SetCurrentFormula(const char* text) {
         uint16_t column = 0;
         NRT_STATUS error = NRT_OK;
         status = nrt_formula_compile(nullptr, 0, source.data(), static_cast<uint16_t>(source.size()),
-                                     &g_formula.formula, &length, &error, &line, &column, &g_formula.errorOffset,
-                                     &g_formula.errorLength);
+                                     &g_formula.formula, &length, &error, &line, &column,
+                                     &g_formula.errorOffset, &g_formula.errorLength);
     }
     if (status != NRT_OK) {
         g_formula.formula = 0;
@@ -190,8 +191,9 @@ BRL_EXPORT BRL_BOOL FormulaCheck(const char* text) {
     const std::string source = toRuntime(text);
     if (!fits16(source.size())) return kFalse;
     NRT_HANDLE scratch = 0;
-    const NRT_STATUS status = nrt_formula_compile(nullptr, 0, source.data(), static_cast<uint16_t>(source.size()),
-                                                  &scratch, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const NRT_STATUS status =
+        nrt_formula_compile(nullptr, 0, source.data(), static_cast<uint16_t>(source.size()), &scratch,
+                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     if (scratch != 0) nrt_mem_free(scratch);
     return boolResult(status == NRT_OK);
 }
@@ -240,7 +242,8 @@ BRL_EXPORT const char* FormulaExecute(void) {
         }
     }
     const auto* value = static_cast<const uint8_t*>(nrt_mem_lock(result));
-    Result r = value != nullptr ? describe(value, resultLength) : Result{0, false, {}, NRT_ERR_INVALID_HANDLE};
+    Result r =
+        value != nullptr ? describe(value, resultLength) : Result{0, false, {}, NRT_ERR_INVALID_HANDLE};
     if (value != nullptr) nrt_mem_unlock(result);
     nrt_mem_free(result);
     g_formula.resultType = r.typeCode;

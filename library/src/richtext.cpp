@@ -35,7 +35,8 @@ NRT_STATUS namesOutside(NRT_HANDLE note, const std::string& field, std::vector<s
             return NRT_OK;
         };
         // A damaged field elsewhere keeps every attachment: nothing it may name is deleted.
-        if (nrt_richtext_enumerate(static_cast<const uint8_t*>(value) + 2, valueLength - 2, collect, sc.names))
+        if (nrt_richtext_enumerate(static_cast<const uint8_t*>(value) + 2, valueLength - 2, collect,
+                                   sc.names))
             return NRT_ERR_BAD_RICHTEXT;
         return NRT_OK;
     };
@@ -56,7 +57,8 @@ bool attachmentNameOf(const void* record, uint32_t length, std::string& name) {
     return true;
 }
 
-NRT_STATUS collectAttachmentNames(NRT_HANDLE note, const std::string& field, std::vector<std::string>& names) {
+NRT_STATUS collectAttachmentNames(NRT_HANDLE note, const std::string& field,
+                                  std::vector<std::string>& names) {
     if (!fits16(field.size())) return NRT_ERR_VALUE_TOO_LARGE;
     const auto nameLength = static_cast<uint16_t>(field.size());
     NRT_HANDLE item = 0;
@@ -68,7 +70,8 @@ NRT_STATUS collectAttachmentNames(NRT_HANDLE note, const std::string& field, std
         if (type == NRT_TYPE_RICH_TEXT && length >= 2) {
             const auto* value = static_cast<const uint8_t*>(nrt_mem_lock(block));
             if (value == nullptr) return NRT_ERR_INVALID_HANDLE;
-            const auto collect = [](const void* record, uint16_t, uint32_t recordLength, void* context) -> NRT_STATUS {
+            const auto collect = [](const void* record, uint16_t, uint32_t recordLength,
+                                    void* context) -> NRT_STATUS {
                 std::string found;
                 if (attachmentNameOf(record, recordLength, found))
                     static_cast<std::vector<std::string>*>(context)->push_back(found);
@@ -129,8 +132,8 @@ BRL_EXPORT const char* GetRichTextField(const char* name) {
     // A field longer than the first read comes whole with a second one.
     if (status == NRT_OK && full > length) {
         text.assign(static_cast<std::size_t>(full) + 1, '\0');
-        status = nrt_richtext_get_text(area.note, item.c_str(), text.data(), static_cast<uint32_t>(text.size()),
-                                       0, &length, &full);
+        status = nrt_richtext_get_text(area.note, item.c_str(), text.data(),
+                                       static_cast<uint32_t>(text.size()), 0, &length, &full);
     }
     if (status != NRT_OK) {
         const bool missing = (status & kCodeMask) == NRT_ERR_ITEM_NOT_FOUND;

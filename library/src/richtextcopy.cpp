@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <unistd.h>
 
 using namespace brl;
@@ -109,7 +110,8 @@ NRT_STATUS writeFieldItem(TempFile& f, NRT_HANDLE item) {
     uint16_t type = 0;
     NRT_HANDLE block = 0;
     uint32_t length = 0;
-    NRT_STATUS status = nrt_item_query(item, name.data(), 0xFFFF, &nameLength, &flags, &type, &block, &length);
+    NRT_STATUS status =
+        nrt_item_query(item, name.data(), 0xFFFF, &nameLength, &flags, &type, &block, &length);
     if (status != NRT_OK) return status;
     Locked value(block);
     if (value.get() == nullptr || length < 2) return NRT_ERR_INVALID_HANDLE;
@@ -122,7 +124,8 @@ NRT_STATUS writeFieldItem(TempFile& f, NRT_HANDLE item) {
     }
     const std::string_view itemName(name.data(), nameLength);
     if (g_run.links == 0) {
-        if (!writeHeader(f, type, flags, itemName, dataLength) || !f.write(data, dataLength)) return NRT_ERR_IO;
+        if (!writeHeader(f, type, flags, itemName, dataLength) || !f.write(data, dataLength))
+            return NRT_ERR_IO;
         return NRT_OK;
     }
     // Built in memory first, so the header tells the length the value really has.
@@ -132,7 +135,8 @@ NRT_STATUS writeFieldItem(TempFile& f, NRT_HANDLE item) {
     g_run.out = nullptr;
     if (status != NRT_OK) return status;
     if (rewritten.size() > 0xFFFD) return NRT_ERR_VALUE_TOO_LARGE;
-    if (!writeHeader(f, type, flags, itemName, rewritten.size()) || !f.write(rewritten.data(), rewritten.size()))
+    if (!writeHeader(f, type, flags, itemName, rewritten.size()) ||
+        !f.write(rewritten.data(), rewritten.size()))
         return NRT_ERR_IO;
     return NRT_OK;
 }
@@ -145,7 +149,8 @@ NRT_STATUS writeAttachment(TempFile& f, NRT_HANDLE db, NRT_HANDLE item, const Fi
     uint16_t type = 0;
     NRT_HANDLE block = 0;
     uint32_t length = 0;
-    NRT_STATUS status = nrt_item_query(item, name.data(), 0xFFFF, &nameLength, &flags, &type, &block, &length);
+    NRT_STATUS status =
+        nrt_item_query(item, name.data(), 0xFFFF, &nameLength, &flags, &type, &block, &length);
     if (status != NRT_OK) return status;
     {
         Locked value(block);
@@ -210,7 +215,8 @@ NRT_STATUS phase1(TempFile& f, NRT_HANDLE db, NRT_HANDLE note, const std::string
         status = firstFile(note, item, file);
         while (status == NRT_OK) {
             // Names compare with regard to case here, as the records carry them.
-            if (file.isFile && std::find(g_run.names.begin(), g_run.names.end(), file.name) != g_run.names.end()) {
+            if (file.isFile &&
+                std::find(g_run.names.begin(), g_run.names.end(), file.name) != g_run.names.end()) {
                 status = writeAttachment(f, db, item, file);
                 if (status != NRT_OK) return status;
                 ++count;
@@ -220,7 +226,8 @@ NRT_STATUS phase1(TempFile& f, NRT_HANDLE db, NRT_HANDLE note, const std::string
         if ((status & kCodeMask) != NRT_ERR_ITEM_NOT_FOUND) return status;
     }
     if (count > 0xFFFF) return NRT_ERR_VALUE_TOO_LARGE;
-    if (!f.flush() || !f.rewind() || !f.write16(static_cast<uint16_t>(count)) || !f.flush()) return NRT_ERR_IO;
+    if (!f.flush() || !f.rewind() || !f.write16(static_cast<uint16_t>(count)) || !f.flush())
+        return NRT_ERR_IO;
     return NRT_OK;
 }
 
@@ -254,7 +261,8 @@ NRT_STATUS phase2(TempFile& f, NRT_HANDLE db, NRT_HANDLE note, const std::string
         ReadItem it;
         uint16_t nameLength = 0;
         uint16_t valueLength = 0;
-        if (!f.read(&it.type, 2) || !f.read(&it.flags, 2) || !f.read(&nameLength, 2) || !f.read(&valueLength, 2))
+        if (!f.read(&it.type, 2) || !f.read(&it.flags, 2) || !f.read(&nameLength, 2) ||
+            !f.read(&valueLength, 2))
             return StatusNoNote;
         it.name.resize(nameLength);
         it.value.resize(valueLength);
@@ -279,8 +287,9 @@ NRT_STATUS phase2(TempFile& f, NRT_HANDLE db, NRT_HANDLE note, const std::string
     }
     for (const ReadItem& it : items) {
         if (!fits16(it.name.size())) return NRT_ERR_VALUE_TOO_LARGE;
-        NRT_STATUS status = nrt_item_append(note, it.flags, it.name.data(), static_cast<uint16_t>(it.name.size()),
-                                            it.type, it.value.data(), static_cast<uint32_t>(it.value.size()));
+        NRT_STATUS status =
+            nrt_item_append(note, it.flags, it.name.data(), static_cast<uint16_t>(it.name.size()), it.type,
+                            it.value.data(), static_cast<uint32_t>(it.value.size()));
         if (status != NRT_OK) return status;
         // From here on the note names the object.
         objects.ids.erase(std::remove(objects.ids.begin(), objects.ids.end(), it.object), objects.ids.end());
@@ -298,7 +307,7 @@ NRT_STATUS rewriteTrampoline(const void* record, uint16_t type, uint32_t length,
 } // namespace
 
 BRL_EXPORT int32_t _DumpOneCDRecord_16(const void* record, int32_t record_type, uint32_t record_length,
-                                        void* context) {
+                                       void* context) {
     if (!inRun(record, record_length, context)) return NRT_ERR_INVALID_ARGUMENT;
     if (record_type == NRT_SIG_LINK) ++g_run.links;
     std::string name;
@@ -330,8 +339,8 @@ BRL_EXPORT int32_t _NeuCDRecordAction_16(const void* record, int32_t record_type
     return NRT_OK;
 }
 
-BRL_EXPORT BRL_BOOL RichTextFieldCopy(const char* source_field, const char* destination_field, int32_t source_area,
-                                      int32_t destination_area, int32_t unused) {
+BRL_EXPORT BRL_BOOL RichTextFieldCopy(const char* source_field, const char* destination_field,
+                                      int32_t source_area, int32_t destination_area, int32_t unused) {
     (void)unused;
     TaskState* s = enter();
     if (s == nullptr) return kFalse;
@@ -349,7 +358,7 @@ BRL_EXPORT BRL_BOOL RichTextFieldCopy(const char* source_field, const char* dest
     const std::string source = toRuntime(arg(source_field));
     const std::string destination = toRuntime(arg(destination_field));
     NRT_STATUS status = NRT_ERR_IO;
-    {
+    try {
         TempFile file;
         if (file.ok()) {
             g_run = CopyRun{};
@@ -358,6 +367,10 @@ BRL_EXPORT BRL_BOOL RichTextFieldCopy(const char* source_field, const char* dest
             g_run = CopyRun{};
             if (status == NRT_OK) status = phase2(file, to->db, to->note, source, destination);
         }
+    } catch (const std::bad_alloc&) {
+        // The name list, a value or a piece found no memory; the file is gone with its guard.
+        g_run = CopyRun{};
+        status = StatusOutOfMemory;
     }
     if (status != NRT_OK) {
         fail(*s, status, 1056, "RichTextFieldCopy", {arg(source_field)});

@@ -62,8 +62,8 @@ TEST(ExportsTest, EveryEntryPointResolvesByName) {
 
 TEST(ExportsTest, DecoratedNameAppearsWithAnUnderscore) {
     const std::set<std::string> exported = definedDynamicSymbols(BRELLIN32_PATH);
-    for (const char* decorated :
-         {"_MyPrint_12", "_SharedFieldBody_16", "_FormFields_16", "_DumpOneCDRecord_16", "_NeuCDRecordAction_16"})
+    for (const char* decorated : {"_MyPrint_12", "_SharedFieldBody_16", "_FormFields_16",
+                                  "_DumpOneCDRecord_16", "_NeuCDRecordAction_16"})
         EXPECT_EQ(exported.count(decorated), 1u) << decorated;
 }
 

@@ -101,7 +101,8 @@ struct CompileErrorCase {
     int length;
 };
 
-class FormulaCompileErrorsTest : public FormulasTest, public ::testing::WithParamInterface<CompileErrorCase> {};
+class FormulaCompileErrorsTest : public FormulasTest,
+                                 public ::testing::WithParamInterface<CompileErrorCase> {};
 
 TEST_P(FormulaCompileErrorsTest, RefusedWithWhereItStops) {
     const CompileErrorCase& c = GetParam();

@@ -45,7 +45,8 @@ void compose(NRT_HANDLE note, const char* field, const std::vector<Part>& parts)
     for (const Part& p : parts) {
         switch (p.kind) {
         case Part::Text:
-            check(nrt_compose_add_text(c, 0, p.text.data(), static_cast<uint32_t>(p.text.size()), 0, nullptr));
+            check(
+                nrt_compose_add_text(c, 0, p.text.data(), static_cast<uint32_t>(p.text.size()), 0, nullptr));
             break;
         case Part::Attachment:
             check(nrt_compose_add_attachment_ref(c, p.text.c_str(), 0));
@@ -54,7 +55,8 @@ void compose(NRT_HANDLE note, const char* field, const std::vector<Part>& parts)
             check(nrt_compose_add_attachment_ref(c, p.text.c_str(), NRT_OBJECT_REF_FILE));
             break;
         case Part::Link:
-            check(nrt_compose_add_doclink(c, kSourceReplica, p.view.data(), p.document.data(), p.text.c_str(), 0));
+            check(nrt_compose_add_doclink(c, kSourceReplica, p.view.data(), p.document.data(), p.text.c_str(),
+                                          0));
             break;
         }
     }
@@ -71,7 +73,8 @@ NRT_NOTEID addDocument(NRT_HANDLE db, const std::vector<std::pair<std::string, s
     for (const auto& [name, value] : texts)
         check(nrt_item_set_text(note, name.c_str(), value.data(), static_cast<uint16_t>(value.size())));
     for (const auto& [name, bytes] : files)
-        check(nrt_attach_data(note, NRT_OBJECT_FILE, name.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size())));
+        check(nrt_attach_data(note, NRT_OBJECT_FILE, name.c_str(), bytes.data(),
+                              static_cast<uint32_t>(bytes.size())));
     for (const auto& [name, parts] : fields)
         compose(note, name.c_str(), parts);
     if (dropLinkTable) check(nrt_item_delete(note, NRT_ITEM_LINKS, 6));
@@ -118,7 +121,8 @@ std::string linkTable(NRT_HANDLE note) {
     NRT_HANDLE block = 0;
     uint32_t length = 0;
     uint16_t type = 0;
-    if (nrt_item_info(note, NRT_ITEM_LINKS, 6, nullptr, &type, &block, &length) != NRT_OK) return std::string();
+    if (nrt_item_info(note, NRT_ITEM_LINKS, 6, nullptr, &type, &block, &length) != NRT_OK)
+        return std::string();
     NRT_HANDLE item = 0;
     nrt_item_info(note, NRT_ITEM_LINKS, 6, &item, &type, &block, &length);
     const auto* v = static_cast<const char*>(nrt_mem_lock(block));
@@ -160,10 +164,10 @@ class RichTextTest : public LibraryTest {
             source_ = addDocument(src.handle(), {{"Form", "Memo"}, {"Subject", "Hallo"}, {"Typ", "A"}},
                                   {{"a.txt", "hello world!"}, {"b.doc", pattern(kBigSize)}, {"c.txt", "c"}},
                                   {{"Body", body}, {"Other", {{Part::ObjectRef, "b.doc", {}, {}}}}});
-            orphanLink_ = addDocument(src.handle(), {{"Form", "Note"}},
-                                      {{"a.txt", "abc"}},
-                                      {{"Body", {{Part::Link, "verloren", view_, doc_}, {Part::Attachment, "a.txt", {}, {}}}}},
-                                      true);
+            orphanLink_ = addDocument(
+                src.handle(), {{"Form", "Note"}}, {{"a.txt", "abc"}},
+                {{"Body", {{Part::Link, "verloren", view_, doc_}, {Part::Attachment, "a.txt", {}, {}}}}},
+                true);
             NRT_HANDLE note = 0;
             check(nrt_note_create(src.handle(), &note));
             const char damaged[] = "\x82\xFF\x08\x00\x00\x00ok\x82\xFF\x40\x00xy";
@@ -174,8 +178,9 @@ class RichTextTest : public LibraryTest {
         }
         {
             DbBuilder dst("dst.nsf", "Ziel");
-            target_ = addDocument(dst.handle(), {{"Form", "Memo"}, {"Subject", "Empfänger"}}, {{"old.txt", "alt"}},
-                                  {{"Text", {{Part::Text, "alt", {}, {}}, {Part::Attachment, "old.txt", {}, {}}}}});
+            target_ =
+                addDocument(dst.handle(), {{"Form", "Memo"}, {"Subject", "Empfänger"}}, {{"old.txt", "alt"}},
+                            {{"Text", {{Part::Text, "alt", {}, {}}, {Part::Attachment, "old.txt", {}, {}}}}});
         }
         data_.makeFolder("tmp");
         data_.makeFolder("out");
@@ -424,7 +429,8 @@ TEST_F(RichTextTest, FailedDocLinkLeavesTheFieldAsItWas) {
     ASSERT_EQ(BRL(ViewReadEntries)(""), BRL_TRUE);
     ASSERT_EQ(BRL(NoteOpen)(), BRL_TRUE);
     ASSERT_EQ(BRL(AreaSelect)(0), BRL_TRUE);
-    for (const char* operation : {"compose_open", "compose_add_doclink", "compose_close", "db_replica_info"}) {
+    for (const char* operation :
+         {"compose_open", "compose_add_doclink", "compose_close", "db_replica_info"}) {
         SCOPED_TRACE(operation);
         BRL(SetMode)("Debug", "On");
         boxes_.clear();

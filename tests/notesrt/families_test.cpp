@@ -51,7 +51,8 @@ TEST_F(FamiliesTest, ObjectsAreWrittenAndReadInPiecesAndStayInTheFile) {
 TEST_F(FamiliesTest, AttachmentOfAMissingOrUnreadableFileIsRefused) {
     NRT_HANDLE note = 0;
     ASSERT_EQ(nrt_note_create(db_, &note), NRT_OK);
-    EXPECT_EQ(nrt_attach_file(note, "$FILE", 5, dir.file("none.txt").c_str(), nullptr, 0), NRT_ERR_FILE_NOT_FOUND);
+    EXPECT_EQ(nrt_attach_file(note, "$FILE", 5, dir.file("none.txt").c_str(), nullptr, 0),
+              NRT_ERR_FILE_NOT_FOUND);
     EXPECT_EQ(nrt_attach_file(note, "$FILE", 5, dir.path().c_str(), nullptr, 0), NRT_ERR_FILE_READ);
     EXPECT_EQ(nrt_item_info(note, "$FILE", 5, nullptr, nullptr, nullptr, nullptr), NRT_ERR_ITEM_NOT_FOUND);
     // Extracting a text item is no extract.
@@ -86,7 +87,8 @@ TEST_F(FamiliesTest, DamagedRecordsStopTheWalkBeforeAnyCallback) {
 }
 
 TEST_F(FamiliesTest, AttachmentRecordNamesAreCheckedAgainstTheRecord) {
-    const char file[] = "\xA7\xFF\x0B\x00\x05\x00" "a.txt";
+    const char file[] = "\xA7\xFF\x0B\x00\x05\x00"
+                        "a.txt";
     const char* name = nullptr;
     uint16_t length = 0;
     uint16_t kind = 0;
@@ -96,7 +98,8 @@ TEST_F(FamiliesTest, AttachmentRecordNamesAreCheckedAgainstTheRecord) {
     const char other[] = "\xA9\xFF\x0B\x00\x02\x00\x03\x00ole";
     ASSERT_EQ(nrt_record_attachment_name(other, 11, &kind, &name, &length), NRT_OK);
     EXPECT_EQ(kind, 2);
-    const char longName[] = "\xA7\xFF\x0B\x00\x50\x00" "a.txt";
+    const char longName[] = "\xA7\xFF\x0B\x00\x50\x00"
+                            "a.txt";
     EXPECT_EQ(nrt_record_attachment_name(longName, 11, &kind, &name, &length), NRT_ERR_BAD_RICHTEXT);
     EXPECT_EQ(nrt_record_attachment_name(file, 8, &kind, &name, &length), NRT_ERR_BAD_RICHTEXT);
 }
@@ -202,7 +205,8 @@ TEST_F(FamiliesTest, OnlyCompiledFormulasCompute) {
     std::string compiled = block_bytes(formula);
     ASSERT_EQ(compiled.size(), formulaLength);
     // Cut short, the bytes are no formula any more.
-    EXPECT_EQ(nrt_compute_start(0, compiled.data(), formulaLength - 1u, &computation), NRT_ERR_FORMULA_NOT_COMPILED);
+    EXPECT_EQ(nrt_compute_start(0, compiled.data(), formulaLength - 1u, &computation),
+              NRT_ERR_FORMULA_NOT_COMPILED);
     NRT_HANDLE source = 0;
     uint16_t sourceLength = 0;
     ASSERT_EQ(nrt_formula_decompile(compiled.data(), formulaLength, 0, &source, &sourceLength), NRT_OK);
@@ -226,8 +230,8 @@ TEST_F(FamiliesTest, OnlyCompiledFormulasCompute) {
 }
 
 TEST_F(FamiliesTest, NewStatusesHaveTexts) {
-    for (NRT_STATUS s : {NRT_ERR_FORMULA_SYNTAX, NRT_ERR_OBJECT_NOT_FOUND, NRT_ERR_OBJECT_RANGE, NRT_ERR_NOT_A_FILE,
-                         NRT_ERR_BAD_RICHTEXT, NRT_ERR_FILE_READ, NRT_ERR_FILE_WRITE}) {
+    for (NRT_STATUS s : {NRT_ERR_FORMULA_SYNTAX, NRT_ERR_OBJECT_NOT_FOUND, NRT_ERR_OBJECT_RANGE,
+                         NRT_ERR_NOT_A_FILE, NRT_ERR_BAD_RICHTEXT, NRT_ERR_FILE_READ, NRT_ERR_FILE_WRITE}) {
         char text[256] = {};
         nrt_status_text(0, s, text, sizeof text);
         EXPECT_EQ(std::string(text).rfind("Unknown status", 0), std::string::npos) << s;

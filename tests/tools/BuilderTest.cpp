@@ -315,7 +315,8 @@ TEST(BuilderTest, AttachmentsRichTextAndWindowTitlesAreStored) {
 
     char plain[64] = {};
     uint32_t plainLength = 0;
-    ASSERT_EQ(nrt_richtext_get_text(note.get(), "Body", plain, sizeof plain, 0, &plainLength, nullptr), NRT_OK);
+    ASSERT_EQ(nrt_richtext_get_text(note.get(), "Body", plain, sizeof plain, 0, &plainLength, nullptr),
+              NRT_OK);
     EXPECT_STREQ(plain, "eins\nzwei");
     EXPECT_EQ(recordSignatures(note.get(), "Body"),
               (std::vector<uint16_t>{NRT_SIG_TEXT, NRT_SIG_PARAGRAPH, NRT_SIG_TEXT, NRT_SIG_ATTACHMENT,
@@ -336,8 +337,9 @@ TEST(BuilderTest, AttachmentsRichTextAndWindowTitlesAreStored) {
     ASSERT_EQ(nrt_compute_start(0, formula + 2, length - 2, &computation), NRT_OK);
     NRT_HANDLE result = 0;
     uint32_t resultLength = 0;
-    ASSERT_EQ(nrt_compute_evaluate(computation, note.get(), &result, &resultLength, nullptr, nullptr, nullptr),
-              NRT_OK);
+    ASSERT_EQ(
+        nrt_compute_evaluate(computation, note.get(), &result, &resultLength, nullptr, nullptr, nullptr),
+        NRT_OK);
     const auto* r = static_cast<const char*>(nrt_mem_lock(result));
     EXPECT_EQ(std::string(r + 2, resultLength - 2), "Memo: Hallo");
     nrt_mem_unlock(result);
@@ -352,7 +354,8 @@ TEST(BuilderTest, AWindowTitleThatDoesNotCompileIsNamed) {
     EXPECT_FALSE(build(R"({"databases": [{"path": "r.nsf", "title": "R",
         "forms": [{"title": "Memo", "window_title": "Subject +"}]}]})",
                        dir / "data", error));
-    EXPECT_EQ(error.rfind("databases[0].forms[0].window_title: the formula does not compile at offset 9", 0), 0u)
+    EXPECT_EQ(error.rfind("databases[0].forms[0].window_title: the formula does not compile at offset 9", 0),
+              0u)
         << error;
 }
 

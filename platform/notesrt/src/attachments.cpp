@@ -145,7 +145,8 @@ NRT_TIMEDATE file_time(time_t t) {
     struct tm tm {};
     NRT_TIMEDATE td = now();
     if (localtime_r(&t, &tm))
-        nrt_timedate_make(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, &td);
+        nrt_timedate_make(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                          &td);
     return td;
 }
 
@@ -161,7 +162,8 @@ NRT_STATUS attach_bytes(NRT_HANDLE note_h, std::string_view item_name, uint16_t 
     if (name.size() > kMaxValue - kFileHeader) return NRT_ERR_VALUE_TOO_LARGE;
     if (data.size() > 0xFFFFFFFFu) return NRT_ERR_VALUE_TOO_LARGE;
     uint32_t id = 0;
-    if (NRT_STATUS s = insert_object(*d, NRT_OBJECT_CLASS_FILE, data.data(), static_cast<uint32_t>(data.size()), &id))
+    if (NRT_STATUS s =
+            insert_object(*d, NRT_OBJECT_CLASS_FILE, data.data(), static_cast<uint32_t>(data.size()), &id))
         return s;
     std::vector<uint8_t> v;
     put16(v, object_type);
@@ -174,8 +176,9 @@ NRT_STATUS attach_bytes(NRT_HANDLE note_h, std::string_view item_name, uint16_t 
     put_bytes(v, &created, sizeof created);
     put_bytes(v, &modified, sizeof modified);
     put_bytes(v, name.data(), name.size());
-    NRT_STATUS s = nrt_item_append(note_h, NRT_ITEM_SUMMARY, item_name.data(), static_cast<uint16_t>(item_name.size()),
-                                   NRT_TYPE_OBJECT, v.data(), static_cast<uint32_t>(v.size()));
+    NRT_STATUS s =
+        nrt_item_append(note_h, NRT_ITEM_SUMMARY, item_name.data(), static_cast<uint16_t>(item_name.size()),
+                        NRT_TYPE_OBJECT, v.data(), static_cast<uint32_t>(v.size()));
     if (s != NRT_OK) delete_object(*d, id);
     return s;
 }
@@ -255,7 +258,8 @@ NRT_STATUS nrt_object_alloc(NRT_HANDLE db, uint32_t size, uint16_t object_class,
     });
 }
 
-NRT_STATUS nrt_object_read(NRT_HANDLE db, uint32_t object_id, uint32_t offset, uint32_t length, NRT_HANDLE* out) {
+NRT_STATUS nrt_object_read(NRT_HANDLE db, uint32_t object_id, uint32_t offset, uint32_t length,
+                           NRT_HANDLE* out) {
     return api("object_read", [&]() -> NRT_STATUS {
         Database* d = database_of(db);
         if (!d) return NRT_ERR_INVALID_HANDLE;
@@ -270,7 +274,9 @@ NRT_STATUS nrt_object_read(NRT_HANDLE db, uint32_t object_id, uint32_t offset, u
             rc = SQLITE_RANGE;
         } else {
             piece.resize(length);
-            if (length) rc = sqlite3_blob_read(blob, piece.data(), static_cast<int>(length), static_cast<int>(offset));
+            if (length)
+                rc =
+                    sqlite3_blob_read(blob, piece.data(), static_cast<int>(length), static_cast<int>(offset));
         }
         sqlite3_blob_close(blob);
         if (rc == SQLITE_RANGE) return NRT_ERR_OBJECT_RANGE;
@@ -280,7 +286,8 @@ NRT_STATUS nrt_object_read(NRT_HANDLE db, uint32_t object_id, uint32_t offset, u
     });
 }
 
-NRT_STATUS nrt_object_write(NRT_HANDLE db, uint32_t object_id, uint32_t offset, const void* data, uint32_t length) {
+NRT_STATUS nrt_object_write(NRT_HANDLE db, uint32_t object_id, uint32_t offset, const void* data,
+                            uint32_t length) {
     return api("object_write", [&]() -> NRT_STATUS {
         Database* d = database_of(db);
         if (!d) return NRT_ERR_INVALID_HANDLE;
@@ -323,8 +330,8 @@ NRT_STATUS nrt_object_free(NRT_HANDLE db, uint32_t object_id) {
     });
 }
 
-NRT_STATUS nrt_attach_file(NRT_HANDLE note, const char* item_name, uint16_t item_name_len, const char* file_path,
-                           const char* stored_name, uint16_t encoding) {
+NRT_STATUS nrt_attach_file(NRT_HANDLE note, const char* item_name, uint16_t item_name_len,
+                           const char* file_path, const char* stored_name, uint16_t encoding) {
     return api("attach_file", [&]() -> NRT_STATUS {
         if (!note_at(note)) return NRT_ERR_INVALID_HANDLE;
         if (!item_name || !file_path || !*file_path) return NRT_ERR_INVALID_ARGUMENT;
@@ -335,7 +342,8 @@ NRT_STATUS nrt_attach_file(NRT_HANDLE note, const char* item_name, uint16_t item
         std::ifstream in(file_path, std::ios::binary);
         if (!in) return NRT_ERR_FILE_READ;
         std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
-        if (!data.empty() && !in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))
+        if (!data.empty() &&
+            !in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))
             return NRT_ERR_FILE_READ;
         if (in.peek() != std::char_traits<char>::eof()) return NRT_ERR_FILE_READ; // grew while read
         std::string name = base_name(stored_name ? stored_name : file_path);
@@ -344,7 +352,8 @@ NRT_STATUS nrt_attach_file(NRT_HANDLE note, const char* item_name, uint16_t item
     });
 }
 
-NRT_STATUS nrt_attach_data(NRT_HANDLE note, uint16_t object_type, const char* name, const void* data, uint32_t len) {
+NRT_STATUS nrt_attach_data(NRT_HANDLE note, uint16_t object_type, const char* name, const void* data,
+                           uint32_t len) {
     return api("attach_data", [&]() -> NRT_STATUS {
         if (!name || (!data && len)) return NRT_ERR_INVALID_ARGUMENT;
         const auto* p = static_cast<const uint8_t*>(data);
@@ -360,7 +369,8 @@ NRT_STATUS nrt_attachment_extract(NRT_HANDLE note, NRT_HANDLE item, const char* 
         if (!path || !*path || key) return NRT_ERR_INVALID_ARGUMENT;
         const uint8_t* v = it->value.data();
         uint32_t len = it->value.len;
-        if (len < kFileHeader || rd16(v) != NRT_TYPE_OBJECT || rd16(v + NRT_FILE_AT_OBJECT_TYPE) != NRT_OBJECT_FILE)
+        if (len < kFileHeader || rd16(v) != NRT_TYPE_OBJECT ||
+            rd16(v + NRT_FILE_AT_OBJECT_TYPE) != NRT_OBJECT_FILE)
             return NRT_ERR_NOT_A_FILE;
         Database* d = database_of(note_at(note)->db);
         if (!d) return NRT_ERR_INVALID_HANDLE;

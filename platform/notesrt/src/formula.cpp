@@ -164,7 +164,8 @@ class Parser {
             return;
         }
         auto c = static_cast<unsigned char>(src_[i]);
-        if (std::isdigit(c) || (c == '.' && i + 1 < src_.size() && std::isdigit(static_cast<unsigned char>(src_[i + 1])))) {
+        if (std::isdigit(c) ||
+            (c == '.' && i + 1 < src_.size() && std::isdigit(static_cast<unsigned char>(src_[i + 1])))) {
             size_t j = i;
             while (j < src_.size() && std::isdigit(static_cast<unsigned char>(src_[j])))
                 ++j;
@@ -186,7 +187,8 @@ class Parser {
             tok_.kind = Token::Num;
             tok_.num = std::strtod(digits.c_str(), nullptr);
             tok_.len = j - i;
-            if (!std::isfinite(tok_.num) || (j < src_.size() && name_char(static_cast<unsigned char>(src_[j])))) {
+            if (!std::isfinite(tok_.num) ||
+                (j < src_.size() && name_char(static_cast<unsigned char>(src_[j])))) {
                 tok_.len = j - i + 1;
                 fail();
             }
@@ -229,8 +231,8 @@ class Parser {
             pos_ = j;
             return;
         }
-        static const char* const kOps[] = {":=", "!=", "<>", "<=", ">=", "+", "-", "*", "/", "=", "<",
-                                           ">",  "&",  "|",  "!",  ":",  ";", "(", ")"};
+        static const char* const kOps[] = {":=", "!=", "<>", "<=", ">=", "+", "-", "*", "/", "=",
+                                           "<",  ">",  "&",  "|",  "!",  ":", ";", "(", ")"};
         for (const char* op : kOps) {
             std::string_view o(op);
             if (src_.substr(i, o.size()) == o) {
@@ -422,8 +424,7 @@ class Evaluator {
             return truth(v.nums.front() == 0);
         }
         case Node::Bin:
-            return binary(n.op, eval(*n.kids[0]), n.op == "&" || n.op == "|" ? Value() : eval(*n.kids[1]),
-                          n);
+            return binary(n.op, eval(*n.kids[0]), n.op == "&" || n.op == "|" ? Value() : eval(*n.kids[1]), n);
         case Node::Assign: {
             Value v = eval(*n.kids[0]);
             vars_[fold(n.text)] = v;
@@ -568,7 +569,8 @@ class Evaluator {
                 out.times.push_back(shift(b.times[ib], a.nums[ia]));
             } else if (a.type == Value::Time && b.type == Value::Time && op == "-") {
                 out.type = Value::Number;
-                out.nums.push_back(static_cast<double>(hundredths(a.times[ia]) - hundredths(b.times[ib])) / 100);
+                out.nums.push_back(static_cast<double>(hundredths(a.times[ia]) - hundredths(b.times[ib])) /
+                                   100);
             } else {
                 return Value::fail();
             }
@@ -792,7 +794,8 @@ const Function kFunctions[] = {
              std::string s = trim(t);
              const char* p = s.c_str();
              double d = 0;
-             if (s.size() > 0xFFFF || nrt_text_to_number(nullptr, nullptr, &p, static_cast<uint16_t>(s.size()), &d) ||
+             if (s.size() > 0xFFFF ||
+                 nrt_text_to_number(nullptr, nullptr, &p, static_cast<uint16_t>(s.size()), &d) ||
                  p != s.c_str() + s.size())
                  return Value::fail(NRT_ERR_BAD_NUMBER);
              out.push_back(d);
@@ -829,9 +832,13 @@ const Function kFunctions[] = {
          return r;
      }},
     {"UpperCase", 1, 1,
-     [](Evaluator& e, const Args& a) { return per_text(e, a, [](const std::string& s) { return change_case(s, true); }); }},
+     [](Evaluator& e, const Args& a) {
+         return per_text(e, a, [](const std::string& s) { return change_case(s, true); });
+     }},
     {"LowerCase", 1, 1,
-     [](Evaluator& e, const Args& a) { return per_text(e, a, [](const std::string& s) { return change_case(s, false); }); }},
+     [](Evaluator& e, const Args& a) {
+         return per_text(e, a, [](const std::string& s) { return change_case(s, false); });
+     }},
     {"Left", 2, 2,
      [](Evaluator& e, const Args& a) -> Value {
          double n;
@@ -878,7 +885,8 @@ const Function kFunctions[] = {
          if (!text_args(e, *a[0], texts, err) || !text_args(e, *a[1], subs, err)) return err;
          for (const std::string& t : texts)
              for (const std::string& s : subs)
-                 if (t.size() >= s.size() && t.compare(t.size() - s.size(), s.size(), s) == 0) return truth(true);
+                 if (t.size() >= s.size() && t.compare(t.size() - s.size(), s.size(), s) == 0)
+                     return truth(true);
          return truth(false);
      }},
     {"ReplaceSubstring", 3, 3,
@@ -918,7 +926,8 @@ const Function kFunctions[] = {
              words.push_back(s.substr(start));
              long k = static_cast<long>(n);
              if (k < 0) k += static_cast<long>(words.size()) + 1;
-             return k >= 1 && k <= static_cast<long>(words.size()) ? words[static_cast<size_t>(k - 1)] : std::string();
+             return k >= 1 && k <= static_cast<long>(words.size()) ? words[static_cast<size_t>(k - 1)]
+                                                                   : std::string();
          });
      }},
     {"Elements", 1, 1,
@@ -942,7 +951,9 @@ const Function kFunctions[] = {
          size_t from = k > 0 ? 0 : size - take;
          Value out = v;
          auto cut = [&](auto& vec) {
-             if (!vec.empty()) vec = std::vector(vec.begin() + static_cast<long>(from), vec.begin() + static_cast<long>(from + take));
+             if (!vec.empty())
+                 vec = std::vector(vec.begin() + static_cast<long>(from),
+                                   vec.begin() + static_cast<long>(from + take));
          };
          cut(out.texts);
          cut(out.nums);
@@ -1034,8 +1045,10 @@ const Function kFunctions[] = {
          if (!all_numbers(e, a, all, err)) return err;
          return Value::number(*std::max_element(all.begin(), all.end()));
      }},
-    {"Abs", 1, 1, [](Evaluator& e, const Args& a) { return per_number(e, a, [](double d) { return std::fabs(d); }); }},
-    {"Integer", 1, 1, [](Evaluator& e, const Args& a) { return per_number(e, a, [](double d) { return std::trunc(d); }); }},
+    {"Abs", 1, 1,
+     [](Evaluator& e, const Args& a) { return per_number(e, a, [](double d) { return std::fabs(d); }); }},
+    {"Integer", 1, 1,
+     [](Evaluator& e, const Args& a) { return per_number(e, a, [](double d) { return std::trunc(d); }); }},
     {"Round", 1, 2,
      [](Evaluator& e, const Args& a) -> Value {
          double factor = 1;
@@ -1173,8 +1186,9 @@ using namespace nrt;
 extern "C" {
 
 NRT_STATUS nrt_formula_compile(const char* name, uint16_t name_len, const char* text, uint16_t text_len,
-                               NRT_HANDLE* out, uint16_t* formula_len, NRT_STATUS* compile_error, uint16_t* line,
-                               uint16_t* column, uint16_t* error_offset, uint16_t* error_length) {
+                               NRT_HANDLE* out, uint16_t* formula_len, NRT_STATUS* compile_error,
+                               uint16_t* line, uint16_t* column, uint16_t* error_offset,
+                               uint16_t* error_length) {
     (void)name;
     (void)name_len;
     return api("formula_compile", [&]() -> NRT_STATUS {
@@ -1217,8 +1231,8 @@ NRT_STATUS nrt_formula_compile(const char* name, uint16_t name_len, const char* 
     });
 }
 
-NRT_STATUS nrt_formula_decompile(const void* formula, uint32_t formula_len, NRT_BOOL selection, NRT_HANDLE* out_text,
-                                 uint16_t* out_len) {
+NRT_STATUS nrt_formula_decompile(const void* formula, uint32_t formula_len, NRT_BOOL selection,
+                                 NRT_HANDLE* out_text, uint16_t* out_len) {
     (void)selection;
     return api("formula_decompile", [&]() -> NRT_STATUS {
         if (!out_text) return NRT_ERR_INVALID_ARGUMENT;
@@ -1250,8 +1264,9 @@ NRT_STATUS nrt_compute_start(uint16_t flags, const void* formula, uint32_t formu
     });
 }
 
-NRT_STATUS nrt_compute_evaluate(NRT_HANDLE computation, NRT_HANDLE note, NRT_HANDLE* out_result, uint32_t* out_len,
-                                NRT_BOOL* matches, NRT_BOOL* should_delete, NRT_BOOL* modified) {
+NRT_STATUS nrt_compute_evaluate(NRT_HANDLE computation, NRT_HANDLE note, NRT_HANDLE* out_result,
+                                uint32_t* out_len, NRT_BOOL* matches, NRT_BOOL* should_delete,
+                                NRT_BOOL* modified) {
     return api("compute_evaluate", [&]() -> NRT_STATUS {
         Computation* c = rt().handles.get<Computation>(computation);
         if (!c) return NRT_ERR_INVALID_HANDLE;

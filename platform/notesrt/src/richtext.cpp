@@ -55,8 +55,8 @@ std::vector<std::string_view> lines_of(std::string_view text, std::string_view d
     return out;
 }
 
-void append_paragraphs(std::vector<uint8_t>& out, std::string_view text, std::string_view delim, uint16_t style,
-                       bool first_opens) {
+void append_paragraphs(std::vector<uint8_t>& out, std::string_view text, std::string_view delim,
+                       uint16_t style, bool first_opens) {
     std::vector<std::string_view> lines = lines_of(text, delim);
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i > 0 || first_opens) put_record(out, NRT_SIG_PARAGRAPH, nullptr, 0);
@@ -126,8 +126,8 @@ NRT_STATUS nrt_richtext_enumerate(const void* records, uint32_t len, NRT_RECORD_
     });
 }
 
-NRT_STATUS nrt_record_attachment_name(const void* record, uint32_t record_len, uint16_t* kind, const char** name,
-                                      uint16_t* name_len) {
+NRT_STATUS nrt_record_attachment_name(const void* record, uint32_t record_len, uint16_t* kind,
+                                      const char** name, uint16_t* name_len) {
     return api("record_attachment_name", [&]() -> NRT_STATUS {
         if (!record || record_len < 4 || !name || !name_len) return NRT_ERR_INVALID_ARGUMENT;
         const auto* p = static_cast<const uint8_t*>(record);
@@ -222,7 +222,8 @@ void nrt_style_init(NRT_STYLE* out) {
     out->font_size = 10;
 }
 
-NRT_STATUS nrt_compose_define_style(NRT_HANDLE comp, const char* name, const NRT_STYLE* style, uint32_t* out_id) {
+NRT_STATUS nrt_compose_define_style(NRT_HANDLE comp, const char* name, const NRT_STYLE* style,
+                                    uint32_t* out_id) {
     (void)name;
     return api("compose_define_style", [&]() -> NRT_STATUS {
         Composition* c = composition(comp);
@@ -242,8 +243,8 @@ NRT_STATUS nrt_compose_define_style(NRT_HANDLE comp, const char* name, const NRT
     });
 }
 
-NRT_STATUS nrt_compose_add_text(NRT_HANDLE comp, uint32_t style_id, const char* text, uint32_t len, uint32_t options,
-                                void* reserved) {
+NRT_STATUS nrt_compose_add_text(NRT_HANDLE comp, uint32_t style_id, const char* text, uint32_t len,
+                                uint32_t options, void* reserved) {
     (void)options;
     (void)reserved;
     return api("compose_add_text", [&]() -> NRT_STATUS {
@@ -291,7 +292,8 @@ NRT_STATUS nrt_compose_add_attachment_ref(NRT_HANDLE comp, const char* name, uin
         if (kind) put16(payload, kind);
         put16(payload, static_cast<uint16_t>(n.size()));
         put_bytes(payload, n.data(), n.size());
-        put_record(c->records, kind ? NRT_SIG_OBJECT_REF : NRT_SIG_ATTACHMENT, payload.data(), payload.size());
+        put_record(c->records, kind ? NRT_SIG_OBJECT_REF : NRT_SIG_ATTACHMENT, payload.data(),
+                   payload.size());
         return NRT_OK;
     });
 }
@@ -343,16 +345,17 @@ NRT_STATUS nrt_compose_close(NRT_HANDLE comp, uint32_t, uint32_t, uint32_t, uint
         };
         for (const auto& chunk : chunks) {
             if (chunk.empty()) continue;
-            if (NRT_STATUS s = nrt_item_append(c->note, 0, f.data(), static_cast<uint16_t>(f.size()),
-                                               NRT_TYPE_RICH_TEXT, chunk.data(), static_cast<uint32_t>(chunk.size())))
+            if (NRT_STATUS s =
+                    nrt_item_append(c->note, 0, f.data(), static_cast<uint16_t>(f.size()), NRT_TYPE_RICH_TEXT,
+                                    chunk.data(), static_cast<uint32_t>(chunk.size())))
                 return undo(s);
         }
         if (!c->links.empty()) {
             std::vector<uint8_t> value;
             put16(value, static_cast<uint16_t>(first + c->links.size()));
             put_bytes(value, table.data(), table.size());
-            if (NRT_STATUS s = nrt_item_append(c->note, 0, NRT_ITEM_LINKS, 6, NRT_TYPE_LINK_TABLE, value.data(),
-                                               static_cast<uint32_t>(value.size())))
+            if (NRT_STATUS s = nrt_item_append(c->note, 0, NRT_ITEM_LINKS, 6, NRT_TYPE_LINK_TABLE,
+                                               value.data(), static_cast<uint32_t>(value.size())))
                 return undo(s);
             // The old table stands first; the new one, appended last, holds all of its entries.
             if (had_table)

@@ -521,15 +521,16 @@ NRT_API NRT_STATUS nrt_attachment_delete(NRT_HANDLE note, NRT_HANDLE item);
 
 /* Formulas. A compiled formula is a memory handle the caller frees; its bytes start with a header
  * that nrt_compute_start checks. */
-NRT_API NRT_STATUS nrt_formula_compile(const char* name, uint16_t name_len, const char* text, uint16_t text_len,
-                                       NRT_HANDLE* out, uint16_t* formula_len, NRT_STATUS* compile_error,
-                                       uint16_t* line, uint16_t* column, uint16_t* error_offset,
-                                       uint16_t* error_length);
+NRT_API NRT_STATUS nrt_formula_compile(const char* name, uint16_t name_len, const char* text,
+                                       uint16_t text_len, NRT_HANDLE* out, uint16_t* formula_len,
+                                       NRT_STATUS* compile_error, uint16_t* line, uint16_t* column,
+                                       uint16_t* error_offset, uint16_t* error_length);
 /* The source text of a compiled formula, in a memory handle the caller frees (not NUL-terminated). */
 NRT_API NRT_STATUS nrt_formula_decompile(const void* formula, uint32_t formula_len, NRT_BOOL selection,
                                          NRT_HANDLE* out_text, uint16_t* out_len);
 /* NRT_ERR_FORMULA_NOT_COMPILED when the bytes are no compiled formula. */
-NRT_API NRT_STATUS nrt_compute_start(uint16_t flags, const void* formula, uint32_t formula_len, NRT_HANDLE* out);
+NRT_API NRT_STATUS nrt_compute_start(uint16_t flags, const void* formula, uint32_t formula_len,
+                                     NRT_HANDLE* out);
 /* Evaluates on the note (0: no note; field references are then empty). The result is a value with
  * its type (NRT_TYPE_ERROR, NUMBER, NUMBER_RANGE, TIME, TIME_RANGE, TEXT, TEXT_LIST) in a memory
  * handle the caller frees. The three flags are optional. */
@@ -568,7 +569,8 @@ typedef struct NRT_STYLE {
 
 /* Calls back once per record; a non-zero result stops the walk and becomes its result. A record
  * that does not fit the bytes left gives NRT_ERR_BAD_RICHTEXT before any callback of it. */
-typedef NRT_STATUS (*NRT_RECORD_CB)(const void* record, uint16_t signature, uint32_t record_len, void* context);
+typedef NRT_STATUS (*NRT_RECORD_CB)(const void* record, uint16_t signature, uint32_t record_len,
+                                    void* context);
 NRT_API NRT_STATUS nrt_richtext_enumerate(const void* records, uint32_t len, NRT_RECORD_CB callback,
                                           void* context);
 /* The name an attachment record (NRT_SIG_ATTACHMENT or NRT_SIG_OBJECT_REF) carries; *kind is
@@ -582,8 +584,9 @@ NRT_API NRT_STATUS nrt_richtext_get_text(NRT_HANDLE note, const char* name, char
                                          uint16_t flags, uint32_t* out_len, uint32_t* full_len);
 /* Text to a rich-text value ([u16 NRT_TYPE_RICH_TEXT][records]) in a memory handle the caller
  * frees. Lines end at the delimiter (up to its first NUL), at "\n" and at a NUL. */
-NRT_API NRT_STATUS nrt_text_to_richtext(const char* text, uint32_t len, uint32_t options, const char* delimiter,
-                                        uint16_t delimiter_len, NRT_HANDLE* out, uint32_t* out_len);
+NRT_API NRT_STATUS nrt_text_to_richtext(const char* text, uint32_t len, uint32_t options,
+                                        const char* delimiter, uint16_t delimiter_len, NRT_HANDLE* out,
+                                        uint32_t* out_len);
 
 /* Composition: gathers records and links for a field and appends them to the note on close (links
  * as NRT_SIG_LINK records with their entries added to the note's "$Links"). */
