@@ -202,41 +202,63 @@ void copyBounded(char* dst, std::size_t capacity, std::string_view src) {
 }
 
 namespace {
-// Folds ASCII letters and the two-byte UTF-8 forms of Latin-1 capitals.
-uint32_t foldAt(std::string_view s, std::size_t& i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-        ++i;
-        return (c >= 'A' && c <= 'Z') ? c + 32u : c;
+// Folds names as the runtime does: ASCII letters and the Latin-1 capitals to small letters, the
+// sharp s (and its capital) to "ss".
+std::string foldNoCase(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            out += static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
+            ++i;
+        } else if ((c & 0xE0) == 0xC0 && i + 1 < s.size() &&
+                   (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+            uint32_t cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
+            i += 2;
+            if (cp == 0xDF) {
+                out += "ss";
+                continue;
+            }
+            if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) cp += 32;
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (s.substr(i, 3) == "\xE1\xBA\x9E") {
+            out += "ss";
+            i += 3;
+        } else {
+            out += s[i];
+            ++i;
+        }
     }
-    if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
-        uint32_t cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
-        i += 2;
-        if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) cp += 32;
-        return cp;
+    return out;
+}
+
+// Compares plain ASCII byte by byte and folds the rest whole from the first byte beyond it, where
+// lengths may part ("ß" and "ss"). `prefix`: whether `b` folded need only begin `a` folded.
+bool sameFold(std::string_view a, std::string_view b, bool prefix) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if ((x | y) & 0x80) {
+            const std::string fa = foldNoCase(a.substr(i));
+            const std::string fb = foldNoCase(b.substr(i));
+            return prefix ? fa.compare(0, fb.size(), fb) == 0 : fa == fb;
+        }
+        auto lower = [](unsigned char ch) { return (ch >= 'A' && ch <= 'Z') ? ch + 32 : ch; };
+        if (lower(x) != lower(y)) return false;
     }
-    ++i;
-    return 0x100u + c;
+    return prefix ? n == b.size() : a.size() == b.size();
 }
 } // namespace
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (j < prefix.size()) {
-        if (i >= text.size()) return false;
-        if (foldAt(text, i) != foldAt(prefix, j)) return false;
-    }
-    return true;
+    return sameFold(text, prefix, true);
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (foldAt(a, i) != foldAt(b, j)) return false;
-    }
-    return i == a.size() && j == b.size();
+    return sameFold(a, b, false);
 }
 
 WorkArea* areaAt(TaskState& s, int32_t number) {

@@ -1,7 +1,7 @@
 #include "model/AvailableAgentsMapping.h"
 
-#include "model/Collection.h"
 #include "model/ModelError.h"
+#include "model/StringHelpers.h"
 
 void AvailableAgentsMapping::Compact() {
     names_.shrink_to_fit();

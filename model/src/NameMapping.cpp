@@ -1,8 +1,8 @@
 #include "model/NameMapping.h"
 
 #include "model/ApplicationInfo.h"
-#include "model/Collection.h"
 #include "model/ModelError.h"
+#include "model/StringHelpers.h"
 
 NameMapping::NameMapping(const char* traceName, IconCountGetter iconCountGetter)
     : trace_(traceName), iconCount_(iconCountGetter) {}

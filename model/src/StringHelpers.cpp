@@ -6,15 +6,53 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <unicode/stringoptions.h>
+#include <unicode/ustring.h>
+#include <unicode/utypes.h>
 
-QString TrimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == u' ')
-        ++first;
-    while (last > first && text.at(last - 1) == u' ')
-        --last;
-    return text.mid(first, last - first);
+namespace {
+QString FoldBeyondAscii(const QString& text) {
+    // Most folds keep the length; the few that grow ("ß" to "ss") are measured by a first attempt.
+    const QStringView source(text);
+    QString folded(text.size(), Qt::Uninitialized);
+    UErrorCode status = U_ZERO_ERROR;
+    auto fold = [&] {
+        return u_strFoldCase(reinterpret_cast<UChar*>(folded.data()), static_cast<int32_t>(folded.size()),
+                             source.utf16(), static_cast<int32_t>(source.size()), U_FOLD_CASE_DEFAULT,
+                             &status);
+    };
+    int32_t length = fold();
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        status = U_ZERO_ERROR;
+        folded.resize(length);
+        length = fold();
+    }
+    if (U_FAILURE(status))
+        throw ModelError(
+            QStringLiteral("\"%1\" cannot be case-folded: %2").arg(text, QLatin1String(u_errorName(status))));
+    folded.truncate(length);
+    return folded;
+}
+} // namespace
+
+QString FoldKey(const QString& text) {
+    // Two passes without early exits, which the compiler turns into vector code: names are short
+    // and nearly always ASCII.
+    const char16_t* in = QStringView(text).utf16();
+    const qsizetype n = text.size();
+    char16_t all = 0;
+    bool capitals = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        all |= in[i];
+        capitals |= static_cast<char16_t>(in[i] - u'A') < 26;
+    }
+    if (all >= 0x80) return FoldBeyondAscii(text);
+    if (!capitals) return text;
+    QString folded(n, Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(folded.data());
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = static_cast<char16_t>(in[i] + (static_cast<char16_t>(in[i] - u'A') < 26 ? 32 : 0));
+    return folded;
 }
 
 QStringView TrimBlanks(QStringView text) {
@@ -25,6 +63,12 @@ QStringView TrimBlanks(QStringView text) {
     while (last > first && text.at(last - 1) == u' ')
         --last;
     return text.mid(first, last - first);
+}
+
+QString TrimBlanks(const QString& text) {
+    const QStringView trimmed = TrimBlanks(QStringView(text));
+    // Nothing to trim: the text itself, shared rather than copied.
+    return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
 void GetTokenViews(QStringView text, QStringView separator, std::vector<QStringView>& pieces) {

@@ -60,9 +60,52 @@ NameRecord ReadRecord(BinaryReader& in, const char* list, int16_t position, int1
     return record;
 }
 
+// Reads a counted list of name records, handing each with its position to `add`.
+template <typename Add>
+void ReadRecords(BinaryReader& in, const char* countField, const char* list, int16_t iconCount, Add add) {
+    const int16_t count = in.ReadCount(countField);
+    for (int16_t i : OneTo(count))
+        add(i, ReadRecord(in, list, i, iconCount));
+}
+
 void CheckRange(int value, int low, int high, const QString& what) {
     if (value < low || value > high)
         throw ModelError(QStringLiteral("%1 %2 lies outside %3..%4").arg(what).arg(value).arg(low).arg(high));
+}
+
+void ReadVersion(QIODevice& device) {
+    if (device.read(kVersion.size()) != kVersion)
+        throw ModelError(QStringLiteral("not an analysis file of this version: it does not begin with \"%1\"")
+                             .arg(QLatin1String(kVersion)),
+                         ErrWrongFileVersion);
+}
+
+struct Range {
+    int low;
+    int high;
+};
+
+// What the steps of a document may name: an agent, a task (only 0 where the workflow has none) and
+// a level.
+struct StepLimits {
+    Range agent;
+    Range task;
+    Range level;
+};
+
+void CheckSteps(const ADJList& graph, const StepLimits& limits) {
+    for (int16_t v : OneTo(graph.NumOfTasks())) {
+        const WSTask& step = *graph.GetVertex(v);
+        auto check = [&](int value, Range range, const char* what) {
+            if (value < range.low || value > range.high)
+                CheckRange(
+                    value, range.low, range.high,
+                    QStringLiteral("Step %1 (%2): %3").arg(v).arg(step.GetTaskID(), QLatin1String(what)));
+        };
+        check(step.AgentNumber, limits.agent, "agent number");
+        check(step.TaskNumber, limits.task, "task number");
+        check(step.WorkStep, limits.level, "level");
+    }
 }
 } // namespace
 
@@ -147,11 +190,19 @@ void Workflow::Load(QIODevice& device) {
 }
 
 void Workflow::readAnalysis(QIODevice& device) {
-    if (device.read(kVersion.size()) != kVersion)
-        throw ModelError(QStringLiteral("not an analysis file of this version: it does not begin with \"%1\"")
-                             .arg(QLatin1String(kVersion)),
-                         ErrWrongFileVersion);
+    // Only the data is read: an older, longer file saved over without truncation keeps bytes after
+    // it, and those are left unread.
+    ReadVersion(device);
     BinaryReader in(&device);
+    readHead(in);
+    if (agentsPresent_) readAgents(in);
+    if (tasksPresent_) readTasks(in);
+    if (agentsPresent_ && tasksPresent_) readWorksteps(in);
+    readDocuments(in);
+    indexLoadedDocuments();
+}
+
+void Workflow::readHead(BinaryReader& in) {
     const int16_t mode = in.ReadInt16("workflow mode");
     CheckRange(mode, WorkflowModeAgents, WorkflowModeAgentsTasks, QStringLiteral("Workflow mode"));
     SetMode(mode);
@@ -160,90 +211,78 @@ void Workflow::readAnalysis(QIODevice& device) {
     DBTitle = in.ReadCountedString("database title");
     lastUpdate_ = in.ReadDouble("last update");
     if (!std::isfinite(lastUpdate_)) throw ModelError(QStringLiteral("The last update is not a number"));
+}
 
-    if (agentsPresent_) {
-        mapAvailableAgents_ = std::make_shared<AvailableAgentsMapping>();
-        mapAvailableAgents_->SetFilter(settings_->AgentFilter);
-        const int16_t u = in.ReadCount("number of full agent names");
-        for (int16_t i : OneTo(u))
-            mapAvailableAgents_->AppendAgent(ReadRecord(in, "Full agent name", i, 0).name);
+void Workflow::readAgents(BinaryReader& in) {
+    mapAvailableAgents_ = std::make_shared<AvailableAgentsMapping>();
+    mapAvailableAgents_->SetFilter(settings_->AgentFilter);
+    ReadRecords(in, "number of full agent names", "Full agent name", 0,
+                [&](int16_t, const NameRecord& record) { mapAvailableAgents_->AppendAgent(record.name); });
 
-        newAgentContainers();
-        const int16_t icons = IconCount(&ApplicationInfo::NumOfAgentIcons);
-        const int16_t a = in.ReadCount("number of agents");
-        for (int16_t i : OneTo(a)) {
-            NameRecord record = ReadRecord(in, "Agent", i, icons);
-            int16_t k = mapAgents->AddAgent(record.name);
-            mapAgents->LetAgentIconNumber(k, record.icon);
-            availableAgents_->Add(k, Key(k));
-            selectedAgents_->Add(k, Key(k));
-            docsByAgent_.Create(k);
-        }
-    }
-    if (tasksPresent_) {
-        mapTasks = std::make_shared<TaskMapping>();
-        newTaskContainers();
-        const int16_t icons = IconCount(&ApplicationInfo::NumOfTaskIcons);
-        const int16_t t = in.ReadCount("number of tasks");
-        for (int16_t i : OneTo(t)) {
-            NameRecord record = ReadRecord(in, "Task", i, icons);
-            int16_t k = mapTasks->AddTask(record.name);
-            // Steps name tasks by number: a second entry for a name would shift all later ones.
-            if (!mapTasks->NewTask())
-                throw ModelError(
-                    QStringLiteral("Task record %1 repeats the task \"%2\"").arg(i).arg(record.name));
-            mapTasks->LetTaskIconNumber(k, record.icon);
-            availableTasks_->Add(k, Key(k));
-            selectedTasks_->Add(k, Key(k));
-            docsByTask_.Create(k);
-        }
-    }
-    if (agentsPresent_ && tasksPresent_) {
-        const int16_t icons = IconCount(&ApplicationInfo::NumOfAgentTaskIcons);
-        const int16_t c = in.ReadCount("number of worksteps");
-        for (int16_t i : OneTo(c)) {
-            NameRecord record = ReadRecord(in, "Workstep", i, icons);
-            int16_t k = mapAgentsTasks->Add(record.name);
-            mapAgentsTasks->LetIconNumber(k, record.icon);
-            docsByAgentTask_.Create(k);
-        }
-    }
+    newAgentContainers();
+    ReadRecords(in, "number of agents", "Agent", IconCount(&ApplicationInfo::NumOfAgentIcons),
+                [&](int16_t, const NameRecord& record) {
+                    const int16_t k = mapAgents->AddAgent(record.name);
+                    mapAgents->LetAgentIconNumber(k, record.icon);
+                    availableAgents_->Add(k, Key(k));
+                    selectedAgents_->Add(k, Key(k));
+                    docsByAgent_.Create(k);
+                });
+}
 
+void Workflow::readTasks(BinaryReader& in) {
+    mapTasks = std::make_shared<TaskMapping>();
+    newTaskContainers();
+    ReadRecords(in, "number of tasks", "Task", IconCount(&ApplicationInfo::NumOfTaskIcons),
+                [&](int16_t i, const NameRecord& record) {
+                    const int16_t k = mapTasks->AddTask(record.name);
+                    // Steps name tasks by number: a second entry for a name would shift all later ones.
+                    if (!mapTasks->NewTask())
+                        throw ModelError(
+                            QStringLiteral("Task record %1 repeats the task \"%2\"").arg(i).arg(record.name));
+                    mapTasks->LetTaskIconNumber(k, record.icon);
+                    availableTasks_->Add(k, Key(k));
+                    selectedTasks_->Add(k, Key(k));
+                    docsByTask_.Create(k);
+                });
+}
+
+void Workflow::readWorksteps(BinaryReader& in) {
+    ReadRecords(in, "number of worksteps", "Workstep", IconCount(&ApplicationInfo::NumOfAgentTaskIcons),
+                [&](int16_t, const NameRecord& record) {
+                    const int16_t k = mapAgentsTasks->Add(record.name);
+                    mapAgentsTasks->LetIconNumber(k, record.icon);
+                    docsByAgentTask_.Create(k);
+                });
+}
+
+void Workflow::readDocuments(BinaryReader& in) {
     maxNumOfSteps_ = in.ReadCount("highest workstep level");
     const int16_t d = in.ReadCount("number of documents");
     if (d == 0) throw ModelError(QStringLiteral("The file holds no document"));
     const int u = mapAvailableAgents_ ? mapAvailableAgents_->NumOfAgents() : 0;
     const int t = mapTasks ? mapTasks->NumOfTasks() : 0;
+    const StepLimits limits{{agentsPresent_ ? 1 : 0, agentsPresent_ ? u : 0},
+                            {tasksPresent_ ? 1 : 0, tasksPresent_ ? t : 0},
+                            {0, maxNumOfSteps_}};
     docs_.reserve(static_cast<size_t>(d));
     for (int16_t i : OneTo(d)) {
         try {
             auto doc = std::make_unique<DocumentInfo>();
             doc->Load(in);
-            const ADJList& graph = *doc->UpdatedBy;
-            for (int16_t v : OneTo(graph.NumOfTasks())) {
-                const WSTask& step = *graph.GetVertex(v);
-                auto check = [&](int value, int low, int high, const char* what) {
-                    if (value < low || value > high)
-                        CheckRange(value, low, high,
-                                   QStringLiteral("Step %1 (%2): %3")
-                                       .arg(v)
-                                       .arg(step.GetTaskID(), QLatin1String(what)));
-                };
-                check(step.AgentNumber, agentsPresent_ ? 1 : 0, agentsPresent_ ? u : 0, "agent number");
-                check(step.TaskNumber, tasksPresent_ ? 1 : 0, tasksPresent_ ? t : 0, "task number");
-                check(step.WorkStep, 0, maxNumOfSteps_, "level");
-            }
+            CheckSteps(*doc->UpdatedBy, limits);
             docs_.push_back(std::move(doc));
         } catch (const ModelError& e) {
             throw ModelError(QStringLiteral("Document %1 of %2: %3").arg(i).arg(d).arg(e.Message()));
         }
     }
-    if (!device.read(1).isEmpty()) throw ModelError(QStringLiteral("Bytes follow the last document"));
+}
 
+void Workflow::indexLoadedDocuments() {
     // Every document is selected and indexed under the agents, tasks and worksteps of its steps. A
     // workflow saved after a selection of documents lists the agents and worksteps of those only:
     // the others are numbered here, after the stored ones, so every document stays usable.
-    for (int16_t i : OneTo(d)) {
+    for (int16_t i : OneTo(NumOfDocs())) {
         DocumentInfo& doc = *docs_[static_cast<size_t>(i - 1)];
         doc.Selected = true;
         docCursor_ = i;

@@ -2,6 +2,7 @@
 #include "model/AvailableAgentsMapping.h"
 #include "model/Codes.h"
 
+#include "FoldCases.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,22 @@ INSTANTIATE_TEST_SUITE_P(
                     FilterCase{kSix, NamePartAll, "Anna/u4/u3/u2/u1/Firma"}, // the filter reaches units 1..4
                     FilterCase{kSix, NamePartOU4, "u4"},
                     FilterCase{"CN=Jörg/OU=/O=Müller AG", NamePartAll, "Jörg/Müller AG"}));
+
+TEST(AvailableAgentsMapping, FullNamesEqualUnderFullCaseFoldingAreOneName) {
+    for (const FoldPair& c : kFoldPairs) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        const QString a = QString::fromUtf8(c.a);
+        const QString b = QString::fromUtf8(c.b);
+        AvailableAgentsMapping agents;
+        ASSERT_EQ(agents.AddAgent(a), 1);
+        EXPECT_EQ(agents.AddAgent(b), c.same ? 1 : 2);
+        EXPECT_EQ(agents.NewAgent(), !c.same);
+        EXPECT_EQ(agents.GetAgentNumber(b), c.same ? 1 : 2);
+        // Appended as read from a file, a name gets its own number; the first one keeps the name.
+        EXPECT_EQ(agents.AppendAgent(b), c.same ? 2 : 3);
+        EXPECT_EQ(agents.GetAgentNumber(b), c.same ? 1 : 2);
+    }
+}
 
 TEST(AvailableAgentsMapping, NumbersFullNamesAndCutsThemByTheFilter) {
     AvailableAgentsMapping agents;

@@ -303,6 +303,27 @@ TEST(AnalysisFile, NumbersFullNamesByPositionSoNamesEqualWithoutCaseKeepTheirSte
     EXPECT_EQ(wf.mapAgents->NumOfAgents(), 2);
 }
 
+TEST(AnalysisFile, NamesEqualUnderFullCaseFoldingStayOneNameThroughAFile) {
+    FakeSession s;
+    s.Fake->Doc(V, 1, {"Bearbeiter", "Wei\xc3\x9f;WEISS", "Aufgabe", "Gro\xc3\x9f;GROSS"})
+        .Doc(V, 2, {"Bearbeiter", "weiss", "Aufgabe", "gross"});
+    auto wf = s.Read(V, QStringLiteral("Bearbeiter"), QStringLiteral("Aufgabe"));
+    ASSERT_TRUE(s.LastRead) << qPrintable(wf->ImportFailure());
+    Workflow loaded;
+    LoadBytes(loaded, Saved(*wf));
+    for (const Workflow* w : {wf.get(), &loaded}) {
+        EXPECT_EQ(w->mapAvailableAgents()->NumOfAgents(), 1);
+        EXPECT_EQ(w->mapAgents->NumOfAgents(), 1);
+        EXPECT_EQ(w->mapAgents->GetAgentName(1), QStringLiteral("Wei\u00df"));
+        EXPECT_EQ(w->mapTasks->NumOfTasks(), 1);
+        EXPECT_EQ(w->mapTasks->GetTaskName(1), QStringLiteral("Gro\u00df"));
+        EXPECT_EQ(w->mapAgentsTasks->NumOfNames(), 1);
+        EXPECT_EQ(w->NumOfDocsUpdatedByAgent(1), 2);
+        EXPECT_EQ(w->NumOfDocsUpdatedByTask(1), 2);
+    }
+    EXPECT_EQ(WorkflowText(loaded).toStdString(), WorkflowText(*wf).toStdString());
+}
+
 TEST(AnalysisFile, AWorkflowSavedAfterADocumentSelectionLoadsWithEveryDocumentUsable) {
     FakeSession s;
     s.Fake->Doc(V, 11, {"Bearbeiter", "A;B", "Aufgabe", "X;Y"})
@@ -397,7 +418,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "Document 1 of 2: Vertex reference 3 outside 1..2"},
         Damaged{"awb-reference-type.awb", General, "Vertex reference of type 3"},
         Damaged{"awb-date-not-a-number.awb", General, "last update is not a number"},
-        Damaged{"awb-trailing-bytes.awb", General, "Bytes follow the last document"},
         Damaged{"awb-truncated.awb", General, "Document 2 of 2: Data end before"},
         Damaged{"does-not-exist.awb", General, "cannot be opened"}),
     [](const auto& param) {
@@ -406,6 +426,26 @@ INSTANTIATE_TEST_SUITE_P(
             if (ch == '-' || ch == '.') ch = '_';
         return name;
     });
+
+TEST(AnalysisFile, BytesAfterTheDataAreLeftUnreadAndTheFileLoads) {
+    // A longer file saved over without truncation, as older systems left it.
+    AppInfoScope appInfo;
+    Workflow golden;
+    LoadBytes(golden, GoldenBytes());
+    Workflow fromFile;
+    fromFile.Load(kData + QStringLiteral("/awb-trailing-bytes.awb"));
+    EXPECT_EQ(WorkflowText(fromFile).toStdString(), WorkflowText(golden).toStdString());
+
+    for (const QByteArray& after : {QByteArray(1, '\0'), QByteArray(5000, 'x'), GoldenBytes()}) {
+        QByteArray bytes = GoldenBytes() + after;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        Workflow wf;
+        wf.Load(buffer);
+        EXPECT_EQ(buffer.pos(), GoldenBytes().size()) << after.size() << " bytes after";
+        EXPECT_EQ(Saved(wf).toHex(' '), GoldenBytes().toHex(' '));
+    }
+}
 
 TEST(AnalysisFile, TheGoldenFileCutAnywhereOrWithAnotherVersionIsRefusedAndChangesNothing) {
     AppInfoScope appInfo;

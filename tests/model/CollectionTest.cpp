@@ -1,6 +1,7 @@
 #include "model/Collection.h"
 #include "model/queue.h"
 
+#include "FoldCases.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,22 @@ TEST(Collection, KeysIgnoreCaseIncludingUmlautsAndTheFirstEntryStays) {
     EXPECT_EQ(list.Item(QStringLiteral("MEIER")), 2);
     EXPECT_EQ(list.Item(QString()), 5);
     EXPECT_EQ(list.KeyAt(1), QStringLiteral("Müller"));
+}
+
+TEST(Collection, KeysEqualUnderFullCaseFoldingAreOneKey) {
+    for (const FoldPair& c : kFoldPairs) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        const QString a = QString::fromUtf8(c.a);
+        const QString b = QString::fromUtf8(c.b);
+        Collection<int> list;
+        ASSERT_TRUE(list.Add(1, a));
+        EXPECT_EQ(list.Add(2, b), !c.same);
+        EXPECT_EQ(list.PositionOf(b), c.same ? 1 : 2);
+        EXPECT_EQ(list.KeyAt(1), a); // the form first added
+        EXPECT_TRUE(list.Remove(b));
+        EXPECT_EQ(list.Count(), c.same ? 0 : 1);
+        EXPECT_EQ(list.Contains(a), !c.same);
+    }
 }
 
 TEST(Collection, AbsentKeysAndPositionsFail) {

@@ -48,6 +48,11 @@ QStringList StepFields() {
             "Nr",   "--pred",    "Vorg",    "--type",     "Typ",    "--job",   "Auftrag"};
 }
 
+QStringList SharpFields() {
+    return {"--db",       "sharp.nsf", "--view",  "byagent", "--agent",
+            "Bearbeiter", "--task",    "Aufgabe", "--job",   "Auftrag"};
+}
+
 struct ToolCase {
     const char* name;    // of the case, and of the expected text of a run that imports
     const char* fixture; // data directory
@@ -166,6 +171,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "names",
                  {"--db", "names.nsf", "--view", "names", "--agent", "Bearbeiter", "--task", "Aufgabe",
                   "--job", "Auftrag", "--refilter", "1"}},
+        // Names equal under full case folding ("Weiß", "WEISS", "weiss"): one agent, one task each;
+        // the view sorts them together and finds them by one key of another length.
+        ToolCase{"sharp", "sharp", SharpFields()},
+        ToolCase{"sharp-key", "sharp",
+                 SharpFields() << "--key"
+                               << "WEI\u1E9E"},
         // Types, jobs and dates, tasks only.
         ToolCase{"fields",
                  "fields",
@@ -246,6 +257,23 @@ TEST(ImportTool, ReadsItsSettingsFromASettingsFileAsFromArguments) {
     QFile expected(kCases + QStringLiteral("/expected/branches.txt"));
     ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
     EXPECT_EQ(run.out.toStdString(), expected.readAll().toStdString());
+}
+
+TEST(ImportTool, NamesEqualUnderFullCaseFoldingStayOneThroughAnAnalysisFileAndItsDifference) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sharp.awb"));
+    ToolRun imported = RunTool({"sharp", "sharp", SharpFields() << "--save" << file}, dir);
+    ASSERT_EQ(imported.exitCode, 0) << qPrintable(imported.err);
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("agents 3 "))) << qPrintable(imported.out);
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("tasks 3 "))) << qPrintable(imported.out);
+
+    ToolRun loaded = RunTool({"sharp", "sharp", {"--load", file}}, dir);
+    ASSERT_EQ(loaded.exitCode, 0) << qPrintable(loaded.err);
+    EXPECT_EQ(loaded.out.toStdString(), imported.out.toStdString());
+
+    ToolRun diff = RunTool({"sharp", "sharp", SharpFields() << "--diff-load" << file}, dir);
+    ASSERT_EQ(diff.exitCode, 0) << qPrintable(diff.err);
+    EXPECT_EQ(diff.out.count(QStringLiteral(": 0 of 4 documents\n")), 2) << qPrintable(diff.out);
 }
 
 // The library and the runtime in this process, the main window a double, a fault armed in the

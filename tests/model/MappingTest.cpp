@@ -2,6 +2,7 @@
 #include "model/AgentMapping.h"
 #include "model/TaskMapping.h"
 
+#include "FoldCases.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,20 @@ TYPED_TEST(NameMappingTest, NumbersInOrderOfFirstAdditionWithoutRegardToCase) {
     EXPECT_EQ(O::Name(m, 4), "Straße");
     EXPECT_EQ(O::Number(m, "mÜller"), 1);
     EXPECT_EQ(O::Number(m, "Schulz"), 0); // never added
+}
+
+TYPED_TEST(NameMappingTest, NamesEqualUnderFullCaseFoldingAreOneName) {
+    using O = Ops<TypeParam>;
+    AppInfoScope app;
+    for (const FoldPair& c : kFoldPairs) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        TypeParam m;
+        ASSERT_EQ(O::Add(m, QString::fromUtf8(c.a)), 1);
+        EXPECT_EQ(O::Add(m, QString::fromUtf8(c.b)), c.same ? 1 : 2);
+        EXPECT_EQ(O::New(m), !c.same);
+        EXPECT_EQ(O::Number(m, QString::fromUtf8(c.b)), c.same ? 1 : 2);
+        EXPECT_EQ(O::Name(m, 1), QString::fromUtf8(c.a));
+    }
 }
 
 TYPED_TEST(NameMappingTest, IconsCycleThroughTheIconCountOfTheFamily) {

@@ -88,13 +88,6 @@ TEST(StringHelpers, PlainStepNumbersReadAsTheLenientParseReadsThem) {
     EXPECT_THROW(LenientInt16(QStringView(u"40000")), ModelError);
 }
 
-TEST(Collection, FoldingOfPlainTextMatchesTheUnicodeFolding) {
-    for (const char16_t* text : {u"", u"abc", u"ABC", u"Hans Meier/OU=Einkauf", u"ÄÖÜ ß", u"Straße", u"ǅ"}) {
-        const QString key = QString::fromUtf16(text);
-        EXPECT_EQ(FoldKey(key), key.toCaseFolded()) << qPrintable(key);
-    }
-}
-
 TEST(DocIndex, KeepsEveryItemsDocumentsAscendingAndOnce) {
     DocIndex index;
     EXPECT_FALSE(index.Has(3));

@@ -74,3 +74,59 @@ TEST(DecodeFileText, UsesUtf8WhenValidElseWindows1252) {
     EXPECT_EQ(DecodeFileText(QByteArray("\x80 \x8A\x9F \x81")), QString::fromUtf8("€ ŠŸ \xC2\x81"));
     EXPECT_EQ(DecodeFileText(QByteArray()), QString());
 }
+
+TEST(FoldKey, FoldsFullyAsUnicodeDoes) {
+    const struct {
+        const char16_t* text;
+        const char16_t* folded;
+    } cases[] = {
+        {u"", u""},
+        {u"Hans Meier/OU=Einkauf", u"hans meier/ou=einkauf"},
+        {u"Weiß", u"weiss"},
+        {u"STRAẞE", u"strasse"},
+        {u"ÄÖÜ Æ", u"äöü æ"},
+        {u"ǅ", u"ǆ"},
+        {u"ﬃ", u"ffi"},
+        {u"ΣΊΣΥΦΟΣ", u"σίσυφοσ"},
+        {u"İ", u"i\u0307"},
+        {u"\U00010400x", u"\U00010428x"}, // beyond the 16-bit plane
+        {u"a\xD800"
+         u"B",
+         u"a\xD800"
+         u"b"}, // a lone surrogate stays as it is
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(FoldKey(text), QString::fromUtf16(c.folded)) << qPrintable(text);
+    }
+}
+
+TEST(FoldKey, AGrowingFoldIsWholeAndPlainTextTakesTheUnicodePathsAnswer) {
+    // Every "ß" grows to two letters, past any first guess of the length.
+    const QString sharp(300, QChar(0x00DF));
+    EXPECT_EQ(FoldKey(sharp), QString(600, u's'));
+    EXPECT_EQ(FoldKey(QStringLiteral("Gro") + sharp + QStringLiteral("E")),
+              QStringLiteral("gro") + QString(600, u's') + QStringLiteral("e"));
+
+    // ASCII alone goes without the Unicode tables; followed by one character beyond it, the same
+    // text goes through them, and both must agree.
+    QString ascii;
+    for (char16_t c = 0; c < 0x80; ++c)
+        ascii.append(QChar(c));
+    EXPECT_EQ(FoldKey(ascii), FoldKey(ascii + QChar(0x00E9)).chopped(1));
+    const QString lower = QStringLiteral("hans meier");
+    EXPECT_EQ(FoldKey(lower).constData(), lower.constData()) << "a text without capitals is not copied";
+}
+
+TEST(TrimBlanks, CutsSpacesOnlyAndBothFormsAgree) {
+    const struct {
+        const char* text;
+        const char* trimmed;
+    } cases[] = {{"", ""},    {"   ", ""}, {" a b  ", "a b"}, {"\ta \t", "\ta \t"}, {" \r\nx\n ", "\r\nx\n"},
+                 {"ab", "ab"}};
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(TrimBlanks(text), QString::fromUtf8(c.trimmed)) << c.text;
+        EXPECT_EQ(TrimBlanks(QStringView(text)), QString::fromUtf8(c.trimmed)) << c.text;
+    }
+}

@@ -33,6 +33,16 @@ class CollectionTest : public RuntimeTest {
         EXPECT_EQ(nrt_note_close(note), NRT_OK);
         return id;
     }
+    // Deletes a note through a connection of another process's kind, past the runtime.
+    void delete_from_outside(NRT_NOTEID id) {
+        sqlite3* outside = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.file("test.nsf").c_str(), &outside), SQLITE_OK);
+        sqlite3_busy_timeout(outside, 5000);
+        std::string sql = "DELETE FROM notes WHERE id=" + std::to_string(id);
+        EXPECT_EQ(sqlite3_exec(outside, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << "an open collection never blocks a writer";
+        sqlite3_close(outside);
+    }
     static std::vector<uint32_t> ids(const std::vector<Row>& rows) {
         std::vector<uint32_t> out;
         for (const Row& r : rows)
@@ -278,20 +288,33 @@ TEST_F(CollectionTest, NoteOpensSeeWritesOfThisProcess) {
 }
 
 TEST_F(CollectionTest, WritesFromOutsideAreSeenOnceTheCollectionCloses) {
+    int64_t ms = 1000;
+    nrt_test_freeze_monotonic_clock(&ms); // however slow the run, the snapshot stays
     NRT_NOTEID id = make_doc(db, {{"K", "a"}});
     NRT_HANDLE coll = open(make_view(db, "K", {}, {"K"}, {"asc"}));
-    sqlite3* outside = nullptr;
-    ASSERT_EQ(sqlite3_open(dir.file("test.nsf").c_str(), &outside), SQLITE_OK);
-    sqlite3_busy_timeout(outside, 5000);
-    std::string sql = "DELETE FROM notes WHERE id=" + std::to_string(id);
-    ASSERT_EQ(sqlite3_exec(outside, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-        << "an open collection never blocks a writer";
-    sqlite3_close(outside);
+    ASSERT_NO_FATAL_FAILURE(delete_from_outside(id));
     NRT_HANDLE note = 0;
     EXPECT_EQ(nrt_note_open(db, id, 0, &note), NRT_OK) << "the collection's rows are one consistent state";
     nrt_note_close(note);
     ASSERT_EQ(nrt_collection_close(coll), NRT_OK);
     EXPECT_EQ(nrt_note_open(db, id, 0, &note), NRT_ERR_INVALID_NOTEID);
+}
+
+TEST_F(CollectionTest, WritesFromOutsideAreSeenTwoSecondsAfterTheRowsWereRead) {
+    int64_t ms = 1000;
+    nrt_test_freeze_monotonic_clock(&ms);
+    NRT_NOTEID id = make_doc(db, {{"K", "a"}});
+    NRT_HANDLE coll = open(make_view(db, "K", {}, {"K"}, {"asc"}));
+    ASSERT_NO_FATAL_FAILURE(delete_from_outside(id));
+    NRT_HANDLE note = 0;
+    ms += 2000;
+    nrt_test_freeze_monotonic_clock(&ms);
+    EXPECT_EQ(nrt_note_open(db, id, 0, &note), NRT_OK) << "two seconds: still the rows as read";
+    nrt_note_close(note);
+    ms += 1;
+    nrt_test_freeze_monotonic_clock(&ms);
+    EXPECT_EQ(nrt_note_open(db, id, 0, &note), NRT_ERR_INVALID_NOTEID) << "later: the file as it is";
+    EXPECT_EQ(nrt_collection_close(coll), NRT_OK);
 }
 
 } // namespace
@@ -331,6 +354,58 @@ TEST_F(CollectionTest, TextKeysOrderByFoldedBytesThenNoteId) {
                                   id[4], id[5], id[9], id[10], id[6], none};
     EXPECT_EQ(row_ids(read_all(open(make_view(db, "Ab", {}, {"K"}, {"desc"})))), desc)
         << "reversed, but equal texts stay in note-id order";
+}
+
+// "ß" (and its capital) folds to "ss", so keys of other byte lengths sort, group and match as one.
+TEST_F(CollectionTest, SharpSSortsGroupsAndFindsAsDoubleS) {
+    NRT_NOTEID weit = make_doc(db, {{"K", "Weit"}});
+    NRT_NOTEID sharp = make_doc(db, {{"K", "Wei\u00df"}});
+    NRT_NOTEID plain = make_doc(db, {{"K", "weiss"}});
+    NRT_NOTEID weis = make_doc(db, {{"K", "Weis"}});
+    NRT_NOTEID capital = make_doc(db, {{"K", "WEI\u1e9e"}});
+    NRT_NOTEID upper = make_doc(db, {{"K", "WEISS"}});
+    NRT_HANDLE coll = open(make_view(db, "K", {}, {"K"}, {"asc"}));
+    EXPECT_EQ(row_ids(read_all(coll)), (std::vector<uint32_t>{weis, sharp, plain, capital, upper, weit}));
+
+    for (const char* key : {"WEISS", "wei\u00df", "Wei\u1e9e", "weiss"}) {
+        NRT_COLLECTION_POSITION pos{};
+        uint32_t matches = 0;
+        ASSERT_EQ(nrt_collection_find(coll, key, NRT_FIND_FIRST_EQUAL, &pos, &matches), NRT_OK) << key;
+        EXPECT_EQ(matches, 4u) << key;
+        EXPECT_EQ(pos.tumbler[0], 2u) << key;
+    }
+    NRT_COLLECTION_POSITION pos{};
+    uint32_t matches = 0;
+    EXPECT_EQ(nrt_collection_find(coll, "Wei\u00dfe", NRT_FIND_FIRST_EQUAL, &pos, &matches),
+              NRT_ERR_KEY_NOT_FOUND);
+    EXPECT_EQ(nrt_collection_find(coll, "WEIS", NRT_FIND_FIRST_EQUAL, &pos, &matches), NRT_OK);
+    EXPECT_EQ(matches, 1u);
+
+    std::vector<std::string> categories;
+    for (const Row& r : read_all(open(make_view(db, "Kategorien", {}, {"K"}, {"asc,category"}))))
+        if (r.id & NRT_NOTEID_CATEGORY) categories.push_back(r.values.at(0).data);
+    EXPECT_EQ(categories, (std::vector<std::string>{"Weis", "Wei\u00df", "Weit"}))
+        << "shown as the first note has it";
+}
+
+// Beyond ASCII, keys fold as names do in the program: Latin-1 whole, and the letters beside it that
+// fold to other letters or to more than one.
+TEST_F(CollectionTest, KeysMatchUnderFullCaseFolding) {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"Stra\u00dfe", "STRASSE"},     {"\u00c6r\u00f8 \u00c5se", "\u00e6R\u00d8 \u00e5SE"},
+        {"\u0178vonne", "\u00ffvonne"}, {"5 \u00b5m", "5 \u039cM"},
+        {"Ma\u017fs", "MASS"},          {"\u0386\u03a3\u039f\u03a3", "\u03ac\u03c3\u03bf\u03c2"},
+        {"\u0130l", "i\u0307L"},
+    };
+    for (const auto& [stored, key] : pairs)
+        make_doc(db, {{"K", stored}});
+    NRT_HANDLE coll = open(make_view(db, "K", {}, {"K"}, {"asc"}));
+    for (const auto& [stored, key] : pairs) {
+        NRT_COLLECTION_POSITION pos{};
+        uint32_t matches = 0;
+        EXPECT_EQ(nrt_collection_find(coll, key, NRT_FIND_FIRST_EQUAL, &pos, &matches), NRT_OK) << stored;
+        EXPECT_EQ(matches, 1u) << stored;
+    }
 }
 
 // A number that is none (NaN) has no place among the numbers: it sorts after them, and 0 and -0 are

@@ -76,6 +76,7 @@ class RuntimeTest : public ::testing::Test {
         nrt_end();
         nrt_test_clear_faults();
         nrt_test_freeze_clock(nullptr);
+        nrt_test_freeze_monotonic_clock(nullptr);
     }
     virtual std::string settings() { return default_settings(); }
 

@@ -53,7 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TranslateCase{"CutBeforeACharacter", "a\xc3\xa4", 3, "a", 3},
                       TranslateCase{"CutBeforeAReplacement", "ab\xff", 4, "ab", 5},
                       TranslateCase{"CutInsideAsciiRun", "abc\xc3\xa4", 3, "ab", 5},
-                      TranslateCase{"NoAsciiAfterACutCharacter", "\xc3\xa4" "bc", 2, "", 4},
+                      TranslateCase{"NoAsciiAfterACutCharacter",
+                                    "\xc3\xa4"
+                                    "bc",
+                                    2, "", 4},
                       TranslateCase{"CapacityOne", "abc", 1, "", 3},
                       TranslateCase{"CapacityZero", "abc", 0, "", 3}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -202,6 +205,45 @@ TEST_F(TextTest, CalendarHelpers) {
     EXPECT_EQ(nrt_timedate_compare(&b, &a), 1);
     EXPECT_EQ(nrt_timedate_compare(&a, &a), 0);
     EXPECT_EQ(b.w[1] - a.w[1], 1u) << "day numbers count days";
+}
+
+// Dates are Julian day numbers of the Gregorian calendar, years 1 to 9999, and split back the same.
+TEST_F(TextTest, DayNumbersAreJulianDays) {
+    const struct {
+        int y, m, d;
+        uint32_t day;
+    } days[] = {
+        {1970, 1, 1, 2440588},   {2000, 2, 29, 2451604}, {2024, 12, 31, 2460676},
+        {1582, 10, 15, 2299161}, {1, 1, 1, 1721426},     {9999, 12, 31, 5373484},
+    };
+    for (const auto& c : days) {
+        NRT_TIMEDATE td{};
+        ASSERT_EQ(nrt_timedate_make_date(c.y, c.m, c.d, &td), NRT_OK) << c.y << "-" << c.m << "-" << c.d;
+        EXPECT_EQ(td.w[1], c.day) << c.y << "-" << c.m << "-" << c.d;
+        int y = 0, m = 0, d = 0;
+        ASSERT_EQ(nrt_timedate_split(&td, &y, &m, &d, nullptr, nullptr, nullptr, nullptr), NRT_OK);
+        EXPECT_EQ(std::vector<int>({y, m, d}), std::vector<int>({c.y, c.m, c.d}));
+    }
+    const int refused[][3] = {{1900, 2, 29}, {2023, 4, 31}, {2024, 1, 0},  {2024, 1, 32},  {2024, 0, 1},
+                              {2024, 13, 1}, {0, 12, 31},   {10000, 1, 1}, {2024, -1, 300}};
+    for (const auto& r : refused) {
+        NRT_TIMEDATE td{};
+        EXPECT_EQ(nrt_timedate_make_date(r[0], r[1], r[2], &td), NRT_ERR_INVALID_ARGUMENT)
+            << r[0] << "-" << r[1] << "-" << r[2];
+    }
+    for (uint32_t day : {0u, 1721425u, 5373485u, 0xFFFFFFFEu}) {
+        NRT_TIMEDATE td{};
+        td.w[0] = NRT_NO_TIME;
+        td.w[1] = day;
+        int y = 0;
+        EXPECT_EQ(nrt_timedate_split(&td, &y, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+                  NRT_ERR_BAD_TIMEDATE)
+            << day;
+        char text[32];
+        EXPECT_EQ(nrt_timedate_to_text(nullptr, nullptr, &td, text, sizeof text, nullptr),
+                  NRT_ERR_BAD_TIMEDATE)
+            << day;
+    }
 }
 
 TEST_F(TextTest, NumberToText) {

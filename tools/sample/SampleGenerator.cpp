@@ -3,6 +3,7 @@
 #include "Prng.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 
@@ -14,25 +15,16 @@ namespace {
 
 // ---- Calendar: minutes since 01.01.1970 00:00, no time zone -------------------------------
 
+namespace chr = std::chrono;
+
+// A day beyond the end of its month runs on into the next one.
 long daysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const long yoe = y - era * 400;
-    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+    const chr::sys_days first(chr::year{y} / chr::month{static_cast<unsigned>(m)} / 1);
+    return static_cast<long>((first + chr::days{d - 1}).time_since_epoch().count());
 }
 
-void civilFromDays(long z, int& y, int& m, int& d) {
-    z += 719468;
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long doe = z - era * 146097;
-    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
+chr::year_month_day civilFromDays(long days) {
+    return chr::year_month_day(chr::sys_days(chr::days(days)));
 }
 
 constexpr long kDay = 24 * 60;
@@ -43,17 +35,16 @@ long moment(int y, int m, int d, int hour, int minute) {
 
 // 0 = Monday .. 6 = Sunday
 int weekday(long minutes) {
-    const long days = minutes / kDay;
-    return static_cast<int>((days + 3) % 7);
+    return static_cast<int>(chr::weekday(chr::sys_days(chr::days(minutes / kDay))).iso_encoding()) - 1;
 }
 
 std::string timeText(long minutes, int second = 0) {
-    int y, m, d;
-    civilFromDays(minutes / kDay, y, m, d);
+    const chr::year_month_day date = civilFromDays(minutes / kDay);
     const long mod = minutes % kDay;
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d", d, m, y, static_cast<int>(mod / 60),
-                  static_cast<int>(mod % 60), second);
+    std::snprintf(buf, sizeof buf, "%02u.%02u.%04d %02d:%02d:%02d", static_cast<unsigned>(date.day()),
+                  static_cast<unsigned>(date.month()), static_cast<int>(date.year()),
+                  static_cast<int>(mod / 60), static_cast<int>(mod % 60), second);
     return buf;
 }
 
@@ -505,8 +496,7 @@ std::vector<Case> purchaseCases(Prng& rng, int count, long from, long until, lon
     for (long start : starts) {
         Case c = makePurchaseCase(rng, pickType(rng), start);
         cutAt(c, now);
-        int y, m, d;
-        civilFromDays(c.steps.front().time / kDay, y, m, d);
+        const int y = static_cast<int>(civilFromDays(c.steps.front().time / kDay).year());
         serial = y == year ? serial + 1 : 1;
         year = y;
         char job[32];

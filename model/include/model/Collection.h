@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ModelError.h"
+#include "model/StringHelpers.h"
 
 #include <QHash>
 #include <QString>
@@ -9,22 +10,6 @@
 #include <optional>
 #include <utility>
 #include <vector>
-
-/// Key form used wherever names are compared without regard to case (full Unicode folding).
-inline QString FoldKey(const QString& key) {
-    // Plain ASCII folds to its lower case; the Unicode tables are needed only beyond it, and a key
-    // without capitals is its own fold (no copy).
-    bool capitals = false;
-    for (QChar c : key) {
-        if (c.unicode() >= 0x80) return key.toCaseFolded();
-        capitals = capitals || (c >= u'A' && c <= u'Z');
-    }
-    if (!capitals) return key;
-    QString folded = key;
-    for (QChar& c : folded)
-        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
-    return folded;
-}
 
 /// Keyed list: items in order of addition, reached by 1-based position or by an optional unique
 /// text key compared without regard to case. Removing an item closes the gap. Adding under a

@@ -25,6 +25,11 @@ template <typename List> int16_t NumOfArrayElements(const List& list) {
     return static_cast<int16_t>(list.size());
 }
 
+/// The form of a name or key under which names equal without regard to case are one: Unicode's full
+/// case folding, so "Weiß", "WEISS" and "weiss" fold alike. Plain ASCII is folded without the Unicode
+/// tables, and a text without capitals is handed back as it is (shared, no copy).
+QString FoldKey(const QString& text);
+
 /// The text without leading and trailing blanks (spaces only; tabs and line breaks stay).
 QString TrimBlanks(const QString& text);
 QStringView TrimBlanks(QStringView text);

@@ -23,6 +23,7 @@
 #include <vector>
 
 class ADJList;
+class BinaryReader;
 class WSTask;
 
 /// The model of one imported workflow: its documents (numbered 1..NumOfDocs in view order) with
@@ -195,11 +196,12 @@ class Workflow {
     void Save(QIODevice& device) const;
     /// Fills the workflow from an analysis file: every document, agent and task selected, the
     /// document indexes rebuilt from the step graphs. A file that does not begin with the version
-    /// text throws a `ModelError` numbered `ErrWrongFileVersion`; a damaged one (short, with bytes
-    /// after the last document, a count, number, level, mode or icon outside its range) one that
-    /// names the culprit and the file. After a failure the workflow is exactly as it was.
+    /// text throws a `ModelError` numbered `ErrWrongFileVersion`; a damaged one (short, a count,
+    /// number, level, mode or icon outside its range) one that names the culprit and the file.
+    /// Bytes after the last document are never read. After a failure the workflow is exactly as it
+    /// was.
     void Load(const QString& sFullFileName);
-    /// Loads from a device, read from its current position to its end.
+    /// Loads from a device, read from its current position up to the end of the data.
     void Load(QIODevice& device);
 
   private:
@@ -253,8 +255,14 @@ class Workflow {
     void compactMappings();
     void markAll(bool selected);
     void logFailure(const QString& what);
-    /// Reads an analysis file into this workflow, which must be new.
+    /// Reads an analysis file into this workflow, which must be new, in the steps below.
     void readAnalysis(QIODevice& device);
+    void readHead(BinaryReader& in);
+    void readAgents(BinaryReader& in);
+    void readTasks(BinaryReader& in);
+    void readWorksteps(BinaryReader& in);
+    void readDocuments(BinaryReader& in);
+    void indexLoadedDocuments();
     /// Takes over everything a load fills from a workflow loaded whole.
     void adoptLoaded(Workflow& loaded);
 

@@ -382,6 +382,7 @@ void Database::wrote() {
 }
 
 int64_t monotonic_ms() {
+    if (rt().monotonic_frozen) return rt().frozen_monotonic;
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;

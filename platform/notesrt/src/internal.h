@@ -233,6 +233,8 @@ struct Runtime {
     std::unordered_map<std::string, Fault> faults;
     bool clock_frozen = false;
     NRT_TIMEDATE frozen_clock{};
+    bool monotonic_frozen = false;
+    int64_t frozen_monotonic = 0; // milliseconds
     NRT_DISPLAY_SINK sink = nullptr;
     void* sink_context = nullptr;
     // Per file (device, inode): the commit counter its handles share.
@@ -279,11 +281,16 @@ void release_all();
 // ---- Texts (text.cpp) ----
 std::string fold(std::string_view s);
 void fold_append(std::string_view s, std::string& out);
-bool same_text_slow(std::string_view a, std::string_view b); // same lengths only
-// Without regard to case. Folding keeps every character's byte length, so texts of different
-// lengths never match.
+bool same_text_slow(std::string_view a, std::string_view b);
+// Without regard to case: equal folds. Texts of different lengths may match ("Weiß", "WEISS").
 inline bool same_text(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && (a == b || same_text_slow(a, b));
+    if (a == b) return true;
+    // Names mostly differ in their first byte: two ASCII bytes that fold alike agree but in bit 5.
+    if (!a.empty() && !b.empty()) {
+        const auto x = static_cast<uint8_t>(a[0]), y = static_cast<uint8_t>(b[0]);
+        if (((x | y) & 0x80) == 0 && (x | 0x20) != (y | 0x20)) return false;
+    }
+    return same_text_slow(a, b);
 }
 size_t cut_utf8(std::string_view s, size_t max);            // longest prefix <= max ending on a character
 size_t copy_cut(std::string_view s, char* buf, size_t cap); // NUL-terminated, cut to cap-1; written length

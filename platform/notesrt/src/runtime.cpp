@@ -240,4 +240,9 @@ void nrt_test_freeze_clock(const NRT_TIMEDATE* td) {
     if (td) rt().frozen_clock = *td;
 }
 
+void nrt_test_freeze_monotonic_clock(const int64_t* ms) {
+    rt().monotonic_frozen = ms != nullptr;
+    if (ms) rt().frozen_monotonic = *ms;
+}
+
 } // extern "C"

@@ -3,6 +3,7 @@
 #include "internal.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <time.h>
@@ -65,20 +66,43 @@ void encode(uint32_t cp, std::string& out) {
     }
 }
 
-// Simple case folding: ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic capitals.
+// Case folding of one character to one: ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic. The
+// characters that fold to more than one are in fold_many.
 uint32_t fold_cp(uint32_t c) {
     if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    if (c == 0xB5) return 0x3BC; // micro sign: Greek small mu
     if (c >= 0x100 && c <= 0x17F) {
         if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c + 1 : c;
         if (c == 0x178) return 0xFF;
-        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
+        if (c == 0x17F) return 's';
+        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149) return c;
         return (c & 1) ? c : c + 1;
     }
+    if (c == 0x386) return 0x3AC;
+    if (c >= 0x388 && c <= 0x38A) return c + 37;
+    if (c == 0x38C) return 0x3CC;
+    if (c == 0x38E || c == 0x38F) return c + 63;
     if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
+    if (c == 0x3C2) return 0x3C3; // final sigma
     if (c >= 0x410 && c <= 0x42F) return c + 32;
     if (c >= 0x400 && c <= 0x40F) return c + 80;
     return c;
+}
+
+// The fold of a character that folds to more than one ("ß" to "ss"), as UTF-8; nullptr for others.
+const char* fold_many(uint32_t c) {
+    switch (c) {
+    case 0xDF:   // sharp s
+    case 0x1E9E: // capital sharp s
+        return "ss";
+    case 0x130: // capital I with dot above
+        return "i\xCC\x87";
+    case 0x149: // n preceded by apostrophe
+        return "\xCA\xBCn";
+    default:
+        return nullptr;
+    }
 }
 
 struct StatusText {
@@ -127,41 +151,24 @@ const StatusText kStatusTexts[] = {
     {NRT_ERR_INJECTED_DEFAULT, "Injected fault"},
 };
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
+namespace chr = std::chrono;
 
-void civil_from_days(int64_t z, int& y, int& m, int& d) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
+// Julian day numbers of civil dates (proleptic Gregorian), years 1 to 9999.
 constexpr int64_t kJulianEpoch = 2440588; // Julian day of 1970-01-01
 constexpr uint32_t kDayHundredths = 8640000;
 
-int days_in_month(int y, int m) {
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
-    return kDays[m - 1];
+constexpr int64_t julian_day(chr::year_month_day date) {
+    return static_cast<int64_t>(chr::sys_days(date).time_since_epoch().count()) + kJulianEpoch;
 }
+constexpr int64_t kFirstDay = julian_day(chr::year{1} / chr::January / 1);
+constexpr int64_t kLastDay = julian_day(chr::year{9999} / chr::December / 31);
 
 bool make_date(int y, int m, int d, uint32_t& out) {
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > days_in_month(y, m)) return false;
-    out = static_cast<uint32_t>(days_from_civil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) +
-                                kJulianEpoch);
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return false;
+    const chr::year_month_day date{chr::year{y}, chr::month{static_cast<unsigned>(m)},
+                                   chr::day{static_cast<unsigned>(d)}};
+    if (!date.ok()) return false;
+    out = static_cast<uint32_t>(julian_day(date));
     return true;
 }
 
@@ -172,8 +179,12 @@ bool make_time(int h, int mi, int s, uint32_t& out) {
 }
 
 bool split_date(uint32_t day, int& y, int& m, int& d) {
-    civil_from_days(static_cast<int64_t>(day) - kJulianEpoch, y, m, d);
-    return y >= 1 && y <= 9999;
+    if (day < kFirstDay || day > kLastDay) return false;
+    const chr::year_month_day date{chr::sys_days(chr::days(static_cast<int64_t>(day) - kJulianEpoch))};
+    y = static_cast<int>(date.year());
+    m = static_cast<int>(static_cast<unsigned>(date.month()));
+    d = static_cast<int>(static_cast<unsigned>(date.day()));
+    return true;
 }
 
 // A small cursor over the text of nrt_text_to_timedate.
@@ -309,18 +320,26 @@ void fold_append(std::string_view s, std::string& out) {
             ++i;
             continue;
         }
-        encode(fold_cp(decode(p + i, len)), out);
+        const uint32_t cp = decode(p + i, len);
+        if (const char* many = fold_many(cp))
+            out += many;
+        else
+            encode(fold_cp(cp), out);
         i += len;
     }
 }
 
 bool same_text_slow(std::string_view a, std::string_view b) {
-    for (size_t i = 0; i < a.size(); ++i) {
+    // Folding may change the length ("ß" and "ss"): plain ASCII goes byte by byte, the rest from the
+    // first character beyond it is folded whole.
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
         auto x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
         if ((x | y) & 0x80) return fold(a.substr(i)) == fold(b.substr(i));
         if (x != y && fold_cp(x) != fold_cp(y)) return false;
     }
-    return true;
+    // An ASCII text is a prefix of the other; what the longer one has beyond it folds to something.
+    return a.size() == b.size();
 }
 
 std::string trim(std::string_view s) {
@@ -402,9 +421,9 @@ NRT_TIMEDATE now() {
     if (ts.tv_sec != last) {
         tm lt{};
         localtime_r(&ts.tv_sec, &lt);
-        day = static_cast<uint32_t>(days_from_civil(lt.tm_year + 1900, static_cast<unsigned>(lt.tm_mon + 1),
-                                                    static_cast<unsigned>(lt.tm_mday)) +
-                                    kJulianEpoch);
+        day = static_cast<uint32_t>(
+            julian_day(chr::year{lt.tm_year + 1900} / chr::month{static_cast<unsigned>(lt.tm_mon + 1)} /
+                       chr::day{static_cast<unsigned>(lt.tm_mday)}));
         second = static_cast<uint32_t>(lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec);
         last = ts.tv_sec;
     }

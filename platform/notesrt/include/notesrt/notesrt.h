@@ -628,6 +628,9 @@ NRT_API void nrt_test_fail(const char* operation, NRT_STATUS status, uint32_t co
 NRT_API void nrt_test_clear_faults(void);
 /* Freezes the clock used for nrt_current_timedate and note times; NULL thaws. */
 NRT_API void nrt_test_freeze_clock(const NRT_TIMEDATE* td);
+/* Freezes the monotonic clock (milliseconds) that ends a collection's
+ * snapshot two seconds after it began; NULL thaws. */
+NRT_API void nrt_test_freeze_monotonic_clock(const int64_t* ms);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+/// One element array of a drawing. Element 0 is the hidden template and always exists; loading
+/// element n copies the template's current properties and leaves the new element invisible.
+/// `At` never hands out the template, so writing through an index can never change it.
+/// Elements stay where they are while others are loaded, so a reference to one stays valid until
+/// it is unloaded.
+template <typename E> class ElementArray {
+  public:
+    explicit ElementArray(E templ = E{}) : loaded_(1, 1) {
+        chunks_.push_back(std::make_unique<E[]>(kChunk));
+        slot(0) = std::move(templ);
+        slot(0).Visible = false;
+    }
+
+    E& Template() { return slot(0); }
+    const E& Template() const { return const_cast<ElementArray*>(this)->slot(0); }
+
+    /// Creates element n (n >= 1) as a copy of the template; false when it exists or n < 1.
+    bool Load(int32_t n) {
+        if (n < 1 || Exists(n)) return false;
+        auto i = static_cast<size_t>(n);
+        grow(i);
+        E& e = slot(i);
+        e = slot(0);
+        e.Visible = false;
+        e.Z = 0;
+        loaded_[i] = 1;
+        ++count_;
+        return true;
+    }
+
+    /// Removes element n; false when it does not exist. The template is never removed.
+    bool Unload(int32_t n) {
+        if (n < 1 || !Exists(n)) return false;
+        loaded_[static_cast<size_t>(n)] = 0;
+        --count_;
+        return true;
+    }
+
+    bool Exists(int32_t n) const {
+        return n >= 0 && static_cast<size_t>(n) < loaded_.size() && loaded_[static_cast<size_t>(n)] != 0;
+    }
+
+    /// Element n, or nullptr for the template, a negative index or a missing element.
+    E* At(int32_t n) { return n >= 1 && Exists(n) ? &slot(static_cast<size_t>(n)) : nullptr; }
+    const E* At(int32_t n) const { return const_cast<ElementArray*>(this)->At(n); }
+
+    /// Loaded elements, the template not counted.
+    int32_t Count() const { return count_; }
+    /// One more than the highest index that was ever loaded.
+    int32_t Bound() const { return static_cast<int32_t>(loaded_.size()); }
+
+  private:
+    static constexpr size_t kChunk = 1024;
+
+    E& slot(size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+    void grow(size_t i) {
+        while (chunks_.size() <= i / kChunk)
+            chunks_.push_back(std::make_unique<E[]>(kChunk));
+        if (loaded_.size() <= i) loaded_.resize(i + 1, 0);
+    }
+
+    std::vector<std::unique_ptr<E[]>> chunks_;
+    std::vector<uint8_t> loaded_;
+    int32_t count_ = 0;
+};

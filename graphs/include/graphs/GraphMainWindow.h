@@ -1,0 +1,21 @@
+#pragma once
+
+#include "graphs/Elements.h"
+
+#include <QString>
+#include <cstdint>
+
+/// What the graphs need of the main window: how many pictures each image list holds, panel texts
+/// of its status bar and the program's string table. The main window implements it; tests use
+/// `GraphMainWindowDouble`.
+class GraphMainWindow {
+  public:
+    virtual ~GraphMainWindow() = default;
+
+    /// Pictures in an image list (positions 1..count).
+    virtual int16_t ImageCount(ImageList list) const = 0;
+    /// Writes the text of a 1-based status bar panel.
+    virtual void SetStatusText(int panel, const QString& text) = 0;
+    /// String-table entry `id` (the caller adds the language offset); "" when absent.
+    virtual QString ProgramText(int id) const = 0;
+};

@@ -1,0 +1,10 @@
+#include "graphs/Edges.h"
+
+KindEdge::KindEdge(const char* traceName) : base_(std::make_unique<EdgeBase>()), traceName_(traceName) {
+    TracePrint('I', traceName_);
+}
+
+KindEdge::~KindEdge() {
+    base_.reset();
+    TracePrint('T', traceName_);
+}

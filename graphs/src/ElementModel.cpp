@@ -1,0 +1,59 @@
+#include "graphs/ElementModel.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <utility>
+
+void ViewTimer::SetInterval(int32_t ms) {
+    interval_ = ms;
+    if (OnChange) OnChange();
+}
+
+void ViewTimer::SetEnabled(bool on) {
+    enabled_ = on;
+    if (OnChange) OnChange();
+}
+
+namespace {
+ImageElement IconTemplate(double size, ImageRef picture = {}) {
+    ImageElement e;
+    e.Width = size;
+    e.Height = size;
+    e.Picture = picture;
+    e.DragIcon = picture;
+    return e;
+}
+
+LabelElement LabelTemplate(double width, double height) {
+    LabelElement e;
+    e.Width = width;
+    e.Height = height;
+    return e;
+}
+} // namespace
+
+ElementModel::ElementModel(TextMeasure measure)
+    : Node(IconTemplate(480)), NodeCaption(LabelTemplate(0, 0)), EdgeCaption(LabelTemplate(300, 200)),
+      AnimationIcon(IconTemplate(480, {ImageList::Program, 3601})), measure_(std::move(measure)) {
+    Pic.Width = Node.Template().Left + Node.Template().Width;
+    Pic.Height = Node.Template().Top + Node.Template().Height;
+}
+
+void ElementModel::SetCaption(LabelElement& label, const QString& text) const {
+    label.Caption = text;
+    if (!label.AutoSize) return;
+    TextSize size = Measure(text);
+    label.Width = size.Width;
+    label.Height = size.Height;
+}
+
+TextSize FixedTextMeasure(const QString& text) {
+    if (text.isEmpty()) return {};
+    qsizetype longest = 0;
+    int lines = 0;
+    for (QStringView line : QStringView(text).split(u"\r\n")) {
+        longest = std::max(longest, line.size());
+        ++lines;
+    }
+    return {90.0 * static_cast<double>(longest), 195.0 * lines};
+}

@@ -1,0 +1,88 @@
+#include "app/ElementRenderer.h"
+#include "GraphDoubles.h"
+#include "graphs/GraphDrawing.h"
+#include "graphs/Nodes.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+QColor Pixel(const QImage& image, int x, int y) {
+    return image.pixelColor(x, y);
+}
+} // namespace
+
+// Two nodes 200 px apart on one row, a marked edge between them, a hidden edge below, a framed
+// node; painted offscreen at 15 twips per pixel.
+TEST(ElementRenderer, PaintsTheDrawingInTwipsAndFindsItsElements) {
+    GraphViewDouble view(ElementRenderer::MeasureWith(ElementRenderer::CaptionFont()));
+    GraphMainWindowDouble mainWindow;
+    EventLoopDouble loop(view);
+    GraphDrawing engine(mainWindow, loop);
+    engine.MyForm = &view;
+    engine.Initialize();
+    ElementRenderer renderer(view.Model);
+    renderer.SetImageSource([](const ImageRef&) {
+        QPixmap green(32, 32);
+        green.fill(QColor(0, 160, 0));
+        return green;
+    });
+
+    int32_t r = 0, b = 0, ax = 0, ay = 0, bx = 0, by = 0;
+    int16_t a = engine.DrawNewNode(1500, 1500, "1", "Anna", "2/1/0", 1, r, b, ax, ay);
+    int16_t c = engine.DrawNewNode(4500, 1500, "2", "Bert", "1/0/1", 2, r, b, bx, by);
+    int32_t marked = engine.DrawNewEdge(ax, ay, bx, by, "7");
+    int32_t hidden = engine.DrawNewEdge(ax, 2250, bx, 2250, "8");
+    engine.DrawEdge(marked, -1, -1, -1, -1, MarkColor);
+    engine.HideEdge(hidden);
+    NodeList selected;
+    auto node = std::make_shared<SingleNode>();
+    node->SetControlIndex(c);
+    selected.Add(node);
+    engine.SelectNodes(&selected);
+
+    ASSERT_EQ(renderer.size(), QSize(static_cast<int>(view.Model.Pic.Width / 15),
+                                     static_cast<int>(view.Model.Pic.Height / 15)));
+    QImage image = renderer.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+
+    // The marked line runs at y = 1740 twips = row 116, blue between the icons; its arrow head is black.
+    EXPECT_EQ(Pixel(image, 175, 116), QColor(0, 0, 255));
+    EXPECT_EQ(Pixel(image, 175, 118), QColor(Qt::white));
+    const LineElement& stroke = *view.Model.Arrow1.At(marked);
+    QColor arrow = Pixel(image, static_cast<int>(stroke.X1 / 15), static_cast<int>(stroke.Y1 / 15));
+    EXPECT_LT(arrow.lightness(), 128);
+    EXPECT_EQ(arrow.blue(), arrow.red());
+    // The hidden line is not painted.
+    EXPECT_EQ(Pixel(image, 175, 150), QColor(Qt::white));
+    // The icons are painted over the line; the framed node has a black border inside its box.
+    EXPECT_EQ(Pixel(image, 110, 116), QColor(0, 160, 0));
+    EXPECT_EQ(Pixel(image, 300, 100), QColor(Qt::black));
+    EXPECT_EQ(Pixel(image, 331, 116), QColor(Qt::black));
+    EXPECT_EQ(Pixel(image, 310, 116), QColor(0, 160, 0));
+    EXPECT_EQ(Pixel(image, 100, 100), QColor(0, 160, 0)); // no frame on the other node
+    // Caption text is drawn below its node.
+    const LabelElement& caption = *view.Model.NodeCaption.At(a);
+    QRect text(static_cast<int>(caption.Left / 15), static_cast<int>(caption.Top / 15),
+               static_cast<int>(caption.Width / 15), static_cast<int>(caption.Height / 15));
+    ASSERT_FALSE(text.isEmpty());
+    int dark = 0;
+    for (int y = text.top(); y <= text.bottom(); ++y)
+        for (int x = text.left(); x <= text.right(); ++x)
+            dark += Pixel(image, x, y).lightness() < 128;
+    EXPECT_GT(dark, 20);
+
+    EXPECT_EQ(renderer.ElementAt({110, 110}), (ElementHit{ElementKind::Node, a}));
+    EXPECT_EQ(renderer.ElementAt({175, 117}), (ElementHit{ElementKind::Edge, marked}));
+    EXPECT_EQ(renderer.ElementAt({text.left() + 2, text.top() + 2}),
+              (ElementHit{ElementKind::NodeCaption, a}));
+    EXPECT_EQ(renderer.ElementAt({175, 150}), ElementHit{}); // hidden
+    EXPECT_EQ(renderer.ElementAt({5, 5}), ElementHit{});
+
+    // A change to the model shows at the next paint.
+    engine.HideNode(a);
+    image = renderer.grab().toImage();
+    EXPECT_EQ(Pixel(image, 110, 100), QColor(Qt::white));
+    EXPECT_EQ(renderer.ElementAt({110, 100}), ElementHit{});
+    engine.MyForm = nullptr;
+}

@@ -1,0 +1,104 @@
+#include "graphs/ElementModel.h"
+
+#include <gtest/gtest.h>
+
+TEST(ElementArray, LoadedElementCopiesTheTemplateAndStartsInvisible) {
+    ElementArray<ImageElement> nodes;
+    ImageElement& t = nodes.Template();
+    t.Left = 7;
+    t.Width = 480;
+    t.Tag = QStringLiteral("template");
+    t.BorderStyle = 1;
+    t.Picture = {ImageList::Program, 3601};
+    t.Visible = true; // a template made visible by mistake still gives invisible elements
+
+    ASSERT_TRUE(nodes.Load(1));
+    const ImageElement* e = nodes.At(1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Left, 7);
+    EXPECT_EQ(e->Width, 480);
+    EXPECT_EQ(e->Tag, QStringLiteral("template"));
+    EXPECT_EQ(e->BorderStyle, 1);
+    EXPECT_EQ(e->Picture, (ImageRef{ImageList::Program, 3601}));
+    EXPECT_FALSE(e->Visible);
+
+    // Changing the template later changes only elements loaded afterwards.
+    t.Left = 99;
+    ASSERT_TRUE(nodes.Load(3));
+    EXPECT_EQ(nodes.At(1)->Left, 7);
+    EXPECT_EQ(nodes.At(3)->Left, 99);
+    EXPECT_EQ(nodes.At(2), nullptr);
+    EXPECT_EQ(nodes.Count(), 2);
+}
+
+TEST(ElementArray, TheTemplateIsNeverHandedOutLoadedTwiceOrRemoved) {
+    ElementArray<LineElement> lines;
+    EXPECT_EQ(lines.At(0), nullptr);
+    EXPECT_EQ(lines.At(-1), nullptr);
+    EXPECT_TRUE(lines.Exists(0));
+    EXPECT_FALSE(lines.Load(0));
+    EXPECT_FALSE(lines.Load(-4));
+    EXPECT_FALSE(lines.Unload(0));
+    EXPECT_TRUE(lines.Exists(0));
+
+    ASSERT_TRUE(lines.Load(1));
+    lines.At(1)->BorderColor = 0xFF0000;
+    EXPECT_FALSE(lines.Load(1)); // an existing element is left as it is
+    EXPECT_EQ(lines.At(1)->BorderColor, 0xFF0000u);
+    EXPECT_TRUE(lines.Unload(1));
+    EXPECT_FALSE(lines.Unload(1));
+    EXPECT_FALSE(lines.Unload(7));
+    EXPECT_EQ(lines.At(1), nullptr);
+    EXPECT_EQ(lines.Count(), 0);
+    EXPECT_EQ(lines.Template().BorderColor, 0u);
+}
+
+TEST(ElementModel, OneStackingOrderAcrossAllArrays) {
+    ElementModel model(FixedTextMeasure);
+    model.Node.Load(1);
+    model.Edge.Load(1);
+    model.EdgeCaption.Load(1);
+    model.AnimationIcon.Load(1);
+    model.ToFront(*model.Node.At(1));
+    model.ToBack(*model.Edge.At(1));
+    model.ToBack(*model.EdgeCaption.At(1));
+    model.ToFront(*model.AnimationIcon.At(1));
+    EXPECT_GT(model.AnimationIcon.At(1)->Z, model.Node.At(1)->Z);
+    EXPECT_GT(model.Node.At(1)->Z, model.Edge.At(1)->Z);
+    EXPECT_GT(model.Edge.At(1)->Z, model.EdgeCaption.At(1)->Z);
+    model.ToFront(*model.Edge.At(1));
+    EXPECT_GT(model.Edge.At(1)->Z, model.AnimationIcon.At(1)->Z);
+}
+
+TEST(ElementModel, AutoSizingLabelsFollowTheirText) {
+    ElementModel model(FixedTextMeasure);
+    EXPECT_EQ(model.EdgeCaption.Template().Width, 300);
+    EXPECT_EQ(model.EdgeCaption.Template().Height, 200);
+    EXPECT_EQ(model.Pic.Width, 480);
+    EXPECT_EQ(model.Pic.Height, 480);
+
+    model.NodeCaption.Load(1);
+    LabelElement& label = *model.NodeCaption.At(1);
+    model.SetCaption(label, QStringLiteral("A\r\n1/2/3"));
+    EXPECT_EQ(label.Width, 450);
+    EXPECT_EQ(label.Height, 390);
+    model.SetCaption(label, QString());
+    EXPECT_EQ(label.Width, 0);
+
+    label.AutoSize = false;
+    label.Width = 1000;
+    model.SetCaption(label, QStringLiteral("x"));
+    EXPECT_EQ(label.Width, 1000);
+    EXPECT_EQ(label.Caption, QStringLiteral("x"));
+}
+
+TEST(ElementModel, TimerChangesReachTheView) {
+    ElementModel model(FixedTextMeasure);
+    int changes = 0;
+    model.Timer1.OnChange = [&] { ++changes; };
+    model.Timer1.SetEnabled(true);
+    model.Timer1.SetInterval(250);
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(model.Timer1.Enabled());
+    EXPECT_EQ(model.Timer1.Interval(), 250);
+}

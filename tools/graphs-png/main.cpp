@@ -1,0 +1,144 @@
+// graphs-png FILE.png: draws a small graph through the drawing engine and the renderer, offscreen,
+// into a PNG: captions with wrapped names, edges in every direction with arrow heads and counts, a
+// marked edge and node, a selected node and a moving document icon.
+#include "app/ElementRenderer.h"
+#include "graphs/EventLoop.h"
+#include "graphs/GraphDrawing.h"
+#include "graphs/GraphMainWindow.h"
+#include "graphs/HeadlessView.h"
+#include "graphs/Nodes.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <cstdio>
+
+namespace {
+class ToolMainWindow : public GraphMainWindow {
+  public:
+    int16_t ImageCount(ImageList) const override { return 24; }
+    void SetStatusText(int, const QString&) override {}
+    QString ProgramText(int) const override { return {}; }
+};
+
+class NoEvents : public EventLoop {
+  public:
+    void ProcessPending() override {}
+    void WaitForEvents() override {}
+};
+
+// Stand-in pictures: a coloured badge per icon number, ringed in blue when marked, and a document
+// sheet for the moving icon.
+QPixmap Icon(const ImageRef& ref) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (ref.List == ImageList::Program) {
+        QPainterPath sheet;
+        sheet.moveTo(7, 3);
+        sheet.lineTo(19, 3);
+        sheet.lineTo(25, 9);
+        sheet.lineTo(25, 29);
+        sheet.lineTo(7, 29);
+        sheet.closeSubpath();
+        p.setPen(QPen(QColor(120, 90, 0), 1.5));
+        p.setBrush(QColor(255, 236, 150));
+        p.drawPath(sheet);
+        for (int y = 12; y <= 24; y += 4)
+            p.drawLine(10, y, 22, y);
+        return pixmap;
+    }
+    bool marked = ref.List == ImageList::MarkAgent || ref.List == ImageList::MarkTask ||
+                  ref.List == ImageList::MarkAgentTask;
+    QColor colour = QColor::fromHsv((ref.Position * 47) % 360, 150, 200);
+    p.setPen(marked ? QPen(QColor(0, 0, 255), 3) : QPen(colour.darker(150), 1));
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(3, 3, 26, 26), 6, 6);
+    p.setPen(Qt::white);
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(14);
+    p.setFont(font);
+    p.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, QString::number(ref.Position));
+    return pixmap;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: graphs-png FILE.png\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+
+    HeadlessView view(ElementRenderer::MeasureWith(ElementRenderer::CaptionFont()));
+    ToolMainWindow mainWindow;
+    NoEvents events;
+    auto engine = std::make_shared<GraphDrawing>(mainWindow, events);
+    engine->MyForm = &view;
+    engine->Initialize();
+    ElementRenderer renderer(view.Model);
+    renderer.SetImageSource(Icon);
+
+    struct At {
+        int16_t index;
+        int32_t x, y;
+    };
+    auto node = [&](int32_t left, int32_t top, const QString& name, const QString& info, int16_t icon) {
+        int32_t r = 0, b = 0, x = 0, y = 0;
+        int16_t i = engine->DrawNewNode(left, top, name, name, info, icon, r, b, x, y);
+        return At{i, x, y};
+    };
+    At a = node(2400, 300, QStringLiteral("Sachbearbeiter/Vertrieb/Zentrale"), QStringLiteral("5/5/0"), 1);
+    At b = node(600, 3000, QStringLiteral("Prüfer"), QStringLiteral("3/0/1"), 2);
+    At c = node(4800, 3000, QStringLiteral("Leitung/Einkauf"), QStringLiteral("2/0/0"), 3);
+    At d = node(2400, 5700, QStringLiteral("Archiv"), QStringLiteral("4/0/4"), 4);
+    At e = node(7200, 5700, QStringLiteral("Buchhaltung/Kreditoren/Nord"), QStringLiteral("1/0/0"), 5);
+
+    auto edge = [&](const At& from, const At& to, const char* count) {
+        return engine->DrawNewEdge(from.x, from.y, to.x, to.y, QString::fromLatin1(count));
+    };
+    edge(a, b, "3");
+    int32_t marked = edge(a, c, "2");
+    edge(c, b, "1");
+    edge(b, d, "3");
+    edge(c, d, "1");
+    edge(d, e, "1");
+    edge(e, c, "1");
+    engine->DrawEdge(marked, -1, -1, -1, -1, MarkColor);
+    engine->MarkNode(c.index, 3);
+    NodeList selected;
+    auto picked = std::make_shared<SingleNode>();
+    picked->SetControlIndex(b.index);
+    selected.Add(picked);
+    engine->SelectNodes(&selected);
+
+    // A document on its way from the first node to the third, as the animation shows it.
+    ElementModel& model = view.Model;
+    model.AnimationIcon.Load(1);
+    ImageElement* moving = model.AnimationIcon.At(1);
+    const ImageElement* from = model.Node.At(a.index);
+    const ImageElement* to = model.Node.At(c.index);
+    if (moving && from && to) {
+        model.ToFront(*moving);
+        moving->Left = from->Left + (to->Left - from->Left) / 3;
+        moving->Top = from->Top + (to->Top - from->Top) / 3;
+        moving->Visible = true;
+    }
+    view.SetMaxPosition(static_cast<int32_t>(model.Pic.Width + 300),
+                        static_cast<int32_t>(model.Pic.Height + 300));
+    model.Changed();
+
+    QPixmap picture = renderer.grab();
+    if (!picture.save(QString::fromLocal8Bit(argv[1]))) {
+        std::fprintf(stderr, "graphs-png: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    std::printf("%s: %dx%d pixels\n", argv[1], picture.width(), picture.height());
+    engine->MyForm = nullptr;
+    return 0;
+}
