@@ -279,6 +279,54 @@ BRELLIN32_API const char* GetServerNames(void);
 /* "name;display;" for every entry of a directory; a folder's display is "[name]". */
 BRELLIN32_API const char* GetDirectory(const char* path);
 
+/* ---- Attachments, formulas, rich text, doc links ---------------------------------------------------- */
+
+/* Attaches the file as a "$FILE" item of the open note (its base name is stored); mode non-zero asks
+ * for compression. */
+BRELLIN32_API BRL_BOOL AttachFile(const char* path, int32_t mode);
+/* Writes the attachment (name in any letter case) to the destination path. */
+BRELLIN32_API BRL_BOOL DetachFile(const char* name, const char* destination);
+/* Removes the attachment; BRL_TRUE on a note without attachments. */
+BRELLIN32_API BRL_BOOL DeleteAttachment(const char* name);
+/* "name;size;" for every file attachment in item order. */
+BRELLIN32_API const char* GetAttachmentList(void);
+
+/* Compiles the formula as the current one; NULL drops it. On a compile error FormulaErrorOffset and
+ * FormulaErrorLength tell where (bytes from the start). */
+BRELLIN32_API BRL_BOOL SetCurrentFormula(const char* text);
+/* BRL_TRUE when the formula compiles; sets no status. */
+BRELLIN32_API BRL_BOOL FormulaCheck(const char* text);
+BRELLIN32_API uint16_t FormulaErrorOffset(void);
+BRELLIN32_API uint16_t FormulaErrorLength(void);
+/* Type code of the last result: 0 other, 1 text, 2 text list, 3 number, 4 number list, 5 time/date,
+ * 6 time/date list, 7 error. */
+BRELLIN32_API uint16_t FormulaReturnType(void);
+/* Evaluates the current formula on the open note (or none): numbers truncated, lists joined by ";";
+ * NULL for times/dates, errors and other types. */
+BRELLIN32_API const char* FormulaExecute(void);
+/* The current formula's text. */
+BRELLIN32_API const char* GetCurrentFormula(void);
+
+/* The rich-text field as plain text, paragraphs separated by "\n". */
+BRELLIN32_API const char* GetRichTextField(const char* name);
+/* Appends the text as rich text to the field; "\n" and "\r\n" start paragraphs. */
+BRELLIN32_API BRL_BOOL SetRichTextField(const char* name, const char* text);
+/* Copies the field with the attachments it refers to from one area's open note to another's, links
+ * rewritten so that they no longer need the source's link table. The fifth argument has no effect. */
+BRELLIN32_API BRL_BOOL RichTextFieldCopy(const char* source_field, const char* destination_field,
+                                         int32_t source_area, int32_t destination_area, int32_t unused);
+/* Record callbacks of RichTextFieldCopy; outside a copy they refuse with a status. */
+BRELLIN32_API int32_t _DumpOneCDRecord_16(const void* record, int32_t record_type, uint32_t record_length,
+                                          void* context);
+BRELLIN32_API int32_t _NeuCDRecordAction_16(const void* record, int32_t record_type, uint32_t record_length,
+                                            void* context);
+/* Appends to the target area's field a link to the linked area's current document, with a comment
+ * naming database, view and document; a line break after it when new_line is non-zero. */
+BRELLIN32_API BRL_BOOL RichTextFieldAddDocLink(const char* field, int32_t target_area, int32_t linked_area,
+                                               int32_t new_line);
+/* Deletes the field and the attachments only it refers to; BRL_TRUE when it is missing. */
+BRELLIN32_API BRL_BOOL RichTextFieldDelete(const char* name);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,4 +1,5 @@
 // Start-up and end of the state, modes, errors, conversions and the deprecated forms.
+#include "formulas.h"
 #include "state.h"
 
 #include "platformui/platformui.h"
@@ -29,6 +30,7 @@ BRL_BOOL terminate(bool endRuntime) {
     s->runtimeStarted = false;
     areaCloseAll(*s);
     releaseAllCursors(*s);
+    releaseFormula();
     dropState();
     if (endRuntime) nrt_end();
     return kTrue;

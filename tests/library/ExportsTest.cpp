@@ -49,9 +49,9 @@ std::set<std::string> entryPointList() {
     return names;
 }
 
-TEST(ExportsTest, ExactlyTheEntryPointsBuiltSoFar) {
+TEST(ExportsTest, ExactlyTheEntryPoints) {
     const std::set<std::string> expected = entryPointList();
-    ASSERT_EQ(expected.size(), 104u);
+    ASSERT_EQ(expected.size(), 122u);
     EXPECT_EQ(definedDynamicSymbols(BRELLIN32_PATH), expected);
 }
 
@@ -62,11 +62,9 @@ TEST(ExportsTest, EveryEntryPointResolvesByName) {
 
 TEST(ExportsTest, DecoratedNameAppearsWithAnUnderscore) {
     const std::set<std::string> exported = definedDynamicSymbols(BRELLIN32_PATH);
-    for (const char* decorated : {"_MyPrint_12", "_SharedFieldBody_16", "_FormFields_16"})
+    for (const char* decorated : {"_MyPrint_12", "_SharedFieldBody_16", "_FormFields_16",
+                                  "_DumpOneCDRecord_16", "_NeuCDRecordAction_16"})
         EXPECT_EQ(exported.count(decorated), 1u) << decorated;
-    for (const char* later : {"_DumpOneCDRecord_16", "RichTextFieldCopy", "AttachFile", "SetCurrentFormula",
-                              "GetRichTextField", "SetRichTextField"})
-        EXPECT_EQ(exported.count(later), 0u) << later;
 }
 
 } // namespace

@@ -245,6 +245,121 @@ TEST(BuilderTest, ViewsListTheirFormsInColumnOrderWithCategoryRows) {
     EXPECT_EQ(rows, (std::vector<std::string>{"category A", "A", "A", "category B", "B"}));
 }
 
+/** Signatures of the records of every item of a rich-text field. */
+std::vector<uint16_t> recordSignatures(NRT_HANDLE note, const char* field) {
+    std::vector<uint16_t> out;
+    const auto nameLength = static_cast<uint16_t>(std::strlen(field));
+    NRT_HANDLE item = 0;
+    NRT_HANDLE block = 0;
+    uint32_t length = 0;
+    NRT_STATUS s = nrt_item_info(note, field, nameLength, &item, nullptr, &block, &length);
+    while (s == NRT_OK) {
+        const auto* v = static_cast<const uint8_t*>(nrt_mem_lock(block));
+        nrt_richtext_enumerate(
+            v + 2, length - 2,
+            [](const void*, uint16_t sig, uint32_t, void* ctx) -> NRT_STATUS {
+                static_cast<std::vector<uint16_t>*>(ctx)->push_back(sig);
+                return NRT_OK;
+            },
+            &out);
+        nrt_mem_unlock(block);
+        NRT_HANDLE next = 0;
+        s = nrt_item_info_next(note, item, field, nameLength, &next, nullptr, &block, &length);
+        item = next;
+    }
+    return out;
+}
+
+TEST(BuilderTest, AttachmentsRichTextAndWindowTitlesAreStored) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(build(R"({"databases": [{"path": "r.nsf", "title": "R",
+        "forms": [{"title": "Memo", "window_title": "\"Memo: \" + Subject"}],
+        "documents": [{"items": {"Form": "Memo", "Subject": "Hallo"},
+          "attachments": [{"name": "a.txt", "text": "hello"}, {"name": "b.bin", "size": 50000},
+                          {"name": "ole", "object": true}],
+          "richtext": {"Body": ["eins\nzwei", {"attachment": "a.txt"}, {"object_ref": "b.bin"},
+            {"link": {"comment": "dort", "replica_id": "0123ABCD:4567EF89",
+                      "view": "000102030405060708090a0b0c0d0e0f", "document": "ffeeddccbbaa99887766554433221100"}}]}}]}]})",
+                      dir / "data", error))
+        << error;
+    RuntimeOn runtime(dir / "data");
+    OpenDb db("r.nsf");
+    ASSERT_EQ(db.status(), NRT_OK);
+    const std::vector<NRT_NOTEID> docs = notesOfClass(db.get(), NRT_NOTE_CLASS_DOCUMENT);
+    ASSERT_EQ(docs.size(), 1u);
+    OpenNote note(db.get(), docs[0]);
+
+    std::vector<std::string> files;
+    NRT_HANDLE item = 0;
+    NRT_HANDLE block = 0;
+    uint32_t length = 0;
+    NRT_STATUS s = nrt_item_info(note.get(), "$FILE", 5, &item, nullptr, &block, &length);
+    while (s == NRT_OK) {
+        const auto* v = static_cast<const uint8_t*>(nrt_mem_lock(block));
+        uint16_t objectType = 0, nameLength = 0;
+        uint32_t object = 0, size = 0, stored = 0;
+        std::memcpy(&objectType, v + NRT_FILE_AT_OBJECT_TYPE, 2);
+        std::memcpy(&object, v + NRT_FILE_AT_OBJECT_ID, 4);
+        std::memcpy(&nameLength, v + NRT_FILE_AT_NAME_LENGTH, 2);
+        std::memcpy(&size, v + NRT_FILE_AT_SIZE, 4);
+        EXPECT_EQ(nrt_object_size(db.get(), object, &stored), NRT_OK);
+        EXPECT_EQ(stored, size);
+        files.push_back(std::string(reinterpret_cast<const char*>(v + NRT_FILE_AT_NAME), nameLength) + ":" +
+                        std::to_string(objectType) + ":" + std::to_string(size));
+        nrt_mem_unlock(block);
+        NRT_HANDLE next = 0;
+        s = nrt_item_info_next(note.get(), item, "$FILE", 5, &next, nullptr, &block, &length);
+        item = next;
+    }
+    EXPECT_EQ(files, (std::vector<std::string>{"a.txt:0:5", "b.bin:0:50000", "ole:1:0"}));
+
+    char plain[64] = {};
+    uint32_t plainLength = 0;
+    ASSERT_EQ(nrt_richtext_get_text(note.get(), "Body", plain, sizeof plain, 0, &plainLength, nullptr),
+              NRT_OK);
+    EXPECT_STREQ(plain, "eins\nzwei");
+    EXPECT_EQ(recordSignatures(note.get(), "Body"),
+              (std::vector<uint16_t>{NRT_SIG_TEXT, NRT_SIG_PARAGRAPH, NRT_SIG_TEXT, NRT_SIG_ATTACHMENT,
+                                     NRT_SIG_OBJECT_REF, NRT_SIG_LINK}));
+    uint16_t type = 0;
+    ASSERT_EQ(nrt_item_info(note.get(), NRT_ITEM_LINKS, 6, nullptr, &type, nullptr, &length), NRT_OK);
+    EXPECT_EQ(type, NRT_TYPE_LINK_TABLE);
+    EXPECT_EQ(length, 4u + NRT_LINK_ENTRY_SIZE);
+
+    // The form's window title is a formula that evaluates on the document.
+    NRT_NOTEID formId = 0;
+    ASSERT_EQ(nrt_design_find(db.get(), "Memo", NRT_NOTE_CLASS_FORM, &formId), NRT_OK);
+    OpenNote form(db.get(), formId);
+    ASSERT_EQ(nrt_item_info(form.get(), "$WindowTitle", 12, &item, &type, &block, &length), NRT_OK);
+    EXPECT_EQ(type, NRT_TYPE_FORMULA);
+    const auto* formula = static_cast<const uint8_t*>(nrt_mem_lock(block));
+    NRT_HANDLE computation = 0;
+    ASSERT_EQ(nrt_compute_start(0, formula + 2, length - 2, &computation), NRT_OK);
+    NRT_HANDLE result = 0;
+    uint32_t resultLength = 0;
+    ASSERT_EQ(
+        nrt_compute_evaluate(computation, note.get(), &result, &resultLength, nullptr, nullptr, nullptr),
+        NRT_OK);
+    const auto* r = static_cast<const char*>(nrt_mem_lock(result));
+    EXPECT_EQ(std::string(r + 2, resultLength - 2), "Memo: Hallo");
+    nrt_mem_unlock(result);
+    nrt_mem_free(result);
+    nrt_compute_stop(computation);
+    nrt_mem_unlock(block);
+}
+
+TEST(BuilderTest, AWindowTitleThatDoesNotCompileIsNamed) {
+    TempDir dir;
+    std::string error;
+    EXPECT_FALSE(build(R"({"databases": [{"path": "r.nsf", "title": "R",
+        "forms": [{"title": "Memo", "window_title": "Subject +"}]}]})",
+                       dir / "data", error));
+    EXPECT_EQ(error.rfind("databases[0].forms[0].window_title: the formula does not compile at offset 9", 0),
+              0u)
+        << error;
+}
+
 TEST(BuilderTest, AnEmptyTargetFolderIsFilledAndAFullOneIsLeftAlone) {
     TempDir dir;
     const std::string json = R"({"databases": [{"path": "a.nsf", "title": "A"}]})";

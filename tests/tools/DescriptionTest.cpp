@@ -185,6 +185,25 @@ INSTANTIATE_TEST_SUITE_P(
                 "databases[0].documents[0].sealed[0]: a recipient must be a name without \";\": 'A;B'"},
         BadCase{"SignedNotBoolean", withDb(R"("documents": [{"signed": "yes"}])"),
                 "databases[0].documents[0].signed: must be true or false, not a string"},
+        // attachments and rich text
+        BadCase{"AttachmentTextAndSize",
+                withDb(R"("documents": [{"attachments": [{"name": "a.txt", "text": "x", "size": 1}]}])"),
+                "databases[0].documents[0].attachments[0]: names text or size, not both"},
+        BadCase{"AttachmentInAFolder", withDb(R"("documents": [{"attachments": [{"name": "in/a.txt"}]}])"),
+                "databases[0].documents[0].attachments[0].name: must be a name without a folder"},
+        BadCase{"AttachmentTwice",
+                withDb(R"("documents": [{"attachments": [{"name": "a.txt"}, {"name": "a.txt"}]}])"),
+                "databases[0].documents[0].attachments[1].name: names an attachment twice: 'a.txt'"},
+        BadCase{"RichTextPartOfTwoKinds",
+                withDb(R"("documents": [{"richtext": {"Body": [{"text": "a", "attachment": "b"}]}}])"),
+                "databases[0].documents[0].richtext.Body[0]: must name exactly one of text, attachment, "
+                "object_ref, link"},
+        BadCase{"LinkViewNotHex",
+                withDb(R"("documents": [{"richtext": {"Body": [{"link": {"view": "xyz"}}]}}])"),
+                "databases[0].documents[0].richtext.Body[0].link.view: must be 32 hex digits: 'xyz'"},
+        BadCase{"RichTextClashesWithAnItem",
+                withDb(R"("documents": [{"items": {"body": "x"}, "richtext": {"Body": []}}])"),
+                "databases[0].documents[0].richtext.Body: names an item of the note's items: 'Body'"},
         // design notes
         BadCase{
             "CategoryNotFirst",

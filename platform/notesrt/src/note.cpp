@@ -1,4 +1,5 @@
 // Notes: loading, storing, the header, copies, signatures and seals.
+#include "families.h"
 #include "internal.h"
 
 namespace nrt {
@@ -337,6 +338,7 @@ NRT_STATUS nrt_note_update(NRT_HANDLE note, uint16_t update_flags) {
             n->pending_seal.reset();
             n->decrypted = false;
         }
+        objects_note_updated(note);
         return NRT_OK;
     });
 }

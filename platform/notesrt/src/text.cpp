@@ -1,4 +1,5 @@
 // Character translation, status texts, case folding, time/date and number texts.
+#include "families.h"
 #include "internal.h"
 
 #include <charconv>
@@ -523,6 +524,8 @@ uint16_t nrt_status_text(uint16_t module, NRT_STATUS code, char* buf, uint16_t c
                 for (const StatusText& t : kStatusTexts)
                     if (t.code == code) return static_cast<uint16_t>(copy_cut(t.text, buf, cap));
             }
+            if (const char* t = module == 0 ? family_status_text(code) : nullptr)
+                return static_cast<uint16_t>(copy_cut(t, buf, cap));
             char tmp[40];
             std::snprintf(tmp, sizeof tmp, "Unknown status %u", static_cast<unsigned>(code));
             return static_cast<uint16_t>(copy_cut(tmp, buf, cap));

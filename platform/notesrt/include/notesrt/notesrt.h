@@ -481,6 +481,150 @@ typedef struct NRT_FIELD_RECORD {
  * fixed part and the name. */
 NRT_API NRT_STATUS nrt_record_to_host(const void** record, uint16_t kind, void* out, NRT_BOOL advance);
 
+/* ---- Attachments, objects, formulas, rich text ------------------------------------------------------ */
+/* Statuses of these families, numbered apart from the ones above. */
+enum {
+    NRT_ERR_FORMULA_SYNTAX = 4300, /* a formula that does not compile; offset and length tell where */
+    NRT_ERR_OBJECT_NOT_FOUND,      /* no object of that id in the database */
+    NRT_ERR_OBJECT_RANGE,          /* a piece past the end of its object */
+    NRT_ERR_NOT_A_FILE,            /* the item holds no file object */
+    NRT_ERR_BAD_RICHTEXT,          /* a rich-text value or record that is damaged */
+    NRT_ERR_FILE_READ,             /* the file to attach cannot be read */
+    NRT_ERR_FILE_WRITE             /* the file to extract to cannot be written */
+};
+
+/* A link table ("$Links"): [u16 count][NRT_LINK_ENTRY x count]. */
+enum { NRT_TYPE_LINK_TABLE = 2050 };
+#define NRT_ITEM_FILE "$FILE"
+#define NRT_ITEM_LINKS "$Links"
+
+/* Objects: bytes stored in the database beside its notes, named by a 32-bit id. */
+enum { NRT_OBJECT_CLASS_FILE = 1 };
+NRT_API NRT_STATUS nrt_object_alloc(NRT_HANDLE db, uint32_t size, uint16_t object_class, uint16_t privileges,
+                                    uint32_t* out_id);
+/* The piece [offset, offset+length) in a new memory handle the caller frees. */
+NRT_API NRT_STATUS nrt_object_read(NRT_HANDLE db, uint32_t object_id, uint32_t offset, uint32_t length,
+                                   NRT_HANDLE* out);
+NRT_API NRT_STATUS nrt_object_write(NRT_HANDLE db, uint32_t object_id, uint32_t offset, const void* data,
+                                    uint32_t length);
+NRT_API NRT_STATUS nrt_object_size(NRT_HANDLE db, uint32_t object_id, uint32_t* out);
+NRT_API NRT_STATUS nrt_object_free(NRT_HANDLE db, uint32_t object_id);
+
+/* The value of a "$FILE" item, offsets counted from the start of the value (type included):
+ *   0 u16 NRT_TYPE_OBJECT, 2 u16 object type (NRT_OBJECT_FILE for a file), 4 u32 object id,
+ *   8 u16 name length, 10 u16 encoding, 12..17 zero, 18 u32 file size, 22 created and 30
+ *   modified time/date, 38 the name (no terminator). */
+enum { NRT_OBJECT_FILE = 0 };
+enum {
+    NRT_FILE_AT_OBJECT_TYPE = 2,
+    NRT_FILE_AT_OBJECT_ID = 4,
+    NRT_FILE_AT_NAME_LENGTH = 8,
+    NRT_FILE_AT_ENCODING = 10,
+    NRT_FILE_AT_SIZE = 18,
+    NRT_FILE_AT_NAME = 38
+};
+/* Attaches a file as an item (normally "$FILE") of the note; stores its base name. The bytes go to
+ * the note's database at once; a note discarded without update leaves them unreferenced. */
+NRT_API NRT_STATUS nrt_attach_file(NRT_HANDLE note, const char* item_name, uint16_t item_name_len,
+                                   const char* file_path, const char* stored_name, uint16_t encoding);
+/* Writes the attachment's bytes to the path (created or replaced; a failed write leaves no file).
+ * key must be NULL. */
+NRT_API NRT_STATUS nrt_attachment_extract(NRT_HANDLE note, NRT_HANDLE item, const char* path,
+                                          const void* key);
+/* Removes the item; its object is freed when the note is next updated. */
+NRT_API NRT_STATUS nrt_attachment_delete(NRT_HANDLE note, NRT_HANDLE item);
+
+/* Formulas. A compiled formula is a memory handle the caller frees; its bytes start with a header
+ * that nrt_compute_start checks. */
+NRT_API NRT_STATUS nrt_formula_compile(const char* name, uint16_t name_len, const char* text,
+                                       uint16_t text_len, NRT_HANDLE* out, uint16_t* formula_len,
+                                       NRT_STATUS* compile_error, uint16_t* line, uint16_t* column,
+                                       uint16_t* error_offset, uint16_t* error_length);
+/* The source text of a compiled formula, in a memory handle the caller frees (not NUL-terminated). */
+NRT_API NRT_STATUS nrt_formula_decompile(const void* formula, uint32_t formula_len, NRT_BOOL selection,
+                                         NRT_HANDLE* out_text, uint16_t* out_len);
+/* NRT_ERR_FORMULA_NOT_COMPILED when the bytes are no compiled formula. */
+NRT_API NRT_STATUS nrt_compute_start(uint16_t flags, const void* formula, uint32_t formula_len,
+                                     NRT_HANDLE* out);
+/* Evaluates on the note (0: no note; field references are then empty). The result is a value with
+ * its type (NRT_TYPE_ERROR, NUMBER, NUMBER_RANGE, TIME, TIME_RANGE, TEXT, TEXT_LIST) in a memory
+ * handle the caller frees. The three flags are optional. */
+NRT_API NRT_STATUS nrt_compute_evaluate(NRT_HANDLE computation, NRT_HANDLE note, NRT_HANDLE* out_result,
+                                        uint32_t* out_len, NRT_BOOL* matches, NRT_BOOL* should_delete,
+                                        NRT_BOOL* modified);
+/* Safe on any handle. */
+NRT_API void nrt_compute_stop(NRT_HANDLE computation);
+
+/* Rich text: a value of NRT_TYPE_RICH_TEXT is a sequence of records
+ * [u16 signature][u16 length counting the whole record][payload], a record of odd length followed
+ * by one pad byte. Several items of one name make one field, in item order. */
+enum {
+    NRT_SIG_PARAGRAPH = 0xFF81,   /* starts a paragraph; no payload */
+    NRT_SIG_TEXT = 0xFF82,        /* [u16 style id][text] */
+    NRT_SIG_STYLE = 0xFF83,       /* [u16 style id][NRT_STYLE] */
+    NRT_SIG_LINK = 0xFF91,        /* [u16 flags][u16 index into "$Links"][comment] */
+    NRT_SIG_LINK_INLINE = 0xFF92, /* [NRT_LINK_ENTRY][comment][2 zero bytes] */
+    NRT_SIG_ATTACHMENT = 0xFFA7,  /* [u16 name length][name] */
+    NRT_SIG_OBJECT_REF = 0xFFA9   /* [u16 kind][u16 name length][name]; kind 4: a file */
+};
+enum { NRT_OBJECT_REF_FILE = 4 };
+#define NRT_LINK_ENTRY_SIZE 40
+typedef struct NRT_LINK_ENTRY {
+    uint32_t replica[2];
+    uint8_t view_unid[16];
+    uint8_t note_unid[16];
+} NRT_LINK_ENTRY;
+typedef struct NRT_STYLE {
+    uint16_t font_size;  /* points */
+    uint16_t attributes; /* bit 0 bold, 1 italic, 2 underline */
+    uint32_t color;      /* 0x00BBGGRR */
+    uint16_t alignment;  /* 0 left, 1 right, 2 centre */
+    uint16_t spacing;    /* 0 single */
+} NRT_STYLE;
+
+/* Calls back once per record; a non-zero result stops the walk and becomes its result. A record
+ * that does not fit the bytes left gives NRT_ERR_BAD_RICHTEXT before any callback of it. */
+typedef NRT_STATUS (*NRT_RECORD_CB)(const void* record, uint16_t signature, uint32_t record_len,
+                                    void* context);
+NRT_API NRT_STATUS nrt_richtext_enumerate(const void* records, uint32_t len, NRT_RECORD_CB callback,
+                                          void* context);
+/* The name an attachment record (NRT_SIG_ATTACHMENT or NRT_SIG_OBJECT_REF) carries; *kind is
+ * NRT_OBJECT_REF_FILE for an NRT_SIG_ATTACHMENT record. The name points into the record. */
+NRT_API NRT_STATUS nrt_record_attachment_name(const void* record, uint32_t record_len, uint16_t* kind,
+                                              const char** name, uint16_t* name_len);
+/* The field as plain text: paragraphs separated by "\n"; links and attachment records give no
+ * text; a text item gives its text. Cut at cap-1 on a character, NUL-terminated; *full_len
+ * (optional) gets the whole length. NRT_ERR_ITEM_NOT_FOUND when missing. */
+NRT_API NRT_STATUS nrt_richtext_get_text(NRT_HANDLE note, const char* name, char* buf, uint32_t cap,
+                                         uint16_t flags, uint32_t* out_len, uint32_t* full_len);
+/* Text to a rich-text value ([u16 NRT_TYPE_RICH_TEXT][records]) in a memory handle the caller
+ * frees. Lines end at the delimiter (up to its first NUL), at "\n" and at a NUL. */
+NRT_API NRT_STATUS nrt_text_to_richtext(const char* text, uint32_t len, uint32_t options,
+                                        const char* delimiter, uint16_t delimiter_len, NRT_HANDLE* out,
+                                        uint32_t* out_len);
+
+/* Composition: gathers records and links for a field and appends them to the note on close (links
+ * as NRT_SIG_LINK records with their entries added to the note's "$Links"). */
+NRT_API NRT_STATUS nrt_compose_open(NRT_HANDLE note, const char* field, NRT_HANDLE* out);
+NRT_API NRT_STATUS nrt_compose_close(NRT_HANDLE composition, uint32_t reserved1, uint32_t reserved2,
+                                     uint32_t reserved3, uint32_t reserved4);
+NRT_API void nrt_compose_discard(NRT_HANDLE composition);
+NRT_API void nrt_style_init(NRT_STYLE* out);
+NRT_API NRT_STATUS nrt_compose_define_style(NRT_HANDLE composition, const char* name, const NRT_STYLE* style,
+                                            uint32_t* out_id);
+/* "\r\n" and "\n" start a new paragraph. */
+NRT_API NRT_STATUS nrt_compose_add_text(NRT_HANDLE composition, uint32_t style_id, const char* text,
+                                        uint32_t len, uint32_t options, void* reserved);
+NRT_API NRT_STATUS nrt_compose_add_doclink(NRT_HANDLE composition, const uint32_t replica[2],
+                                           const uint8_t view_unid[16], const uint8_t note_unid[16],
+                                           const char* comment, uint32_t flags);
+
+/* For fixtures: an object item made from bytes (object type NRT_OBJECT_FILE for a file), and an
+ * attachment record (kind 0: NRT_SIG_ATTACHMENT, else NRT_SIG_OBJECT_REF of that kind). */
+NRT_API NRT_STATUS nrt_attach_data(NRT_HANDLE note, uint16_t object_type, const char* name, const void* data,
+                                   uint32_t len);
+NRT_API NRT_STATUS nrt_compose_add_attachment_ref(NRT_HANDLE composition, const char* name, uint16_t kind);
+
 /* ---- Fixture building (tools and tests) ------------------------------------------------------------- */
 NRT_API NRT_STATUS nrt_db_set_special_note(NRT_HANDLE db, uint16_t index, NRT_NOTEID id);
 NRT_API NRT_STATUS nrt_db_set_replica_id(NRT_HANDLE db, const uint32_t id[2]);
