@@ -186,6 +186,12 @@ struct Note : Object {
     std::optional<std::string> pending_seal; // set by nrt_note_set_sealed, stored by the next update
     bool decrypted = false;
 
+    // The last item a look-up by name found in the stored blob, as a read mostly follows a check
+    // for the same name. Only while unparsed: the blob never changes, and parsing forgets it.
+    std::string found_name;
+    const uint8_t* found_value = nullptr;
+    uint32_t found_len = 0;
+
   private:
     void parse_items();
     std::vector<Item> items_;
