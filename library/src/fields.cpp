@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace brl;
@@ -113,9 +114,10 @@ std::string_view readItemText(TaskState& s, NRT_HANDLE note, const std::string& 
     std::string_view text(buffer, length);
     // A text cut by the runtime loses its last character whole, never half of it.
     if (full > length) text = text.substr(0, completeUtf8Length(text));
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (buffer[i] == '\0') buffer[i] = '\n';
-    }
+    for (char* nul = buffer;
+         (nul = static_cast<char*>(
+              std::memchr(nul, '\0', text.size() - static_cast<std::size_t>(nul - buffer)))) != nullptr;)
+        *nul++ = '\n';
     return text;
 }
 

@@ -127,9 +127,23 @@ std::string statusText(uint16_t status) {
 }
 
 namespace {
+bool isAscii(std::string_view text) {
+    const char* p = text.data();
+    std::size_t n = text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (word & 0x8080808080808080ull) return false;
+    }
+    for (; n > 0; ++p, --n)
+        if (static_cast<unsigned char>(*p) & 0x80) return false;
+    return true;
+}
+
 void translate(uint16_t mode, std::string_view in, std::string& out) {
-    if (in.empty()) {
-        out.clear();
+    // ASCII reads the same in both character sets: names and most texts need no call.
+    if (isAscii(in)) {
+        out.assign(in);
         return;
     }
     const auto inLength = static_cast<uint32_t>(in.size());

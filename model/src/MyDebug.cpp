@@ -30,7 +30,7 @@ void MyDebug::openFile(const QString& fileName) {
 
 namespace {
 // Lines are handed to the device in blocks of about this size.
-constexpr qsizetype kBlock = 64 * 1024;
+constexpr size_t kBlock = 64 * 1024;
 } // namespace
 
 MyDebug::~MyDebug() {
@@ -44,13 +44,14 @@ MyDebug::~MyDebug() {
 }
 
 void MyDebug::flush() {
-    if (device_ && !pending_.isEmpty()) device_->write(pending_);
-    pending_.resize(0); // keeps the capacity for the next block
+    if (device_ && !pending_.empty()) device_->write(pending_.data(), static_cast<qint64>(pending_.size()));
+    pending_.clear(); // keeps the capacity for the next block
 }
 
 void MyDebug::writeLine(const QString& line) {
     if (!device_) return;
-    pending_.append(line.toUtf8());
+    const QByteArray utf8 = line.toUtf8();
+    pending_.append(utf8.constData(), static_cast<size_t>(utf8.size()));
     pending_.append("\r\n", 2);
     if (pending_.size() >= kBlock) flush();
 }
@@ -76,20 +77,36 @@ void MyDebug::myPrint(const QString& sVal) {
     count(found, sVal.isEmpty() ? QChar() : sVal.at(0));
 }
 
-void MyDebug::PrintTrace(char kind, const char* name) {
-    if (device_) {
-        pending_.append(kind).append(' ').append(name).append("\r\n", 2);
-        if (pending_.size() >= kBlock) flush();
-    }
-    auto cached = literals_.find(name);
-    if (cached == literals_.end()) {
+MyDebug::Literal& MyDebug::literal(const char* name) {
+    Literal*& slot = recent_[(reinterpret_cast<quintptr>(name) >> 3) % recent_.size()];
+    if (slot && slot->key == name) return *slot;
+    Literal* found = literals_.value(name, nullptr);
+    if (!found) {
         QString text = QString::fromLatin1(name);
         record(text);
-        cached = literals_.insert(name, Literal{classes_.PositionOf(text), text});
+        Literal& added = literalStore_.emplace_back();
+        added.key = name;
+        added.position = classes_.PositionOf(text);
+        added.name = text;
+        added.line = std::string("? ") + name + "\r\n";
+        literals_.insert(name, &added);
+        found = &added;
     }
-    DebugClass& found = classes_.Item(cached->position);
+    slot = found;
+    return *found;
+}
+
+void MyDebug::PrintTrace(char kind, const char* name) {
+    const Literal& cached = literal(name);
+    if (device_) {
+        const size_t at = pending_.size();
+        pending_ += cached.line;
+        pending_[at] = kind;
+        if (pending_.size() >= kBlock) flush();
+    }
+    DebugClass& found = classes_.Item(cached.position);
     // Mostly the record already holds this very text; a copy would only touch its reference count.
-    if (found.ClassName.constData() != cached->name.constData()) found.ClassName = cached->name;
+    if (found.ClassName.constData() != cached.name.constData()) found.ClassName = cached.name;
     count(found, QLatin1Char(kind));
 }
 

@@ -415,4 +415,40 @@ TEST_F(ItemTest, ChangesAfterReadsByNameOfAStoredNote) {
     }
 }
 
+// A read by name remembers the item it found; a change of the note under the very same name must
+// show, and a note opened afresh must not see what another one found.
+TEST_F(ItemTest, ReadsOfTheSameNameSeeChangesOfTheNote) {
+    const std::function<NRT_STATUS(NRT_HANDLE)> changes[] = {
+        [](NRT_HANDLE n) { return nrt_item_set_text(n, "B", "neu", 0xFFFF); },
+        [](NRT_HANDLE n) { return nrt_item_delete(n, "B", 1); },
+        [](NRT_HANDLE n) { return nrt_item_append_text_list(n, "B", "z", 0xFFFF, 1); },
+    };
+    const char* expected[] = {"neu", "b2", "x;z"};
+    const uint32_t lengths[] = {5, 4, 10}; // with the type; a list also counts its entries and lengths
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(expected[i]);
+        ASSERT_EQ(nrt_note_close(note), NRT_OK);
+        ASSERT_EQ(nrt_note_create(db, &note), NRT_OK);
+        ASSERT_EQ(nrt_item_set_text_list(note, "B", "x", 0xFFFF), NRT_OK);
+        ASSERT_EQ(nrt_item_append(note, 0, "b", 1, NRT_TYPE_TEXT, "b2", 2), NRT_OK);
+        reload();
+        uint32_t len = 0;
+        ASSERT_EQ(nrt_item_info(note, "B", 1, nullptr, nullptr, nullptr, &len), NRT_OK);
+        EXPECT_EQ(len, 7u);
+        EXPECT_EQ(text("B"), "x");
+        ASSERT_EQ(changes[i](note), NRT_OK);
+        EXPECT_EQ(text("B"), expected[i]);
+        ASSERT_EQ(nrt_item_info(note, "B", 1, nullptr, nullptr, nullptr, &len), NRT_OK);
+        EXPECT_EQ(len, lengths[i]);
+    }
+    reload();
+    EXPECT_EQ(text("B"), "x;z");
+    ASSERT_EQ(nrt_item_delete(note, "B", 1), NRT_OK);
+    EXPECT_EQ(nrt_item_info(note, "B", 1, nullptr, nullptr, nullptr, nullptr), NRT_OK) << "the second";
+    EXPECT_EQ(text("B"), "b2");
+    ASSERT_EQ(nrt_item_delete(note, "B", 1), NRT_OK);
+    EXPECT_EQ(nrt_item_info(note, "B", 1, nullptr, nullptr, nullptr, nullptr), NRT_ERR_ITEM_NOT_FOUND);
+    EXPECT_EQ(text("B"), "");
+}
+
 } // namespace

@@ -6,8 +6,11 @@
 #include <QHash>
 #include <QIODevice>
 #include <QString>
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <string>
 
 /// Counter record of one trace name.
 class DebugClass {
@@ -60,13 +63,19 @@ class MyDebug {
 
     std::unique_ptr<QIODevice> ownedDevice_;
     QIODevice* device_ = nullptr;
-    QByteArray pending_; ///< lines not yet handed to the device (one write per block, not per line)
+    std::string pending_; ///< lines not yet handed to the device (one write per block, not per line)
     Collection<DebugClass> classes_;
     struct Literal {
-        int position; // in classes_, which never loses an item
+        const char* key = nullptr;
+        int position = 0; // in classes_, which never loses an item
         QString name;
+        std::string line; // the whole line, its kind letter written over per line
     };
-    QHash<const char*, Literal> literals_;
+    Literal& literal(const char* name);
+    std::deque<Literal> literalStore_; // stays where it is, so the look-ups may point into it
+    QHash<const char*, Literal*> literals_;
+    // A step writes two lines of a handful of names: most look-ups end here, without hashing.
+    std::array<Literal*, 16> recent_{};
 };
 
 /// The one trace log of the program; tests may create and reset it freely. Every trace line goes

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -84,7 +85,11 @@ class Workflow {
   private:
     struct ViewHash {
         using is_transparent = void;
-        size_t operator()(QStringView text) const noexcept { return qHash(text); }
+        // Every new name of a document is hashed: the standard library's unseeded hash is the
+        // cheaper one, and nothing depends on the order of the entries.
+        size_t operator()(QStringView text) const noexcept {
+            return std::hash<std::u16string_view>{}(std::u16string_view(text.utf16(), size_t(text.size())));
+        }
     };
     struct ViewEqual {
         using is_transparent = void;

@@ -19,6 +19,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -555,6 +556,24 @@ NRT_STATUS meta_put(Database& d, const char* key, const std::string* text, const
     if (rc != SQLITE_DONE) return sqlite_status(rc);
     d.wrote();
     return NRT_OK;
+}
+
+std::shared_ptr<uint8_t[]> map_block(size_t size, size_t* mapped) {
+    constexpr size_t kHuge = size_t{2} << 20;
+    if (size > SIZE_MAX - 2 * kHuge) throw std::bad_alloc();
+    const size_t length = (size + kHuge - 1) / kHuge * kHuge;
+    // One huge page more than asked, so that a whole one lies aligned inside; the rest goes back.
+    void* raw = ::mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto base = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t start = (base + kHuge - 1) & ~(kHuge - 1);
+    if (start > base) ::munmap(raw, start - base);
+    if (base + kHuge > start) ::munmap(reinterpret_cast<void*>(start + length), base + kHuge - start);
+    auto* block = reinterpret_cast<uint8_t*>(start);
+    ::madvise(block, length, MADV_HUGEPAGE); // only a hint: without it the pages are small
+    *mapped = length;
+    // Should the control block fail, the deleter still unmaps.
+    return std::shared_ptr<uint8_t[]>(block, [length](uint8_t* p) { ::munmap(p, length); });
 }
 
 bool is_open_file(const std::string& abs) {

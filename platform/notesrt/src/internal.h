@@ -75,13 +75,18 @@ struct Bytes {
     }
 };
 
-// Copies many small byte strings into large shared blocks: one allocation per megabyte, not per row.
+// A block of at least `size` bytes mapped on its own, in huge pages where the system lends them;
+// *mapped gets its length. Throws std::bad_alloc.
+std::shared_ptr<uint8_t[]> map_block(size_t size, size_t* mapped);
+
+// Copies many small byte strings into large shared blocks: one allocation per block, not per row. A
+// view build fills tens of megabytes at once: taken page by page, their faults cost more than the
+// copies into them.
 class BytePool {
   public:
     Bytes copy(const void* p, size_t n) {
         if (!block_ || size_ - used_ < n) {
-            size_ = std::max(n, kBlock);
-            block_ = std::make_shared_for_overwrite<uint8_t[]>(size_);
+            block_ = map_block(std::max(n, kBlock), &size_);
             blocks_.push_back(block_);
             used_ = 0;
         }
@@ -99,7 +104,7 @@ class BytePool {
     }
 
   private:
-    static constexpr size_t kBlock = size_t{1} << 20;
+    static constexpr size_t kBlock = size_t{2} << 20;
     std::shared_ptr<uint8_t[]> block_;
     std::vector<std::shared_ptr<uint8_t[]>> blocks_;
     size_t size_ = 0;
@@ -185,6 +190,12 @@ struct Note : Object {
     std::optional<std::string> seal;         // recipients of a sealed note, as stored
     std::optional<std::string> pending_seal; // set by nrt_note_set_sealed, stored by the next update
     bool decrypted = false;
+
+    // The last item a look-up by name found in the stored blob, as a read mostly follows a check
+    // for the same name. Only while unparsed: the blob never changes, and parsing forgets it.
+    std::string found_name;
+    const uint8_t* found_value = nullptr;
+    uint32_t found_len = 0;
 
   private:
     void parse_items();

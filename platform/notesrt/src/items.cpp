@@ -30,6 +30,11 @@ bool find_value(Note& n, std::string_view name, const uint8_t*& value, uint32_t&
         len = it->value.len;
         return true;
     }
+    if (n.found_value && n.found_name == name) {
+        value = n.found_value;
+        len = n.found_len;
+        return true;
+    }
     bool found = false;
     walk_items(n.stored.data(), n.stored.len,
                [&](std::string_view item, uint16_t, const uint8_t* v, uint32_t vlen) {
@@ -39,6 +44,11 @@ bool find_value(Note& n, std::string_view name, const uint8_t*& value, uint32_t&
                    found = true;
                    return false;
                });
+    if (found) {
+        n.found_name.assign(name);
+        n.found_value = value;
+        n.found_len = len;
+    }
     return found;
 }
 

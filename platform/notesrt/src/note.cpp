@@ -229,6 +229,7 @@ void Note::parse_items() {
     items_ = std::move(list);
     next_serial = serial;
     stored = Bytes{};
+    found_value = nullptr;
     parsed = true;
 }
 

@@ -473,6 +473,13 @@ uint32_t nrt_translate(uint16_t mode, const char* in, uint32_t in_len, char* out
             for (uint32_t i = 0; i < in_len;) {
                 // Runs of ASCII, nearly everything that crosses here, go in one copy.
                 uint32_t run = i;
+                // Eight bytes at a time while none has its high bit set.
+                while (in_len - run >= 8) {
+                    uint64_t w;
+                    std::memcpy(&w, p + run, 8);
+                    if (w & 0x8080808080808080ull) break;
+                    run += 8;
+                }
                 while (run < in_len && p[run] < 0x80)
                     ++run;
                 if (run > i) {

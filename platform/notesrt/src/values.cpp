@@ -127,6 +127,21 @@ size_t value_text(const uint8_t* v, size_t len, char* buf, size_t cap, size_t* w
             if (value_well_formed(type, d, n)) {
                 uint16_t count = rd16(d);
                 const auto* text = reinterpret_cast<const char*>(d + 2 + 2u * count);
+                const size_t entries = n - 2 - 2u * count; // their bytes, as the check summed them
+                const size_t joined = entries + (count ? count - 1u : 0u);
+                if (buf && joined <= cap) {
+                    // The whole list fits: no cut to watch for, so each entry goes in one copy.
+                    char* to = buf;
+                    for (uint16_t i = 0; i < count; ++i) {
+                        if (i) *to++ = ';';
+                        uint16_t k = rd16(d + 2 + 2 * i);
+                        std::memcpy(to, text, k);
+                        to += k;
+                        text += k;
+                    }
+                    if (written) *written = joined;
+                    return joined;
+                }
                 for (uint16_t i = 0; i < count; ++i) {
                     if (i) out.add(";", 1);
                     uint16_t k = rd16(d + 2 + 2 * i);
