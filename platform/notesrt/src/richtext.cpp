@@ -303,6 +303,7 @@ NRT_STATUS nrt_compose_close(NRT_HANDLE comp, uint32_t, uint32_t, uint32_t, uint
         Composition* c = composition(comp);
         if (!c) return NRT_ERR_INVALID_HANDLE;
         Note* n = rt().handles.get<Note>(c->note);
+        if (!n) return NRT_ERR_INVALID_HANDLE;
         // Links join the note's link table: their indexes move past the entries already there.
         std::vector<uint8_t> table;
         uint16_t first = 0;
