@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <vector>
 
 using namespace libtest;
 
@@ -37,7 +39,9 @@ class AttachmentsTest : public LibraryTest {
     void SetUp() override {
         DbBuilder db("files.nsf", "Files");
         id_ = db.addDocument({Item::text("Form", "Memo"), Item::text("Subject", "Anlagen")});
+        db.addView("All", {{"Subject", "asc"}});
         db.close();
+        DbBuilder("copy.nsf").close();
         data_.makeFolder("in/sub");
         data_.makeFolder("out");
         ASSERT_EQ(BRL(InitNotes)(), BRL_TRUE);
@@ -173,6 +177,65 @@ TEST_F(AttachmentsTest, DeletedAttachmentFreesItsBytesOnlyWithTheUpdate) {
     ASSERT_EQ(BRL(NoteUpdate)(), BRL_TRUE);
     EXPECT_EQ(nrt_object_size(db, object, &size), NRT_ERR_OBJECT_NOT_FOUND);
 }
+
+// Copies to another database: the note of the view's current row, or the first "$FILE" field onto a
+// new note; the copy's id, 0 when the copy failed.
+struct CrossCopy {
+    const char* name;
+    uint32_t (*copy)();
+    std::vector<std::string> carried;
+};
+
+class CrossCopyTest : public AttachmentsTest, public ::testing::WithParamInterface<CrossCopy> {};
+
+TEST_P(CrossCopyTest, CarriesTheBytesOrNothing) {
+    const CrossCopy& c = GetParam();
+    const std::map<std::string, std::string> bytes = {{"big.bin", pattern(200000)}, {"small.txt", "small"}};
+    for (const auto& [name, content] : bytes)
+        ASSERT_EQ(BRL(AttachFile)(write("in/" + name, content).c_str(), 0), BRL_TRUE);
+    storeAndReopen();
+    BRL(AreaSelect)(1);
+    ASSERT_EQ(BRL(DBOpen)("copy.nsf"), BRL_TRUE);
+    const NRT_HANDLE destination = BRL(GetDBHandle)();
+
+    nrt_test_fail("object_copy", NRT_ERR_DISK_FULL, 1);
+    EXPECT_EQ(c.copy(), 0u);
+    EXPECT_EQ(BRL(ErrorNumber)(), NRT_ERR_DISK_FULL);
+    uint32_t size = 0;
+    EXPECT_EQ(nrt_object_size(destination, 1, &size), NRT_ERR_OBJECT_NOT_FOUND) << "no bytes half copied";
+    nrt_test_clear_faults();
+
+    const uint32_t copy = c.copy();
+    ASSERT_NE(copy, 0u);
+    BRL(AreaSelect)(0);
+    ASSERT_EQ(BRL(DBClose)(), BRL_TRUE);
+    ASSERT_EQ(BRL(DBDelete)("files.nsf"), BRL_TRUE);
+    BRL(AreaSelect)(1);
+    ASSERT_EQ(BRL(NoteOpenByID)(copy), BRL_TRUE);
+    for (const std::string& name : c.carried) {
+        const std::string out = data_.file("out/" + name);
+        ASSERT_EQ(BRL(DetachFile)(name.c_str(), out.c_str()), BRL_TRUE);
+        EXPECT_TRUE(readFile(out) == bytes.at(name)) << name << " came out other than it went in";
+    }
+}
+
+uint32_t copyNoteOfTheView() {
+    BRL(AreaSelect)(0);
+    if (BRL(ViewOpen)("All") != BRL_TRUE || BRL(ViewReadEntries)("") != BRL_TRUE) return 0;
+    return BRL(NoteCopy2)(0, 1);
+}
+
+uint32_t copyFileFieldOntoANewNote() {
+    BRL(AreaSelect)(1);
+    if (BRL(NoteCreate)("Copy") != BRL_TRUE || BRL(FieldCopy)("$FILE", 0, 1) != BRL_TRUE) return 0;
+    return BRL(NoteUpdate2)();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, CrossCopyTest,
+    ::testing::Values(CrossCopy{"NoteCopy2", copyNoteOfTheView, {"big.bin", "small.txt"}},
+                      CrossCopy{"FieldCopy", copyFileFieldOntoANewNote, {"big.bin"}}),
+    [](const ::testing::TestParamInfo<CrossCopy>& param) { return std::string(param.param.name); });
 
 struct AttachmentFault {
     const char* name;

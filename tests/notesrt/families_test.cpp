@@ -2,6 +2,10 @@
 // rich text and formulas, with their refusals.
 #include "support.h"
 
+#include <sqlite3.h>
+
+#include <map>
+
 using namespace nrt_test;
 
 namespace {
@@ -227,6 +231,187 @@ TEST_F(FamiliesTest, OnlyCompiledFormulasCompute) {
     nrt_compute_stop(computation);
     EXPECT_EQ(nrt_compute_evaluate(computation, 0, &result, nullptr, nullptr, nullptr, nullptr),
               NRT_ERR_INVALID_HANDLE);
+}
+
+// Attachments: stored name -> bytes, or their digest, which keeps failure messages short.
+using Files = std::map<std::string, std::string>;
+
+std::string digest(const std::string& bytes) {
+    return std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+}
+
+Files digests(const Files& files) {
+    Files out;
+    for (const auto& [name, bytes] : files)
+        out[name] = digest(bytes);
+    return out;
+}
+
+Files extract_all(NRT_HANDLE note, const std::string& scratch) {
+    Files out;
+    NRT_HANDLE item = 0;
+    NRT_HANDLE block = 0;
+    uint16_t type = 0;
+    uint32_t len = 0;
+    NRT_STATUS s = nrt_item_info(note, NRT_ITEM_FILE, 5, &item, &type, &block, &len);
+    while (s == NRT_OK) {
+        const auto* v = static_cast<const uint8_t*>(nrt_mem_lock(block));
+        std::string name(reinterpret_cast<const char*>(v) + NRT_FILE_AT_NAME,
+                         get16(v + NRT_FILE_AT_NAME_LENGTH));
+        nrt_mem_unlock(block);
+        NRT_STATUS x = nrt_attachment_extract(note, item, scratch.c_str(), nullptr);
+        out[name] = x == NRT_OK ? digest(read_file(scratch)) : "extract failed: " + status_text(x);
+        NRT_HANDLE next = 0;
+        s = nrt_item_info_next(note, item, NRT_ITEM_FILE, 5, &next, &type, &block, &len);
+        item = next;
+    }
+    EXPECT_EQ(s, NRT_ERR_ITEM_NOT_FOUND);
+    return out;
+}
+
+Files stored_files(NRT_HANDLE db, NRT_NOTEID id, const std::string& scratch) {
+    NRT_HANDLE note = 0;
+    EXPECT_EQ(nrt_note_open(db, id, 0, &note), NRT_OK);
+    Files out = extract_all(note, scratch);
+    nrt_note_close(note);
+    return out;
+}
+
+NRT_NOTEID store_with_files(NRT_HANDLE db, const Files& files) {
+    NRT_HANDLE note = 0;
+    EXPECT_EQ(nrt_note_create(db, &note), NRT_OK);
+    for (const auto& [name, bytes] : files)
+        EXPECT_EQ(nrt_attach_data(note, NRT_OBJECT_FILE, name.c_str(), bytes.data(),
+                                  static_cast<uint32_t>(bytes.size())),
+                  NRT_OK);
+    EXPECT_EQ(nrt_note_update(note, 0), NRT_OK);
+    NRT_NOTEID id = 0;
+    EXPECT_EQ(nrt_note_header_get(note, NRT_HEADER_NOTEID, &id), NRT_OK);
+    nrt_note_close(note);
+    return id;
+}
+
+// Rows of a table of the database file, read beside the runtime; -1 when there is no such table.
+int64_t rows_in(const std::string& file, const char* table) {
+    sqlite3* db = nullptr;
+    int64_t n = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        std::string sql = std::string("SELECT count(*) FROM ") + table;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+// Copies the note, or its first attachment item onto a new note, from one database into another;
+// the stored copy's id into *out.
+using CopyFn = std::function<NRT_STATUS(NRT_HANDLE src, NRT_NOTEID id, NRT_HANDLE dst, NRT_NOTEID* out)>;
+
+NRT_STATUS copy_note(NRT_HANDLE src, NRT_NOTEID id, NRT_HANDLE dst, NRT_NOTEID* out) {
+    return nrt_note_copy(src, nullptr, nullptr, id, dst, nullptr, nullptr, out, 0);
+}
+
+// The destination note stays open until after `between`, so it is only stored at the end.
+NRT_STATUS copy_item(NRT_HANDLE src, NRT_NOTEID id, NRT_HANDLE dst, NRT_NOTEID* out,
+                     const std::function<void()>& between = {}) {
+    NRT_HANDLE from = 0;
+    NRT_HANDLE to = 0;
+    NRT_HANDLE item = 0;
+    EXPECT_EQ(nrt_note_open(src, id, 0, &from), NRT_OK);
+    EXPECT_EQ(nrt_note_create(dst, &to), NRT_OK);
+    EXPECT_EQ(nrt_item_info(from, NRT_ITEM_FILE, 5, &item, nullptr, nullptr, nullptr), NRT_OK);
+    NRT_STATUS s = nrt_item_copy(to, item);
+    nrt_note_close(from);
+    if (s != NRT_OK) {
+        EXPECT_EQ(nrt_item_info(to, NRT_ITEM_FILE, 5, &item, nullptr, nullptr, nullptr),
+                  NRT_ERR_ITEM_NOT_FOUND)
+            << "a failed copy leaves the note without the item";
+    } else {
+        if (between) between();
+        s = nrt_note_update(to, 0);
+        EXPECT_EQ(nrt_note_header_get(to, NRT_HEADER_NOTEID, out), NRT_OK);
+    }
+    nrt_note_close(to);
+    return s;
+}
+
+TEST_F(FamiliesTest, CopiesToAnotherDatabaseCarryTheAttachmentBytesOrNothing) {
+    std::string big(3 * 45000 + 17, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7 % 251);
+    const Files attached = {{"big.bin", big}, {"small.txt", "a few bytes"}};
+    struct Case {
+        const char* name;
+        CopyFn copy;
+        Files carried;
+    } cases[] = {
+        {"note", copy_note, attached},
+        {"item",
+         [](NRT_HANDLE s, NRT_NOTEID id, NRT_HANDLE d, NRT_NOTEID* out) { return copy_item(s, id, d, out); },
+         {{"big.bin", big}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string from = std::string("from-") + c.name + ".nsf";
+        const std::string to = std::string("to-") + c.name + ".nsf";
+        NRT_HANDLE src = make_db(from);
+        NRT_HANDLE dst = make_db(to);
+        // The destination's own object takes the id the source's first one has.
+        const Files own = {{"own.txt", "the destination's own"}};
+        NRT_NOTEID own_id = store_with_files(dst, own);
+        NRT_NOTEID id = store_with_files(src, attached);
+        const int64_t notes = rows_in(dir.file(to), "notes");
+
+        nrt_test_fail("object_copy", NRT_ERR_DISK_FULL, 1);
+        NRT_NOTEID copy = 0;
+        EXPECT_EQ(c.copy(src, id, dst, &copy), NRT_ERR_DISK_FULL);
+        EXPECT_EQ(rows_in(dir.file(to), "nrt_objects"), 1);
+        EXPECT_EQ(rows_in(dir.file(to), "notes"), notes);
+        nrt_test_clear_faults();
+
+        ASSERT_EQ(c.copy(src, id, dst, &copy), NRT_OK);
+        ASSERT_EQ(nrt_db_close(src), NRT_OK);
+        ASSERT_EQ(nrt_db_delete(from.c_str()), NRT_OK);
+        EXPECT_EQ(stored_files(dst, copy, dir.file("out")), digests(c.carried));
+        EXPECT_EQ(stored_files(dst, own_id, dir.file("out")), digests(own));
+    }
+}
+
+// A note copied within its file replaces itself (same universal id), so only items share bytes there.
+TEST_F(FamiliesTest, ItemCopiesInOneDatabaseFileShareBytesTheOriginalNoLongerFrees) {
+    const Files attached = {{"keep.bin", std::string(70000, 'k')}};
+    struct Case {
+        const char* name;
+        bool second_handle;
+    } cases[] = {{"same handle", false}, {"second handle", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = std::string("same-") + (c.second_handle ? "2" : "1") + ".nsf";
+        NRT_HANDLE db = make_db(file);
+        NRT_HANDLE dst = db;
+        if (c.second_handle) {
+            ASSERT_EQ(nrt_db_open(file.c_str(), &dst), NRT_OK);
+        }
+        NRT_NOTEID id = store_with_files(db, attached);
+        // While the copy is still unsaved, the original drops its attachment and is stored.
+        auto drop_original = [&] {
+            NRT_HANDLE note = 0;
+            NRT_HANDLE item = 0;
+            ASSERT_EQ(nrt_note_open(db, id, 0, &note), NRT_OK);
+            ASSERT_EQ(nrt_item_info(note, NRT_ITEM_FILE, 5, &item, nullptr, nullptr, nullptr), NRT_OK);
+            EXPECT_EQ(nrt_attachment_delete(note, item), NRT_OK);
+            EXPECT_EQ(nrt_note_update(note, 0), NRT_OK);
+            nrt_note_close(note);
+        };
+        NRT_NOTEID copy = 0;
+        ASSERT_EQ(copy_item(db, id, dst, &copy, drop_original), NRT_OK);
+        EXPECT_EQ(stored_files(dst, copy, dir.file("out")), digests(attached));
+        EXPECT_EQ(rows_in(dir.file(file), "nrt_objects"), 1) << "the copy names the original's bytes";
+    }
 }
 
 TEST_F(FamiliesTest, NewStatusesHaveTexts) {

@@ -46,24 +46,27 @@ NRT_STATUS exec_sql(Database& d, const char* sql) {
     return rc == SQLITE_OK ? NRT_STATUS{NRT_OK} : sqlite_status(rc);
 }
 
-// Inserts a new object; its id into *id.
+// Inserts a new object inside the caller's transaction; its id into *id.
+NRT_STATUS insert_object_row(Database& d, uint16_t object_class, const void* data, uint32_t size,
+                             uint32_t* id) {
+    if (NRT_STATUS s = exec_sql(d, kCreateObjects)) return s;
+    Statement st(d.db, "INSERT INTO nrt_objects(class, data) VALUES(?1, ?2)");
+    if (!st.ok()) return NRT_ERR_IO;
+    sqlite3_bind_int(st.get(), 1, object_class);
+    if (data)
+        sqlite3_bind_blob64(st.get(), 2, data, size, SQLITE_STATIC);
+    else
+        sqlite3_bind_zeroblob64(st.get(), 2, size);
+    int rc = sqlite3_step(st.get());
+    if (rc != SQLITE_DONE) return sqlite_status(rc);
+    int64_t row = sqlite3_last_insert_rowid(d.db);
+    if (row <= 0 || row > 0xFFFFFFFFll) return NRT_ERR_VALUE_TOO_LARGE;
+    *id = static_cast<uint32_t>(row);
+    return NRT_OK;
+}
+
 NRT_STATUS insert_object(Database& d, uint16_t object_class, const void* data, uint32_t size, uint32_t* id) {
-    return transaction(d, [&]() -> NRT_STATUS {
-        if (NRT_STATUS s = exec_sql(d, kCreateObjects)) return s;
-        Statement st(d.db, "INSERT INTO nrt_objects(class, data) VALUES(?1, ?2)");
-        if (!st.ok()) return NRT_ERR_IO;
-        sqlite3_bind_int(st.get(), 1, object_class);
-        if (data)
-            sqlite3_bind_blob64(st.get(), 2, data, size, SQLITE_STATIC);
-        else
-            sqlite3_bind_zeroblob64(st.get(), 2, size);
-        int rc = sqlite3_step(st.get());
-        if (rc != SQLITE_DONE) return sqlite_status(rc);
-        int64_t row = sqlite3_last_insert_rowid(d.db);
-        if (row <= 0 || row > 0xFFFFFFFFll) return NRT_ERR_VALUE_TOO_LARGE;
-        *id = static_cast<uint32_t>(row);
-        return NRT_OK;
-    });
+    return transaction(d, [&]() -> NRT_STATUS { return insert_object_row(d, object_class, data, size, id); });
 }
 
 // Opens the object's bytes; NRT_ERR_OBJECT_NOT_FOUND for an unknown id (or a file without objects).
@@ -112,11 +115,13 @@ bool items_refer_to(const uint8_t* blob, size_t len, uint32_t id) {
     return found;
 }
 
-// True when a stored note or an open note of the database other than `except` still names the object.
-bool object_in_use(Database& d, NRT_HANDLE db_handle, uint32_t id, NRT_HANDLE except) {
+// True when a stored note or an open note of the database file other than `except` still names the
+// object. Open notes of every handle on the file count: an item copied between them names the same bytes.
+bool object_in_use(Database& d, uint32_t id, NRT_HANDLE except) {
     for (NRT_HANDLE h : rt().handles.live()) {
         Note* n = h == except ? nullptr : note_at(h);
-        if (!n || n->db != db_handle) continue;
+        Database* nd = n ? database_of(n->db) : nullptr;
+        if (!nd || !same_file(*nd, d)) continue;
         for (const Item& it : n->items())
             if (object_id_of(it.value.data(), it.value.len) == id) return true;
     }
@@ -193,6 +198,48 @@ NRT_HANDLE new_block(const std::vector<uint8_t>& bytes) {
     return rt().handles.add(std::move(m));
 }
 
+bool same_file(const Database& a, const Database& b) {
+    return &a == &b || (a.writes && a.writes == b.writes);
+}
+
+NRT_STATUS carry_object(Database& src, Database& dst, Bytes& value) {
+    uint32_t id = object_id_of(value.data(), value.len);
+    if (!id || same_file(src, dst)) return NRT_OK;
+    Statement st(src.db, "SELECT class, data FROM nrt_objects WHERE id=?1");
+    if (!st.ok()) return NRT_ERR_OBJECT_NOT_FOUND; // a file without objects
+    sqlite3_bind_int64(st.get(), 1, id);
+    int rc = sqlite3_step(st.get());
+    if (rc == SQLITE_DONE) return NRT_ERR_OBJECT_NOT_FOUND;
+    if (rc != SQLITE_ROW) return sqlite_status(rc);
+    auto object_class = static_cast<uint16_t>(sqlite3_column_int(st.get(), 0));
+    const void* data = sqlite3_column_blob(st.get(), 1);
+    auto size = static_cast<uint32_t>(sqlite3_column_bytes(st.get(), 1));
+    uint32_t copy = 0;
+    if (NRT_STATUS s = insert_object_row(dst, object_class, data ? data : "", size, &copy)) return s;
+    // Lets tests fail a copy once bytes went into the destination.
+    if (!rt().faults.empty())
+        if (NRT_STATUS f = take_fault("object_copy")) return f;
+    std::vector<uint8_t> renamed(value.data(), value.data() + value.len);
+    std::memcpy(renamed.data() + NRT_FILE_AT_OBJECT_ID, &copy, sizeof copy);
+    value = Bytes::own(std::move(renamed));
+    return NRT_OK;
+}
+
+NRT_STATUS carry_object_alone(Database& src, Database& dst, std::vector<uint8_t>& value, uint32_t* carried) {
+    *carried = 0;
+    // Only a value naming an object costs a write.
+    if (!object_id_of(value.data(), value.size()) || same_file(src, dst)) return NRT_OK;
+    Bytes v = Bytes::own(std::move(value));
+    NRT_STATUS s = transaction(dst, [&] { return carry_object(src, dst, v); });
+    value.assign(v.data(), v.data() + v.len);
+    if (s == NRT_OK) *carried = object_id_of(v.data(), v.len);
+    return s;
+}
+
+void drop_carried_object(Database& d, uint32_t id) {
+    if (id) delete_object(d, id);
+}
+
 Item* item_of_note(NRT_HANDLE note, NRT_HANDLE item) {
     ItemRef* r = rt().handles.get<ItemRef>(item);
     Note* n = note_at(note);
@@ -214,7 +261,7 @@ void objects_note_updated(NRT_HANDLE note) {
         }
         Database* d = database_of(n->db);
         // Another note (a copy in the same database, say) may still name the same bytes.
-        if (d && !object_in_use(*d, n->db, p.object, 0)) delete_object(*d, p.object);
+        if (d && !object_in_use(*d, p.object, 0)) delete_object(*d, p.object);
     }
     g_pending = std::move(keep);
 }

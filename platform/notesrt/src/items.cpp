@@ -1,5 +1,5 @@
 // Items of an open note: look-ups, handles, typed reads and writes.
-#include "internal.h"
+#include "families.h"
 
 #include <algorithm>
 
@@ -284,7 +284,14 @@ NRT_STATUS nrt_item_copy(NRT_HANDLE dst_note, NRT_HANDLE src_item) {
         std::string name = it->name;
         uint16_t flags = it->flags;
         std::vector<uint8_t> value(it->value.data(), it->value.data() + it->value.len);
-        return replace_items(*dst, name, flags, std::move(value));
+        Database* from = rt().handles.get<Database>(src->db);
+        Database* to = rt().handles.get<Database>(dst->db);
+        if (!from || !to) return NRT_ERR_INVALID_HANDLE;
+        uint32_t carried = 0;
+        if (NRT_STATUS s = carry_object_alone(*from, *to, value, &carried)) return s;
+        NRT_STATUS s = replace_items(*dst, name, flags, std::move(value));
+        if (s != NRT_OK) drop_carried_object(*to, carried);
+        return s;
     });
 }
 

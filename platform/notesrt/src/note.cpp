@@ -450,9 +450,12 @@ NRT_STATUS nrt_note_copy(NRT_HANDLE src_db, const NRT_TIMEDATE* src_db_id,
             n->orig.file[0] = random32();
             n->orig.file[1] = random32();
         }
-        Row r = row_of(*n);
         NRT_NOTEID id = 0;
+        Row r;
         NRT_STATUS st = transaction(*t, [&]() -> NRT_STATUS {
+            for (Item& it : n->items())
+                if (NRT_STATUS e = carry_object(*s, *t, it.value)) return e;
+            r = row_of(*n);
             if (same_replica) {
                 sqlite3_stmt* q = t->stmt(kNoteByUnid);
                 sqlite3_bind_blob(q, 1, r.unid, 16, nullptr);

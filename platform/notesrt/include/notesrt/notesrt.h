@@ -328,7 +328,9 @@ NRT_API NRT_STATUS nrt_note_header_set(NRT_HANDLE note, uint16_t member, const v
 NRT_API NRT_STATUS nrt_note_originator_by_id(NRT_HANDLE db, NRT_NOTEID id, NRT_ORIGINATOR* out,
                                              NRT_TIMEDATE* modified, uint16_t* note_class);
 /* Copies a stored note with its items into another database. Same replica id:
- * the universal id is kept (a note with it is replaced); else a new one. */
+ * the universal id is kept (a note with it is replaced); else a new one.
+ * Objects its items name go along into another database file under new ids,
+ * in the same write as the note. */
 NRT_API NRT_STATUS nrt_note_copy(NRT_HANDLE src_db, const NRT_TIMEDATE* src_db_id,
                                  const NRT_REPLICA_INFO* src_replica, NRT_NOTEID src_id, NRT_HANDLE dst_db,
                                  const NRT_TIMEDATE* dst_db_id, const NRT_REPLICA_INFO* dst_replica,
@@ -364,7 +366,9 @@ NRT_API NRT_STATUS nrt_item_append(NRT_HANDLE note, uint16_t flags, const char* 
 /* Deletes the first item of that name; NRT_ERR_ITEM_NOT_FOUND when none. */
 NRT_API NRT_STATUS nrt_item_delete(NRT_HANDLE note, const char* name, uint16_t name_len);
 NRT_API NRT_STATUS nrt_item_delete_by_block(NRT_HANDLE note, NRT_HANDLE item);
-/* Copies an item of another open note, replacing the items of that name. */
+/* Copies an item of another open note, replacing the items of that name. An
+ * object it names in another database file is copied into the note's database
+ * at once (as nrt_attach_file stores bytes) and the copy names it. */
 NRT_API NRT_STATUS nrt_item_copy(NRT_HANDLE dst_note, NRT_HANDLE src_item);
 
 /* Reads an item as text: text as its bytes, a text list as its entries
@@ -637,8 +641,9 @@ NRT_API NRT_STATUS nrt_note_set_sealed(NRT_HANDLE note, const char* recipients);
  * e.g. "db_open", "collection_read") fail with `status` before doing
  * anything (0: NRT_ERR_INJECTED_DEFAULT). Operations with no status result
  * answer their failure value. "note_update_commit" fails an update after
- * its note was written, just before the commit. A count of 0 removes the
- * fault. */
+ * its note was written, just before the commit. "object_copy" fails a copy
+ * to another database after an object's bytes went into it. A count of 0
+ * removes the fault. */
 NRT_API void nrt_test_fail(const char* operation, NRT_STATUS status, uint32_t count);
 NRT_API void nrt_test_clear_faults(void);
 /* Freezes the clock used for nrt_current_timedate and note times; NULL thaws. */
