@@ -10,6 +10,7 @@
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
 #include "model/OneTo.h"
+#include "model/StepArena.h"
 #include "model/Workflow.h"
 
 #include <QCoreApplication>
@@ -62,8 +63,9 @@ long ResidentKilobytes() {
 }
 
 // Bytes the heap hands out: the memory a workflow holds, without what the allocator keeps aside.
+// The step graphs' arenas count whole, as they are mapped.
 long HeapBytes() {
-    return static_cast<long>(mallinfo2().uordblks);
+    return static_cast<long>(mallinfo2().uordblks + StepArena::MappedBytes());
 }
 
 // What the import reads of the open view, and nothing more.

@@ -4,11 +4,25 @@
 #include "model/BinaryWriter.h"
 #include "model/ModelError.h"
 #include "model/OneTo.h"
+#include "model/StepArena.h"
 #include "model/queue.h"
 
 #include <QHash>
 #include <algorithm>
 #include <utility>
+
+std::pmr::memory_resource* ADJList::ArenaRef::resource() const {
+    return arena_ ? static_cast<std::pmr::memory_resource*>(arena_.get()) : std::pmr::get_default_resource();
+}
+
+ADJList::StepBlock::StepBlock(std::shared_ptr<StepArena> owner)
+    : arena(std::move(owner)),
+      steps(arena ? static_cast<std::pmr::memory_resource*>(arena.get()) : std::pmr::get_default_resource()) {
+}
+
+ADJList::ADJList(std::shared_ptr<StepArena> arena)
+    : arena_(std::move(arena)), trace_("ADJList"), mapVertices_(arena_.resource()),
+      vertices_(arena_.resource()) {}
 
 int16_t ADJList::InsertVertex(std::shared_ptr<WSTask> v) {
     int16_t number = mapVertices_.AddTask(std::move(v));
@@ -107,7 +121,7 @@ void ADJList::Reserve(int16_t vertices) {
     mapVertices_.Reserve(vertices);
     vertices_.reserve(static_cast<size_t>(vertices));
     if (!block_ || block_->steps.empty()) {
-        block_ = std::make_shared<StepBlock>();
+        block_ = std::make_shared<StepBlock>(arena_.get());
         block_->steps.reserve(static_cast<size_t>(vertices));
     }
 }
@@ -202,7 +216,8 @@ void ADJList::Load(BinaryReader& in) {
     for (int balance : std::as_const(edges))
         if (balance != 0) throw ModelError(QStringLiteral("Predecessor and successor lists disagree"));
 
-    std::vector<ADJVertex> records;
+    // Same memory as the graph, so the records move over as one block.
+    std::pmr::vector<ADJVertex> records(vertices_.get_allocator());
     records.reserve(vertices.size());
     for (auto& vertex : vertices)
         records.push_back(std::move(*vertex)); // a move, so no new records in the trace

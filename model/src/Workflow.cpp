@@ -9,6 +9,7 @@
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
 #include "model/OneTo.h"
+#include "model/StepArena.h"
 #include "model/StringHelpers.h"
 #include "model/WSTask.h"
 
@@ -414,7 +415,8 @@ Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const Fields& fields)
 
     // Room for every step, so the graph is built in place; steps only references make come on their
     // own.
-    auto graph = std::make_shared<ADJList>();
+    if (!buffers_.stepArena) buffers_.stepArena = std::make_shared<StepArena>();
+    auto graph = std::make_shared<ADJList>(buffers_.stepArena);
     graph->Reserve(static_cast<int16_t>(n));
     buffers_.agentsSeen.clear();
     buffers_.tasksSeen.clear();

@@ -2,6 +2,7 @@
 #include "model/BinaryReader.h"
 #include "model/BinaryWriter.h"
 #include "model/ModelError.h"
+#include "model/StepArena.h"
 
 #include "TestSupport.h"
 
@@ -302,4 +303,43 @@ TEST(ADJList, StepsMadeByTheGraphAreItsStoredStepsAndOutliveItWhileHeld) {
     EXPECT_EQ(kept->WorkStep, 2);
     kept.reset();
     EXPECT_TRUE(trace.Finish().contains("WSTask, I: 3, T: 3"));
+}
+
+// The arena goes with the last graph, copy or step that uses it; the sanitizers catch a use after.
+TEST(ADJList, AGraphOnAnArenaKeepsItAliveAndCopiesTakeOrdinaryMemory) {
+    auto arena = std::make_shared<StepArena>();
+    std::weak_ptr<StepArena> watch = arena;
+    auto graph = std::make_unique<ADJList>(std::move(arena));
+    ADJList plain;
+    for (ADJList* g : {graph.get(), &plain}) {
+        g->Reserve(40);
+        for (int16_t k = 1; k <= 41; ++k) { // the last lies beyond the room reserved
+            std::shared_ptr<WSTask> step = g->NewStep();
+            step->AgentNumber = 1;
+            step->Number = k;
+            g->InsertVertex(step);
+            if (k > 1) g->InsertEdge(static_cast<int16_t>(k - 1), k);
+        }
+        g->Compact();
+        g->AssignWorkSteps();
+    }
+    const QByteArray bytes = Saved(plain);
+    EXPECT_EQ(Saved(*graph), bytes);
+    {
+        ADJList copy(*graph);
+        ADJList moved(std::move(*graph));
+        std::shared_ptr<WSTask> kept = moved.GetVertex(40);
+        ADJList assigned;
+        assigned = moved;
+        graph.reset();
+        LoadFrom(moved, bytes);
+        EXPECT_EQ(Saved(moved), bytes);
+        moved = ADJList();
+        EXPECT_EQ(Saved(copy), bytes);
+        EXPECT_EQ(Saved(assigned), bytes);
+        EXPECT_EQ(copy.GetVertex(41)->WorkStep, 41);
+        EXPECT_EQ(kept->WorkStep, 40);
+        EXPECT_FALSE(watch.expired());
+    }
+    EXPECT_TRUE(watch.expired());
 }

@@ -11,10 +11,12 @@
 #include <QVector>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 class BinaryReader;
 class BinaryWriter;
+class StepArena;
 
 /// The step graph of one document. Vertices are numbered 1..NumOfTasks in order of insertion and
 /// identified to the outside by their step id; every query hands out the stored `WSTask` objects
@@ -22,6 +24,9 @@ class BinaryWriter;
 class ADJList {
   public:
     ADJList() : trace_("ADJList") {}
+    /// A graph whose steps, vertices and mapping take their memory from the arena, which the
+    /// graph (and every step it hands out) keeps alive. A copy's own lists take ordinary memory.
+    explicit ADJList(std::shared_ptr<StepArena> arena);
 
     /// Writes the step count, the steps, the vertex count and the vertices.
     void Save(BinaryWriter& out) const;
@@ -82,16 +87,37 @@ class ADJList {
     const ADJVertex& Vertex(int16_t number) const { return vertices_[static_cast<size_t>(number - 1)]; }
 
   private:
+    // The arena a graph's containers use, held for as long as they may. Follows the containers'
+    // own rule: a copy starts on ordinary memory, a move keeps the memory it moves, an assignment
+    // keeps the target's.
+    class ArenaRef {
+      public:
+        ArenaRef() = default;
+        explicit ArenaRef(std::shared_ptr<StepArena> arena) : arena_(std::move(arena)) {}
+        ArenaRef(const ArenaRef&) {}
+        ArenaRef(ArenaRef&& other) noexcept : arena_(other.arena_) {}
+        ArenaRef& operator=(const ArenaRef&) { return *this; }
+        ArenaRef& operator=(ArenaRef&&) noexcept { return *this; }
+        ~ArenaRef() = default;
+        const std::shared_ptr<StepArena>& get() const { return arena_; }
+        std::pmr::memory_resource* resource() const;
+
+      private:
+        std::shared_ptr<StepArena> arena_;
+    };
     struct StepBlock {
-        std::vector<WSTask> steps;
+        explicit StepBlock(std::shared_ptr<StepArena> owner);
+        std::shared_ptr<StepArena> arena; ///< outlives the steps, which handed-out pointers share
+        std::pmr::vector<WSTask> steps;
     };
     const ADJVertex* vertexOf(const QString& id) const;
     QList<std::shared_ptr<WSTask>> stepsOf(const VertexList& numbers) const;
 
+    ArenaRef arena_; ///< first, so it goes last
     TraceToken trace_;
     VertexMapping mapVertices_;
     // Steps made by `NewStep`; the mapping shares them. Declared after the mapping, so the steps
     // go when the mapping lets them go, as separately made ones do.
     std::shared_ptr<StepBlock> block_;
-    std::vector<ADJVertex> vertices_; ///< vertex k at index k - 1
+    std::pmr::vector<ADJVertex> vertices_; ///< vertex k at index k - 1
 };

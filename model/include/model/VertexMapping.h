@@ -8,6 +8,7 @@
 #include <QVector>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 class BinaryReader;
@@ -18,6 +19,9 @@ class BinaryWriter;
 class VertexMapping {
   public:
     VertexMapping() : trace_("VertexMapping") {}
+    /// A mapping whose lists take their memory from `memory`, which must outlive them.
+    explicit VertexMapping(std::pmr::memory_resource* memory)
+        : trace_("VertexMapping"), keys_(memory), tasks_(memory) {}
 
     /// Writes the step count and the steps in number order.
     void Save(BinaryWriter& out) const;
@@ -49,8 +53,8 @@ class VertexMapping {
     TraceToken trace_;
     // Step ids as keys (`WSTask::Key`), in number order. Most graphs hold a handful of steps, which a
     // scan finds fastest; larger ones get a hash as well.
-    std::vector<quint64> keys_;
+    std::pmr::vector<quint64> keys_;
     QHash<quint64, int16_t> index_;
-    std::vector<std::shared_ptr<WSTask>> tasks_;
+    std::pmr::vector<std::shared_ptr<WSTask>> tasks_;
     bool newFlag_ = false;
 };

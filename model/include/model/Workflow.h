@@ -28,6 +28,7 @@ class ApplicationInfo;
 class BinaryReader;
 class MainWindow;
 class NotesAccess;
+class StepArena;
 class WSTask;
 
 /// What an import uses of the program; the workflow owns none of it. Without the access library
@@ -328,6 +329,8 @@ class Workflow {
         std::vector<NameSeen> agentsSeen;
         std::vector<NameSeen> tasksSeen;
         std::vector<QString> types;
+        // The import's graphs share it; each keeps it alive, so releasing the buffers frees nothing.
+        std::shared_ptr<StepArena> stepArena;
     };
     struct Built {
         std::shared_ptr<ADJList> graph;
