@@ -102,17 +102,33 @@ bool writeHeader(TempFile& f, uint16_t type, uint16_t flags, std::string_view na
            f.write16(static_cast<uint16_t>(valueLength)) && f.write(name.data(), name.size());
 }
 
-// Writes one item of the field, its links rewritten.
-NRT_STATUS writeFieldItem(TempFile& f, NRT_HANDLE item) {
-    std::string name(0xFFFF, '\0');
-    uint16_t nameLength = 0;
+// One item's name, flags, type and value block as the runtime reports them.
+struct QueriedItem {
+    std::string name;
     uint16_t flags = 0;
     uint16_t type = 0;
     NRT_HANDLE block = 0;
     uint32_t length = 0;
-    NRT_STATUS status =
-        nrt_item_query(item, name.data(), 0xFFFF, &nameLength, &flags, &type, &block, &length);
+};
+
+NRT_STATUS queryItem(NRT_HANDLE item, QueriedItem& q) {
+    q.name.assign(0xFFFF, '\0');
+    uint16_t nameLength = 0;
+    const NRT_STATUS status =
+        nrt_item_query(item, q.name.data(), 0xFFFF, &nameLength, &q.flags, &q.type, &q.block, &q.length);
+    q.name.resize(status == NRT_OK ? nameLength : 0);
+    return status;
+}
+
+// Writes one item of the field, its links rewritten.
+NRT_STATUS writeFieldItem(TempFile& f, NRT_HANDLE item) {
+    QueriedItem q;
+    NRT_STATUS status = queryItem(item, q);
     if (status != NRT_OK) return status;
+    const uint16_t flags = q.flags;
+    const uint16_t type = q.type;
+    const NRT_HANDLE block = q.block;
+    const uint32_t length = q.length;
     Locked value(block);
     if (value.get() == nullptr || length < 2) return NRT_ERR_INVALID_HANDLE;
     const uint8_t* data = value.get() + 2;
@@ -122,7 +138,7 @@ NRT_STATUS writeFieldItem(TempFile& f, NRT_HANDLE item) {
         status = nrt_richtext_enumerate(data, dataLength, trampoline, &g_run);
         if (status != NRT_OK) return status;
     }
-    const std::string_view itemName(name.data(), nameLength);
+    const std::string_view itemName(q.name);
     if (g_run.links == 0) {
         if (!writeHeader(f, type, flags, itemName, dataLength) || !f.write(data, dataLength))
             return NRT_ERR_IO;
@@ -143,19 +159,17 @@ NRT_STATUS writeFieldItem(TempFile& f, NRT_HANDLE item) {
 
 // Writes a "$FILE" item and its object's bytes.
 NRT_STATUS writeAttachment(TempFile& f, NRT_HANDLE db, NRT_HANDLE item, const FileRecord& file) {
-    std::string name(0xFFFF, '\0');
-    uint16_t nameLength = 0;
-    uint16_t flags = 0;
-    uint16_t type = 0;
-    NRT_HANDLE block = 0;
-    uint32_t length = 0;
-    NRT_STATUS status =
-        nrt_item_query(item, name.data(), 0xFFFF, &nameLength, &flags, &type, &block, &length);
+    QueriedItem q;
+    NRT_STATUS status = queryItem(item, q);
     if (status != NRT_OK) return status;
+    const uint16_t flags = q.flags;
+    const uint16_t type = q.type;
+    const NRT_HANDLE block = q.block;
+    const uint32_t length = q.length;
     {
         Locked value(block);
         if (value.get() == nullptr || length < 2) return NRT_ERR_INVALID_HANDLE;
-        if (!writeHeader(f, type, flags, std::string_view(name.data(), nameLength), length - 2) ||
+        if (!writeHeader(f, type, flags, std::string_view(q.name), length - 2) ||
             !f.write(value.get() + 2, length - 2))
             return NRT_ERR_IO;
     }
