@@ -677,6 +677,16 @@ bool text_args(Evaluator& e, const Node& n, std::vector<std::string>& out, Value
     out = v.texts;
     return true;
 }
+// True when any text of the first argument and any of the second satisfy `test`.
+template <class Test> Value any_text_pair(Evaluator& e, const Args& a, Test test) {
+    std::vector<std::string> texts, subs;
+    Value err;
+    if (!text_args(e, *a[0], texts, err) || !text_args(e, *a[1], subs, err)) return err;
+    for (const std::string& t : texts)
+        for (const std::string& s : subs)
+            if (test(t, s)) return truth(true);
+    return truth(false);
+}
 
 size_t utf8_length(const std::string& s) {
     size_t n = 0;
@@ -859,35 +869,20 @@ const Function kFunctions[] = {
          });
      }},
     {"Contains", 2, 2,
-     [](Evaluator& e, const Args& a) -> Value {
-         std::vector<std::string> texts, subs;
-         Value err;
-         if (!text_args(e, *a[0], texts, err) || !text_args(e, *a[1], subs, err)) return err;
-         for (const std::string& t : texts)
-             for (const std::string& s : subs)
-                 if (t.find(s) != std::string::npos) return truth(true);
-         return truth(false);
+     [](Evaluator& e, const Args& a) {
+         return any_text_pair(
+             e, a, [](const std::string& t, const std::string& s) { return t.find(s) != std::string::npos; });
      }},
     {"Begins", 2, 2,
-     [](Evaluator& e, const Args& a) -> Value {
-         std::vector<std::string> texts, subs;
-         Value err;
-         if (!text_args(e, *a[0], texts, err) || !text_args(e, *a[1], subs, err)) return err;
-         for (const std::string& t : texts)
-             for (const std::string& s : subs)
-                 if (t.compare(0, s.size(), s) == 0) return truth(true);
-         return truth(false);
+     [](Evaluator& e, const Args& a) {
+         return any_text_pair(
+             e, a, [](const std::string& t, const std::string& s) { return t.compare(0, s.size(), s) == 0; });
      }},
     {"Ends", 2, 2,
-     [](Evaluator& e, const Args& a) -> Value {
-         std::vector<std::string> texts, subs;
-         Value err;
-         if (!text_args(e, *a[0], texts, err) || !text_args(e, *a[1], subs, err)) return err;
-         for (const std::string& t : texts)
-             for (const std::string& s : subs)
-                 if (t.size() >= s.size() && t.compare(t.size() - s.size(), s.size(), s) == 0)
-                     return truth(true);
-         return truth(false);
+     [](Evaluator& e, const Args& a) {
+         return any_text_pair(e, a, [](const std::string& t, const std::string& s) {
+             return t.size() >= s.size() && t.compare(t.size() - s.size(), s.size(), s) == 0;
+         });
      }},
     {"ReplaceSubstring", 3, 3,
      [](Evaluator& e, const Args& a) -> Value {
