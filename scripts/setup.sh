@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config git
-  qt6-base-dev libicu-dev libsqlite3-dev nlohmann-json3-dev
+  qt6-base-dev qt6-charts-dev libxlsxwriter-dev libicu-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev)
 

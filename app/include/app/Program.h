@@ -4,11 +4,12 @@
 #include "app/MainForm.h"
 #include "app/QtPrompt.h"
 #include "app/StandIns.h"
+#include "dialogs/ProgramDialogs.h"
 
 #include <memory>
 
 /// The whole program around its main window: the real boxes, file dialogs and help, the dialogs and
-/// views (stand-ins until the real ones land), the model's window seam and the library's boxes.
+/// views (stand-ins where the real ones have not landed), the model's window seam and the library's boxes.
 /// The order of its end is the program's: window, library access, settings, trace log last.
 class Program {
   public:
@@ -24,7 +25,7 @@ class Program {
   private:
     QtPrompt prompt_;
     QtFileDialogs files_;
-    StandInDialogs dialogs_;
+    ProgramDialogs dialogs_;
     HelpWindow help_;
     NotesImport import_;
     std::unique_ptr<StandInViewFactory> views_;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/StandIns.h"
+
+/// The program's real dialogs. Each call shows its dialog modally over the parent and blocks until
+/// it is closed; what is not built yet falls back to the plain stand-in.
+class ProgramDialogs : public StandInDialogs {
+  public:
+    using StandInDialogs::StandInDialogs;
+
+    // Opening a database and its view, settings, the single-item picker.
+    QString ChooseDatabase() override;
+    QString ChooseView() override;
+    std::optional<FieldChoice> ChooseFieldsAndKey() override;
+    int16_t ChooseFilter(int16_t current) override;
+    QString ChooseViewTitle(const QStringList& available) override;
+    void EditSettings(std::shared_ptr<DBSetting> settings) override;
+    int SelectOne(int16_t mode, const QStringList& names) override;
+
+    // The pickers and distance dialogs of the views.
+    std::optional<Workflow::ItemList> SelectAgents(const Workflow& workflow) override;
+    std::optional<Workflow::ItemList> SelectTasks(const Workflow& workflow) override;
+    std::optional<Workflow::DocList> SelectDocuments(const Workflow::DocList& available) override;
+    std::optional<int> CircleDistance(int minimum, int current, int maximum) override;
+    std::optional<ClusterDistance> MatrixDistance(ClusterDistance current, ClusterDistance minimum) override;
+};

@@ -1,0 +1,29 @@
+#include "dialogs/ProgramDialogs.h"
+
+QString ProgramDialogs::ChooseDatabase() {
+    return StandInDialogs::ChooseDatabase();
+}
+
+QString ProgramDialogs::ChooseView() {
+    return StandInDialogs::ChooseView();
+}
+
+std::optional<FieldChoice> ProgramDialogs::ChooseFieldsAndKey() {
+    return StandInDialogs::ChooseFieldsAndKey();
+}
+
+int16_t ProgramDialogs::ChooseFilter(int16_t current) {
+    return StandInDialogs::ChooseFilter(current);
+}
+
+QString ProgramDialogs::ChooseViewTitle(const QStringList& available) {
+    return StandInDialogs::ChooseViewTitle(available);
+}
+
+void ProgramDialogs::EditSettings(std::shared_ptr<DBSetting> settings) {
+    StandInDialogs::EditSettings(std::move(settings));
+}
+
+int ProgramDialogs::SelectOne(int16_t mode, const QStringList& names) {
+    return StandInDialogs::SelectOne(mode, names);
+}
