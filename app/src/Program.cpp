@@ -14,6 +14,7 @@ Program::Program() {
     seams.dialogs = &dialogs_;
     seams.help = &help_;
     seams.import = &import_;
+    seams.tools = &tools_;
     seams.about = [this](QWidget& parent) {
         // A window of its own per command: a second About cannot re-enter the first one's wait.
         WelcomeForm about(&parent);
@@ -27,6 +28,7 @@ Program::Program() {
     prompt_.SetParent(window_.get());
     files_.SetParent(window_.get());
     dialogs_.SetParent(window_.get());
+    tools_.SetMainWindow(window_.get());
     help_.SetParent(window_.get());
 }
 

@@ -5,6 +5,7 @@
 #include "app/QtPrompt.h"
 #include "app/StandIns.h"
 #include "dialogs/ProgramDialogs.h"
+#include "dialogs/ProgramToolWindows.h"
 
 #include <memory>
 
@@ -26,6 +27,7 @@ class Program {
     QtPrompt prompt_;
     QtFileDialogs files_;
     ProgramDialogs dialogs_;
+    ProgramToolWindows tools_{prompt_};
     HelpWindow help_;
     NotesImport import_;
     std::unique_ptr<StandInViewFactory> views_;

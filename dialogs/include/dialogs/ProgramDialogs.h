@@ -1,12 +1,22 @@
 #pragma once
 
+#include "app/QtPrompt.h"
 #include "app/StandIns.h"
+
+#include <QPointer>
 
 /// The program's real dialogs. Each call shows its dialog modally over the parent and blocks until
 /// it is closed; what is not built yet falls back to the plain stand-in.
 class ProgramDialogs : public StandInDialogs {
   public:
-    using StandInDialogs::StandInDialogs;
+    explicit ProgramDialogs(QWidget* parent = nullptr) : StandInDialogs(parent), parent_(parent) {}
+
+    /// The window the dialogs centre over.
+    void SetParent(QWidget* parent) {
+        StandInDialogs::SetParent(parent);
+        parent_ = parent;
+        ownPrompt_.SetParent(parent);
+    }
 
     // Opening a database and its view, settings, the single-item picker.
     QString ChooseDatabase() override;
@@ -22,5 +32,13 @@ class ProgramDialogs : public StandInDialogs {
     std::optional<Workflow::ItemList> SelectTasks(const Workflow& workflow) override;
     std::optional<Workflow::DocList> SelectDocuments(const Workflow::DocList& available) override;
     std::optional<int> CircleDistance(int minimum, int current, int maximum) override;
-    std::optional<ClusterDistance> MatrixDistance(ClusterDistance current, ClusterDistance minimum) override;
+    std::optional<ClusterDistance> MatrixDistance(ClusterDistance current) override;
+
+  protected:
+    QWidget* Parent() const { return parent_; }
+    Prompt& Messages() { return ownPrompt_; }
+
+  private:
+    QPointer<QWidget> parent_;
+    QtPrompt ownPrompt_;
 };

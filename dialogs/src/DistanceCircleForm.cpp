@@ -1,0 +1,64 @@
+#include "dialogs/DistanceCircleForm.h"
+
+#include "FormTexts.h"
+#include "ui_DistanceCircleForm.h"
+
+#include "model/StringHelpers.h"
+
+DistanceCircleForm::DistanceCircleForm(QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::DistanceCircleForm>()) {
+    ui_->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    ui_->sliDistance->setRange(0, 99);
+    connect(ui_->cmdOK, &QPushButton::clicked, this, &DistanceCircleForm::accept);
+    connect(ui_->cmdCancel, &QPushButton::clicked, this, &DistanceCircleForm::reject);
+}
+
+DistanceCircleForm::~DistanceCircleForm() = default;
+
+void DistanceCircleForm::Load(Prompt& prompt, const QWidget* center) {
+    formBase_.SetMyForm(this);
+    formBase_.InitForm(1650);
+    formBase_.InitControls(1651, QStringLiteral("lblDistance"), prompt);
+    BindWithCommonButtons(formBase_, *this, prompt);
+    FitAndCenter(formBase_, *this, center);
+}
+
+void DistanceCircleForm::SetMinDist(int16_t value) {
+    min_ = value;
+    ui_->lblMin->setText(QString::number(value));
+    place();
+}
+
+void DistanceCircleForm::SetMaxDist(int16_t value) {
+    max_ = value;
+    ui_->lblMax->setText(QString::number(value));
+    place();
+}
+
+void DistanceCircleForm::SetDefaultDist(int16_t value) {
+    default_ = value;
+    distance_ = value;
+    place();
+}
+
+void DistanceCircleForm::place() {
+    if (min_ < 0 || min_ >= max_) return;
+    scale_ = DistanceScale::Over(min_, max_ - min_, 99);
+    if (default_ < min_ || default_ > max_) default_ = RoundToInt16((double(min_) + max_) / 2).value_or(min_);
+    distance_ = default_;
+    ui_->sliDistance->setMaximum(scale_.highest);
+    ui_->sliDistance->setValue(scale_.PositionOf(default_));
+    placed_ = true;
+}
+
+void DistanceCircleForm::accept() {
+    // Without valid bounds the slider stands for nothing: the distance stays as it was.
+    distance_ = placed_ ? static_cast<int16_t>(scale_.DistanceAt(ui_->sliDistance->value())) : default_;
+    QDialog::accept();
+}
+
+void DistanceCircleForm::reject() {
+    distance_ = default_;
+    QDialog::reject();
+}
