@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 /// A view that records every call as one line ("key down 17/2", "mark 3,5", ...).
@@ -105,3 +106,19 @@ inline void SavePicture(QWidget& widget, const QString& name) {
     widget.grab().save(QStringLiteral(PICTURE_DIR "/") + name + QLatin1Char('-') +
                        QLatin1String(LanguageScope::Suffix()) + QStringLiteral(".png"));
 }
+
+/// An owner that records the windows' calls and, like the workbook, may unload the window from
+/// within its close.
+class FakeOwner : public ToolWindowOwner {
+  public:
+    QStringList Calls;
+    std::function<void()> OnCall;
+    void UnloadSelectDocuments(SelectDocumentsForm&) override { note(QStringLiteral("unload documents")); }
+    void UnloadFrmList() override { note(QStringLiteral("unload list")); }
+
+  private:
+    void note(const QString& call) {
+        Calls << call;
+        if (OnCall) OnCall();
+    }
+};
