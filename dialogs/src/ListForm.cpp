@@ -16,8 +16,12 @@ ListForm::ListForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
     list_ = new ClickList(this);
     list_->setObjectName(QStringLiteral("livDocuments"));
     list_->setColumnCount(2);
-    list_->setColumnWidth(0, 2500 / 15);
-    list_->header()->setSectionsClickable(false);
+    // The name takes the room the count leaves; the count is always seen whole.
+    QHeaderView& header = *list_->header();
+    header.setSectionsClickable(false);
+    header.setStretchLastSection(false);
+    header.setSectionResizeMode(0, QHeaderView::Stretch);
+    header.setSectionResizeMode(1, QHeaderView::ResizeToContents);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_);
     resize(4260 / 15, 2715 / 15);
