@@ -1,5 +1,7 @@
 #include "dialogs/ProgramDialogs.h"
 
+#include "dialogs/ViewTitleDialog.h"
+
 QString ProgramDialogs::ChooseDatabase() {
     return StandInDialogs::ChooseDatabase();
 }
@@ -17,7 +19,15 @@ int16_t ProgramDialogs::ChooseFilter(int16_t current) {
 }
 
 QString ProgramDialogs::ChooseViewTitle(const QStringList& available) {
-    return StandInDialogs::ChooseViewTitle(available);
+    try {
+        ViewTitleDialog dialog(Parent(), Messages());
+        dialog.Load();
+        dialog.SetAvailableViews(available);
+        dialog.exec();
+        return dialog.SelectedView();
+    } catch (const FormLoadAborted&) {
+        return QString();
+    }
 }
 
 void ProgramDialogs::EditSettings(std::shared_ptr<DBSetting> settings) {
