@@ -1,9 +1,19 @@
 #include "dialogs/ProgramDialogs.h"
 
+#include "dialogs/DatabaseDialog.h"
 #include "dialogs/ViewTitleDialog.h"
 
+#include "model/NotesAccess.h"
+
 QString ProgramDialogs::ChooseDatabase() {
-    return StandInDialogs::ChooseDatabase();
+    try {
+        DatabaseDialog dialog(Parent(), Messages(), Files(), TheNotesAccess.get());
+        dialog.Load();
+        dialog.exec();
+        return dialog.DBName();
+    } catch (const FormLoadAborted&) {
+        return QString();
+    }
 }
 
 QString ProgramDialogs::ChooseView() {

@@ -9,7 +9,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 namespace {
@@ -58,4 +61,18 @@ QString DataDirectory() {
 
 void StopRuntime() {
     TheNotesAccess.reset();
+}
+
+void Click(QWidget& dialog, const char* name) {
+    QTest::mouseClick(&Child<QPushButton>(dialog, name), Qt::LeftButton);
+}
+
+void ClickRow(QListWidget& list, int row) {
+    list.scrollToItem(list.item(row));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
+}
+
+void DoubleClickRow(QListWidget& list, int row) {
+    ClickRow(list, row);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
 }

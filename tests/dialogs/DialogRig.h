@@ -3,7 +3,16 @@
 // What the dialog tests share: the program's language, pictures, and a runtime on a fixture data
 // directory built once per test program.
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 /// Language offsets the dialogs are shown in: German texts at 0, English at 10000.
 inline constexpr int kLanguages[] = {0, 10000};
@@ -22,3 +31,16 @@ bool StartRuntime(const QString& description, QString& error);
 QString DataDirectory();
 /// Ends the runtime (every database, view and note of the library closes with it).
 void StopRuntime();
+
+/// The child of `parent` named `name`; throws when there is none, so a renamed control fails loudly.
+template <typename T> T& Child(QWidget& parent, const char* name) {
+    T* child = parent.findChild<T*>(QLatin1String(name));
+    if (!child) throw std::logic_error(std::string("no control named ") + name);
+    return *child;
+}
+/// Clicks the button named `name` with the mouse.
+void Click(QWidget& dialog, const char* name);
+/// Clicks and double-clicks rows of list widgets as the person does.
+class QListWidget;
+void ClickRow(QListWidget& list, int row);
+void DoubleClickRow(QListWidget& list, int row);
