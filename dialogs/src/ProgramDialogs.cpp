@@ -1,6 +1,7 @@
 #include "dialogs/ProgramDialogs.h"
 
 #include "dialogs/DatabaseDialog.h"
+#include "dialogs/ViewDialog.h"
 #include "dialogs/ViewTitleDialog.h"
 
 #include "model/NotesAccess.h"
@@ -17,7 +18,14 @@ QString ProgramDialogs::ChooseDatabase() {
 }
 
 QString ProgramDialogs::ChooseView() {
-    return StandInDialogs::ChooseView();
+    try {
+        ViewDialog dialog(Parent(), Messages(), TheNotesAccess.get());
+        dialog.Load();
+        dialog.exec();
+        return dialog.ViewName();
+    } catch (const FormLoadAborted&) {
+        return QString();
+    }
 }
 
 std::optional<FieldChoice> ProgramDialogs::ChooseFieldsAndKey() {
