@@ -1,9 +1,12 @@
 #include "dialogs/ProgramDialogs.h"
 
 #include "dialogs/DatabaseDialog.h"
+#include "dialogs/FilterDialog.h"
+#include "dialogs/SelectOneDialog.h"
 #include "dialogs/ViewDialog.h"
 #include "dialogs/ViewTitleDialog.h"
 
+#include "model/Codes.h"
 #include "model/NotesAccess.h"
 
 QString ProgramDialogs::ChooseDatabase() {
@@ -33,7 +36,15 @@ std::optional<FieldChoice> ProgramDialogs::ChooseFieldsAndKey() {
 }
 
 int16_t ProgramDialogs::ChooseFilter(int16_t current) {
-    return StandInDialogs::ChooseFilter(current);
+    try {
+        FilterDialog dialog(Parent(), Messages());
+        dialog.Load();
+        if (current != AgentFilterAsk) dialog.SetFilter(current);
+        dialog.exec();
+        return dialog.Filter();
+    } catch (const FormLoadAborted&) {
+        return FilterCancelled;
+    }
 }
 
 QString ProgramDialogs::ChooseViewTitle(const QStringList& available) {
@@ -53,5 +64,14 @@ void ProgramDialogs::EditSettings(std::shared_ptr<DBSetting> settings) {
 }
 
 int ProgramDialogs::SelectOne(int16_t mode, const QStringList& names) {
-    return StandInDialogs::SelectOne(mode, names);
+    try {
+        SelectOneDialog dialog(Parent(), Messages());
+        dialog.Load();
+        dialog.SetMode(mode);
+        dialog.SetAvailable(names);
+        dialog.exec();
+        return dialog.Selected();
+    } catch (const FormLoadAborted&) {
+        return SelectOneNone;
+    }
 }
