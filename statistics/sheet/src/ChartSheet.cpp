@@ -11,11 +11,11 @@ double NumberIn(const Worksheet& sheet, int row, int column) {
 }
 } // namespace
 
-ChartData ResolveChart(const ChartSpec& spec, const CellRange& range) {
+ChartData ResolveChart(const ChartDesign& design, const CellRange& range) {
     ChartData data;
     const auto sheet = range.sheet.lock();
     if (!sheet || !range.IsValid() || range.Rows() < 2 || range.Columns() < 2) return data;
-    const bool inRows = spec.seriesIn == ChartSpec::SeriesInRows;
+    const bool inRows = design.seriesIn == ChartDesign::SeriesInRows;
     // Categories run along the first row (series in rows) or down the first column.
     if (inRows) {
         data.categoryFirstRow = data.categoryLastRow = range.top;

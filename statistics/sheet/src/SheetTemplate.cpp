@@ -16,11 +16,11 @@ struct Named {
     int value;
 };
 const Named ChartTypes[] = {
-    {"column", ChartSpec::Column}, {"column-stacked", ChartSpec::ColumnStacked},
-    {"bar", ChartSpec::Bar},       {"bar-stacked", ChartSpec::BarStacked},
-    {"line", ChartSpec::Line},     {"pie", ChartSpec::Pie},
+    {"column", ChartDesign::Column}, {"column-stacked", ChartDesign::ColumnStacked},
+    {"bar", ChartDesign::Bar},       {"bar-stacked", ChartDesign::BarStacked},
+    {"line", ChartDesign::Line},     {"pie", ChartDesign::Pie},
 };
-const Named SeriesPlaces[] = {{"rows", ChartSpec::SeriesInRows}, {"columns", ChartSpec::SeriesInColumns}};
+const Named SeriesPlaces[] = {{"rows", ChartDesign::SeriesInRows}, {"columns", ChartDesign::SeriesInColumns}};
 
 template <size_t N> std::optional<int> Lookup(const Named (&table)[N], const QString& name) {
     for (const Named& n : table)
@@ -43,16 +43,16 @@ bool ReadText(const QJsonObject& object, const char* key, QString& out, QString*
     return true;
 }
 
-bool ReadChart(const QJsonObject& object, ChartSpec& chart, QString* error, const QString& where) {
+bool ReadChart(const QJsonObject& object, ChartDesign& chart, QString* error, const QString& where) {
     const std::optional<int> type = Lookup(ChartTypes, object.value(QLatin1String("type")).toString());
     if (!type) return Fail(error, where + QStringLiteral(": unknown chart type"));
-    chart.type = ChartSpec::Type(*type);
+    chart.type = ChartDesign::Type(*type);
     const QJsonValue seriesIn = object.value(QLatin1String("seriesIn"));
     if (!seriesIn.isUndefined()) {
         const std::optional<int> place = Lookup(SeriesPlaces, seriesIn.toString());
         if (!place)
             return Fail(error, where + QStringLiteral(": \"seriesIn\" must be \"rows\" or \"columns\""));
-        chart.seriesIn = ChartSpec::SeriesIn(*place);
+        chart.seriesIn = ChartDesign::SeriesIn(*place);
     }
     const QJsonValue legend = object.value(QLatin1String("legend"));
     if (!legend.isUndefined() && !legend.isBool())
@@ -98,30 +98,30 @@ std::optional<SheetTemplate> SheetTemplate::Parse(const QByteArray& json, QStrin
     for (qsizetype i = 0; i < sheets.size(); ++i) {
         const QString where = QStringLiteral("sheet %1").arg(i + 1);
         const QJsonObject object = sheets.at(i).toObject();
-        SheetSpec spec;
-        spec.name = object.value(QLatin1String("name")).toString();
-        if (QString problem = SheetNameProblem(spec.name); !problem.isEmpty()) {
+        SheetDesign design;
+        design.name = object.value(QLatin1String("name")).toString();
+        if (QString problem = SheetNameProblem(design.name); !problem.isEmpty()) {
             Fail(error, where + QStringLiteral(": ") + problem);
             return std::nullopt;
         }
-        if (seen.contains(FoldKey(spec.name))) {
-            Fail(error, where + QStringLiteral(": the name \"%1\" is given twice").arg(spec.name));
+        if (seen.contains(FoldKey(design.name))) {
+            Fail(error, where + QStringLiteral(": the name \"%1\" is given twice").arg(design.name));
             return std::nullopt;
         }
-        seen.insert(FoldKey(spec.name));
+        seen.insert(FoldKey(design.name));
         const QString kind = object.value(QLatin1String("kind")).toString();
         if (kind == u"worksheet") {
-            spec.kind = Sheet::WorksheetKind;
+            design.kind = Sheet::WorksheetKind;
         } else if (kind == u"chart") {
-            spec.kind = Sheet::ChartKind;
-            if (!ReadChart(object.value(QLatin1String("chart")).toObject(), spec.chart, error,
-                           where + QStringLiteral(" \"") + spec.name + u'"'))
+            design.kind = Sheet::ChartKind;
+            if (!ReadChart(object.value(QLatin1String("chart")).toObject(), design.chart, error,
+                           where + QStringLiteral(" \"") + design.name + u'"'))
                 return std::nullopt;
         } else {
             Fail(error, where + QStringLiteral(": \"kind\" must be \"worksheet\" or \"chart\""));
             return std::nullopt;
         }
-        result.sheets.push_back(std::move(spec));
+        result.sheets.push_back(std::move(design));
     }
     return result;
 }

@@ -7,11 +7,11 @@
 std::shared_ptr<SheetWorkbook> SheetWorkbook::Create(const QString& name, const SheetTemplate& tmpl,
                                                      SheetApplication* application) {
     std::shared_ptr<SheetWorkbook> workbook(new SheetWorkbook(name, application));
-    for (const SheetTemplate::SheetSpec& spec : tmpl.sheets) {
-        if (spec.kind == Sheet::ChartKind)
-            workbook->sheets_.push_back(std::make_shared<ChartSheet>(spec.name, spec.chart, workbook));
+    for (const SheetTemplate::SheetDesign& design : tmpl.sheets) {
+        if (design.kind == Sheet::ChartKind)
+            workbook->sheets_.push_back(std::make_shared<ChartSheet>(design.name, design.chart, workbook));
         else
-            workbook->sheets_.push_back(std::make_shared<Worksheet>(spec.name, workbook));
+            workbook->sheets_.push_back(std::make_shared<Worksheet>(design.name, workbook));
     }
     return workbook;
 }

@@ -95,14 +95,14 @@ void FillChart(QChart& chart, const ChartSheet& sheet) {
     chart.removeAllSeries();
     for (QAbstractAxis* axis : chart.axes())
         chart.removeAxis(axis), delete axis;
-    const ChartSpec& spec = sheet.Spec();
+    const ChartDesign& design = sheet.Design();
     const ChartData data = sheet.Data();
-    chart.setTitle(spec.title);
-    chart.legend()->setVisible(spec.legend);
+    chart.setTitle(design.title);
+    chart.legend()->setVisible(design.legend);
     chart.legend()->setAlignment(Qt::AlignBottom);
     if (data.series.empty()) return;
 
-    if (spec.type == ChartSpec::Pie) {
+    if (design.type == ChartDesign::Pie) {
         // A pie shows one series: the first.
         auto* pie = new QPieSeries;
         const ChartData::Series& first = data.series.front();
@@ -119,15 +119,15 @@ void FillChart(QChart& chart, const ChartSheet& sheet) {
             highest = std::max(highest, v);
     auto* categories = new QBarCategoryAxis;
     categories->append(data.categories);
-    categories->setTitleText(spec.categoryAxis);
+    categories->setTitleText(design.categoryAxis);
     auto* values = new QValueAxis;
-    values->setTitleText(spec.valueAxis);
+    values->setTitleText(design.valueAxis);
     values->setLabelFormat(QStringLiteral("%d"));
-    const bool horizontal = spec.type == ChartSpec::Bar || spec.type == ChartSpec::BarStacked;
+    const bool horizontal = design.type == ChartDesign::Bar || design.type == ChartDesign::BarStacked;
     chart.addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     chart.addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
 
-    if (spec.type == ChartSpec::Line) {
+    if (design.type == ChartDesign::Line) {
         for (const ChartData::Series& s : data.series) {
             auto* line = new QLineSeries;
             line->setName(s.name);
@@ -139,21 +139,22 @@ void FillChart(QChart& chart, const ChartSheet& sheet) {
         }
     } else {
         QAbstractBarSeries* bars = nullptr;
-        switch (spec.type) {
-        case ChartSpec::ColumnStacked:
+        switch (design.type) {
+        case ChartDesign::ColumnStacked:
             bars = new QStackedBarSeries;
             break;
-        case ChartSpec::Bar:
+        case ChartDesign::Bar:
             bars = new QHorizontalBarSeries;
             break;
-        case ChartSpec::BarStacked:
+        case ChartDesign::BarStacked:
             bars = new QHorizontalStackedBarSeries;
             break;
         default:
             bars = new QBarSeries;
             break;
         }
-        const bool stacked = spec.type == ChartSpec::ColumnStacked || spec.type == ChartSpec::BarStacked;
+        const bool stacked =
+            design.type == ChartDesign::ColumnStacked || design.type == ChartDesign::BarStacked;
         std::vector<double> sums(data.categories.size(), 0.0);
         for (const ChartData::Series& s : data.series) {
             auto* set = new QBarSet(s.name);

@@ -13,26 +13,26 @@ namespace {
 // Longest text one cell of an .xlsx file holds.
 constexpr qsizetype CellTextMax = 32767;
 
-uint8_t ChartType(ChartSpec::Type type) {
+uint8_t ChartType(ChartDesign::Type type) {
     switch (type) {
-    case ChartSpec::Column:
+    case ChartDesign::Column:
         return LXW_CHART_COLUMN;
-    case ChartSpec::ColumnStacked:
+    case ChartDesign::ColumnStacked:
         return LXW_CHART_COLUMN_STACKED;
-    case ChartSpec::Bar:
+    case ChartDesign::Bar:
         return LXW_CHART_BAR;
-    case ChartSpec::BarStacked:
+    case ChartDesign::BarStacked:
         return LXW_CHART_BAR_STACKED;
-    case ChartSpec::Line:
+    case ChartDesign::Line:
         return LXW_CHART_LINE;
-    case ChartSpec::Pie:
+    case ChartDesign::Pie:
         return LXW_CHART_PIE;
     }
     return LXW_CHART_COLUMN;
 }
 
-bool IsBar(ChartSpec::Type type) {
-    return type == ChartSpec::Bar || type == ChartSpec::BarStacked;
+bool IsBar(ChartDesign::Type type) {
+    return type == ChartDesign::Bar || type == ChartDesign::BarStacked;
 }
 
 lxw_row_t Row(int row) {
@@ -98,12 +98,12 @@ class Writer {
     }
 
     void writeChart(lxw_workbook* file, const ChartSheet& sheet, lxw_chartsheet* target) {
-        const ChartSpec& spec = sheet.Spec();
+        const ChartDesign& design = sheet.Design();
         const ChartData data = sheet.Data();
         const auto source = sheet.Source().sheet.lock();
         // A chart without series cannot be written; the sheet stays empty.
         if (!source || data.series.empty()) return;
-        lxw_chart* chart = workbook_add_chart(file, ChartType(spec.type));
+        lxw_chart* chart = workbook_add_chart(file, ChartType(design.type));
         const QByteArray sourceName = source->Name().toUtf8();
         const size_t count = std::min<size_t>(data.series.size(), XlsxMaxSeriesPerChart);
         if (count < data.series.size())
@@ -119,18 +119,18 @@ class Writer {
                                     Row(s.lastRow), Col(s.lastColumn));
             chart_series_set_name_range(series, sourceName.constData(), Row(s.nameRow), Col(s.nameColumn));
         }
-        keep_.push_back(spec.title.toUtf8());
-        if (!spec.title.isEmpty()) chart_title_set_name(chart, keep_.back().constData());
-        if (spec.type != ChartSpec::Pie) {
+        keep_.push_back(design.title.toUtf8());
+        if (!design.title.isEmpty()) chart_title_set_name(chart, keep_.back().constData());
+        if (design.type != ChartDesign::Pie) {
             // A bar chart's category axis stands upright: its names swap places with the values'.
-            lxw_chart_axis* categoryAxis = IsBar(spec.type) ? chart->y_axis : chart->x_axis;
-            lxw_chart_axis* valueAxis = IsBar(spec.type) ? chart->x_axis : chart->y_axis;
-            keep_.push_back(spec.categoryAxis.toUtf8());
-            if (!spec.categoryAxis.isEmpty()) chart_axis_set_name(categoryAxis, keep_.back().constData());
-            keep_.push_back(spec.valueAxis.toUtf8());
-            if (!spec.valueAxis.isEmpty()) chart_axis_set_name(valueAxis, keep_.back().constData());
+            lxw_chart_axis* categoryAxis = IsBar(design.type) ? chart->y_axis : chart->x_axis;
+            lxw_chart_axis* valueAxis = IsBar(design.type) ? chart->x_axis : chart->y_axis;
+            keep_.push_back(design.categoryAxis.toUtf8());
+            if (!design.categoryAxis.isEmpty()) chart_axis_set_name(categoryAxis, keep_.back().constData());
+            keep_.push_back(design.valueAxis.toUtf8());
+            if (!design.valueAxis.isEmpty()) chart_axis_set_name(valueAxis, keep_.back().constData());
         }
-        if (!spec.legend) chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
+        if (!design.legend) chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
         chartsheet_set_chart(target, chart);
     }
 

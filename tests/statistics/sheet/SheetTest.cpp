@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-SheetTemplate DataAndChart(ChartSpec::SeriesIn seriesIn = ChartSpec::SeriesInColumns) {
+SheetTemplate DataAndChart(ChartDesign::SeriesIn seriesIn = ChartDesign::SeriesInColumns) {
     SheetTemplate t;
     t.sheets.push_back({QStringLiteral("Daten"), Sheet::WorksheetKind, {}});
-    ChartSpec chart;
+    ChartDesign chart;
     chart.seriesIn = seriesIn;
     t.sheets.push_back({QStringLiteral("Diagramm"), Sheet::ChartKind, chart});
     return t;
@@ -17,7 +17,7 @@ SheetTemplate DataAndChart(ChartSpec::SeriesIn seriesIn = ChartSpec::SeriesInCol
 
 // A workbook of one worksheet and one chart sheet in an application of its own.
 struct Book {
-    explicit Book(ChartSpec::SeriesIn seriesIn = ChartSpec::SeriesInColumns)
+    explicit Book(ChartDesign::SeriesIn seriesIn = ChartDesign::SeriesInColumns)
         : workbook(app.AddWorkbook(QStringLiteral("Stat"), DataAndChart(seriesIn))),
           data(std::static_pointer_cast<Worksheet>(workbook->Sheets()[0])),
           chart(std::static_pointer_cast<ChartSheet>(workbook->Sheets()[1])) {}
@@ -200,10 +200,10 @@ TEST(Templates, AGoodOneGivesItsSheetsAndCharts) {
     ASSERT_EQ(t->sheets.size(), 2u);
     EXPECT_EQ(t->sheets[0].name, QStringLiteral("Bearbeitete Vorgänge"));
     EXPECT_EQ(t->sheets[0].kind, Sheet::WorksheetKind);
-    const ChartSpec& chart = t->sheets[1].chart;
+    const ChartDesign& chart = t->sheets[1].chart;
     EXPECT_EQ(t->sheets[1].kind, Sheet::ChartKind);
-    EXPECT_EQ(chart.type, ChartSpec::BarStacked);
-    EXPECT_EQ(chart.seriesIn, ChartSpec::SeriesInRows);
+    EXPECT_EQ(chart.type, ChartDesign::BarStacked);
+    EXPECT_EQ(chart.seriesIn, ChartDesign::SeriesInRows);
     EXPECT_EQ(chart.title, "T");
     EXPECT_EQ(chart.categoryAxis, "C");
     EXPECT_EQ(chart.valueAxis, "V");
@@ -254,7 +254,7 @@ void FillSquare(Worksheet& sheet) {
 
 TEST(ChartRanges, SeriesComeFromRowsOrColumnsOfTheRange) {
     {
-        Book book(ChartSpec::SeriesInRows);
+        Book book(ChartDesign::SeriesInRows);
         FillSquare(*book.data);
         ASSERT_TRUE(book.chart->ChartWizard(book.data->Range(1, 1, 3, 3)));
         const ChartData data = book.chart->Data();
@@ -269,7 +269,7 @@ TEST(ChartRanges, SeriesComeFromRowsOrColumnsOfTheRange) {
                   std::make_tuple(3, 2, 3, 3));
     }
     {
-        Book book(ChartSpec::SeriesInColumns);
+        Book book(ChartDesign::SeriesInColumns);
         FillSquare(*book.data);
         ASSERT_TRUE(book.chart->ChartWizard(book.data->Range(1, 1, 3, 3)));
         const ChartData data = book.chart->Data();

@@ -7,7 +7,7 @@
 #include <vector>
 
 /// What a chart of a template draws and how.
-struct ChartSpec {
+struct ChartDesign {
     enum Type { Column, ColumnStacked, Bar, BarStacked, Line, Pie };
     /// Where the series lie in the source range: each row after the first is a series named by its
     /// first cell (categories: the first row), or each column after the first (categories: the
@@ -35,26 +35,26 @@ struct ChartData {
     std::vector<Series> series; ///< empty when the range holds no value cell
 };
 
-/// Reads the series of `spec` from `range`; a range of one row or column, or of a sheet that is
+/// Reads the series of `design` from `range`; a range of one row or column, or of a sheet that is
 /// gone, gives no series.
-ChartData ResolveChart(const ChartSpec& spec, const CellRange& range);
+ChartData ResolveChart(const ChartDesign& design, const CellRange& range);
 
 /// A sheet holding one chart over a range of a worksheet of the same workbook.
 class ChartSheet : public Sheet {
   public:
-    ChartSheet(QString name, ChartSpec spec, std::weak_ptr<SheetWorkbook> parent)
-        : Sheet(ChartKind, std::move(name), std::move(parent)), spec_(std::move(spec)) {}
+    ChartSheet(QString name, ChartDesign design, std::weak_ptr<SheetWorkbook> parent)
+        : Sheet(ChartKind, std::move(name), std::move(parent)), design_(std::move(design)) {}
 
-    const ChartSpec& Spec() const { return spec_; }
+    const ChartDesign& Design() const { return design_; }
     /// Points the chart at `source`, keeping its type, titles and look. False (nothing changed)
     /// for an invalid range or a worksheet of another workbook.
     bool ChartWizard(const CellRange& source);
     /// The range the chart shows; empty (no sheet) until it is pointed.
     const CellRange& Source() const { return source_; }
     /// The series as the source's cells hold them now.
-    ChartData Data() const { return ResolveChart(spec_, source_); }
+    ChartData Data() const { return ResolveChart(design_, source_); }
 
   private:
-    ChartSpec spec_;
+    ChartDesign design_;
     CellRange source_;
 };

@@ -17,12 +17,12 @@
 ///                              "categoryAxis": "...", "valueAxis": "...", "legend": true } } ] }
 /// Chart types: column, column-stacked, bar, bar-stacked, line, pie; seriesIn: rows or columns.
 struct SheetTemplate {
-    struct SheetSpec {
+    struct SheetDesign {
         QString name;
         Sheet::Kind kind = Sheet::WorksheetKind;
-        ChartSpec chart; ///< chart sheets only
+        ChartDesign chart; ///< chart sheets only
     };
-    std::vector<SheetSpec> sheets;
+    std::vector<SheetDesign> sheets;
 
     /// Reads a template; none when the text is not a template in this format, with `error` naming
     /// the culprit. Sheet names must be 1 to 31 characters without []:*?/\, distinct without
