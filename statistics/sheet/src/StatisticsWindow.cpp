@@ -6,6 +6,9 @@
 #include "app/Dialogs.h"
 #include "app/Prompt.h"
 
+#include "model/ApplicationInfo.h"
+#include "model/GetRegString.h"
+
 #include <QAbstractTableModel>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -436,7 +439,10 @@ bool StatisticsWindow::SaveWorkbookAs(const std::shared_ptr<SheetWorkbook>& work
     if (!workbook || !seams_.files) return false;
     FileRequest request;
     request.save = true;
-    request.folder = seams_.saveFolder.isEmpty() ? QDir::homePath() : seams_.saveFolder;
+    request.folder = seams_.saveFolder;
+    if (request.folder.isEmpty())
+        request.folder = GetRegString(RegApplication, RegSectionApplicationInfo,
+                                      QStringLiteral("SavePathName"), ApplicationInfo::DefaultSavePath());
     request.filter = SheetText(SheetTextId::SaveFilter);
     request.defaultExt = QStringLiteral("xlsx");
     request.title = SheetText(SheetTextId::SaveTitle);

@@ -20,7 +20,7 @@ struct StatisticsWindowSeams {
     Prompt* prompt = nullptr;
     FileDialogs* files = nullptr;
     std::function<bool(const QUrl&)> openUrl; ///< none: the desktop's handler
-    QString saveFolder;                       ///< where the save dialog starts ("": the user's home)
+    QString saveFolder; ///< where the save dialog starts ("": the program setting "SavePathName")
 };
 
 /// The spreadsheet's window: one framed window per workbook with a tab per sheet (the cells as a
