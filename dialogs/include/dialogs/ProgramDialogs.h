@@ -16,12 +16,19 @@ class ProgramDialogs : public StandInDialogs {
         StandInDialogs::SetParent(parent);
         parent_ = parent;
         ownPrompt_.SetParent(parent);
+        ownFiles_.SetParent(parent);
+    }
+    /// The message boxes and file dialogs the dialogs use (none: real ones of their own).
+    void SetSeams(Prompt* prompt, FileDialogs* files) {
+        prompt_ = prompt;
+        files_ = files;
     }
 
     // Opening a database and its view, settings, the single-item picker.
     QString ChooseDatabase() override;
     QString ChooseView() override;
     std::optional<FieldChoice> ChooseFieldsAndKey() override;
+    /// `AgentFilterAsk` shows the dialog without a preset (every name part offered).
     int16_t ChooseFilter(int16_t current) override;
     QString ChooseViewTitle(const QStringList& available) override;
     void EditSettings(std::shared_ptr<DBSetting> settings) override;
@@ -36,9 +43,13 @@ class ProgramDialogs : public StandInDialogs {
 
   protected:
     QWidget* Parent() const { return parent_; }
-    Prompt& Messages() { return ownPrompt_; }
+    Prompt& Messages() { return prompt_ ? *prompt_ : ownPrompt_; }
+    FileDialogs& Files() { return files_ ? *files_ : ownFiles_; }
 
   private:
     QPointer<QWidget> parent_;
+    Prompt* prompt_ = nullptr;
+    FileDialogs* files_ = nullptr;
     QtPrompt ownPrompt_;
+    QtFileDialogs ownFiles_;
 };
