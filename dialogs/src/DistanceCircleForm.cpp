@@ -1,27 +1,21 @@
 #include "dialogs/DistanceCircleForm.h"
 
-#include "FormTexts.h"
 #include "ui_DistanceCircleForm.h"
 
 #include "model/StringHelpers.h"
 
-DistanceCircleForm::DistanceCircleForm(QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::DistanceCircleForm>()) {
+DistanceCircleForm::DistanceCircleForm(QWidget* parent, Prompt& prompt)
+    : DialogBase(parent, prompt), ui_(std::make_unique<Ui::DistanceCircleForm>()) {
     ui_->setupUi(this);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ui_->sliDistance->setRange(0, 99);
-    connect(ui_->cmdOK, &QPushButton::clicked, this, &DistanceCircleForm::accept);
+    connect(ui_->cmdOK, &QPushButton::clicked, this, &DistanceCircleForm::ok);
     connect(ui_->cmdCancel, &QPushButton::clicked, this, &DistanceCircleForm::reject);
 }
 
 DistanceCircleForm::~DistanceCircleForm() = default;
 
-void DistanceCircleForm::Load(Prompt& prompt, const QWidget* center) {
-    formBase_.SetMyForm(this);
-    formBase_.InitForm(1650);
-    formBase_.InitControls(1651, QStringLiteral("lblDistance"), prompt);
-    BindWithCommonButtons(formBase_, *this, prompt);
-    FitAndCenter(formBase_, *this, center);
+void DistanceCircleForm::Load() {
+    LoadTexts(1650, 1651, QStringLiteral("lblDistance"));
 }
 
 void DistanceCircleForm::SetMinDist(int16_t value) {
@@ -52,13 +46,8 @@ void DistanceCircleForm::place() {
     placed_ = true;
 }
 
-void DistanceCircleForm::accept() {
+void DistanceCircleForm::ok() {
     // Without valid bounds the slider stands for nothing: the distance stays as it was.
     distance_ = placed_ ? static_cast<int16_t>(scale_.DistanceAt(ui_->sliDistance->value())) : default_;
-    QDialog::accept();
-}
-
-void DistanceCircleForm::reject() {
-    distance_ = default_;
-    QDialog::reject();
+    Finish();
 }

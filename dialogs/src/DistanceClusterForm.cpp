@@ -1,19 +1,17 @@
 #include "dialogs/DistanceClusterForm.h"
 
-#include "FormTexts.h"
 #include "ui_DistanceClusterForm.h"
 
-DistanceClusterForm::DistanceClusterForm(QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::DistanceClusterForm>()) {
+DistanceClusterForm::DistanceClusterForm(QWidget* parent, Prompt& prompt)
+    : DialogBase(parent, prompt), ui_(std::make_unique<Ui::DistanceClusterForm>()) {
     ui_->setupUi(this);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     scales_[Top] = DistanceScale::Over(400, 3600, 99);
     scales_[Left] = DistanceScale::Over(400, 3600, 99);
     scales_[MinTop] = DistanceScale::Over(100, 900, 19);
     scales_[MinLeft] = DistanceScale::Over(100, 900, 19);
     for (Distance d : {Top, Left, MinTop, MinLeft})
         slider(d).setRange(0, scales_[d].highest);
-    connect(ui_->cmdOK, &QPushButton::clicked, this, &DistanceClusterForm::accept);
+    connect(ui_->cmdOK, &QPushButton::clicked, this, &DistanceClusterForm::ok);
     connect(ui_->cmdCancel, &QPushButton::clicked, this, &DistanceClusterForm::reject);
 }
 
@@ -33,17 +31,12 @@ QSlider& DistanceClusterForm::slider(Distance which) const {
     return *ui_->sliDistMinLeft;
 }
 
-void DistanceClusterForm::Load(Prompt& prompt, const QWidget* center) {
-    formBase_.SetMyForm(this);
-    formBase_.InitForm(1750);
-    formBase_.InitControls(1751, QStringLiteral("lblDistTop, lblDistLeft, lblDistMinTop, lblDistMinLeft"),
-                           prompt);
+void DistanceClusterForm::Load() {
+    LoadTexts(1750, 1751, QStringLiteral("lblDistTop, lblDistLeft, lblDistMinTop, lblDistMinLeft"));
     ui_->lblMinTop->setText(QStringLiteral("400"));
     ui_->lblMaxTop->setText(QStringLiteral("4000"));
     ui_->lblMinLeft->setText(QStringLiteral("400"));
     ui_->lblMaxLeft->setText(QStringLiteral("4000"));
-    BindWithCommonButtons(formBase_, *this, prompt);
-    FitAndCenter(formBase_, *this, center);
 }
 
 void DistanceClusterForm::SetDefault(Distance which, int16_t value) {
@@ -52,15 +45,14 @@ void DistanceClusterForm::SetDefault(Distance which, int16_t value) {
     slider(which).setValue(scales_[which].PositionOf(value));
 }
 
-void DistanceClusterForm::accept() {
+void DistanceClusterForm::ok() {
     for (Distance d : {Top, Left, MinTop, MinLeft})
         results_[d] = static_cast<int16_t>(scales_[d].DistanceAt(slider(d).value()));
     closeCancel_ = false;
-    QDialog::accept();
+    Finish();
 }
 
-void DistanceClusterForm::reject() {
+void DistanceClusterForm::Cancel() {
     results_ = defaults_;
     closeCancel_ = true;
-    QDialog::reject();
 }

@@ -19,13 +19,17 @@ RunPicker(SelectItemsForm::Kind kind, const std::shared_ptr<Mapping>& mapping, N
           Prompt& prompt) {
     // A workflow read without that field has nothing to choose from.
     if (!mapping || !available) return std::nullopt;
-    SelectItemsForm form(kind, parent);
-    form.Load(prompt, parent);
-    form.SetNames([mapping, nameOf](int16_t number) { return ((*mapping).*nameOf)(number); });
-    form.SetAvailable(*available);
-    form.SetSelected(selected ? *selected : Workflow::ItemList());
-    form.exec();
-    return form.Selected();
+    try {
+        SelectItemsForm form(kind, parent, prompt);
+        form.Load();
+        form.SetNames([mapping, nameOf](int16_t number) { return ((*mapping).*nameOf)(number); });
+        form.SetAvailable(*available);
+        form.SetSelected(selected ? *selected : Workflow::ItemList());
+        form.exec();
+        return form.Selected();
+    } catch (const FormLoadAborted&) {
+        return std::nullopt;
+    }
 }
 } // namespace
 
@@ -40,34 +44,42 @@ std::optional<Workflow::ItemList> ProgramDialogs::SelectTasks(const Workflow& wo
 }
 
 std::optional<Workflow::DocList> ProgramDialogs::SelectDocuments(const Workflow::DocList& available) {
-    SelectDocumentsForm form(Parent());
-    form.Load(Messages(), Parent());
-    form.SetMode(DocListModeSelect);
-    form.SetAvailableDocuments(&available);
-    form.exec();
-    if (form.Result() != DialogResultOK || !form.SelectedDocuments()) return std::nullopt;
-    return *form.SelectedDocuments();
+    try {
+        SelectDocumentsForm form(Parent(), Messages());
+        form.Load();
+        form.SetMode(DocListModeSelect);
+        form.SetAvailableDocuments(&available);
+        form.exec();
+        if (form.Result() != DialogResultOK || !form.SelectedDocuments()) return std::nullopt;
+        return *form.SelectedDocuments();
+    } catch (const FormLoadAborted&) {
+        return std::nullopt;
+    }
 }
 
 std::optional<int> ProgramDialogs::CircleDistance(int minimum, int current, int maximum) {
     // Distances are 16-bit twips; bounds the slider cannot stand for change nothing.
     if (!IsDistance(minimum) || !IsDistance(current) || !IsDistance(maximum) || minimum >= maximum)
         return std::nullopt;
-    DistanceCircleForm form(Parent());
-    form.Load(Messages(), Parent());
-    form.SetMinDist(static_cast<int16_t>(minimum));
-    form.SetDefaultDist(static_cast<int16_t>(current));
-    form.SetMaxDist(static_cast<int16_t>(maximum));
-    if (form.exec() != QDialog::Accepted) return std::nullopt;
-    return form.Distance();
+    try {
+        DistanceCircleForm form(Parent(), Messages());
+        form.Load();
+        form.SetMinDist(static_cast<int16_t>(minimum));
+        form.SetDefaultDist(static_cast<int16_t>(current));
+        form.SetMaxDist(static_cast<int16_t>(maximum));
+        if (form.exec() != QDialog::Accepted) return std::nullopt;
+        return form.Distance();
+    } catch (const FormLoadAborted&) {
+        return std::nullopt;
+    }
 }
 
 std::optional<ClusterDistance> ProgramDialogs::MatrixDistance(ClusterDistance current) {
     if (!IsDistance(current.Left) || !IsDistance(current.Top) || !IsDistance(current.MinLeft) ||
         !IsDistance(current.MinTop))
         return std::nullopt;
-    DistanceClusterForm form(Parent());
-    form.Load(Messages(), Parent());
+    DistanceClusterForm form(Parent(), Messages());
+    form.Load();
     form.SetDefault(DistanceClusterForm::Left, static_cast<int16_t>(current.Left));
     form.SetDefault(DistanceClusterForm::Top, static_cast<int16_t>(current.Top));
     form.SetDefault(DistanceClusterForm::MinLeft, static_cast<int16_t>(current.MinLeft));

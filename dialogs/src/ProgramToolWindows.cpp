@@ -33,9 +33,14 @@ class AsideState {
 class DocumentListAdapter : public DocumentListWindow, public ToolWindowOwner {
   public:
     DocumentListAdapter(Workbook& workbook, Prompt& prompt, QWidget* mainWindow)
-        : workbook_(workbook), form_(new SelectDocumentsForm(mainWindow)) {
-        form_->Load(prompt, mainWindow);
-        form_->SetTheWorkbook(this);
+        : workbook_(workbook), form_(new SelectDocumentsForm(mainWindow, prompt)) {
+        try {
+            form_->Load();
+            form_->SetTheWorkbook(this);
+        } catch (const FormLoadAborted&) {
+            // Aborted at a missing text: no window, and every call below does nothing.
+            delete form_.data();
+        }
     }
     ~DocumentListAdapter() override { Unload(); }
 

@@ -1,10 +1,8 @@
 #include "dialogs/SelectDocumentsForm.h"
 
-#include "FormTexts.h"
 #include "ui_SelectDocumentsForm.h"
 
 #include "app/ProgramTexts.h"
-#include "model/Codes.h"
 #include "model/DocIdentifier.h"
 
 #include <QCloseEvent>
@@ -16,10 +14,9 @@ QString RowKey(int16_t number) {
 }
 } // namespace
 
-SelectDocumentsForm::SelectDocumentsForm(QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::SelectDocumentsForm>()) {
+SelectDocumentsForm::SelectDocumentsForm(QWidget* parent, Prompt& prompt)
+    : DialogBase(parent, prompt), ui_(std::make_unique<Ui::SelectDocumentsForm>()) {
     ui_->setupUi(this);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ClickList& list = *ui_->livDocuments;
     list.header()->setSortIndicatorShown(true);
     list.setColumnWidth(0, 1400 / 15);
@@ -27,7 +24,7 @@ SelectDocumentsForm::SelectDocumentsForm(QWidget* parent)
     connect(&list, &ClickList::Clicked, this, &SelectDocumentsForm::SelectionEvent);
     connect(list.header(), &QHeaderView::sectionClicked, this, &SelectDocumentsForm::SortBy);
     connect(ui_->cmdSelectAll, &QPushButton::clicked, this, &SelectDocumentsForm::SelectAll);
-    connect(ui_->cmdOK, &QPushButton::clicked, this, &SelectDocumentsForm::accept);
+    connect(ui_->cmdOK, &QPushButton::clicked, this, &SelectDocumentsForm::ok);
     connect(ui_->cmdCancel, &QPushButton::clicked, this, &SelectDocumentsForm::reject);
     view_.WatchKeys(*this, list);
     SetMode(DocListModeMark);
@@ -35,15 +32,11 @@ SelectDocumentsForm::SelectDocumentsForm(QWidget* parent)
 
 SelectDocumentsForm::~SelectDocumentsForm() = default;
 
-void SelectDocumentsForm::Load(Prompt& prompt, const QWidget* center) {
-    formBase_.SetMyForm(this);
-    formBase_.InitForm(1700);
-    BindWithCommonButtons(formBase_, *this, prompt);
-    formBase_.InitControls(1705, QStringLiteral("cmdSelectAll"), prompt);
+void SelectDocumentsForm::Load() {
+    LoadTexts(1700, 1705, QStringLiteral("cmdSelectAll"));
     ui_->livDocuments->setHeaderLabels({ResString(1702), ResString(1704), ResString(1703)});
     defaultTitle_ = windowTitle();
     sortRows();
-    FitAndCenter(formBase_, *this, center);
 }
 
 void SelectDocumentsForm::SetMode(int16_t mode) {
@@ -119,20 +112,17 @@ void SelectDocumentsForm::SelectAll() {
     ui_->livDocuments->selectAll();
 }
 
-void SelectDocumentsForm::accept() {
+void SelectDocumentsForm::ok() {
     SelectionEvent();
     if (mode_ == DocListModeMark) return;
     // Nothing chosen: the dialog stays open until something is, or the user cancels.
     if (!selected_ || selected_->IsEmpty()) return;
     result_ = DialogResultOK;
-    QDialog::accept();
+    Finish();
 }
 
 void SelectDocumentsForm::reject() {
-    // Escape does not close the tool window; its close box does.
-    if (mode_ == DocListModeMark) return;
-    result_ = DialogResultCancel;
-    QDialog::reject();
+    if (mode_ != DocListModeMark) DialogBase::reject();
 }
 
 void SelectDocumentsForm::Unload() {
@@ -150,9 +140,8 @@ void SelectDocumentsForm::closeEvent(QCloseEvent* event) {
     }
     ToolWindowOwner* owner = std::exchange(owner_, nullptr);
     view_.Set(nullptr);
-    formBase_.SetMyForm(nullptr);
     event->accept();
-    QDialog::hide();
+    hide();
     // Last: the owner may let go of everything it holds for this window.
     if (!unloading_ && owner) owner->UnloadSelectDocuments(*this);
 }

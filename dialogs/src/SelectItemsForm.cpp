@@ -1,9 +1,6 @@
 #include "dialogs/SelectItemsForm.h"
 
-#include "FormTexts.h"
 #include "ui_SelectItemsForm.h"
-
-#include "model/Codes.h"
 
 namespace {
 struct KindTexts {
@@ -28,8 +25,8 @@ int16_t NumberOf(const QListWidgetItem& item) {
 }
 } // namespace
 
-SelectItemsForm::SelectItemsForm(Kind kind, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::SelectItemsForm>()), kind_(kind),
+SelectItemsForm::SelectItemsForm(Kind kind, QWidget* parent, Prompt& prompt)
+    : DialogBase(parent, prompt), ui_(std::make_unique<Ui::SelectItemsForm>()), kind_(kind),
       result_(DialogResultCancel) {
     ui_->setupUi(this);
     const KindTexts texts = TextsOf(kind);
@@ -40,22 +37,17 @@ SelectItemsForm::SelectItemsForm(Kind kind, QWidget* parent)
     connect(ui_->cmdAddAll, &QPushButton::clicked, this, &SelectItemsForm::AddAll);
     connect(ui_->cmdRemove, &QPushButton::clicked, this, &SelectItemsForm::Remove);
     connect(ui_->cmdRemoveAll, &QPushButton::clicked, this, &SelectItemsForm::RemoveAll);
-    connect(ui_->cmdOK, &QPushButton::clicked, this, &SelectItemsForm::accept);
+    connect(ui_->cmdOK, &QPushButton::clicked, this, &SelectItemsForm::ok);
     connect(ui_->cmdCancel, &QPushButton::clicked, this, &SelectItemsForm::reject);
 }
 
 SelectItemsForm::~SelectItemsForm() = default;
 
-void SelectItemsForm::Load(Prompt& prompt, const QWidget* center) {
+void SelectItemsForm::Load() {
     const int caption = TextsOf(kind_).caption;
-    formBase_.SetMyForm(this);
-    formBase_.InitForm(caption);
-    formBase_.InitControls(
-        caption + 1, QStringLiteral("lblAvailable, lblSelected, cmdAdd, cmdRemove, cmdAddAll, cmdRemoveAll"),
-        prompt);
-    BindWithCommonButtons(formBase_, *this, prompt);
+    LoadTexts(caption, caption + 1,
+              QStringLiteral("lblAvailable, lblSelected, cmdAdd, cmdRemove, cmdAddAll, cmdRemoveAll"));
     result_ = DialogResultCancel;
-    FitAndCenter(formBase_, *this, center);
 }
 
 void SelectItemsForm::SetAvailable(const Workflow::ItemList& available) {
@@ -127,12 +119,7 @@ void SelectItemsForm::RemoveAll() {
     }
 }
 
-void SelectItemsForm::accept() {
+void SelectItemsForm::ok() {
     result_ = DialogResultOK;
-    QDialog::accept();
-}
-
-void SelectItemsForm::reject() {
-    result_ = DialogResultCancel;
-    QDialog::reject();
+    Finish();
 }

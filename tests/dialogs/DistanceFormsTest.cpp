@@ -2,7 +2,7 @@
 // close box, bounds the slider cannot stand for, and the program's calls.
 #include "ToolFakes.h"
 
-#include "../app/Doubles.h"
+#include "Doubles.h"
 
 #include "dialogs/DistanceCircleForm.h"
 #include "dialogs/DistanceClusterForm.h"
@@ -30,10 +30,10 @@ class CircleDistance : public ::testing::TestWithParam<CircleCase> {};
 TEST_P(CircleDistance, SliderOkAndCancel) {
     const CircleCase& c = GetParam();
     for (const char* finish : {"cmdOK", "cmdCancel", "close"}) {
-        LanguageScope texts;
+        Language texts;
         ScriptedPrompt prompt;
-        DistanceCircleForm form;
-        form.Load(prompt);
+        DistanceCircleForm form(nullptr, prompt);
+        form.Load();
         // The caller's order: smallest, current, largest.
         form.SetMinDist(c.min);
         form.SetDefaultDist(c.current);
@@ -78,10 +78,10 @@ TEST(DistanceScale, NoPositionLiesOutsideTheRange) {
 
 TEST(DistanceClusterForm, SlidersStandAtTheNearestPositionAndOkReturnsItsDistance) {
     for (const int16_t language : {int16_t(0), int16_t(10000)}) {
-        LanguageScope texts(language);
+        Language texts(language);
         ScriptedPrompt prompt;
-        DistanceClusterForm form;
-        form.Load(prompt);
+        DistanceClusterForm form(nullptr, prompt);
+        form.Load();
         using D = DistanceClusterForm;
         form.SetDefault(D::Left, 1500);
         form.SetDefault(D::Top, 2000);
@@ -97,7 +97,7 @@ TEST(DistanceClusterForm, SlidersStandAtTheNearestPositionAndOkReturnsItsDistanc
                   language == 0 ? "Abstand zwischen Knoten" : "Distance between Nodes");
         EXPECT_TRUE(prompt.Texts.isEmpty());
         form.show();
-        SavePicture(form, QStringLiteral("frmDistanceCluster"));
+        SaveLanguagePicture(form, QStringLiteral("distancecluster"));
         QTest::mouseClick(form.findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
         EXPECT_FALSE(form.CloseCancel());
         EXPECT_EQ(form.Result(D::Top), 1984);
@@ -109,10 +109,10 @@ TEST(DistanceClusterForm, SlidersStandAtTheNearestPositionAndOkReturnsItsDistanc
 
 TEST(DistanceClusterForm, CancelAndTheCloseBoxReturnTheDistancesAsTheyWere) {
     for (const bool closeBox : {false, true}) {
-        LanguageScope texts;
+        Language texts;
         ScriptedPrompt prompt;
-        DistanceClusterForm form;
-        form.Load(prompt);
+        DistanceClusterForm form(nullptr, prompt);
+        form.Load();
         using D = DistanceClusterForm;
         form.SetDefault(D::Top, 9000); // beyond the slider: its end, but Cancel keeps the value
         form.SetDefault(D::Left, 50);
@@ -134,10 +134,10 @@ TEST(DistanceClusterForm, CancelAndTheCloseBoxReturnTheDistancesAsTheyWere) {
 
 TEST(DistanceCircleForm, TextsInBothLanguages) {
     for (const int16_t language : {int16_t(0), int16_t(10000)}) {
-        LanguageScope texts(language);
+        Language texts(language);
         ScriptedPrompt prompt;
-        DistanceCircleForm form;
-        form.Load(prompt);
+        DistanceCircleForm form(nullptr, prompt);
+        form.Load();
         form.SetMinDist(200);
         form.SetDefaultDist(800);
         form.SetMaxDist(4000);
@@ -151,7 +151,7 @@ TEST(DistanceCircleForm, TextsInBothLanguages) {
                   language == 0 ? "Abbruch" : "Cancel");
         EXPECT_TRUE(prompt.Texts.isEmpty());
         form.show();
-        SavePicture(form, QStringLiteral("frmDistanceCircle"));
+        SaveLanguagePicture(form, QStringLiteral("distancecircle"));
     }
 }
 
@@ -167,7 +167,7 @@ template <typename Call> auto RunWith(Call call, const char* slider, int positio
 }
 
 TEST(ProgramDistances, TheDialogsAnswerAndCancelChangesNothing) {
-    LanguageScope texts;
+    Language texts;
     ProgramDialogs dialogs;
     auto circle = [&] { return dialogs.CircleDistance(200, 800, 4000); };
     EXPECT_EQ(RunWith(circle, "sliDistance", 99, "cmdOK"), 3962);
@@ -185,7 +185,7 @@ TEST(ProgramDistances, TheDialogsAnswerAndCancelChangesNothing) {
 }
 
 TEST(ProgramDistances, DistancesBeyondSixteenBitsOrBoundsWithoutRoomAreRefused) {
-    LanguageScope texts;
+    Language texts;
     ProgramDialogs dialogs;
     // Refused without a dialog: nothing is shown, nothing changes.
     EXPECT_FALSE(dialogs.CircleDistance(200, 800, 40000));

@@ -41,7 +41,7 @@ struct ListRig {
                           list.visualItemRect(list.topLevelItem(row)).center());
     }
 
-    LanguageScope texts;
+    Language texts;
     FakeToolView view;
     FakeOwner owner;
     TupelList items;
@@ -56,11 +56,11 @@ TEST(ListForm, HeadingAndCaptionFollowTheEntityOfTheView) {
         const char* caption;
         const char* picture;
     };
-    for (const Case& c : {Case{0, ViewModeAgent, "Aufgaben", "Aufgaben", "frmList-tasks"},
-                          Case{0, ViewModeTask, "Bearbeiter", "Bearbeiter", "frmList-agents"},
+    for (const Case& c : {Case{0, ViewModeAgent, "Aufgaben", "Aufgaben", "list-tasks"},
+                          Case{0, ViewModeTask, "Bearbeiter", "Bearbeiter", "list-agents"},
                           Case{0, ViewModeAgentTask, "", " ", nullptr},
-                          Case{10000, ViewModeAgent, "Tasks", "Tasks", "frmList-tasks"},
-                          Case{10000, ViewModeTask, "Agent", "Agent", "frmList-agents"},
+                          Case{10000, ViewModeAgent, "Tasks", "Tasks", "list-tasks"},
+                          Case{10000, ViewModeTask, "Agent", "Agent", "list-agents"},
                           Case{10000, ViewModeAgentTask, "", " ", nullptr}}) {
         ListRig rig(c.language);
         rig.form->SetMode(c.mode);
@@ -70,7 +70,7 @@ TEST(ListForm, HeadingAndCaptionFollowTheEntityOfTheView) {
                   c.language == 0 ? "bearbeitet" : "edited");
         if (c.picture) {
             rig.ClickRow(1);
-            SavePicture(*rig.form, QString::fromLatin1(c.picture));
+            SaveLanguagePicture(*rig.form, QString::fromLatin1(c.picture));
         }
     }
 }

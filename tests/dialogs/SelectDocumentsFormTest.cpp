@@ -2,7 +2,7 @@
 // modal choice; texts, sorting, keys, closing and a view that has gone.
 #include "ToolFakes.h"
 
-#include "../app/Doubles.h"
+#include "Doubles.h"
 
 #include "dialogs/ClickList.h"
 #include "dialogs/ProgramDialogs.h"
@@ -20,8 +20,8 @@
 namespace {
 struct DocumentListRig {
     explicit DocumentListRig(int16_t language = 0) : texts(language) {
-        form = new SelectDocumentsForm();
-        form->Load(prompt);
+        form = new SelectDocumentsForm(nullptr, prompt);
+        form->Load();
         list = form->findChild<ClickList*>(QStringLiteral("livDocuments"));
         documents = Docs({Doc(3, "Rechnung", "J-7", "03.02.2020"), Doc(5, "Auftrag", "J-2", "01.02.2020"),
                           Doc(8, "Rechnung", "J-1", "02.02.2020")});
@@ -63,7 +63,7 @@ struct DocumentListRig {
         QTest::mouseClick(form->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
     }
 
-    LanguageScope texts;
+    Language texts;
     ScriptedPrompt prompt;
     FakeToolView view;
     FakeOwner owner;
@@ -97,13 +97,13 @@ TEST(SelectDocumentsForm, TextsInBothLanguagesAndBothModes) {
         rig.Mark();
         EXPECT_FALSE(rig.form->findChild<QPushButton*>("cmdOK")->isVisible());
         rig.list->topLevelItem(1)->setSelected(true);
-        SavePicture(*rig.form, QStringLiteral("frmSelectDocuments-mark"));
+        SaveLanguagePicture(*rig.form, QStringLiteral("selectdocuments-mark"));
         rig.form->hide();
         rig.form->SetMode(DocListModeSelect);
         rig.form->show();
         EXPECT_TRUE(rig.form->findChild<QPushButton*>("cmdOK")->isVisible());
         EXPECT_TRUE(rig.form->findChild<QPushButton*>("cmdSelectAll")->isVisible());
-        SavePicture(*rig.form, QStringLiteral("frmSelectDocuments-select"));
+        SaveLanguagePicture(*rig.form, QStringLiteral("selectdocuments-select"));
 
         rig.form->SetTitle(QStringLiteral("Vorgänge im Differenzworkflow"));
         rig.form->SetDefTitle();
@@ -255,7 +255,7 @@ TEST(SelectDocumentsForm, UnloadFromCodeDoesNotCallTheOwner) {
 }
 
 TEST(SelectDocumentsForm, TheProgramsChoiceListsAWorkflowsDocuments) {
-    LanguageScope texts;
+    Language texts;
     Workflow workflow;
     workflow.Load(QStringLiteral(MODEL_TEST_DATA "/awb-golden.awb"));
     const Workflow::DocList available = workflow.AvailableDocs();

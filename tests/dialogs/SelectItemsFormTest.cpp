@@ -1,7 +1,7 @@
 // The agent and task pickers: what the lists show, each button, OK, Cancel and the close box.
 #include "ToolFakes.h"
 
-#include "../app/Doubles.h"
+#include "Doubles.h"
 
 #include "dialogs/ProgramDialogs.h"
 #include "dialogs/SelectItemsForm.h"
@@ -32,10 +32,11 @@ std::vector<int> Numbers(const Workflow::ItemList& list) {
 }
 
 struct PickerRig {
-    explicit PickerRig(Kind kind = Kind::Agents, int16_t language = 0) : texts(language), form(kind) {
+    explicit PickerRig(Kind kind = Kind::Agents, int16_t language = 0)
+        : texts(language), form(kind, nullptr, prompt) {
         for (const char* name : {"Anna", "Bernd", "Clara", "Dora", "Emil"})
             names.AddAgent(QString::fromUtf8(name));
-        form.Load(prompt);
+        form.Load();
         form.SetNames([this](int16_t n) { return names.GetAgentName(n); });
         const char* suffix = kind == Kind::Agents ? "Agents" : "Tasks";
         left = form.findChild<QListWidget*>(QStringLiteral("lboAvailable") + QLatin1String(suffix));
@@ -56,7 +57,7 @@ struct PickerRig {
             list.item(row)->setSelected(true);
     }
 
-    LanguageScope texts;
+    Language texts;
     ScriptedPrompt prompt;
     AgentMapping names;
     SelectItemsForm form;
@@ -92,7 +93,7 @@ TEST_P(PickerTexts, CaptionsComeFromTheTablesOfTheirKind) {
               std::string("-> <- ->> <<- OK ") + (c.language == 0 ? "Abbruch" : "Cancel"));
     EXPECT_TRUE(rig.prompt.Texts.isEmpty()) << rig.prompt.Texts.join('\n').toStdString();
     rig.form.show();
-    SavePicture(rig.form, QString::fromLatin1(c.object));
+    SaveLanguagePicture(rig.form, QString::fromLatin1(c.object).mid(3).toLower());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKindsBothLanguages, PickerTexts,
@@ -208,7 +209,7 @@ struct WorkflowPickerTest : ::testing::Test {
         QTest::mouseClick(dialog.findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
     }
 
-    LanguageScope texts;
+    Language texts;
     Workflow workflow;
     ProgramDialogs dialogs;
 };

@@ -1,15 +1,14 @@
 #pragma once
 
-// Doubles of the view and the owner the tool windows drive, the program's texts in either language,
-// and pictures of the windows for review.
+// Doubles of the view and the owner the tool windows drive, and the documents and rows they show.
+#include "DialogRig.h"
+
 #include "dialogs/ToolWindowLinks.h"
 
 #include "app/ProgramTexts.h"
-#include "model/ApplicationInfo.h"
 #include "model/DocIdentifier.h"
 #include "model/TupelSI.h"
 
-#include <QDir>
 #include <QObject>
 #include <QStringList>
 #include <QWidget>
@@ -87,26 +86,6 @@ inline std::shared_ptr<TupelSI> Row(const QString& name, int16_t count, const Wo
     return row;
 }
 
-/// The program settings object the texts take their language from, while it lives.
-class LanguageScope {
-  public:
-    explicit LanguageScope(int16_t offset = 0) {
-        TheApplicationInfo = std::make_unique<ApplicationInfo>(&RawResString);
-        TheApplicationInfo->nLanguage = offset;
-    }
-    ~LanguageScope() { TheApplicationInfo.reset(); }
-    LanguageScope(const LanguageScope&) = delete;
-    LanguageScope& operator=(const LanguageScope&) = delete;
-    static const char* Suffix() { return LanguageOffset() == 0 ? "de" : "en"; }
-};
-
-/// Writes a picture of `widget` into the build's pictures folder as <name>-<de|en>.png.
-inline void SavePicture(QWidget& widget, const QString& name) {
-    QDir().mkpath(QStringLiteral(PICTURE_DIR));
-    widget.grab().save(QStringLiteral(PICTURE_DIR "/") + name + QLatin1Char('-') +
-                       QLatin1String(LanguageScope::Suffix()) + QStringLiteral(".png"));
-}
-
 /// An owner that records the windows' calls and, like the workbook, may unload the window from
 /// within its close.
 class FakeOwner : public ToolWindowOwner {
@@ -122,3 +101,13 @@ class FakeOwner : public ToolWindowOwner {
         if (OnCall) OnCall();
     }
 };
+
+/// The language of the texts from now on (0 or 10000).
+struct Language {
+    explicit Language(int offset = 0) { UseLanguage(offset); }
+};
+
+/// A picture of the window named after it and the language in use.
+inline void SaveLanguagePicture(QWidget& widget, const QString& name) {
+    SavePicture(widget, name + QLatin1Char('-') + LanguageTag(LanguageOffset()));
+}

@@ -1,26 +1,23 @@
 #pragma once
 
-#include "app/FormBase.h"
+#include "dialogs/DialogBase.h"
 #include "dialogs/DistanceScale.h"
 
-#include <QDialog>
 #include <cstdint>
 #include <memory>
 
 namespace Ui {
 class DistanceCircleForm;
 }
-class Prompt;
-
 /// The distance between neighbouring nodes of a circle layout, on a slider of 100 positions
 /// between a smallest and a largest distance.
-class DistanceCircleForm : public QDialog {
+class DistanceCircleForm : public DialogBase {
   public:
-    explicit DistanceCircleForm(QWidget* parent = nullptr);
+    DistanceCircleForm(QWidget* parent, Prompt& prompt);
     ~DistanceCircleForm() override;
 
     /// Captions; throws `FormLoadAborted` when the user aborts at a missing text.
-    void Load(Prompt& prompt, const QWidget* center = nullptr);
+    void Load();
     /// The bounds and the current distance, in any order; the slider is placed once
     /// 0 <= smallest < largest. A current distance outside the bounds becomes their middle.
     void SetMinDist(int16_t value);
@@ -31,14 +28,14 @@ class DistanceCircleForm : public QDialog {
     /// Cancel or the close box the current distance.
     int16_t Distance() const { return distance_; }
 
-    void accept() override;
-    void reject() override;
+  protected:
+    void Cancel() override { distance_ = default_; }
 
   private:
+    void ok();
     void place();
 
     std::unique_ptr<Ui::DistanceCircleForm> ui_;
-    FormBase formBase_;
     int16_t min_ = 0;
     int16_t max_ = 0;
     int16_t default_ = 0;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/FormBase.h"
+#include "dialogs/DialogBase.h"
 #include "dialogs/ToolWindowLinks.h"
 #include "dialogs/ViewLink.h"
+#include "model/Codes.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QString>
 #include <cstdint>
@@ -13,20 +13,18 @@
 namespace Ui {
 class SelectDocumentsForm;
 }
-class Prompt;
 class QTreeWidgetItem;
 
 /// A list of documents (type, job, created), in two modes. Mark mode: a tool window kept above the
 /// views, owned by the workbook; selecting rows marks the documents' paths in the view that fed it.
 /// Select mode: a modal choice of documents with Select All, OK and Cancel.
-class SelectDocumentsForm : public QDialog {
+class SelectDocumentsForm : public DialogBase {
   public:
-    explicit SelectDocumentsForm(QWidget* parent = nullptr);
+    SelectDocumentsForm(QWidget* parent, Prompt& prompt);
     ~SelectDocumentsForm() override;
 
-    /// Captions; throws `FormLoadAborted` when the user aborts at a missing text. Centred over
-    /// `center` when given.
-    void Load(Prompt& prompt, const QWidget* center = nullptr);
+    /// Captions; throws `FormLoadAborted` when the user aborts at a missing text.
+    void Load();
 
     /// `DocListModeMark` (the start) or `DocListModeSelect`: shows or hides the buttons.
     void SetMode(int16_t mode);
@@ -53,21 +51,22 @@ class SelectDocumentsForm : public QDialog {
     void SelectionEvent();
     void SortBy(int column);
     void SelectAll();
-    void accept() override;
+    /// Escape and the close box cancel the choice; the tool window ignores Escape.
     void reject() override;
     /// Closes the window from code (the owner's unload): no call back to the owner; the window is
     /// deleted once control is back in the event loop.
     void Unload();
 
   protected:
+    void Cancel() override { result_ = DialogResultCancel; }
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    void ok();
     void collect();
     void sortRows();
 
     std::unique_ptr<Ui::SelectDocumentsForm> ui_;
-    FormBase formBase_;
     ViewLink view_;
     ToolWindowOwner* owner_ = nullptr;
     int16_t mode_ = 0;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/FormBase.h"
+#include "dialogs/DialogBase.h"
+#include "model/Codes.h"
 #include "model/Workflow.h"
 
-#include <QDialog>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,22 +12,19 @@
 namespace Ui {
 class SelectItemsForm;
 }
-class Prompt;
-
 /// The agent picker and the task picker: the available items on the left, the chosen ones on the
 /// right, buttons to move entries across, OK and Cancel. One design for both; `Kind` picks names
 /// and texts.
-class SelectItemsForm : public QDialog {
+class SelectItemsForm : public DialogBase {
   public:
     enum class Kind { Agents, Tasks };
     using NameOf = std::function<QString(int16_t)>;
 
-    explicit SelectItemsForm(Kind kind, QWidget* parent = nullptr);
+    SelectItemsForm(Kind kind, QWidget* parent, Prompt& prompt);
     ~SelectItemsForm() override;
 
-    /// Captions, centred over `center` when given. Throws `FormLoadAborted` when the user aborts at a
-    /// missing text.
-    void Load(Prompt& prompt, const QWidget* center = nullptr);
+    /// Captions. Throws `FormLoadAborted` when the user aborts at a missing text.
+    void Load();
     /// How item numbers are named; set first.
     void SetNames(NameOf names) { names_ = std::move(names); }
     /// Lists the available items in their order; empties the chosen ones, which must be set again.
@@ -43,16 +40,17 @@ class SelectItemsForm : public QDialog {
     void AddAll();
     void Remove();
     void RemoveAll();
-    void accept() override;
-    void reject() override;
+
+  protected:
+    void Cancel() override { result_ = DialogResultCancel; }
 
   private:
+    void ok();
     void choose(bool selectedOnly);
     QString nameOf(int16_t number) const { return names_ ? names_(number) : QString::number(number); }
 
     std::unique_ptr<Ui::SelectItemsForm> ui_;
     Kind kind_;
-    FormBase formBase_;
     NameOf names_;
     Workflow::ItemList available_;
     std::optional<Workflow::ItemList> chosen_;
