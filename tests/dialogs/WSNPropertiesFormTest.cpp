@@ -81,6 +81,11 @@ struct PropertiesRig {
     WSNPropertiesForm form;
 };
 
+std::shared_ptr<WFNode> Node(int16_t handled, std::initializer_list<int32_t> out,
+                             std::initializer_list<int32_t> in) {
+    return std::make_shared<FakeNode>(handled, out, in);
+}
+
 WSNPropertiesForm::NodeList Nodes(std::initializer_list<std::shared_ptr<WFNode>> nodes) {
     WSNPropertiesForm::NodeList list;
     for (const auto& n : nodes)
@@ -96,26 +101,11 @@ TEST(WSNPropertiesForm, CountsOfTheNodes) {
     };
     const Case cases[] = {
         {"no nodes", Nodes({}), "0 0 0 0"},
-        {"no successors: all processed end here",
-         Nodes({std::make_shared<FakeNode>(5, std::initializer_list<int32_t>{},
-                                           std::initializer_list<int32_t>{3})}),
-         "3 5 0 5"},
-        {"two nodes joined by edge 7",
-         Nodes({std::make_shared<FakeNode>(9, std::initializer_list<int32_t>{7},
-                                           std::initializer_list<int32_t>{2}),
-                std::make_shared<FakeNode>(7, std::initializer_list<int32_t>{1},
-                                           std::initializer_list<int32_t>{7})}),
-         "9 16 8 8"},
-        {"sums beyond 16 bits",
-         Nodes({std::make_shared<FakeNode>(30000, std::initializer_list<int32_t>{30000},
-                                           std::initializer_list<int32_t>{30000}),
-                std::make_shared<FakeNode>(30000, std::initializer_list<int32_t>{29000},
-                                           std::initializer_list<int32_t>{29000})}),
+        {"no successors: all processed end here", Nodes({Node(5, {}, {3})}), "3 5 0 5"},
+        {"two nodes joined by edge 7", Nodes({Node(9, {7}, {2}), Node(7, {1}, {7})}), "9 16 8 8"},
+        {"sums beyond 16 bits", Nodes({Node(30000, {30000}, {30000}), Node(30000, {29000}, {29000})}),
          "59000 60000 59000 1000"},
-        {"an edge the graph does not know counts nothing",
-         Nodes({std::make_shared<FakeNode>(4, std::initializer_list<int32_t>{40000, 2},
-                                           std::initializer_list<int32_t>{50000})}),
-         "0 4 2 2"},
+        {"an edge the graph does not know counts nothing", Nodes({Node(4, {40000, 2}, {50000})}), "0 4 2 2"},
     };
     PropertiesRig rig;
     for (const Case& c : cases) {
@@ -133,8 +123,7 @@ TEST(WSNPropertiesForm, TextsInBothLanguagesAndAFixedTitle) {
         EXPECT_EQ(rig.Box("chkHide").text().toStdString(),
                   language == 0 ? "Nur markierte anzeigen" : "Show Only Highlighted");
         EXPECT_TRUE(rig.prompt.Texts.isEmpty());
-        rig.form.SetNode(Nodes({std::make_shared<FakeNode>(12, std::initializer_list<int32_t>{5},
-                                                           std::initializer_list<int32_t>{3, 4})}));
+        rig.form.SetNode(Nodes({Node(12, {5}, {3, 4})}));
         rig.form.show();
         SaveLanguagePicture(rig.form, QStringLiteral("wsnproperties"));
     }
