@@ -6,30 +6,51 @@
 #include "app/GraphView.h"
 #include "app/Workbook.h"
 
+#include <QPointer>
+
 namespace {
 ToolWindowView* ToolViewOf(GraphView* view) {
     return dynamic_cast<ToolWindowView*>(view);
 }
 
-/// Hides a shown window and shows it again: a tool window has no taskbar entry to come back from
-/// when minimised.
-class AsideState {
+/// A tool window as the workbook holds it: shown, put aside and unloaded from code. Letting go of
+/// it unloads the window, which is deleted once control is back in the event loop.
+template <typename Form> class FormHold {
   public:
-    void Set(QWidget* window, bool aside) {
-        if (!window) return;
+    explicit FormHold(Form* form) : form_(form) {}
+    ~FormHold() { Unload(); }
+    FormHold(const FormHold&) = delete;
+    FormHold& operator=(const FormHold&) = delete;
+
+    Form* operator->() const { return form_.data(); }
+    explicit operator bool() const { return !form_.isNull(); }
+    void Show() {
+        if (form_) form_->show();
+    }
+    /// Hides a shown window and shows it again: a tool window has no taskbar entry to come back
+    /// from when minimised.
+    void SetAside(bool aside) {
+        if (!form_) return;
         if (aside) {
-            hidden_ = window->isVisible();
-            if (hidden_) window->hide();
+            hidden_ = form_->isVisible();
+            if (hidden_) form_->hide();
         } else if (std::exchange(hidden_, false)) {
-            window->show();
+            form_->show();
+        }
+    }
+    void Unload() {
+        if (Form* form = form_.data()) {
+            form_.clear();
+            form->SetTheWorkbook(nullptr);
+            form->Unload();
         }
     }
 
   private:
+    QPointer<Form> form_;
     bool hidden_ = false;
 };
 
-// The workbook owns these; destroying one lets its window go once control is back in the loop.
 class DocumentListAdapter : public DocumentListWindow, public ToolWindowOwner {
   public:
     DocumentListAdapter(Workbook& workbook, Prompt& prompt, QWidget* mainWindow)
@@ -39,10 +60,9 @@ class DocumentListAdapter : public DocumentListWindow, public ToolWindowOwner {
             form_->SetTheWorkbook(this);
         } catch (const FormLoadAborted&) {
             // Aborted at a missing text: no window, and every call below does nothing.
-            delete form_.data();
+            form_.Unload();
         }
     }
-    ~DocumentListAdapter() override { Unload(); }
 
     void SetView(GraphView* view) override {
         if (form_) form_->SetView(ToolViewOf(view));
@@ -56,17 +76,9 @@ class DocumentListAdapter : public DocumentListWindow, public ToolWindowOwner {
     void SetDefTitle() override {
         if (form_) form_->SetDefTitle();
     }
-    void Show() override {
-        if (form_) form_->show();
-    }
-    void SetMinimized(bool minimized) override { aside_.Set(form_, minimized); }
-    void Unload() override {
-        if (auto* form = form_.data()) {
-            form_.clear();
-            form->SetTheWorkbook(nullptr);
-            form->Unload();
-        }
-    }
+    void Show() override { form_.Show(); }
+    void SetMinimized(bool minimized) override { form_.SetAside(minimized); }
+    void Unload() override { form_.Unload(); }
 
     void UnloadSelectDocuments(SelectDocumentsForm&) override {
         // The workbook destroys this adapter; nothing of it may be touched afterwards.
@@ -76,8 +88,7 @@ class DocumentListAdapter : public DocumentListWindow, public ToolWindowOwner {
 
   private:
     Workbook& workbook_;
-    QPointer<SelectDocumentsForm> form_;
-    AsideState aside_;
+    FormHold<SelectDocumentsForm> form_;
 };
 
 class ItemListAdapter : public ItemListWindow, public ToolWindowOwner {
@@ -87,7 +98,6 @@ class ItemListAdapter : public ItemListWindow, public ToolWindowOwner {
         form_->Load(mainWindow);
         form_->SetTheWorkbook(this);
     }
-    ~ItemListAdapter() override { Unload(); }
 
     void SetView(GraphView* view) override {
         if (form_) form_->SetView(ToolViewOf(view));
@@ -98,25 +108,17 @@ class ItemListAdapter : public ItemListWindow, public ToolWindowOwner {
     void SetMode(int16_t mode) override {
         if (form_) form_->SetMode(mode);
     }
-    void Show() override {
-        if (form_) form_->show();
-    }
-    void SetMinimized(bool minimized) override { aside_.Set(form_, minimized); }
-    void Unload() override {
-        if (auto* form = form_.data()) {
-            form_.clear();
-            form->SetTheWorkbook(nullptr);
-            form->Unload();
-        }
-    }
+    void Show() override { form_.Show(); }
+    void SetMinimized(bool minimized) override { form_.SetAside(minimized); }
+    void Unload() override { form_.Unload(); }
 
     void UnloadSelectDocuments(SelectDocumentsForm&) override {}
+    // The workbook destroys this adapter; nothing of it may be touched afterwards.
     void UnloadFrmList() override { workbook_.UnloadFrmList(); }
 
   private:
     Workbook& workbook_;
-    QPointer<ListForm> form_;
-    AsideState aside_;
+    FormHold<ListForm> form_;
 };
 } // namespace
 
