@@ -75,10 +75,8 @@ void ListForm::SelectionEvent() {
             for (const auto& document : item->UpdatedDocs)
                 if (document) selected_->Add(document, QString::number(document->DocNumber));
         }
-    if (ToolWindowView* view = view_.Live()) {
-        view->SetDocsSelectedMode();
-        if ((view = view_.Live())) view->MarkEdges(selected_);
-    }
+    view_.Drive([](ToolWindowView& view) { view.SetDocsSelectedMode(); });
+    view_.Drive([this](ToolWindowView& view) { view.MarkEdges(selected_); });
 }
 
 void ListForm::Unload() {

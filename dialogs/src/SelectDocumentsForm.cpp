@@ -87,11 +87,9 @@ void SelectDocumentsForm::collect() {
 void SelectDocumentsForm::SelectionEvent() {
     collect();
     if (mode_ != DocListModeMark) return;
-    if (ToolWindowView* view = view_.Live()) {
-        view->SetDocsSelectedMode();
-        // The view may close itself while it marks; ask again before the second call.
-        if ((view = view_.Live())) view->MarkEdges(selected_);
-    }
+    // The view may close itself while it switches; it is asked again before it marks.
+    view_.Drive([](ToolWindowView& view) { view.SetDocsSelectedMode(); });
+    view_.Drive([this](ToolWindowView& view) { view.MarkEdges(selected_); });
 }
 
 void SelectDocumentsForm::SortBy(int column) {

@@ -1,5 +1,7 @@
 #include "dialogs/ViewLink.h"
 
+#include "model/MyDebug.h"
+
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -62,17 +64,21 @@ int ViewLink::ShiftState(const QKeyEvent& event) {
            (m.testFlag(Qt::AltModifier) ? 4 : 0);
 }
 
+void ViewLink::logFailure(const std::exception& e) {
+    if (TheDebug) TheDebug->myLog(QStringLiteral("tool window: ") + QString::fromUtf8(e.what()));
+}
+
 bool ViewLink::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const int code = KeyCode(*key);
-        if (code != 0)
-            if (ToolWindowView* view = Live()) {
-                if (event->type() == QEvent::KeyPress)
-                    view->KeyDown(code, ShiftState(*key));
-                else
-                    view->KeyUp(code, ShiftState(*key));
-            }
+        const int shift = ShiftState(*key);
+        if (code != 0) {
+            if (event->type() == QEvent::KeyPress)
+                Drive([&](ToolWindowView& view) { view.KeyDown(code, shift); });
+            else
+                Drive([&](ToolWindowView& view) { view.KeyUp(code, shift); });
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -37,7 +37,9 @@ void WSNPropertiesForm::SetWorkStep(const std::shared_ptr<WFGraph>& graph) {
 
 void WSNPropertiesForm::SetWorkstepView(ToolWindowView* view) {
     view_.Set(view);
-    if (ToolWindowView* live = view_.Live(); live && live->MarkModeChecked()) ui_->chkMark->setChecked(true);
+    bool marking = false;
+    view_.Drive([&marking](ToolWindowView& live) { marking = live.MarkModeChecked(); });
+    if (marking) ui_->chkMark->setChecked(true);
 }
 
 void WSNPropertiesForm::SetNode(const NodeList& nodes) {
@@ -64,23 +66,22 @@ void WSNPropertiesForm::SetNode(const NodeList& nodes) {
 
 void WSNPropertiesForm::markClicked(bool checked) {
     if (SetCheckBox) return;
-    ToolWindowView* view = view_.Live();
-    if (!view) return;
-    view->SetMarkModeChecked(checked);
-    if (!checked) {
-        view->UnselectAndUnmarkAgent();
-        return;
-    }
-    ToolDocListPtr documents = view->SelectDocuments();
-    if ((view = view_.Live())) view->MarkEdges(std::move(documents));
+    view_.Drive([checked](ToolWindowView& view) {
+        view.SetMarkModeChecked(checked);
+        if (!checked) view.UnselectAndUnmarkAgent();
+    });
+    if (!checked) return;
+    ToolDocListPtr documents;
+    view_.Drive([&documents](ToolWindowView& view) { documents = view.SelectDocuments(); });
+    view_.Drive([&documents](ToolWindowView& view) { view.MarkEdges(documents); });
 }
 
 void WSNPropertiesForm::hideClicked(bool checked) {
     if (SetCheckBox) return;
-    if (ToolWindowView* view = view_.Live()) {
-        view->SetHideModeChecked(checked);
-        view->FilterHide();
-    }
+    view_.Drive([checked](ToolWindowView& view) {
+        view.SetHideModeChecked(checked);
+        view.FilterHide();
+    });
 }
 
 void WSNPropertiesForm::closeEvent(QCloseEvent* event) {

@@ -9,6 +9,9 @@
 #include "dialogs/SelectDocumentsForm.h"
 
 #include "model/Codes.h"
+#include "model/MyDebug.h"
+
+#include <QBuffer>
 
 #include <QApplication>
 #include <QHeaderView>
@@ -197,6 +200,24 @@ TEST(SelectDocumentsForm, AClosedOrDestroyedViewIsLeftAlone) {
     rig.ClickRow("J-7");
     QTest::keyClick(rig.list, Qt::Key_Control);
     EXPECT_EQ(FakeToolView::Numbers(rig.form->SelectedDocuments()).toStdString(), "3");
+}
+
+TEST(SelectDocumentsForm, AViewThatFailsToMarkLeavesTheWindowRunningAndIsLogged) {
+    QBuffer trace;
+    trace.open(QIODevice::WriteOnly);
+    TheDebug = std::make_unique<MyDebug>(&trace);
+    {
+        DocumentListRig rig;
+        rig.Mark();
+        rig.view.MarkFails = true;
+        rig.ClickRow("J-2");
+        EXPECT_EQ(rig.view.Calls.join('|').toStdString(), "selected mode");
+        rig.view.MarkFails = false;
+        rig.ClickRow("J-7");
+        EXPECT_EQ(rig.view.Calls.join('|').toStdString(), "selected mode|selected mode|mark 3");
+    }
+    TheDebug.reset();
+    EXPECT_TRUE(trace.data().contains("LOG: tool window: the graph is gone"));
 }
 
 TEST(SelectDocumentsForm, TheChoiceNeedsASelectionAndItsCloseBoxCancels) {

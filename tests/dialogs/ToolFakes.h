@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 /// A view that records every call as one line ("key down 17/2", "mark 3,5", ...).
 class FakeToolView : public QObject, public ToolWindowView {
@@ -23,6 +24,7 @@ class FakeToolView : public QObject, public ToolWindowView {
     bool MarkChecked = false;
     bool HideChecked = false;
     ToolDocListPtr Selection; ///< what `SelectDocuments` answers
+    bool MarkFails = false;   ///< `MarkEdges` throws
 
     bool IsOpen() const override { return Open; }
     void KeyDown(int code, int shift) override {
@@ -31,6 +33,7 @@ class FakeToolView : public QObject, public ToolWindowView {
     void KeyUp(int code, int shift) override { Calls << QStringLiteral("key up %1/%2").arg(code).arg(shift); }
     void SetDocsSelectedMode() override { Calls << QStringLiteral("selected mode"); }
     void MarkEdges(ToolDocListPtr documents) override {
+        if (MarkFails) throw std::runtime_error("the graph is gone");
         Calls << QStringLiteral("mark ") + Numbers(documents);
     }
     ToolDocListPtr SelectDocuments() override {

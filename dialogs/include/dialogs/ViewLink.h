@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <exception>
 
 class QKeyEvent;
 class QWidget;
@@ -17,6 +18,17 @@ class ViewLink : public QObject {
     void Set(ToolWindowView* view);
     /// The view while it is open; nullptr once it has closed or gone.
     ToolWindowView* Live() const;
+    /// Runs `call` on the view while it is open. A failure of the view stops there: it goes to the
+    /// trace log and never out of the window's event handler.
+    template <typename Call> void Drive(Call call) {
+        if (ToolWindowView* view = Live()) {
+            try {
+                call(*view);
+            } catch (const std::exception& e) {
+                logFailure(e);
+            }
+        }
+    }
 
     /// Sends key presses and releases of every focusable control of `window` to the view; the
     /// window itself passes its focus to `focus`, so no key reaches it without one of them.
@@ -31,6 +43,8 @@ class ViewLink : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    static void logFailure(const std::exception& e);
+
     ToolWindowView* view_ = nullptr;
     // Set when the view is also a QObject: it then tells when it is destroyed.
     QPointer<QObject> object_;
