@@ -288,7 +288,7 @@ TEST_F(StatisticsWindowTest, PicturesInBothLanguages) {
         auto* slices = qobject_cast<QPieSeries*>(pieView->chart()->series().value(0));
         ASSERT_TRUE(slices);
         EXPECT_EQ(slices->count(), 3);
-        EXPECT_EQ(slices->slices().front()->label(), "Antrag prüfen");
+        EXPECT_EQ(slices->slices().front()->label(), "Antrag prüfen: 4");
     }
 }
 } // namespace
