@@ -439,11 +439,16 @@ void StatisticsWindow::applyState() {
 }
 
 void StatisticsWindow::ApplicationQuit() {
-    // The application has let go of its observer already.
-    close();
+    // Told from outside, as at the program's end: the window goes at once, since no event loop may
+    // be left to delete it later. The application has let go of it already.
+    delete this;
 }
 
 void StatisticsWindow::closeEvent(QCloseEvent* event) {
+    // The person ends the spreadsheet; the window itself goes by its close.
+    application_->SetObserver(nullptr);
+    for (auto& shown : shown_)
+        if (shown->frame) shown->frame->onClose = nullptr;
     application_->Quit();
     QMainWindow::closeEvent(event);
 }

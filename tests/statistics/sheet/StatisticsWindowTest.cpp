@@ -19,6 +19,7 @@
 #include <QChartView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPieSeries>
 #include <QTabWidget>
 #include <QTableView>
@@ -201,6 +202,15 @@ TEST_F(StatisticsWindowTest, ClosingTheWindowEndsTheSpreadsheetAndTheNextStatist
     EXPECT_TRUE(prompt.Boxes.isEmpty());
 }
 
+TEST_F(StatisticsWindowTest, TheProgramsEndTakesTheWindowAtOnce) {
+    WorkbookRef workbook = RunStatistic();
+    auto application = xl->Application();
+    xl.reset();
+    EXPECT_TRUE(Windows().isEmpty()) << "gone without an event loop to delete it";
+    EXPECT_FALSE(application->IsAlive());
+    EXPECT_FALSE(workbook->IsOpen());
+}
+
 TEST_F(StatisticsWindowTest, ClosingAWorkbooksWindowClosesTheWorkbookAndNoOther) {
     WorkbookRef first = RunStatistic();
     WorkbookRef second = RunStatistic(QStringLiteral("AgentMatrix.xlt"));
@@ -271,16 +281,27 @@ TEST_F(StatisticsWindowTest, PicturesInBothLanguages) {
             int tab;
             const char* name;
         };
-        const Shot shots[] = {{steps, 0, "data"}, {steps, 1, "stacked"}, {steps, 2, "steps"},
-                              {one, 1, "pie"},    {one, 2, "bars"}};
+        const Shot shots[] = {{steps, 0, "data"},
+                              {steps, 1, "stacked"},
+                              {steps, 2, "steps"},
+                              {one, 1, "pie"},
+                              {one, 2, "bars"}};
         QDir().mkpath(QStringLiteral(PICTURE_DIR));
         for (const Shot& shot : shots) {
             window->Area()->setActiveSubWindow(window->WorkbookWindow(*shot.workbook));
             window->SheetTabs(*shot.workbook)->setCurrentIndex(shot.tab);
             QCoreApplication::processEvents();
-            const QString file = QStringLiteral(PICTURE_DIR "/statistics-window-%1-%2.png").arg(suffix, shot.name);
+            const QString file =
+                QStringLiteral(PICTURE_DIR "/statistics-window-%1-%2.png").arg(suffix, shot.name);
             EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
         }
+        QMenu* file = window->findChild<QMenu*>(QStringLiteral("mnuFile"));
+        ASSERT_TRUE(file);
+        file->popup(window->mapToGlobal(QPoint(0, 20)));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(
+            file->grab().save(QStringLiteral(PICTURE_DIR "/statistics-window-%1-file-menu.png").arg(suffix)));
+        file->hide();
         EXPECT_TRUE(window->windowTitle().startsWith(language ? u"Statistics" : u"Statistik"))
             << window->windowTitle().toStdString();
         auto* pieView = qobject_cast<QChartView*>(window->SheetTabs(*one)->widget(1));
