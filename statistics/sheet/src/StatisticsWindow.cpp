@@ -262,7 +262,7 @@ StatisticsWindow::~StatisticsWindow() {
     // Without its window the application is gone; the next statistic starts a new one.
     application_->Quit();
     for (auto& shown : shown_)
-        if (shown->frame) shown->frame->onClose = nullptr;
+        if (WorkbookFrame* frame = shown->frame.data()) frame->onClose = nullptr;
 }
 
 SheetStarter StatisticsWindow::Starter(StatisticsWindowSeams seams) {
@@ -397,9 +397,9 @@ void StatisticsWindow::WorkbookClosed(SheetWorkbook& workbook) {
     if (it == shown_.end()) return;
     std::unique_ptr<Shown> shown = std::move(*it);
     shown_.erase(it);
-    if (shown->frame) {
-        shown->frame->onClose = nullptr;
-        shown->frame->close();
+    if (WorkbookFrame* frame = shown->frame.data()) {
+        frame->onClose = nullptr;
+        frame->close();
     }
 }
 
@@ -448,7 +448,7 @@ void StatisticsWindow::closeEvent(QCloseEvent* event) {
     // The person ends the spreadsheet; the window itself goes by its close.
     application_->SetObserver(nullptr);
     for (auto& shown : shown_)
-        if (shown->frame) shown->frame->onClose = nullptr;
+        if (WorkbookFrame* frame = shown->frame.data()) frame->onClose = nullptr;
     application_->Quit();
     QMainWindow::closeEvent(event);
 }
