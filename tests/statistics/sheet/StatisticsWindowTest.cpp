@@ -157,6 +157,23 @@ TEST_F(StatisticsWindowTest, AStatisticShowsItsWorkbookMaximisedWithASheetTabEac
               QStringList({"Anna Adler", "Bernd Berg", "Clara Conrad"}));
 }
 
+TEST_F(StatisticsWindowTest, AnEmptyTableShowsAnEmptyChartAndLaterCellsRedrawIt) {
+    WorkbookRef workbook = RunStatistic(QStringLiteral("AgentMatrix.xlt"), QStringLiteral("von\\nach\t\r"));
+    StatisticsWindow* window = Window();
+    auto* view = qobject_cast<QChartView*>(window->SheetTabs(*workbook)->widget(1));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->chart()->series().isEmpty());
+    EXPECT_EQ(view->chart()->title(), "Übergaben von Bearbeiter zu Bearbeiter");
+
+    SheetRef data = xl->OpenSheet(workbook, Data);
+    ASSERT_TRUE(xl->Paste(data, 1, 1, QStringLiteral("von\\nach\tA\tB\t\rA\t0\t1\t\rB\t1\t0\t\r")));
+    ASSERT_TRUE(xl->ChartWizard(xl->OpenSheet(workbook, QStringLiteral("Balkendiagramm")), data, 1, 1, 3, 3));
+    ASSERT_EQ(view->chart()->series().size(), 1);
+    EXPECT_EQ(qobject_cast<QAbstractBarSeries*>(view->chart()->series().front())->count(), 2);
+    auto* grid = qobject_cast<QTableView*>(window->SheetTabs(*workbook)->widget(0));
+    EXPECT_EQ(grid->model()->index(2, 1).data().toString(), "1");
+}
+
 TEST_F(StatisticsWindowTest, AMinimisedWindowIsRestoredAndAMaximisedOneStays) {
     RunStatistic();
     StatisticsWindow* window = Window();
