@@ -356,10 +356,11 @@ void StatisticsWindow::WorkbookAdded(const std::shared_ptr<SheetWorkbook>& workb
     frame->setWidget(tabs);
     shown->frame = frame;
     shown->tabs = tabs;
+    // Known before the frame shows: showing activates it, and the menus ask for its workbook.
+    Shown& added = *shown_.emplace_back(std::move(shown));
     area_->addSubWindow(frame);
-    fillWorkbook(*shown);
+    fillWorkbook(added);
     frame->show();
-    shown_.push_back(std::move(shown));
     area_->setActiveSubWindow(frame);
 }
 

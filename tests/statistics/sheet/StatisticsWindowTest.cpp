@@ -11,6 +11,7 @@
 #include "model/ApplicationInfo.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -233,6 +234,9 @@ TEST_F(StatisticsWindowTest, ClosingAWorkbooksWindowClosesTheWorkbookAndNoOther)
     WorkbookRef second = RunStatistic(QStringLiteral("AgentMatrix.xlt"));
     StatisticsWindow* window = Window();
     ASSERT_EQ(window->Area()->subWindowList().size(), 2);
+    auto* saveAs = window->findChild<QAction*>(QStringLiteral("mnuSaveAs"));
+    ASSERT_TRUE(saveAs);
+    EXPECT_TRUE(saveAs->isEnabled());
     window->WorkbookWindow(*first)->close();
     DeleteClosedWindows();
     EXPECT_FALSE(first->IsOpen());
@@ -244,6 +248,9 @@ TEST_F(StatisticsWindowTest, ClosingAWorkbooksWindowClosesTheWorkbookAndNoOther)
     xl->CloseWorkBook(second, false);
     DeleteClosedWindows();
     EXPECT_TRUE(window->Area()->subWindowList().isEmpty());
+    EXPECT_FALSE(saveAs->isEnabled()) << "nothing to save";
+    RunStatistic();
+    EXPECT_TRUE(saveAs->isEnabled()) << "the new workbook's window is active";
 }
 
 TEST_F(StatisticsWindowTest, AWorkbookIsSavedAsXlsxOrHandedToTheSpreadsheetProgram) {
