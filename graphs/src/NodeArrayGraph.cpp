@@ -10,6 +10,10 @@
 
 namespace {
 constexpr double kPi = 3.14159265358979;
+// Up to this many item pairs the edges are found in a table rather than a hash (16 MB at most).
+constexpr size_t kMaxTablePairs = size_t(1) << 22;
+// Caption texts kept for reuse.
+constexpr int kNumberTexts = 4096;
 constexpr double kTwoPi = 6.28318530717958;
 
 int32_t Round(double v) {
@@ -107,6 +111,9 @@ bool NodeArrayGraph::ItemUpdatedDoc(const Workflow& wf, int16_t doc, int16_t ite
 
 void NodeArrayGraph::ResetGraph(int16_t items) {
     edgeKeys_.clear();
+    edgeTable_.clear();
+    const size_t side = static_cast<size_t>(std::max<int16_t>(items, 0)) + 1;
+    if (side * side <= kMaxTablePairs) edgeTable_.assign(side * side, 0);
     edges_.clear();
     nodes_.clear();
     nodeIndex_.assign(static_cast<size_t>(std::max<int16_t>(items, 0)) + 1, 0);
@@ -140,22 +147,51 @@ WFNode& NodeArrayGraph::AddNode(std::shared_ptr<WFNode> node) {
 }
 
 int32_t NodeArrayGraph::GetOrAddEdge(int16_t from, int16_t to, bool* made) {
-    auto [it, added] = edgeKeys_.try_emplace(PairKey(from, to), 0);
-    if (made) *made = added;
-    if (added) {
+    int32_t* slot = nullptr;
+    const size_t side = nodeIndex_.size();
+    if (!edgeTable_.empty() && from >= 0 && to >= 0 && static_cast<size_t>(from) < side &&
+        static_cast<size_t>(to) < side)
+        slot = &edgeTable_[static_cast<size_t>(from) * side + static_cast<size_t>(to)];
+    else
+        slot = &edgeKeys_.try_emplace(PairKey(from, to), 0).first->second;
+    if (made) *made = *slot == 0;
+    if (*slot == 0) {
         std::shared_ptr<WFEdge> edge = MakeEdge();
         edge->SetSourceAgent(from);
         edge->SetDestAgent(to);
         edges_.push_back(edge);
-        it->second = static_cast<int32_t>(edges_.size());
-        base_->AvailableEdges()->Add(edge, Key(it->second));
+        *slot = static_cast<int32_t>(edges_.size());
+        base_->AvailableEdges()->Add(edge, Key(*slot));
     }
-    return it->second;
+    return *slot;
 }
 
 int32_t NodeArrayGraph::FindEdge(int16_t from, int16_t to) const {
+    const size_t side = nodeIndex_.size();
+    if (!edgeTable_.empty()) {
+        if (from < 0 || to < 0 || static_cast<size_t>(from) >= side || static_cast<size_t>(to) >= side)
+            return -1;
+        const int32_t e = edgeTable_[static_cast<size_t>(from) * side + static_cast<size_t>(to)];
+        return e == 0 ? -1 : e;
+    }
     auto it = edgeKeys_.find(PairKey(from, to));
     return it == edgeKeys_.end() ? -1 : it->second;
+}
+
+QString NodeArrayGraph::ItemKey(int16_t item) const {
+    if (item < 0) return Key(item);
+    const auto at = static_cast<size_t>(item);
+    if (itemKeys_.size() <= at) itemKeys_.resize(std::max(at + 1, nodeIndex_.size()));
+    if (itemKeys_[at].isEmpty()) itemKeys_[at] = Key(item);
+    return itemKeys_[at];
+}
+
+QString NodeArrayGraph::NumberText(int number) const {
+    if (number < 0 || number >= kNumberTexts) return Key(number);
+    if (numberTexts_.empty()) numberTexts_.resize(kNumberTexts);
+    QString& text = numberTexts_[static_cast<size_t>(number)];
+    if (text.isEmpty()) text = Key(number);
+    return text;
 }
 
 WFEdge* NodeArrayGraph::EdgeAt(int32_t index) const {
@@ -177,7 +213,7 @@ void NodeArrayGraph::Hide(GraphDrawing& MyDraw) {
     const NodeListPtr selectedNodes = base_->SelectedAgents();
     const EdgeListPtr selectedEdges = base_->SelectedEdges();
     for (const std::shared_ptr<WFNode>& node : nodes_) {
-        if (selectedNodes && selectedNodes->Contains(Key(node->Agent())))
+        if (selectedNodes && selectedNodes->Contains(ItemKey(node->Agent())))
             MyDraw.ShowNode(node->ControlIndex());
         else
             MyDraw.HideNode(node->ControlIndex());
@@ -213,14 +249,14 @@ void NodeArrayGraph::UnmarkAll(GraphDrawing& MyDraw) {
 bool NodeArrayGraph::NodeShown(const WFNode& node) const {
     if (!HideUnselected()) return true;
     const NodeListPtr selected = base_->SelectedAgents();
-    return selected && selected->Contains(Key(node.Agent()));
+    return selected && selected->Contains(ItemKey(node.Agent()));
 }
 
 bool NodeArrayGraph::EdgeShown(int32_t index, int16_t other) const {
     if (!HideUnselected()) return true;
     if (const EdgeListPtr selected = base_->SelectedEdges()) return selected->Contains(Key(index));
     const NodeListPtr nodes = base_->SelectedAgents();
-    return nodes && nodes->Contains(Key(other));
+    return nodes && nodes->Contains(ItemKey(other));
 }
 
 void NodeArrayGraph::DrawNode(GraphDrawing& MyDraw, WFNode& node, int32_t x, int32_t y, int32_t& right,
@@ -243,8 +279,8 @@ void NodeArrayGraph::DrawNode(GraphDrawing& MyDraw, WFNode& node, int32_t x, int
             break;
         }
     }
-    node.SetControlIndex(MyDraw.DrawNewNode(x, y, Key(node.Agent()), name, info, base_->IconNumberOf(node),
-                                            right, bottom, ax, ay));
+    node.SetControlIndex(MyDraw.DrawNewNode(x, y, ItemKey(node.Agent()), name, info,
+                                            base_->IconNumberOf(node), right, bottom, ax, ay));
 }
 
 void NodeArrayGraph::BeginDrawing() {
@@ -357,7 +393,7 @@ void NodeArrayGraph::MarkEdges(GraphDrawing& MyDraw, DocListPtr colDocs) {
                 if (!node) continue;
                 const VertexList& next = graph.Vertex(step.Vertex).SuccessorList();
                 if (next.empty() && step.WorkStep == 1) markIcon(*node);
-                selectedNodes->Add(nodes_[static_cast<size_t>(NodePosition(k) - 1)], Key(k));
+                selectedNodes->Add(nodes_[static_cast<size_t>(NodePosition(k) - 1)], ItemKey(k));
                 for (int16_t v : next) {
                     const int16_t m = ItemOf(steps[static_cast<size_t>(v - 1)]);
                     const int32_t e = FindEdge(k, m);
@@ -366,8 +402,9 @@ void NodeArrayGraph::MarkEdges(GraphDrawing& MyDraw, DocListPtr colDocs) {
                     const std::shared_ptr<WFEdge>& edge = edges_[static_cast<size_t>(e - 1)];
                     edge->SetDrawMode(1);
                     MyDraw.DrawEdge(edge->ControlIndex(), -1, -1, -1, -1, MarkColor);
-                    if (const std::shared_ptr<WFNode>* other = available ? available->Find(Key(m)) : nullptr)
-                        selectedNodes->Add(*other, Key(m));
+                    if (const std::shared_ptr<WFNode>* other =
+                            available ? available->Find(ItemKey(m)) : nullptr)
+                        selectedNodes->Add(*other, ItemKey(m));
                     selectedEdges->Add(edge, Key(e));
                 }
             }

@@ -52,7 +52,7 @@ void OneTaskGraph::Initialize(int16_t nNewMode) {
         if (WFNode* node = NodeOf(m)) return *node;
         auto made = std::make_shared<OneTaskNode>();
         made->SetAgent(m);
-        available->Add(made, QString::number(m));
+        available->Add(made, ItemKey(m));
         return AddNode(std::move(made));
     };
 
@@ -73,10 +73,10 @@ void OneTaskGraph::Initialize(int16_t nNewMode) {
                 if (m < 1 || m > items) continue;
                 const int32_t e = GetOrAddEdge(c, m);
                 EdgeAt(e)->IncNumOfHandledDocs();
-                centre.AddSuccessor(e, m);
+                AddSuccessorOf(centre, e, m);
                 WFNode& other = neighbour(m);
                 other.IncNumOfHandledDocs();
-                other.AddPredecessor(e, c);
+                AddPredecessorOf(other, e, c);
             }
             if (vertex.PredecessorList().empty()) centre.IncNumOfCreatedDocs();
             for (int16_t v : vertex.PredecessorList()) {
@@ -84,10 +84,10 @@ void OneTaskGraph::Initialize(int16_t nNewMode) {
                 if (m < 1 || m > items) continue;
                 const int32_t e = GetOrAddEdge(m, c);
                 EdgeAt(e)->IncNumOfHandledDocs();
-                centre.AddPredecessor(e, m);
+                AddPredecessorOf(centre, e, m);
                 WFNode& other = neighbour(m);
                 other.IncNumOfHandledDocs();
-                other.AddSuccessor(e, c);
+                AddSuccessorOf(other, e, c);
             }
         }
     }
@@ -121,7 +121,7 @@ void OneTaskGraph::Draw(GraphDrawing& MyDraw) {
                         LeftOut();
                         continue;
                     }
-                    const QString count = QString::number(edge->NumOfHandledDocs());
+                    const QString count = NumberText(edge->NumOfHandledDocs());
                     edge->SetControlIndex(outgoing ? MyDraw.DrawNewEdge(ax, ay, cx0, cy0, count)
                                                    : MyDraw.DrawNewEdge(cx0, cy0, ax, ay, count));
                 }

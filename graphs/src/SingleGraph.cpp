@@ -46,7 +46,7 @@ void SingleGraph::Initialize(int16_t nNewMode) {
             if (!node) {
                 auto made = std::make_shared<SingleNode>();
                 made->SetAgent(k);
-                available->Add(made, QString::number(k));
+                available->Add(made, ItemKey(k));
                 node = &AddNode(std::move(made));
             }
             nodeOfStep[i] = node;
@@ -60,7 +60,7 @@ void SingleGraph::Initialize(int16_t nNewMode) {
                 const int32_t e = GetOrAddEdge(k, m, &made);
                 EdgeAt(e)->IncNumOfHandledDocs();
                 // The node keeps the first edge per neighbour: the one just made.
-                if (made) node->AddSuccessor(e, m);
+                if (made) AddSuccessorOf(*node, e, m);
             }
         }
         for (size_t i = 0; i < steps.size(); ++i) {
@@ -75,7 +75,7 @@ void SingleGraph::Initialize(int16_t nNewMode) {
                 if (inList.size() < static_cast<size_t>(e)) inList.resize(static_cast<size_t>(e), 0);
                 if (inList[static_cast<size_t>(e - 1)]) continue;
                 inList[static_cast<size_t>(e - 1)] = 1;
-                node->AddPredecessor(e, p);
+                AddPredecessorOf(*node, e, p);
             }
         }
     }
@@ -102,7 +102,7 @@ void SingleGraph::DrawEdgesOf(GraphDrawing& MyDraw, int16_t position, const Edge
             }
             continue;
         }
-        edge->SetControlIndex(MyDraw.DrawNewEdge(ax, ay, ax, ay, QString::number(edge->NumOfHandledDocs())));
+        edge->SetControlIndex(MyDraw.DrawNewEdge(ax, ay, ax, ay, NumberText(edge->NumOfHandledDocs())));
     }
 }
 

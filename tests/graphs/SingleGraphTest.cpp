@@ -399,3 +399,20 @@ TEST_F(KindTest, AgentAndTaskQueriesCountSteps) {
     EXPECT_EQ(done->Item(2)->StringValue, "Y");
     EXPECT_EQ(done->Item(1)->IntegerValue + done->Item(2)->IntegerValue, 2);
 }
+
+TEST_F(KindTest, ManyItemsFindTheirEdgesAsWell) {
+    // More items than the pair table holds: the edges are kept by their pair keys instead.
+    HandDoc chain;
+    for (int i = 0; i < 2100; ++i)
+        chain.agents << QStringLiteral("P%1").arg(i);
+    chain.agents << QStringLiteral("P0");
+    auto graph = Make({chain, chain}, GraphModeSingle, ViewModeAgent);
+    ASSERT_EQ(graph->Nodes().size(), 2100u);
+    ASSERT_EQ(graph->AvailableEdges()->Count(), 2100);
+    EXPECT_EQ(graph->GetEdge(2100)->SourceAgent(), 2100);
+    EXPECT_EQ(graph->GetEdge(2100)->DestAgent(), 1);
+    EXPECT_EQ(graph->GetEdge(2100)->NumOfHandledDocs(), 2);
+    EXPECT_EQ(graph->Nodes()[0]->Predecessors().Item(1), 2100);
+    graph->MarkEdges(*engine, Docs({1}));
+    EXPECT_EQ(graph->SelectedEdges()->Count(), 2100);
+}

@@ -108,6 +108,18 @@ class NodeArrayGraph : public WFGraph {
     WFNode* NodeOf(int16_t item) const;
     /// Appends a node for the item at the next position.
     WFNode& AddNode(std::shared_ptr<WFNode> node);
+    /// An item's number in decimal: the key of its node and of its entries in node lists.
+    QString ItemKey(int16_t item) const;
+    /// A number in decimal, for captions.
+    QString NumberText(int number) const;
+    /// Files an edge in a node's list under the neighbour's number, as the node's own AddSuccessor
+    /// and AddPredecessor do, without writing the key anew each time.
+    void AddSuccessorOf(WFNode& node, int32_t edge, int16_t neighbour) const {
+        node.Successors().Add(edge, ItemKey(neighbour));
+    }
+    void AddPredecessorOf(WFNode& node, int32_t edge, int16_t neighbour) const {
+        node.Predecessors().Add(edge, ItemKey(neighbour));
+    }
     /// The index of the edge from -> to, made (with a count of 0) when new; `made` tells which.
     int32_t GetOrAddEdge(int16_t from, int16_t to, bool* made = nullptr);
     /// The index of the edge from -> to; -1 when there is none.
@@ -156,7 +168,11 @@ class NodeArrayGraph : public WFGraph {
     std::vector<std::shared_ptr<WFNode>> nodes_;
     std::vector<int16_t> nodeIndex_; ///< item number -> position in nodes_ (1-based), 0 = none
     std::vector<std::shared_ptr<WFEdge>> edges_;
-    std::unordered_map<uint32_t, int32_t> edgeKeys_; ///< (from, to) -> edge index
+    /// (from, to) -> edge index: a table of every pair while the items are few, else a hash.
+    std::vector<int32_t> edgeTable_;
+    std::unordered_map<uint32_t, int32_t> edgeKeys_;
+    mutable std::vector<QString> itemKeys_;
+    mutable std::vector<QString> numberTexts_;
     /// Items whose node the last marking gave its marked icon.
     QSet<int16_t> markedIcons_;
     bool partial_ = false;
