@@ -23,7 +23,27 @@ HandWorkflow::HandWorkflow(const std::vector<HandDoc>& docs) {
         numbers |= !doc.numbers.isEmpty();
         fake->Doc(kView, ++id, fields);
     }
-    notes_ = std::make_unique<NotesAccess>(std::move(fake));
+    read(std::move(fake), QStringLiteral("hand.nsf"), kView, HandSettings(agents, tasks, numbers));
+}
+
+HandWorkflow::HandWorkflow(std::unique_ptr<NotesLibrary> library, const QString& database,
+                           const QString& view, std::shared_ptr<DBSetting> settings) {
+    read(std::move(library), database, view, std::move(settings));
+}
+
+void HandWorkflow::read(std::unique_ptr<NotesLibrary> library, const QString& database, const QString& view,
+                        std::shared_ptr<DBSetting> settings) {
+    notes_ = std::make_unique<NotesAccess>(std::move(library));
+    workflow_ = std::make_unique<Workflow>(ImportServices{notes_.get(), nullptr, nullptr});
+    workflow_->SetTheSettings(std::move(settings));
+    notes_->nDBOpen(database);
+    notes_->nViewOpen(view);
+    ReadOk = workflow_->Read();
+    notes_->nViewClose();
+    notes_->nDBClose();
+}
+
+std::shared_ptr<DBSetting> HandSettings(bool agents, bool tasks, bool numbers) {
     auto settings = std::make_shared<DBSetting>();
     settings->AgentFilter = NamePartAll;
     if (agents) settings->AgentField = QStringLiteral("Bearbeiter");
@@ -34,13 +54,7 @@ HandWorkflow::HandWorkflow(const std::vector<HandDoc>& docs) {
     }
     settings->TypeField = QStringLiteral("Typ");
     settings->JobField = QStringLiteral("Auftrag");
-    workflow_ = std::make_unique<Workflow>(ImportServices{notes_.get(), nullptr, nullptr});
-    workflow_->SetTheSettings(settings);
-    notes_->nDBOpen(QStringLiteral("hand.nsf"));
-    notes_->nViewOpen(kView);
-    ReadOk = workflow_->Read();
-    notes_->nViewClose();
-    notes_->nDBClose();
+    return settings;
 }
 
 HandWorkflow::~HandWorkflow() = default;
@@ -60,4 +74,13 @@ std::vector<HandDoc> W1() {
             {{"A", "B"}, {}, {}, {}, "T2"},
             {{"C"}, {}, {}, {}, "T3"},
             {{"B", "A"}, {}, {}, {}, "T4"}};
+}
+
+std::vector<HandDoc> Handovers() {
+    return {{{"A", "B", "C"}, {"X", "Y", "X"}, {}, {}, "T1"},
+            {{"A", "B"}, {"X", "Y"}, {}, {}, "T2"},
+            {{"C"}, {"Z"}, {}, {}, "T3"},
+            {{"B", "A"}, {"Y", "X"}, {}, {}, "T4"},
+            {{"A", "A", "B"}, {"X", "X", "Y"}, {}, {}, "T5"},
+            {{"B", "A"}, {"Y", "X"}, {"2", "1"}, {"A!X!1", " "}, "T6"}};
 }

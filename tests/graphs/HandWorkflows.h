@@ -4,6 +4,7 @@
 
 #include "graphs/WorkflowSource.h"
 #include "model/NotesAccess.h"
+#include "model/NotesLibrary.h"
 #include "model/Workflow.h"
 
 #include <QString>
@@ -25,6 +26,10 @@ struct HandDoc {
 class HandWorkflow : public WorkflowSource {
   public:
     explicit HandWorkflow(const std::vector<HandDoc>& docs);
+    /// Reads the view of a database through another access library, with the settings the
+    /// hand-written documents would get.
+    HandWorkflow(std::unique_ptr<NotesLibrary> library, const QString& database, const QString& view,
+                 std::shared_ptr<DBSetting> settings);
     ~HandWorkflow() override;
     HandWorkflow(const HandWorkflow&) = delete;
     HandWorkflow& operator=(const HandWorkflow&) = delete;
@@ -38,9 +43,19 @@ class HandWorkflow : public WorkflowSource {
     void Select(const std::vector<int16_t>& docs);
 
   private:
+    void read(std::unique_ptr<NotesLibrary> library, const QString& database, const QString& view,
+              std::shared_ptr<DBSetting> settings);
+
     std::unique_ptr<NotesAccess> notes_;
     std::unique_ptr<Workflow> workflow_;
 };
 
+/// The settings a workflow of hand-written documents is read with: the item names the documents
+/// are written with, for the fields that occur.
+std::shared_ptr<DBSetting> HandSettings(bool agents, bool tasks, bool numbers);
+
 /// The main fixture: d1 A>B>C, d2 A>B, d3 C, d4 B>A (agents only; A = 1, B = 2, C = 3).
 std::vector<HandDoc> W1();
+/// The documents of data/handovers.json: W1 with tasks, a hand-over to the same agent (d5) and a
+/// case whose later step is listed first (d6).
+std::vector<HandDoc> Handovers();
