@@ -10,7 +10,8 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
-ListForm::ListForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+// A tool window floats above its parent, the main window, and leaves the focus where it is.
+ListForm::ListForm(QWidget* parent) : QWidget(parent, Qt::Tool) {
     setObjectName(QStringLiteral("frmList"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     list_ = new ClickList(this);

@@ -46,9 +46,7 @@ void SelectDocumentsForm::SetMode(int16_t mode) {
     // A tool window floats above the main window and does not take the focus from it; the choice
     // is an ordinary modal dialog.
     const bool shown = isVisible();
-    Qt::WindowFlags flags = (windowFlags() & ~Qt::WindowType_Mask) | (mark ? Qt::Tool : Qt::Dialog);
-    flags.setFlag(Qt::WindowStaysOnTopHint, mark);
-    setWindowFlags(flags);
+    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | (mark ? Qt::Tool : Qt::Dialog));
     setAttribute(Qt::WA_ShowWithoutActivating, mark);
     setModal(!mark);
     if (shown) show();

@@ -7,7 +7,7 @@
 #include <QCloseEvent>
 
 WSNPropertiesForm::WSNPropertiesForm(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), ui_(std::make_unique<Ui::WSNPropertiesForm>()) {
+    : QWidget(parent, Qt::Tool), ui_(std::make_unique<Ui::WSNPropertiesForm>()) {
     ui_->setupUi(this);
     setAttribute(Qt::WA_ShowWithoutActivating);
     connect(ui_->chkMark, &QCheckBox::toggled, this, &WSNPropertiesForm::markClicked);

@@ -98,12 +98,15 @@ TEST(SelectDocumentsForm, TextsInBothLanguagesAndBothModes) {
         // A new window marks; its buttons show only for the choice.
         EXPECT_EQ(rig.form->Mode(), DocListModeMark);
         rig.Mark();
+        EXPECT_EQ(rig.form->windowType(), Qt::Tool); // floats above the main window
         EXPECT_FALSE(rig.form->findChild<QPushButton*>("cmdOK")->isVisible());
         rig.list->topLevelItem(1)->setSelected(true);
         SaveLanguagePicture(*rig.form, QStringLiteral("selectdocuments-mark"));
         rig.form->hide();
         rig.form->SetMode(DocListModeSelect);
         rig.form->show();
+        EXPECT_EQ(rig.form->windowType(), Qt::Dialog);
+        EXPECT_TRUE(rig.form->isModal());
         EXPECT_TRUE(rig.form->findChild<QPushButton*>("cmdOK")->isVisible());
         EXPECT_TRUE(rig.form->findChild<QPushButton*>("cmdSelectAll")->isVisible());
         SaveLanguagePicture(*rig.form, QStringLiteral("selectdocuments-select"));
