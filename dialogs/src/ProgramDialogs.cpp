@@ -1,6 +1,7 @@
 #include "dialogs/ProgramDialogs.h"
 
 #include "dialogs/DatabaseDialog.h"
+#include "dialogs/FieldKeyDialog.h"
 #include "dialogs/FilterDialog.h"
 #include "dialogs/SelectOneDialog.h"
 #include "dialogs/ViewDialog.h"
@@ -32,7 +33,14 @@ QString ProgramDialogs::ChooseView() {
 }
 
 std::optional<FieldChoice> ProgramDialogs::ChooseFieldsAndKey() {
-    return StandInDialogs::ChooseFieldsAndKey();
+    try {
+        FieldKeyDialog dialog(Parent(), Messages(), TheNotesAccess.get());
+        dialog.Load();
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.Choice();
+    } catch (const FormLoadAborted&) {
+        return std::nullopt;
+    }
 }
 
 int16_t ProgramDialogs::ChooseFilter(int16_t current) {
