@@ -4,6 +4,7 @@
 #include "dialogs/FieldKeyDialog.h"
 #include "dialogs/FilterDialog.h"
 #include "dialogs/SelectOneDialog.h"
+#include "dialogs/SettingsEditor.h"
 #include "dialogs/ViewDialog.h"
 #include "dialogs/ViewTitleDialog.h"
 
@@ -68,7 +69,13 @@ QString ProgramDialogs::ChooseViewTitle(const QStringList& available) {
 }
 
 void ProgramDialogs::EditSettings(std::shared_ptr<DBSetting> settings) {
-    StandInDialogs::EditSettings(std::move(settings));
+    try {
+        SettingsEditor dialog(Parent(), Messages(), Files());
+        dialog.Load();
+        dialog.SetTheSettings(std::move(settings));
+        dialog.exec();
+    } catch (const FormLoadAborted&) {
+    }
 }
 
 int ProgramDialogs::SelectOne(int16_t mode, const QStringList& names) {
