@@ -24,8 +24,11 @@ QString LanguageTag(int offset);
 /// Writes a picture of the window into the build's pictures folder as `name`.png.
 void SavePicture(QWidget& widget, const QString& name);
 
-/// Builds the data directory of a fixture description (in the test data folder) once per process
-/// and starts the access library on it as `TheNotesAccess`; false with the reason in `error`.
+/// Builds the data directory of a fixture description (a file of the test data folder, or an
+/// absolute path) once per process and points the runtime at it; false with the reason in `error`.
+/// The runtime must not be running.
+bool UseData(const QString& description, QString& error);
+/// `UseData`, then starts the access library on the data as `TheNotesAccess`.
 bool StartRuntime(const QString& description, QString& error);
 /// The data directory the runtime runs on.
 QString DataDirectory();
