@@ -211,6 +211,7 @@ void FieldKeyDialog::showValue() {
     case TypeText:
     case TypeTextList:
         content_->setText(notes_->sGetTextField(selectedField_));
+        content_->setCursorPosition(0); // a long value shows its start
         break;
     case TypeTime:
     case TypeTimeList:
