@@ -98,8 +98,8 @@ FieldKeyDialog::FieldKeyDialog(QWidget* parent, Prompt& prompt, NotesAccess* not
 
     connect(okButton, &QPushButton::clicked, this, &FieldKeyDialog::ok);
     connect(cancelButton, &QPushButton::clicked, this, &FieldKeyDialog::reject);
-    connect(previous_, &QPushButton::clicked, this, &FieldKeyDialog::previousNote);
-    connect(next_, &QPushButton::clicked, this, &FieldKeyDialog::nextNote);
+    connect(previous_, &QPushButton::clicked, this, [this] { step(-1); });
+    connect(next_, &QPushButton::clicked, this, [this] { step(1); });
     connect(takeOverButton, &QPushButton::clicked, this, &FieldKeyDialog::takeOver);
     connect(fieldList_, &QListWidget::itemDoubleClicked, this, &FieldKeyDialog::takeOver);
     connect(fieldList_, &QListWidget::itemSelectionChanged, this, &FieldKeyDialog::showValue);
@@ -160,31 +160,19 @@ void FieldKeyDialog::readByKey() {
     }
 }
 
-void FieldKeyDialog::nextNote() {
+void FieldKeyDialog::step(int direction) {
     if (!notes_) return;
+    const bool forward = direction > 0;
     notes_->nNoteClose();
-    if (notes_->nSkip(1) != 0) {
-        previous_->setEnabled(true);
-        if (notes_->nNextNoteOpen() != 0) {
+    if (notes_->nSkip(direction) != 0) {
+        (forward ? previous_ : next_)->setEnabled(true);
+        if ((forward ? notes_->nNextNoteOpen() : notes_->nPrevNoteOpen()) != 0) {
             listFields();
             showValue();
         }
     }
-    if (notes_->nLastNote() != 0) next_->setEnabled(false);
-    notes_->nNoteOpen();
-}
-
-void FieldKeyDialog::previousNote() {
-    if (!notes_) return;
-    notes_->nNoteClose();
-    if (notes_->nSkip(-1) != 0) {
-        next_->setEnabled(true);
-        if (notes_->nPrevNoteOpen() != 0) {
-            listFields();
-            showValue();
-        }
-    }
-    if (notes_->nFirstNote() != 0) previous_->setEnabled(false);
+    if ((forward ? notes_->nLastNote() : notes_->nFirstNote()) != 0)
+        (forward ? next_ : previous_)->setEnabled(false);
     notes_->nNoteOpen();
 }
 

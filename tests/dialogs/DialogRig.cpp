@@ -86,3 +86,14 @@ void DoubleClickRow(QListWidget& list, int row) {
     ClickRow(list, row);
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
 }
+
+void OnCasesDatabase::SetUpTestSuite() {
+    QString error;
+    ASSERT_TRUE(StartRuntime(QStringLiteral("dialogs.json"), error)) << error.toStdString();
+    ASSERT_NE(TheNotesAccess->nDBOpen(DataDirectory() + QStringLiteral("/local/workflow/faelle.nsf")), 0);
+}
+
+void OnCasesDatabase::TearDownTestSuite() {
+    TheNotesAccess->nDBClose();
+    StopRuntime();
+}

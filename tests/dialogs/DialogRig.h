@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -47,3 +48,10 @@ void Click(QWidget& dialog, const char* name);
 class QListWidget;
 void ClickRow(QListWidget& list, int row);
 void DoubleClickRow(QListWidget& list, int row);
+
+/// Tests on the fixture "dialogs.json" with its database of cascading views and typed fields open.
+class OnCasesDatabase : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+};

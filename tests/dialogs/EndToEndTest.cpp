@@ -159,6 +159,16 @@ void OpenRow(QDialog& dialog, const QString& text) {
 const char* const kSampleFields[] = {"Bearbeiter", "Aufgabe",   "Typ",    "Auftrag",
                                      "Erstellt",   "Geaendert", "Nummer", "Vorgaenger"};
 
+// The open stopped at the retry box of the library's error, answered Cancel.
+void ExpectRetryBoxAndNothingOpen(ProgramRig& rig) {
+    EXPECT_EQ(rig.driver.Seen, QStringList({"DatabaseDialog"}));
+    ASSERT_EQ(rig.prompt.Texts.size(), 1);
+    EXPECT_FALSE(rig.prompt.Texts[0].isEmpty());
+    EXPECT_EQ(rig.prompt.Flags[0], BoxRetryCancel + BoxExclamation);
+    EXPECT_EQ(rig.window->StatusText(), QString::fromUtf8("Öffnen abgebrochen"));
+    EXPECT_FALSE(rig.window->TheWorkbook() && rig.window->TheWorkbook()->TheWorkflow(1));
+}
+
 class EndToEnd : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -231,12 +241,7 @@ TEST_F(EndToEnd, ADatabaseThatCannotBeOpenedIsReportedAndNothingOpens) {
     })};
     rig.prompt.Answers = {AnswerCancel};
     rig.Trigger("mnuFileDatabaseOpen");
-    EXPECT_EQ(rig.driver.Seen, QStringList({"DatabaseDialog"}));
-    ASSERT_EQ(rig.prompt.Texts.size(), 1);
-    EXPECT_FALSE(rig.prompt.Texts[0].isEmpty());
-    EXPECT_EQ(rig.prompt.Flags[0], BoxRetryCancel + BoxExclamation);
-    EXPECT_EQ(rig.window->StatusText(), QString::fromUtf8("Öffnen abgebrochen"));
-    EXPECT_FALSE(rig.window->TheWorkbook() && rig.window->TheWorkbook()->TheWorkflow(1));
+    ExpectRetryBoxAndNothingOpen(rig);
 }
 
 TEST_F(EndToEnd, AViewThatCannotBeReadIsReportedAndNothingOpens) {
@@ -255,11 +260,7 @@ TEST_F(EndToEnd, AViewThatCannotBeReadIsReportedAndNothingOpens) {
     })};
     rig.prompt.Answers = {AnswerCancel};
     rig.Trigger("mnuFileOpenWithSettings");
-    EXPECT_EQ(rig.driver.Seen, QStringList({"DatabaseDialog"}));
-    ASSERT_EQ(rig.prompt.Texts.size(), 1);
-    EXPECT_FALSE(rig.prompt.Texts[0].isEmpty());
-    EXPECT_EQ(rig.prompt.Flags[0], BoxRetryCancel + BoxExclamation);
-    EXPECT_EQ(rig.window->StatusText(), QString::fromUtf8("Öffnen abgebrochen"));
+    ExpectRetryBoxAndNothingOpen(rig);
 }
 
 TEST_F(EndToEnd, CancellingEachRealDialogStopsTheOpen) {

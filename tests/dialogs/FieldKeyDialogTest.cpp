@@ -51,17 +51,8 @@ struct FieldRig {
     FieldKeyDialog dialog;
 };
 
-class FieldKeyDialogTest : public ::testing::Test {
+class FieldKeyDialogTest : public OnCasesDatabase {
   protected:
-    static void SetUpTestSuite() {
-        QString error;
-        ASSERT_TRUE(StartRuntime(QStringLiteral("dialogs.json"), error)) << error.toStdString();
-        ASSERT_NE(TheNotesAccess->nDBOpen(DataDirectory() + QStringLiteral("/local/workflow/faelle.nsf")), 0);
-    }
-    static void TearDownTestSuite() {
-        TheNotesAccess->nDBClose();
-        StopRuntime();
-    }
     void SetUp() override { ASSERT_NE(TheNotesAccess->nViewOpen(QStringLiteral("nach Typ")), 0); }
     void TearDown() override { TheNotesAccess->nViewClose(); }
 };

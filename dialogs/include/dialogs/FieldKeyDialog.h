@@ -39,8 +39,8 @@ class FieldKeyDialog : public DialogBase {
 
   private:
     void readByKey();
-    void nextNote();
-    void previousNote();
+    /// One document on (+1) or back (-1); the buttons follow what lies beyond.
+    void step(int direction);
     void listFields();
     void showValue();
     void takeOver();
