@@ -2,6 +2,7 @@
 // through every dialog, and the failures the person is told about.
 #include "DialogRig.h"
 #include "Doubles.h"
+#include "ModalDriver.h"
 
 #include "app/MainForm.h"
 #include "app/ProgramMainWindow.h"
@@ -37,43 +38,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-/// Acts on each modal dialog the program opens, one step per dialog in order. A dialog that no step
-/// is left for, or that a step leaves open, is cancelled, so a test never hangs in a modal loop.
-class ModalDriver : public QObject {
-  public:
-    using Step = std::function<void(QDialog&)>;
-    QList<Step> Steps;
-    QStringList Seen; ///< class names of the dialogs met, in order
-
-    ModalDriver() {
-        connect(&timer_, &QTimer::timeout, this, &ModalDriver::poll);
-        timer_.start(5);
-    }
-
-    /// A step for a dialog of class `D`; another class fails the test.
-    template <typename D> static Step On(std::function<void(D&)> act) {
-        return [act](QDialog& dialog) {
-            if (auto* d = qobject_cast<D*>(&dialog)) {
-                act(*d);
-            } else {
-                ADD_FAILURE() << "expected " << D::staticMetaObject.className() << ", met "
-                              << dialog.metaObject()->className();
-            }
-        };
-    }
-
-  private:
-    void poll() {
-        QPointer<QDialog> dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || dialog->property("driven").toBool()) return;
-        dialog->setProperty("driven", true);
-        Seen << QString::fromLatin1(dialog->metaObject()->className());
-        if (!Steps.isEmpty()) Steps.takeFirst()(*dialog);
-        if (dialog && dialog->isVisible()) dialog->reject();
-    }
-    QTimer timer_;
-};
-
 /// The program's main window on the real dialogs, with scripted boxes and file dialogs.
 struct ProgramRig {
     explicit ProgramRig(const char* language = "g") {
