@@ -3,6 +3,7 @@
 #include "ToolFakes.h"
 
 #include "Doubles.h"
+#include "ModalDriver.h"
 
 #include "dialogs/DistanceCircleForm.h"
 #include "dialogs/DistanceClusterForm.h"
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -157,12 +157,11 @@ TEST(DistanceCircleForm, TextsInBothLanguages) {
 
 /// Runs `call` while the dialog it shows is finished with `button` after the slider moved to `position`.
 template <typename Call> auto RunWith(Call call, const char* slider, int position, const char* button) {
-    QTimer::singleShot(0, [=] {
-        QWidget* shown = QApplication::activeModalWidget();
-        ASSERT_TRUE(shown);
-        if (slider) shown->findChild<QSlider*>(slider)->setValue(position);
-        QTest::mouseClick(shown->findChild<QPushButton*>(button), Qt::LeftButton);
-    });
+    ModalDriver driver;
+    driver.Steps << [=](QDialog& shown) {
+        if (slider) shown.findChild<QSlider*>(slider)->setValue(position);
+        QTest::mouseClick(shown.findChild<QPushButton*>(button), Qt::LeftButton);
+    };
     return call();
 }
 

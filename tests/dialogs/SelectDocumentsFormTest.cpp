@@ -3,6 +3,7 @@
 #include "ToolFakes.h"
 
 #include "Doubles.h"
+#include "ModalDriver.h"
 
 #include "dialogs/ClickList.h"
 #include "dialogs/ProgramDialogs.h"
@@ -17,7 +18,6 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -286,16 +286,15 @@ TEST(SelectDocumentsForm, TheProgramsChoiceListsAWorkflowsDocuments) {
     ProgramDialogs dialogs;
     int rows = 0;
     auto run = [&](const char* finish) {
-        QTimer::singleShot(0, [&rows, finish] {
-            QWidget* shown = QApplication::activeModalWidget();
-            ASSERT_TRUE(shown);
-            rows = shown->findChild<ClickList*>()->topLevelItemCount();
-            QTest::mouseClick(shown->findChild<QPushButton*>("cmdOK"), Qt::LeftButton); // nothing chosen
-            EXPECT_TRUE(shown->isVisible());
+        ModalDriver driver;
+        driver.Steps << [&rows, finish](QDialog& shown) {
+            rows = shown.findChild<ClickList*>()->topLevelItemCount();
+            QTest::mouseClick(shown.findChild<QPushButton*>("cmdOK"), Qt::LeftButton); // nothing chosen
+            EXPECT_TRUE(shown.isVisible());
             if (QLatin1String(finish) == QLatin1String("cmdOK"))
-                QTest::mouseClick(shown->findChild<QPushButton*>("cmdSelectAll"), Qt::LeftButton);
-            QTest::mouseClick(shown->findChild<QPushButton*>(finish), Qt::LeftButton);
-        });
+                QTest::mouseClick(shown.findChild<QPushButton*>("cmdSelectAll"), Qt::LeftButton);
+            QTest::mouseClick(shown.findChild<QPushButton*>(finish), Qt::LeftButton);
+        };
         return dialogs.SelectDocuments(available);
     };
     auto chosen = run("cmdOK");

@@ -2,6 +2,7 @@
 #include "ToolFakes.h"
 
 #include "Doubles.h"
+#include "ModalDriver.h"
 
 #include "dialogs/ProgramDialogs.h"
 #include "dialogs/SelectItemsForm.h"
@@ -14,7 +15,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -196,14 +196,13 @@ TEST(SelectItemsForm, WithoutAnInitialChoiceNothingCanBeAddedOrReturned) {
 struct WorkflowPickerTest : ::testing::Test {
     WorkflowPickerTest() { workflow.Load(QStringLiteral(MODEL_TEST_DATA "/awb-golden.awb")); }
 
-    /// Runs `pick` while `act` works the dialog that it shows.
-    template <typename Pick, typename Act> auto Run(Pick pick, Act act) {
-        QTimer::singleShot(0, [act] {
-            QWidget* shown = QApplication::activeModalWidget();
-            ASSERT_TRUE(shown);
-            act(*shown);
-        });
-        return pick();
+    /// Runs `pick` while `act` works the one dialog that it shows.
+    template <typename Pick> static auto Run(Pick pick, ModalDriver::Step act) {
+        ModalDriver driver;
+        driver.Steps << std::move(act);
+        auto result = pick();
+        EXPECT_EQ(driver.Seen.size(), 1);
+        return result;
     }
     static void Click(QWidget& dialog, const char* button) {
         QTest::mouseClick(dialog.findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
