@@ -1,7 +1,7 @@
 // The tool windows' lists on 32,767 documents against a plain list widget filled with the same texts
 // (the baseline): filling the document list, collecting a full selection of it, and collecting the
-// documents behind the rows of the agent and task list. Run offscreen; the ratios are printed at the
-// end.
+// documents behind the rows of the agent and task list. Run offscreen; read each time as a ratio to
+// BM_PlainListFill of the same run.
 #include "dialogs/ClickList.h"
 #include "dialogs/ListForm.h"
 #include "dialogs/SelectDocumentsForm.h"
@@ -12,8 +12,6 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <map>
 
 namespace {
 constexpr int kDocuments = 32767;
@@ -97,28 +95,13 @@ void BM_ItemListSelectAll(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemListSelectAll)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-class Reporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            ms[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-};
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double plain = reporter.ms["BM_PlainListFill/min_time:1.000"];
-    for (const char* name : {"BM_DocumentListFill/min_time:1.000", "BM_DocumentListSelectAll/min_time:1.000",
-                             "BM_ItemListSelectAll/min_time:1.000"})
-        if (plain > 0 && reporter.ms[name] > 0)
-            std::printf("%s / plain list fill: %.3f\n", name, reporter.ms[name] / plain);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }
