@@ -4,6 +4,7 @@
 #include "ToolFakes.h"
 
 #include "dialogs/WSNPropertiesForm.h"
+#include "graphs/GraphBase.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -112,6 +113,22 @@ TEST(WSNPropertiesForm, CountsOfTheNodes) {
         rig.form.SetNode(c.nodes);
         EXPECT_EQ(rig.Counts().toStdString(), c.counts) << c.name;
     }
+}
+
+TEST(WSNPropertiesForm, EdgesComeFromTheGraphWhileItLives) {
+    PropertiesRig rig;
+    auto graph = std::make_shared<GraphBase>();
+    auto edges = std::make_shared<Collection<std::shared_ptr<WFEdge>>>();
+    edges->Add(std::make_shared<FakeEdge>(int16_t(6)));
+    graph->SetAvailableEdges(edges);
+    rig.form.SetWorkStep(graph);
+    const auto nodes = Nodes({Node(8, {1}, {1})});
+    rig.form.SetNode(nodes);
+    EXPECT_EQ(rig.Counts().toStdString(), "6 8 6 2");
+    // The window does not keep the graph: once the view has let it go, its edges count nothing.
+    graph.reset();
+    rig.form.SetNode(nodes);
+    EXPECT_EQ(rig.Counts().toStdString(), "0 8 0 8");
 }
 
 TEST(WSNPropertiesForm, TextsInBothLanguagesAndAFixedTitle) {
