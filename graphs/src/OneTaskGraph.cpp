@@ -115,15 +115,14 @@ void OneTaskGraph::Draw(GraphDrawing& MyDraw) {
         if (OneTaskMode() == OneTaskModeOn) {
             for (bool outgoing : {true, false}) {
                 for (int32_t e : outgoing ? node.Successors() : node.Predecessors()) {
-                    WFEdge* edge = EdgeAt(e);
-                    if (!edge || edge->ControlIndex() != 0) continue;
-                    if (!EdgeShown(e, outgoing ? edge->DestAgent() : edge->SourceAgent())) {
+                    if (e < 1 || e > EdgeCount() || EdgeControl(e) != 0) continue;
+                    if (!EdgeShown(e, outgoing ? EdgeTo(e) : EdgeFrom(e))) {
                         LeftOut();
                         continue;
                     }
-                    const QString count = NumberText(edge->NumOfHandledDocs());
-                    edge->SetControlIndex(outgoing ? MyDraw.DrawNewEdge(ax, ay, cx0, cy0, count)
-                                                   : MyDraw.DrawNewEdge(cx0, cy0, ax, ay, count));
+                    const QString count = NumberText(EdgeAt(e)->NumOfHandledDocs());
+                    SetEdgeControl(e, outgoing ? MyDraw.DrawNewEdge(ax, ay, cx0, cy0, count)
+                                               : MyDraw.DrawNewEdge(cx0, cy0, ax, ay, count));
                 }
             }
         }
