@@ -69,7 +69,7 @@ void HandWorkflow::Select(const std::vector<int16_t>& docs) {
     workflow_->SetSelectedDocs(&list);
 }
 
-std::vector<HandDoc> W1() {
+std::vector<HandDoc> W1Docs() {
     return {{{"A", "B", "C"}, {}, {}, {}, "T1"},
             {{"A", "B"}, {}, {}, {}, "T2"},
             {{"C"}, {}, {}, {}, "T3"},

@@ -55,7 +55,7 @@ class HandWorkflow : public WorkflowSource {
 std::shared_ptr<DBSetting> HandSettings(bool agents, bool tasks, bool numbers);
 
 /// The main fixture: d1 A>B>C, d2 A>B, d3 C, d4 B>A (agents only; A = 1, B = 2, C = 3).
-std::vector<HandDoc> W1();
+std::vector<HandDoc> W1Docs();
 /// The documents of data/handovers.json: W1 with tasks, a hand-over to the same agent (d5) and a
 /// case whose later step is listed first (d6).
 std::vector<HandDoc> Handovers();
