@@ -10,11 +10,11 @@
 
 namespace {
 constexpr double kPi = 3.14159265358979;
+constexpr double kTwoPi = 6.28318530717958;
 // Up to this many item pairs the edges are found in a table rather than a hash (16 MB at most).
 constexpr size_t kMaxTablePairs = size_t(1) << 22;
 // Caption texts kept for reuse.
 constexpr int kNumberTexts = 4096;
-constexpr double kTwoPi = 6.28318530717958;
 
 int32_t Round(double v) {
     return static_cast<int32_t>(std::nearbyint(v));
