@@ -34,6 +34,14 @@ TEST_P(CentreBuild, CountsTheHandOversOfTheCentre) {
     for (const auto& node : graph->Nodes())
         EXPECT_EQ(graph->AvailableAgents()->Contains(QString::number(node->Agent())),
                   node != graph->Nodes()[0]);
+    // Whatever was built, also nothing, draws, marks, hides and shows.
+    view.Mode = c.mode;
+    graph->Draw(*engine);
+    graph->MarkEdges(*engine, Docs({1, 2}));
+    graph->Hide(*engine);
+    graph->Show(*engine);
+    graph->UnmarkAll(*engine);
+    EXPECT_EQ(el().Node.Count(), static_cast<int32_t>(graph->Nodes().size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
