@@ -1,5 +1,7 @@
 #include "stats/StatisticSettings.h"
 
+#include "sheet/Worksheet.h"
+
 #include "model/ApplicationInfo.h"
 #include "model/GetRegString.h"
 #include "model/StringHelpers.h"
@@ -133,8 +135,8 @@ StatisticSettings StatisticSettings::Load(StatisticKind kind) {
     StatisticSettings s;
     s.TemplatePathName = FullTemplatePath(read("TemplatePathName", QStringLiteral("Template")));
     s.DataSheetName = read("DataSheetName", QStringLiteral("Bearbeitete Vorgänge"));
-    s.FirstRow = SheetPosition(read("FirstRow", QStringLiteral("1")), kSheetRows);
-    s.FirstColumn = SheetPosition(read("FirstColumn", QStringLiteral("1")), kSheetColumns);
+    s.FirstRow = SheetPosition(read("FirstRow", QStringLiteral("1")), SheetMaxRows);
+    s.FirstColumn = SheetPosition(read("FirstColumn", QStringLiteral("1")), SheetMaxColumns);
     s.Task = read("Task", QStringLiteral("Aufgabe"));
     s.Agent = read("Agent", QStringLiteral("Bearbeiter"));
     for (const OwnKey& own : info.keys) {

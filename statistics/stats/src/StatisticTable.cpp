@@ -23,7 +23,7 @@ void StatisticTable::Count(int64_t count) {
     if (++cellsInRow_ > columns_) columns_ = cellsInRow_;
 }
 
-CellRange StatisticTable::ChartRange(size_t i, int firstRow, int firstColumn) const {
+StatisticTable::Corners StatisticTable::ChartRange(size_t i, int firstRow, int firstColumn) const {
     const Extent e = i < Charts.size() ? Charts[i] : Extent{rows_, columns_};
     return {firstRow, firstColumn, firstRow + e.Rows - 1, firstColumn + e.Columns - 1};
 }

@@ -2,6 +2,8 @@
 
 #include "stats/StatisticSettings.h"
 
+#include "sheet/Worksheet.h"
+
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -141,8 +143,8 @@ TEST(StatisticSettingsLoad, FirstRowAndColumnStayOnTheSheet) {
         {"100", 100, 100},
         {"101", 100, 100},
         {"1e9", 100, 100},
-        {"40000", kSheetRows, 40000},
-        {"99999999", kSheetColumns, kSheetColumns},
+        {"40000", SheetMaxRows, 40000},
+        {"99999999", SheetMaxColumns, SheetMaxColumns},
     };
     for (const auto& [text, limit, expected] : cases)
         EXPECT_EQ(SheetPosition(QString::fromUtf8(text), limit), expected) << text;

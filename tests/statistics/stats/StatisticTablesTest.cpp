@@ -76,10 +76,10 @@ TEST(StatisticTableText, NamesCannotShiftCellsOrRows) {
 TEST(StatisticTableText, ChartRangesEndRelativeToTheFirstCell) {
     StatisticTable t;
     t.Charts = {{3, 4}, {3, 5}};
-    EXPECT_EQ(t.ChartRange(0, 1, 1), (CellRange{1, 1, 3, 4}));
-    EXPECT_EQ(t.ChartRange(1, 1, 1), (CellRange{1, 1, 3, 5}));
-    EXPECT_EQ(t.ChartRange(0, 3, 2), (CellRange{3, 2, 5, 5}));
-    EXPECT_EQ(t.ChartRange(1, 3, 2), (CellRange{3, 2, 5, 6}));
+    EXPECT_EQ(t.ChartRange(0, 1, 1), (StatisticTable::Corners{1, 1, 3, 4}));
+    EXPECT_EQ(t.ChartRange(1, 1, 1), (StatisticTable::Corners{1, 1, 3, 5}));
+    EXPECT_EQ(t.ChartRange(0, 3, 2), (StatisticTable::Corners{3, 2, 5, 5}));
+    EXPECT_EQ(t.ChartRange(1, 3, 2), (StatisticTable::Corners{3, 2, 5, 6}));
 }
 
 TEST_F(Tables, WorkstepTables) {

@@ -40,17 +40,13 @@ QString SectionName(StatisticKind kind);
 /// The entity of the rows (agents for the overviews and the single agent statistic).
 StatisticEntity EntityOf(StatisticKind kind);
 
-/// Largest sheet the tables may fill.
-inline constexpr int kSheetRows = 1048576;
-inline constexpr int kSheetColumns = 16384;
-
 /// The settings of one statistic: its settings group's values, defaults written back where missing.
 struct StatisticSettings {
     QString TemplatePathName; ///< full path of the template folder
     QString TemplateFileName;
     QString DataSheetName;
-    int FirstRow = 1;       ///< within 1..kSheetRows
-    int FirstColumn = 1;    ///< within 1..kSheetColumns
+    int FirstRow = 1;       ///< within 1..SheetMaxRows
+    int FirstColumn = 1;    ///< within 1..SheetMaxColumns
     QString Task;           ///< label for tasks
     QString Agent;          ///< label for agents
     QString LastAgent;      ///< workstep statistic of agents only; "" elsewhere

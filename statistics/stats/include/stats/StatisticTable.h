@@ -4,15 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-/// A rectangle of sheet cells, 1-based, corners included.
-struct CellRange {
-    int FirstRow = 1;
-    int FirstColumn = 1;
-    int LastRow = 1;
-    int LastColumn = 1;
-    friend bool operator==(const CellRange&, const CellRange&) = default;
-};
-
 /// One statistic's table as the text pasted into the data sheet: every cell followed by a TAB,
 /// every row by a CR. Cell texts lose their TABs and CRs (each becomes a blank), so no name can
 /// shift a cell or a row. It also knows the part of itself each chart shows.
@@ -22,6 +13,14 @@ class StatisticTable {
     struct Extent {
         int Rows = 1;
         int Columns = 1;
+    };
+    /// Sheet cells, 1-based, from the first corner to the last, both included.
+    struct Corners {
+        int FirstRow = 1;
+        int FirstColumn = 1;
+        int LastRow = 1;
+        int LastColumn = 1;
+        friend bool operator==(const Corners&, const Corners&) = default;
     };
 
     /// Starts the next row.
@@ -39,7 +38,7 @@ class StatisticTable {
     /// The charts in the order they are pointed.
     std::vector<Extent> Charts;
     /// The sheet cells chart `i` shows when the table starts at (`firstRow`, `firstColumn`).
-    CellRange ChartRange(size_t i, int firstRow, int firstColumn) const;
+    Corners ChartRange(size_t i, int firstRow, int firstColumn) const;
 
   private:
     QString text_; ///< without the last row's CR

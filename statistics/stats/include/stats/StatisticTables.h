@@ -3,6 +3,8 @@
 #include "stats/StatisticSettings.h"
 #include "stats/StatisticTable.h"
 
+#include "sheet/Worksheet.h"
+
 #include "model/Workflow.h"
 
 #include <QString>
@@ -19,8 +21,8 @@ namespace StatisticTables {
 
 /// Cells of a sheet from the table's first cell on; a table that needs more is not written.
 struct Room {
-    int Rows = kSheetRows;
-    int Columns = kSheetColumns;
+    int Rows = SheetMaxRows;
+    int Columns = SheetMaxColumns;
 };
 
 /// A table, or the size it would need when that exceeds the room.
