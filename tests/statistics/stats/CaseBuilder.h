@@ -69,6 +69,8 @@ class CaseBuilder {
         return list;
     }
 
+    FakeSession& Session() { return session_; }
+
   private:
     inline static const QString kView = QStringLiteral("V");
     FakeSession session_;

@@ -10,12 +10,14 @@ class XLAccess;
 /// documents. The entries, by the view's statistics command and the view's items (agents, tasks,
 /// agent-task combinations):
 ///
-/// | command                            | agents                  | tasks                  | combinations                |
+/// | command                            | agents                  | tasks                  | combinations |
 /// |------------------------------------|-------------------------|------------------------|-----------------------------|
-/// | mnuStatisticWorkstepOverview       | "WorkstepAgentOverview" | "WorkstepTaskOverview" | "WorkstepAgentTaskOverview" |
-/// | mnuStatisticSingleOverview         | "SingleAgentOverview"   | "SingleTaskOverview"   | none                        |
-/// | mnuStatisticSingleOneAT            | "SingleOneAgent"        | "SingleOneTask"        | none                        |
-/// | mnuStatisticSingleOneVersusOther   | "AgentOneVsOther"       | "TaskOneVsOther"       | "AgentTaskOneVsOther"       |
+/// | mnuStatisticWorkstepOverview       | "WorkstepAgentOverview" | "WorkstepTaskOverview" |
+/// "WorkstepAgentTaskOverview" | | mnuStatisticSingleOverview         | "SingleAgentOverview"   |
+/// "SingleTaskOverview"   | none                        | | mnuStatisticSingleOneAT            |
+/// "SingleOneAgent"        | "SingleOneTask"        | none                        | |
+/// mnuStatisticSingleOneVersusOther   | "AgentOneVsOther"       | "TaskOneVsOther"       |
+/// "AgentTaskOneVsOther"       |
 ///
 /// `Run` is false for any other name, without the spreadsheet access (`TheXLAccess`, or the one
 /// given), and whenever the statistic was not shown (see `Statistik`).
