@@ -33,6 +33,7 @@ Program::Program() {
     prompt_.SetParent(window_.get());
     files_.SetParent(window_.get());
     dialogs_.SetParent(window_.get());
+    dialogs_.SetSeams(&prompt_, &files_);
     help_.SetParent(window_.get());
 }
 

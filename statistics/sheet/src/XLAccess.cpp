@@ -98,7 +98,9 @@ WorkbookRef XLAccess::OpenWorkBook(QString& sPathName, const QString& sFileName)
     // Every file counts as a template: each call makes a new workbook, and no workbook the person
     // may have edited is ever reused or discarded.
     QString error;
-    const std::optional<SheetTemplate> tmpl = SheetTemplate::Read(sPathName + sFileName, &error);
+    // Folders from settings written elsewhere may use "\" as their separator.
+    const QString fileName = QString(sPathName + sFileName).replace(u'\\', u'/');
+    const std::optional<SheetTemplate> tmpl = SheetTemplate::Read(fileName, &error);
     WorkbookRef workbook =
         tmpl ? application_->AddWorkbook(QFileInfo(sFileName).completeBaseName(), *tmpl) : nullptr;
     if (!workbook) {

@@ -55,8 +55,8 @@ class XLAccess {
     void OpenApplication();
     /// A new workbook made from the template `sPathName` + `sFileName`, every call a new one
     /// (named after the file, with a running number). A folder without a trailing separator gets
-    /// "/" appended, in the caller's variable too. Empty after message 2202 (and 2201 first when
-    /// the application cannot start).
+    /// "/" appended, in the caller's variable too; a backslash counts as a separator as "/" does. Empty after
+    /// message 2202 (and 2201 first when the application cannot start).
     WorkbookRef OpenWorkBook(QString& sPathName, const QString& sFileName);
     /// Closes the workbook unsaved and clears the caller's reference (in every case).
     void CloseWorkBook(WorkbookRef& xlWorkbook, bool bSave);
