@@ -1,5 +1,8 @@
 #include "stats/StatisticTable.h"
 
+#include <algorithm>
+#include <iterator>
+
 void StatisticTable::NewRow() {
     if (rows_ > 0) text_ += u'\r';
     ++rows_;
@@ -18,8 +21,22 @@ void StatisticTable::Cell(const QString& text) {
 
 void StatisticTable::Count(int64_t count) {
     if (rows_ == 0) NewRow();
-    text_ += QString::number(count);
-    text_ += u'\t';
+    // Written digit by digit: a matrix has a million cells, and a text per count would cost more than
+    // the counting.
+    char16_t digits[24];
+    char16_t* const end = digits + std::size(digits) - 1; // the TAB's place
+    char16_t* p = end;
+    uint64_t rest = count < 0 ? uint64_t(0) - uint64_t(count) : uint64_t(count);
+    do {
+        *--p = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (count < 0) *--p = u'-';
+    *end = u'\t';
+    const qsizetype length = end + 1 - p;
+    const qsizetype at = text_.size();
+    text_.resize(at + length);
+    std::copy(p, end + 1, reinterpret_cast<char16_t*>(text_.data()) + at);
     if (++cellsInRow_ > columns_) columns_ = cellsInRow_;
 }
 

@@ -1,6 +1,7 @@
 #include "stats/StatisticTables.h"
 
 #include "model/ADJList.h"
+#include "model/Codes.h"
 #include "model/DocumentInfo.h"
 
 #include <algorithm>
@@ -60,6 +61,48 @@ class ItemOrder {
     std::vector<size_t> place_;
     std::vector<int16_t> items_;
 };
+
+// Counts per pair of items. Pairs of items numbered up to `names` are counted in one block, which
+// a matrix of a thousand combinations needs rather than a million map entries; others in a map.
+class PairCounter {
+  public:
+    explicit PairCounter(int names) {
+        const auto side = static_cast<size_t>(std::max(names, 0)) + 1;
+        if (side * side <= kDenseCells) {
+            side_ = side;
+            dense_.assign(side * side, 0);
+        }
+    }
+    void Add(int16_t from, int16_t to) {
+        if (size_t(from) < side_ && size_t(to) < side_)
+            ++dense_[size_t(from) * side_ + size_t(to)];
+        else
+            ++sparse_[PairKey(from, to)];
+    }
+    int64_t Get(int16_t from, int16_t to) const {
+        if (size_t(from) < side_ && size_t(to) < side_) return dense_[size_t(from) * side_ + size_t(to)];
+        auto it = sparse_.find(PairKey(from, to));
+        return it == sparse_.end() ? 0 : it->second;
+    }
+
+  private:
+    static constexpr size_t kDenseCells = size_t(1) << 22; // 32 MB of counts
+    size_t side_ = 0;
+    std::vector<int64_t> dense_;
+    std::unordered_map<uint32_t, int64_t> sparse_;
+};
+
+int NameCount(const Workflow& workflow, StatisticEntity entity) {
+    switch (entity) {
+    case StatisticEntity::Agent:
+        return workflow.mapAgents ? workflow.mapAgents->NumOfAgents() : 0;
+    case StatisticEntity::Task:
+        return workflow.mapTasks ? workflow.mapTasks->NumOfTasks() : 0;
+    case StatisticEntity::AgentTask:
+        return workflow.mapAgentsTasks ? workflow.mapAgentsTasks->NumOfNames() : 0;
+    }
+    return 0;
+}
 
 // The size a table needs, checked against the room before a cell is written.
 bool Check(Result& r, int64_t rows, int64_t columns, Room room) {
@@ -267,7 +310,7 @@ Result SingleOneTask(const Workflow& workflow, const AgentTaskSteps& steps, int 
 Result OneVersusOther(const Workflow& workflow, const Workflow::DocList& documents, StatisticEntity entity,
                       Room room) {
     ItemOrder order;
-    std::unordered_map<uint32_t, int64_t> handOvers;
+    PairCounter handOvers(NameCount(workflow, entity));
     WalkSteps(workflow, documents,
               [&](const StepInfo& step, const VertexList& successors, const std::vector<StepInfo>& steps) {
                   const int16_t from = ItemOf(step, entity);
@@ -276,26 +319,53 @@ Result OneVersusOther(const Workflow& workflow, const Workflow::DocList& documen
                   for (int16_t vertex : successors) {
                       if (vertex < 1 || size_t(vertex) > steps.size()) continue;
                       const int16_t to = ItemOf(steps[size_t(vertex - 1)], entity);
-                      if (to > 0) ++handOvers[PairKey(from, to)];
+                      if (to > 0) handOvers.Add(from, to);
                   }
               });
     const int n = static_cast<int>(order.Size());
     Result r;
     if (!Check(r, int64_t(n) + 1, int64_t(n) + 1, room)) return r;
     StatisticTable& t = r.Table;
+    t.Reserve(qsizetype(n + 1) * (n + 1) * 2 + 16 * n); // mostly one digit and a TAB a cell
     t.Cell(kMatrixCorner);
     for (int16_t item : order.Items())
         t.Cell(NameOf(workflow, entity, item));
     for (int16_t from : order.Items()) {
         t.NewRow();
         t.Cell(NameOf(workflow, entity, from));
-        for (int16_t to : order.Items()) {
-            auto it = handOvers.find(PairKey(from, to));
-            t.Count(it == handOvers.end() ? 0 : it->second);
-        }
+        for (int16_t to : order.Items())
+            t.Count(handOvers.Get(from, to));
     }
     t.Charts = {{n + 1, n + 1}};
     return r;
+}
+
+std::optional<Result> Make(StatisticKind kind, const Workflow& workflow, const Workflow::DocList& documents,
+                           const StatisticSettings& settings, Room room, const Picker& pick) {
+    switch (kind) {
+    case StatisticKind::WorkstepAgentOverview:
+    case StatisticKind::WorkstepTaskOverview:
+    case StatisticKind::WorkstepAgentTaskOverview:
+        return Workstep(workflow, documents, EntityOf(kind), settings, room);
+    case StatisticKind::SingleAgentOverview:
+    case StatisticKind::SingleTaskOverview:
+        return Overview(workflow, CountAgentTaskSteps(workflow, documents), settings.Agent, room);
+    case StatisticKind::SingleOneAgent:
+    case StatisticKind::SingleOneTask: {
+        const bool agent = kind == StatisticKind::SingleOneAgent;
+        const AgentTaskSteps steps = CountAgentTaskSteps(workflow, documents);
+        const QStringList names = agent ? AgentNames(workflow, steps) : TaskNames(workflow, steps);
+        const int chosen = pick ? pick(agent ? int16_t(ViewModeAgent) : int16_t(ViewModeTask), names) : 0;
+        if (chosen < 1 || chosen > names.size()) return std::nullopt;
+        return agent ? SingleOneAgent(workflow, steps, chosen, settings.Agent, room)
+                     : SingleOneTask(workflow, steps, chosen, settings.Task, room);
+    }
+    case StatisticKind::AgentOneVsOther:
+    case StatisticKind::TaskOneVsOther:
+    case StatisticKind::AgentTaskOneVsOther:
+        return OneVersusOther(workflow, documents, EntityOf(kind), room);
+    }
+    return std::nullopt;
 }
 
 } // namespace StatisticTables

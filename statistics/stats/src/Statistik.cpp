@@ -6,7 +6,6 @@
 #include "app/ProgramTexts.h"
 #include "app/Prompt.h"
 
-#include "model/Codes.h"
 #include "model/MyDebug.h"
 
 #include <exception>
@@ -78,36 +77,12 @@ bool Statistik::fill(StatisticKind kind, const StatisticSettings& settings, Work
         if (!charts.back()) return false;
     }
 
-    const Workflow& wf = *TheWorkflow;
     const ST::Room room{SheetMaxRows - settings.FirstRow + 1, SheetMaxColumns - settings.FirstColumn + 1};
-    ST::Result result;
-    switch (kind) {
-    case StatisticKind::WorkstepAgentOverview:
-    case StatisticKind::WorkstepTaskOverview:
-    case StatisticKind::WorkstepAgentTaskOverview:
-        result = ST::Workstep(wf, SelectedDocs, EntityOf(kind), settings, room);
-        break;
-    case StatisticKind::SingleAgentOverview:
-    case StatisticKind::SingleTaskOverview:
-        result = ST::Overview(wf, ST::CountAgentTaskSteps(wf, SelectedDocs), settings.Agent, room);
-        break;
-    case StatisticKind::SingleOneAgent:
-    case StatisticKind::SingleOneTask: {
-        const bool agent = kind == StatisticKind::SingleOneAgent;
-        const ST::AgentTaskSteps steps = ST::CountAgentTaskSteps(wf, SelectedDocs);
-        const QStringList names = agent ? ST::AgentNames(wf, steps) : ST::TaskNames(wf, steps);
-        const int chosen = dialogs_.SelectOne(agent ? int16_t(ViewModeAgent) : int16_t(ViewModeTask), names);
-        if (chosen < 1 || chosen > names.size()) return false;
-        result = agent ? ST::SingleOneAgent(wf, steps, chosen, settings.Agent, room)
-                       : ST::SingleOneTask(wf, steps, chosen, settings.Task, room);
-        break;
-    }
-    case StatisticKind::AgentOneVsOther:
-    case StatisticKind::TaskOneVsOther:
-    case StatisticKind::AgentTaskOneVsOther:
-        result = ST::OneVersusOther(wf, SelectedDocs, EntityOf(kind), room);
-        break;
-    }
+    const std::optional<ST::Result> made =
+        ST::Make(kind, *TheWorkflow, SelectedDocs, settings, room,
+                 [this](int16_t mode, const QStringList& names) { return dialogs_.SelectOne(mode, names); });
+    if (!made) return false; // nothing chosen
+    const ST::Result& result = *made;
     if (!result.Fits) {
         report(Say(Text::TooLarge)
                    .arg(SectionName(kind))

@@ -67,9 +67,11 @@ TEST(StatisticTableText, NamesCannotShiftCellsOrRows) {
     t.NewRow();
     t.Cell(QStringLiteral("e\nf"));
     t.Count(40000);
-    EXPECT_EQ(t.Text(), QStringLiteral("a b\tc d\t\re\nf\t40000\t\r"));
+    t.Count(0);
+    t.Count(INT64_MAX);
+    EXPECT_EQ(t.Text(), QStringLiteral("a b\tc d\t\re\nf\t40000\t0\t9223372036854775807\t\r"));
     EXPECT_EQ(t.Rows(), 2);
-    EXPECT_EQ(t.Columns(), 2);
+    EXPECT_EQ(t.Columns(), 4);
     EXPECT_EQ(StatisticTable().Text(), QString());
 }
 

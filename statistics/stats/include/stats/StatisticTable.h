@@ -23,6 +23,8 @@ class StatisticTable {
         friend bool operator==(const Corners&, const Corners&) = default;
     };
 
+    /// Makes room for a text of this many characters.
+    void Reserve(qsizetype characters) { text_.reserve(characters); }
     /// Starts the next row.
     void NewRow();
     /// Appends a text cell, or a count, to the current row.

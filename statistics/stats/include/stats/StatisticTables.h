@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -73,6 +75,14 @@ Result SingleOneTask(const Workflow& workflow, const AgentTaskSteps& steps, int 
 /// whole matrix.
 Result OneVersusOther(const Workflow& workflow, const Workflow::DocList& documents, StatisticEntity entity,
                       Room room = {});
+
+/// Asks for one of `names` for the single agent (`mode` 9) or task (10) statistic: its 1-based
+/// position, 0 for none.
+using Picker = std::function<int(int16_t mode, const QStringList& names)>;
+
+/// The table of the statistic `kind` with its settings' labels; none when the picker chose nothing.
+std::optional<Result> Make(StatisticKind kind, const Workflow& workflow, const Workflow::DocList& documents,
+                           const StatisticSettings& settings, Room room, const Picker& pick);
 
 /// The corner text of a hand-over matrix, a backslash and an "n" included.
 inline const QString kMatrixCorner = QStringLiteral("von\\nach");
