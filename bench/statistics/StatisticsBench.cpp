@@ -130,7 +130,7 @@ void BM_AllTen(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Statistic)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Statistic)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Table)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_AllTen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -249,19 +249,11 @@ Result Overview(const Workflow& workflow, const AgentTaskSteps& steps, const QSt
     return r;
 }
 
-QStringList AgentNames(const Workflow& workflow, const AgentTaskSteps& steps) {
+QStringList NamesOf(const Workflow& workflow, StatisticEntity entity, const std::vector<int16_t>& items) {
     QStringList names;
-    names.reserve(qsizetype(steps.Agents.size()));
-    for (int16_t agent : steps.Agents)
-        names.append(NameOf(workflow, StatisticEntity::Agent, agent));
-    return names;
-}
-
-QStringList TaskNames(const Workflow& workflow, const AgentTaskSteps& steps) {
-    QStringList names;
-    names.reserve(qsizetype(steps.Tasks.size()));
-    for (int16_t task : steps.Tasks)
-        names.append(NameOf(workflow, StatisticEntity::Task, task));
+    names.reserve(qsizetype(items.size()));
+    for (int16_t item : items)
+        names.append(NameOf(workflow, entity, item));
     return names;
 }
 
@@ -354,7 +346,8 @@ std::optional<Result> Make(StatisticKind kind, const Workflow& workflow, const W
     case StatisticKind::SingleOneTask: {
         const bool agent = kind == StatisticKind::SingleOneAgent;
         const AgentTaskSteps steps = CountAgentTaskSteps(workflow, documents);
-        const QStringList names = agent ? AgentNames(workflow, steps) : TaskNames(workflow, steps);
+        const QStringList names = agent ? NamesOf(workflow, StatisticEntity::Agent, steps.Agents)
+                                        : NamesOf(workflow, StatisticEntity::Task, steps.Tasks);
         const int chosen = pick ? pick(agent ? int16_t(ViewModeAgent) : int16_t(ViewModeTask), names) : 0;
         if (chosen < 1 || chosen > names.size()) return std::nullopt;
         return agent ? SingleOneAgent(workflow, steps, chosen, settings.Agent, room)

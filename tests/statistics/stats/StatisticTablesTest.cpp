@@ -41,6 +41,21 @@ struct TableCase {
     Extents charts;
 };
 
+// Reads each case's documents into a workflow of their own and checks the table `make` builds.
+template <size_t N, typename Make> void Check(const TableCase (&cases)[N], Make make) {
+    for (const TableCase& c : cases) {
+        CaseBuilder b;
+        for (const char* d : c.docs)
+            b.Doc(QString::fromUtf8(d));
+        auto wf = b.Read();
+        ASSERT_TRUE(wf) << c.name;
+        const ST::Result r = make(*wf, CaseBuilder::Docs(c.evaluated), c.entity);
+        ASSERT_TRUE(r.Fits) << c.name;
+        EXPECT_EQ(Readable(r.Table.Text()), QString::fromUtf8(c.text)) << c.name;
+        EXPECT_EQ(ExtentsOf(r.Table), c.charts) << c.name;
+    }
+}
+
 class Tables : public ::testing::Test {
   protected:
     std::unique_ptr<Workflow> Read(const std::vector<const char*>& docs) {
@@ -131,17 +146,9 @@ TEST_F(Tables, WorkstepTables) {
          "Bearbeiter|Schritt 1|Letzter Bearbeiter|/A|1|0|/B|0|0|/C|0|0|/",
          {{4, 2}, {4, 3}}},
     };
-    for (const TableCase& c : cases) {
-        CaseBuilder b;
-        for (const char* d : c.docs)
-            b.Doc(QString::fromUtf8(d));
-        auto wf = b.Read();
-        ASSERT_TRUE(wf) << c.name;
-        auto r = ST::Workstep(*wf, CaseBuilder::Docs(c.evaluated), c.entity, WorkstepLabels());
-        ASSERT_TRUE(r.Fits) << c.name;
-        EXPECT_EQ(Readable(r.Table.Text()), QString::fromUtf8(c.text)) << c.name;
-        EXPECT_EQ(ExtentsOf(r.Table), c.charts) << c.name;
-    }
+    Check(cases, [](const Workflow& wf, const Workflow::DocList& docs, StatisticEntity entity) {
+        return ST::Workstep(wf, docs, entity, WorkstepLabels());
+    });
 }
 
 TEST_F(Tables, HandOverMatrices) {
@@ -186,17 +193,9 @@ TEST_F(Tables, HandOverMatrices) {
          "von\\nach|A|C|B|/A|0|0|0|/C|0|0|0|/B|0|1|0|/",
          {{4, 4}}},
     };
-    for (const TableCase& c : cases) {
-        CaseBuilder b;
-        for (const char* d : c.docs)
-            b.Doc(QString::fromUtf8(d));
-        auto wf = b.Read();
-        ASSERT_TRUE(wf) << c.name;
-        auto r = ST::OneVersusOther(*wf, CaseBuilder::Docs(c.evaluated), c.entity);
-        ASSERT_TRUE(r.Fits) << c.name;
-        EXPECT_EQ(Readable(r.Table.Text()), QString::fromUtf8(c.text)) << c.name;
-        EXPECT_EQ(ExtentsOf(r.Table), c.charts) << c.name;
-    }
+    Check(cases, [](const Workflow& wf, const Workflow::DocList& docs, StatisticEntity entity) {
+        return ST::OneVersusOther(wf, docs, entity);
+    });
 }
 
 TEST_F(Tables, OverviewCountsAgentsByTasksInOrderOfFirstAppearance) {
@@ -218,8 +217,8 @@ TEST_F(Tables, SingleOneAgentAndTaskShowOnlyItemsWithSteps) {
     auto wf = Read({"B/X; A/Z<1; B/Y<2; B/X<3"});
     ASSERT_TRUE(wf);
     auto steps = ST::CountAgentTaskSteps(*wf, CaseBuilder::Docs({1}));
-    EXPECT_EQ(ST::AgentNames(*wf, steps), (QStringList{"B", "A"}));
-    EXPECT_EQ(ST::TaskNames(*wf, steps), (QStringList{"X", "Z", "Y"}));
+    EXPECT_EQ(ST::NamesOf(*wf, StatisticEntity::Agent, steps.Agents), (QStringList{"B", "A"}));
+    EXPECT_EQ(ST::NamesOf(*wf, StatisticEntity::Task, steps.Tasks), (QStringList{"X", "Z", "Y"}));
 
     auto r = ST::SingleOneAgent(*wf, steps, 1, QStringLiteral("Bearbeiter"));
     EXPECT_EQ(Readable(r.Table.Text()), "Bearbeiter|X|Y|/B|2|1|/");

@@ -61,9 +61,8 @@ AgentTaskSteps CountAgentTaskSteps(const Workflow& workflow, const Workflow::Doc
 Result Overview(const Workflow& workflow, const AgentTaskSteps& steps, const QString& agentLabel,
                 Room room = {});
 
-/// The names the single-item picker offers: the agents (tasks) in order of first appearance.
-QStringList AgentNames(const Workflow& workflow, const AgentTaskSteps& steps);
-QStringList TaskNames(const Workflow& workflow, const AgentTaskSteps& steps);
+/// The names of the items, in their order: what the single-item picker offers.
+QStringList NamesOf(const Workflow& workflow, StatisticEntity entity, const std::vector<int16_t>& items);
 /// The chosen agent (1-based position in `AgentNames`) by the tasks it has steps on, or the chosen
 /// task by the agents with steps on it; both charts show the whole table.
 Result SingleOneAgent(const Workflow& workflow, const AgentTaskSteps& steps, int position,
