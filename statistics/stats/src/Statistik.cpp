@@ -68,7 +68,7 @@ bool Statistik::Run(StatisticKind kind) {
     return false;
 }
 
-bool Statistik::fill(StatisticKind kind, const StatisticSettings& settings, WorkbookRef& workbook) {
+bool Statistik::fill(StatisticKind kind, const StatisticSettings& settings, const WorkbookRef& workbook) {
     const SheetRef data = sheets_.OpenSheet(workbook, settings.DataSheetName);
     if (!data) return false;
     std::vector<SheetRef> charts;

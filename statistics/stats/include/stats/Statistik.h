@@ -44,7 +44,7 @@ class Statistik {
     bool Run(StatisticKind kind);
 
   private:
-    bool fill(StatisticKind kind, const StatisticSettings& settings, WorkbookRef& workbook);
+    bool fill(StatisticKind kind, const StatisticSettings& settings, const WorkbookRef& workbook);
     void showMaximized(const WorkbookRef& workbook);
     void report(const QString& text);
 
