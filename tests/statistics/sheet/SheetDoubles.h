@@ -9,12 +9,6 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
-#include <ostream>
-
-// Texts in failure messages as texts.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 /// Answers OK to every box and keeps text, buttons and title.
 class RecordingPrompt : public Prompt {

@@ -11,6 +11,7 @@
 #include "model/ApplicationInfo.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -19,6 +20,7 @@
 #include <QChartView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPieSeries>
 #include <QTabWidget>
 #include <QTableView>
@@ -156,6 +158,23 @@ TEST_F(StatisticsWindowTest, AStatisticShowsItsWorkbookMaximisedWithASheetTabEac
               QStringList({"Anna Adler", "Bernd Berg", "Clara Conrad"}));
 }
 
+TEST_F(StatisticsWindowTest, AnEmptyTableShowsAnEmptyChartAndLaterCellsRedrawIt) {
+    WorkbookRef workbook = RunStatistic(QStringLiteral("AgentMatrix.xlt"), QStringLiteral("von\\nach\t\r"));
+    StatisticsWindow* window = Window();
+    auto* view = qobject_cast<QChartView*>(window->SheetTabs(*workbook)->widget(1));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->chart()->series().isEmpty());
+    EXPECT_EQ(view->chart()->title(), "Übergaben von Bearbeiter zu Bearbeiter");
+
+    SheetRef data = xl->OpenSheet(workbook, Data);
+    ASSERT_TRUE(xl->Paste(data, 1, 1, QStringLiteral("von\\nach\tA\tB\t\rA\t0\t1\t\rB\t1\t0\t\r")));
+    ASSERT_TRUE(xl->ChartWizard(xl->OpenSheet(workbook, QStringLiteral("Balkendiagramm")), data, 1, 1, 3, 3));
+    ASSERT_EQ(view->chart()->series().size(), 1);
+    EXPECT_EQ(qobject_cast<QAbstractBarSeries*>(view->chart()->series().front())->count(), 2);
+    auto* grid = qobject_cast<QTableView*>(window->SheetTabs(*workbook)->widget(0));
+    EXPECT_EQ(grid->model()->index(2, 1).data().toString(), "1");
+}
+
 TEST_F(StatisticsWindowTest, AMinimisedWindowIsRestoredAndAMaximisedOneStays) {
     RunStatistic();
     StatisticsWindow* window = Window();
@@ -201,11 +220,23 @@ TEST_F(StatisticsWindowTest, ClosingTheWindowEndsTheSpreadsheetAndTheNextStatist
     EXPECT_TRUE(prompt.Boxes.isEmpty());
 }
 
+TEST_F(StatisticsWindowTest, TheProgramsEndTakesTheWindowAtOnce) {
+    WorkbookRef workbook = RunStatistic();
+    auto application = xl->Application();
+    xl.reset();
+    EXPECT_TRUE(Windows().isEmpty()) << "gone without an event loop to delete it";
+    EXPECT_FALSE(application->IsAlive());
+    EXPECT_FALSE(workbook->IsOpen());
+}
+
 TEST_F(StatisticsWindowTest, ClosingAWorkbooksWindowClosesTheWorkbookAndNoOther) {
     WorkbookRef first = RunStatistic();
     WorkbookRef second = RunStatistic(QStringLiteral("AgentMatrix.xlt"));
     StatisticsWindow* window = Window();
     ASSERT_EQ(window->Area()->subWindowList().size(), 2);
+    auto* saveAs = window->findChild<QAction*>(QStringLiteral("mnuSaveAs"));
+    ASSERT_TRUE(saveAs);
+    EXPECT_TRUE(saveAs->isEnabled());
     window->WorkbookWindow(*first)->close();
     DeleteClosedWindows();
     EXPECT_FALSE(first->IsOpen());
@@ -217,6 +248,9 @@ TEST_F(StatisticsWindowTest, ClosingAWorkbooksWindowClosesTheWorkbookAndNoOther)
     xl->CloseWorkBook(second, false);
     DeleteClosedWindows();
     EXPECT_TRUE(window->Area()->subWindowList().isEmpty());
+    EXPECT_FALSE(saveAs->isEnabled()) << "nothing to save";
+    RunStatistic();
+    EXPECT_TRUE(saveAs->isEnabled()) << "the new workbook's window is active";
 }
 
 TEST_F(StatisticsWindowTest, AWorkbookIsSavedAsXlsxOrHandedToTheSpreadsheetProgram) {
@@ -271,16 +305,27 @@ TEST_F(StatisticsWindowTest, PicturesInBothLanguages) {
             int tab;
             const char* name;
         };
-        const Shot shots[] = {{steps, 0, "data"}, {steps, 1, "stacked"}, {steps, 2, "steps"},
-                              {one, 1, "pie"},    {one, 2, "bars"}};
+        const Shot shots[] = {{steps, 0, "data"},
+                              {steps, 1, "stacked"},
+                              {steps, 2, "steps"},
+                              {one, 1, "pie"},
+                              {one, 2, "bars"}};
         QDir().mkpath(QStringLiteral(PICTURE_DIR));
         for (const Shot& shot : shots) {
             window->Area()->setActiveSubWindow(window->WorkbookWindow(*shot.workbook));
             window->SheetTabs(*shot.workbook)->setCurrentIndex(shot.tab);
             QCoreApplication::processEvents();
-            const QString file = QStringLiteral(PICTURE_DIR "/statistics-window-%1-%2.png").arg(suffix, shot.name);
+            const QString file =
+                QStringLiteral(PICTURE_DIR "/statistics-window-%1-%2.png").arg(suffix, shot.name);
             EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
         }
+        QMenu* file = window->findChild<QMenu*>(QStringLiteral("mnuFile"));
+        ASSERT_TRUE(file);
+        file->popup(window->mapToGlobal(QPoint(0, 20)));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(
+            file->grab().save(QStringLiteral(PICTURE_DIR "/statistics-window-%1-file-menu.png").arg(suffix)));
+        file->hide();
         EXPECT_TRUE(window->windowTitle().startsWith(language ? u"Statistics" : u"Statistik"))
             << window->windowTitle().toStdString();
         auto* pieView = qobject_cast<QChartView*>(window->SheetTabs(*one)->widget(1));
@@ -288,7 +333,7 @@ TEST_F(StatisticsWindowTest, PicturesInBothLanguages) {
         auto* slices = qobject_cast<QPieSeries*>(pieView->chart()->series().value(0));
         ASSERT_TRUE(slices);
         EXPECT_EQ(slices->count(), 3);
-        EXPECT_EQ(slices->slices().front()->label(), "Antrag prüfen");
+        EXPECT_EQ(slices->slices().front()->label(), "Antrag prüfen: 4");
     }
 }
 } // namespace

@@ -96,11 +96,11 @@ TEST_F(XlsxExportTest, AWorkbookReadsBackWithItsSheetsCellsAndChartRanges) {
     const QList<QStringList> charts = ChartFormulas(file);
     ASSERT_EQ(charts.size(), 2);
     // Series in columns: categories down B, one series per step column.
-    EXPECT_EQ(charts[0], QStringList({q + "$C$2", q + "$B$3:$B$4", q + "$C$3:$C$4", q + "$D$2", q + "$B$3:$B$4",
-                                      q + "$D$3:$D$4"}));
+    EXPECT_EQ(charts[0], QStringList({q + "$C$2", q + "$B$3:$B$4", q + "$C$3:$C$4", q + "$D$2",
+                                      q + "$B$3:$B$4", q + "$D$3:$D$4"}));
     // Series in rows: categories along row 2 with the last-agent column, one series per agent.
-    EXPECT_EQ(charts[1], QStringList({q + "$B$3", q + "$C$2:$E$2", q + "$C$3:$E$3", q + "$B$4", q + "$C$2:$E$2",
-                                      q + "$C$4:$E$4"}));
+    EXPECT_EQ(charts[1], QStringList({q + "$B$3", q + "$C$2:$E$2", q + "$C$3:$E$3", q + "$B$4",
+                                      q + "$C$2:$E$2", q + "$C$4:$E$4"}));
     const QByteArray stacked = Member(file, "xl/charts/chart1.xml");
     EXPECT_TRUE(stacked.contains("<c:grouping val=\"stacked\"/>"));
     EXPECT_TRUE(stacked.contains("Schritte je Bearbeiter nach Bearbeitungsschritt"));
