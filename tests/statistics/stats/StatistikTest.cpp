@@ -8,6 +8,7 @@
 
 #include "sheet/ChartSheet.h"
 
+#include "app/Program.h"
 #include "app/ProgramTexts.h"
 
 #include <QDir>
@@ -374,4 +375,20 @@ TEST_F(StatistikRig, EachCommandTracesOneStatistic) {
     const QStringList lines = builder.Session().Trace.Finish();
     EXPECT_EQ(lines.count("I Statistik"), 2);
     EXPECT_EQ(lines.count("T Statistik"), 2);
+}
+
+// The program hands its views a runner over the spreadsheet access it makes at start-up.
+TEST(ProgramStatisticsWiring, TheProgramsRunnerUsesTheProgramsSpreadsheet) {
+    CaseBuilder builder;
+    auto wf = builder.Doc("A/X; B/Y<1").Read();
+    ASSERT_TRUE(wf);
+    Program program;
+    EXPECT_FALSE(program.Statistics().Run("AgentOneVsOther", *wf, CaseBuilder::Docs({1})));
+    ScriptedPrompt prompt;
+    TheXLAccess = std::make_unique<XLAccess>(prompt);
+    TheXLAccess->SetClipboard({});
+    EXPECT_TRUE(program.Statistics().Run("AgentOneVsOther", *wf, CaseBuilder::Docs({1})));
+    ASSERT_EQ(TheXLAccess->Application()->Workbooks().size(), 1u);
+    EXPECT_EQ(TheXLAccess->Application()->Workbooks().front()->Name(), "AgentMatrix1");
+    EXPECT_TRUE(prompt.Texts.isEmpty());
 }
