@@ -243,11 +243,13 @@ StatisticsWindow::StatisticsWindow(std::shared_ptr<SheetApplication> application
     windows->setObjectName(QStringLiteral("mnuWindow"));
     action(windows, "mnuCascade", [this] { area_->cascadeSubWindows(); });
     action(windows, "mnuTile", [this] { area_->tileSubWindows(); });
-    connect(area_, &QMdiArea::subWindowActivated, this, [this] {
+    auto updateCommands = [this] {
         const bool any = ActiveWorkbook() != nullptr;
         for (const char* name : {"mnuSaveAs", "mnuOpenExternal", "mnuCloseWorkbook"})
             if (auto* a = findChild<QAction*>(QLatin1String(name))) a->setEnabled(any);
-    });
+    };
+    connect(area_, &QMdiArea::subWindowActivated, this, updateCommands);
+    updateCommands();
     RetranslateUi();
     resize(900, 640);
 
@@ -316,6 +318,8 @@ std::shared_ptr<SheetWorkbook> StatisticsWindow::ActiveWorkbook() const {
 }
 
 void StatisticsWindow::WorkbookAdded(const std::shared_ptr<SheetWorkbook>& workbook) {
+    // Each statistic speaks the program's language of the moment.
+    RetranslateUi();
     auto shown = std::make_unique<Shown>();
     shown->workbook = workbook;
     shown->key = workbook.get();

@@ -296,7 +296,6 @@ TEST_F(StatisticsWindowTest, PicturesInBothLanguages) {
         WorkbookRef steps = RunStatistic();
         WorkbookRef one = RunStatistic(QStringLiteral("SingleOneAgent.xlt"), pie);
         StatisticsWindow* window = Window();
-        window->RetranslateUi();
         window->showNormal();
         window->resize(1000, 700);
         window->Area()->setActiveSubWindow(window->WorkbookWindow(*steps));
