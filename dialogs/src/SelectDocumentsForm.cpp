@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QStyle>
 
 namespace {
 QString RowKey(int16_t number) {
@@ -21,6 +22,9 @@ SelectDocumentsForm::SelectDocumentsForm(QWidget* parent, Prompt& prompt)
     list.header()->setSortIndicatorShown(true);
     list.setColumnWidth(0, 1400 / 15);
     list.setColumnWidth(1, 1400 / 15);
+    // Room for a whole date in the last column, also when the window opens at its smallest.
+    list.setMinimumWidth(2 * 1400 / 15 + list.fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) +
+                         4 * list.style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     connect(&list, &ClickList::Clicked, this, &SelectDocumentsForm::SelectionEvent);
     connect(list.header(), &QHeaderView::sectionClicked, this, &SelectDocumentsForm::SortBy);
     connect(ui_->cmdSelectAll, &QPushButton::clicked, this, &SelectDocumentsForm::SelectAll);
