@@ -33,7 +33,7 @@ WorkstepGraph::~WorkstepGraph() {
     base_.reset();
     levels_.clear();
     nodeIndex_.clear();
-    edgeKeys_.clear();
+    edgeKeys_.Clear();
     TracePrint('T', "WorkstepGraph");
 }
 
@@ -69,26 +69,79 @@ QString WorkstepGraph::EdgeKey(int16_t a, int16_t b, int16_t c, int16_t d) {
            QString::number(d);
 }
 
+size_t WorkstepGraph::EdgeTable::home(uint64_t key) const {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+}
+
+void WorkstepGraph::EdgeTable::Clear() {
+    keys_.clear();
+    values_.clear();
+    used_ = 0;
+    shift_ = 64;
+}
+
+void WorkstepGraph::EdgeTable::Reserve(size_t entries) {
+    if (2 * entries <= values_.size()) return;
+    std::vector<uint64_t> keys = std::move(keys_);
+    std::vector<int32_t> values = std::move(values_);
+    size_t size = 16;
+    int bits = 4;
+    while (size < 2 * entries) {
+        size *= 2;
+        ++bits;
+    }
+    keys_.assign(size, 0);
+    values_.assign(size, 0);
+    shift_ = 64 - bits;
+    used_ = 0;
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i] != 0) Slot(keys[i]) = values[i];
+}
+
+void WorkstepGraph::EdgeTable::grow() {
+    Reserve(std::max<size_t>(16, values_.size()));
+}
+
+int32_t WorkstepGraph::EdgeTable::Find(uint64_t key) const {
+    if (values_.empty()) return 0;
+    const size_t mask = values_.size() - 1;
+    for (size_t i = home(key);; i = (i + 1) & mask) {
+        if (values_[i] == 0) return 0;
+        if (keys_[i] == key) return values_[i];
+    }
+}
+
+int32_t& WorkstepGraph::EdgeTable::Slot(uint64_t key) {
+    if (2 * (used_ + 1) > values_.size()) grow();
+    const size_t mask = values_.size() - 1;
+    size_t i = home(key);
+    for (; values_[i] != 0; i = (i + 1) & mask)
+        if (keys_[i] == key) return values_[i];
+    keys_[i] = key;
+    ++used_;
+    return values_[i];
+}
+
 int32_t WorkstepGraph::FindEdge(int16_t nSource, int16_t nSourceStep, int16_t nDest,
                                 int16_t nDestStep) const {
-    auto it = edgeKeys_.find(edgeKey(nSource, nSourceStep, nDest, nDestStep));
-    return it == edgeKeys_.end() ? -1 : it->second;
+    const int32_t k = edgeKeys_.Find(edgeKey(nSource, nSourceStep, nDest, nDestStep));
+    return k == 0 ? -1 : k;
 }
 
 int32_t WorkstepGraph::GetOrAddEdge(int16_t nSource, int16_t nSourceStep, int16_t nDest, int16_t nDestStep) {
-    auto [it, added] = edgeKeys_.try_emplace(edgeKey(nSource, nSourceStep, nDest, nDestStep), 0);
-    if (added) {
+    int32_t& k = edgeKeys_.Slot(edgeKey(nSource, nSourceStep, nDest, nDestStep));
+    if (k == 0) {
         auto edge = std::make_shared<WorkstepEdge>();
         edge->SetSourceAgent(nSource);
         edge->SetSourceWorkStep(nSourceStep);
         edge->SetDestAgent(nDest);
         edge->SetDestWorkStep(nDestStep);
-        it->second = static_cast<int32_t>(edges_.size()) + 1;
+        k = static_cast<int32_t>(edges_.size()) + 1;
         edges_.push_back({edge, false});
-        AvailableEdges()->Add(edge, QString::number(it->second));
+        AvailableEdges()->Add(edge, QString::number(k));
     }
-    edges_[static_cast<size_t>(it->second - 1)].edge->IncNumOfHandledDocs();
-    return it->second;
+    edges_[static_cast<size_t>(k - 1)].edge->IncNumOfHandledDocs();
+    return k;
 }
 
 // ---- Construction -----------------------------------------------------------------------------------
@@ -118,7 +171,7 @@ WorkstepNode* WorkstepGraph::addStep(const StepInfo& step, const StepInfo* docSt
         const size_t before = edges_.size();
         const int32_t k = GetOrAddEdge(n, level, sn, s.WorkStep);
         // The key of an edge holds both ends: a new edge is new to its source's list.
-        if (edges_.size() != before) node.Successors().Add(k, NodeKeyOf(sn, s.WorkStep));
+        if (edges_.size() != before) node.Successors().Add(k);
     }
     if (vertex.PredecessorList().empty()) node.IncNumOfCreatedDocs();
     for (int16_t w : vertex.PredecessorList()) {
@@ -131,14 +184,14 @@ WorkstepNode* WorkstepGraph::addStep(const StepInfo& step, const StepInfo* docSt
         Edge& edge = edges_[static_cast<size_t>(k - 1)];
         if (edge.inListed) continue;
         edge.inListed = true;
-        node.Predecessors().Add(k, NodeKeyOf(pn, p.WorkStep));
+        node.Predecessors().Add(k);
     }
     return &node;
 }
 
 void WorkstepGraph::Initialize(int16_t nNewMode) {
     edges_.clear();
-    edgeKeys_.clear();
+    edgeKeys_.Clear();
     nodeIndex_.clear();
     levels_.clear();
     markedIcons_.clear();
@@ -163,7 +216,7 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     std::vector<size_t> docFirst(static_cast<size_t>(wf->NumOfDocs()) + 1, 0);
     std::vector<uint32_t> perLevel(static_cast<size_t>(m) + 2, 0);
     for (int16_t d : OneTo(wf->NumOfDocs())) {
-        if (!wf->DocSelected(d)) continue;
+        if (!wf->DocSelected(d) || !wf->Document(d)->UpdatedBy) continue;
         wf->AllStepsOf(d, docSteps);
         docFirst[static_cast<size_t>(d)] = steps.size();
         for (const StepInfo& s : docSteps) {
@@ -213,6 +266,15 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
     if (!wf) return;
 
     const int16_t mode = Mode();
+    // Most edges carry one of a few small counts: their captions share one text each.
+    std::vector<QString> counts;
+    const auto countText = [&counts](int16_t count) {
+        if (count < 0 || count >= 1024) return QString::number(count);
+        if (counts.size() <= static_cast<size_t>(count)) counts.resize(static_cast<size_t>(count) + 1);
+        QString& text = counts[static_cast<size_t>(count)];
+        if (text.isEmpty()) text = QString::number(count);
+        return text;
+    };
     constexpr int32_t startX = 100;
     int32_t X = startX, Y = 100;
     int32_t right = 0, bottom = 0, cx = 0, cy = 0;
@@ -242,7 +304,7 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
                     continue;
                 }
                 edge->SetControlIndex(
-                    MyDraw.DrawNewEdge(cx, cy, cx, cy, QString::number(edge->NumOfHandledDocs())));
+                    MyDraw.DrawNewEdge(cx, cy, cx, cy, countText(edge->NumOfHandledDocs())));
             }
             for (int32_t k : node->Predecessors()) {
                 WorkstepEdge* edge = edgeOf(k);

@@ -20,10 +20,10 @@ struct StepInfo;
 /// one level to a node at a higher one. Counters count the steps of the workflow's selected
 /// documents. Node keys are "number|level", edge keys the edge number.
 ///
-/// A node lists its edges under "number|level" of the node at the other end, so hand-overs to one
-/// item at two levels stay two entries. Steps without a node (number 0, a level of 0 behind a
-/// cycle, a document that was not part of the build) are passed over by marking, queries and the
-/// animation.
+/// A node lists each of its edges once, whatever item and level stands at the other end, so
+/// hand-overs to one item at two levels stay two entries (the lists carry no keys). Steps without a node
+/// (number 0, a level of 0 behind a cycle, a document that was not part of the build) are passed over by
+/// marking, queries and the animation.
 class WorkstepGraph final : public WFGraph {
   public:
     WorkstepGraph();
@@ -128,6 +128,27 @@ class WorkstepGraph final : public WFGraph {
     int AnimationLevel() const { return animationLevel_; }
 
   private:
+    /// Edge numbers by the edge's packed ends; open addressing, so an entry takes no memory of its
+    /// own. Number 0 marks a free slot.
+    class EdgeTable {
+      public:
+        void Clear();
+        /// Room for this many entries without growing.
+        void Reserve(size_t entries);
+        int32_t Find(uint64_t key) const;
+        /// The number under the key; a new entry (0) when the key is absent.
+        int32_t& Slot(uint64_t key);
+
+      private:
+        size_t home(uint64_t key) const;
+        void grow();
+
+        std::vector<uint64_t> keys_;
+        std::vector<int32_t> values_;
+        size_t used_ = 0;
+        int shift_ = 64;
+    };
+
     struct Edge {
         std::shared_ptr<WorkstepEdge> edge;
         bool inListed = false; ///< filed with its destination node
@@ -157,7 +178,7 @@ class WorkstepGraph final : public WFGraph {
     GraphDistances dist_;
     std::vector<std::vector<std::shared_ptr<WorkstepNode>>> levels_; ///< row i at i - 1
     std::unordered_map<uint32_t, std::shared_ptr<WorkstepNode>> nodeIndex_;
-    std::unordered_map<uint64_t, int32_t> edgeKeys_;
+    EdgeTable edgeKeys_;
     std::vector<Edge> edges_; ///< edge k at k - 1
     /// Nodes whose icon the last marking marked (single-step documents).
     std::vector<std::shared_ptr<WFNode>> markedIcons_;
