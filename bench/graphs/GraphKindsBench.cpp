@@ -178,11 +178,11 @@ int main(int argc, char** argv) {
     TheNotesAccess =
         std::make_unique<NotesAccess>(std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
 
-    benchmark::RegisterBenchmark("BM_Import", BM_Import)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    benchmark::RegisterBenchmark("BM_Import", BM_Import)->Unit(benchmark::kMillisecond)->MinTime(qEnvironmentVariableIsSet("LONG") ? 12.0 : 2.0);
     for (const Registered& r : kKinds)
         benchmark::RegisterBenchmark(r.name, BM_Kind, r.kind, r.entity)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(2.0);
+            ->MinTime(qEnvironmentVariableIsSet("LONG") ? 12.0 : 2.0);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

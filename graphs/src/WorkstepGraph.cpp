@@ -4,12 +4,26 @@
 #include "graphs/GraphDrawing.h"
 #include "model/ADJList.h"
 #include "model/OneTo.h"
+#include "model/StepArena.h"
 #include "model/StringHelpers.h"
 #include "model/Workflow.h"
 
 #include <utility>
 
 namespace {
+// Hands out memory of an arena that every object made with it keeps alive.
+template <typename T> struct ArenaAllocator {
+    using value_type = T;
+    std::shared_ptr<StepArena> arena;
+    explicit ArenaAllocator(std::shared_ptr<StepArena> a) : arena(std::move(a)) {}
+    template <typename U> ArenaAllocator(const ArenaAllocator<U>& other) : arena(other.arena) {}
+    T* allocate(size_t n) { return static_cast<T*>(arena->allocate(n * sizeof(T), alignof(T))); }
+    void deallocate(T* p, size_t n) { arena->deallocate(p, n * sizeof(T), alignof(T)); }
+    template <typename U> bool operator==(const ArenaAllocator<U>& other) const {
+        return arena == other.arena;
+    }
+};
+
 QString NameOf(const Workflow& wf, int16_t mode, int16_t number) {
     switch (mode) {
     case ViewModeAgent:
@@ -131,7 +145,9 @@ int32_t WorkstepGraph::FindEdge(int16_t nSource, int16_t nSourceStep, int16_t nD
 int32_t WorkstepGraph::GetOrAddEdge(int16_t nSource, int16_t nSourceStep, int16_t nDest, int16_t nDestStep) {
     int32_t& k = edgeKeys_.Slot(edgeKey(nSource, nSourceStep, nDest, nDestStep));
     if (k == 0) {
-        auto edge = std::make_shared<WorkstepEdge>();
+        // Edges come by the hundred thousand: one block of memory for all of them.
+        if (!edgeMemory_) edgeMemory_ = std::make_shared<StepArena>();
+        auto edge = std::allocate_shared<WorkstepEdge>(ArenaAllocator<WorkstepEdge>(edgeMemory_));
         edge->SetSourceAgent(nSource);
         edge->SetSourceWorkStep(nSourceStep);
         edge->SetDestAgent(nDest);
@@ -140,7 +156,9 @@ int32_t WorkstepGraph::GetOrAddEdge(int16_t nSource, int16_t nSourceStep, int16_
         edges_.push_back({edge, false});
         AvailableEdges()->Add(edge, QString::number(k));
     }
-    edges_[static_cast<size_t>(k - 1)].edge->IncNumOfHandledDocs();
+    Edge& e = edges_[static_cast<size_t>(k - 1)];
+    e.edge->IncNumOfHandledDocs();
+    if (e.handled < INT16_MAX) ++e.handled;
     return k;
 }
 
@@ -191,6 +209,7 @@ WorkstepNode* WorkstepGraph::addStep(const StepInfo& step, const StepInfo* docSt
 
 void WorkstepGraph::Initialize(int16_t nNewMode) {
     edges_.clear();
+    edgeMemory_.reset();
     edgeKeys_.Clear();
     nodeIndex_.clear();
     levels_.clear();
@@ -241,31 +260,28 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
 
 // ---- Layout and drawing -----------------------------------------------------------------------------
 
-bool WorkstepGraph::nodeShown(const WFNode& node, int16_t level) const {
-    if (!HideUnselected()) return true;
-    NodeListPtr selected = SelectedAgents();
-    return selected && selected->Contains(NodeKeyOf(node.Agent(), level));
-}
-
-bool WorkstepGraph::edgeShown(int32_t edgeNumber) const {
-    if (!HideUnselected()) return true;
-    EdgeListPtr selected = SelectedEdges();
-    return selected && selected->Contains(QString::number(edgeNumber));
-}
-
 void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
     lastEngine_ = MyDraw.weak_from_this();
     // Indexes of an earlier drawing name other elements, or none, once the view cleared it.
     for (const auto& row : levels_)
         for (const auto& node : row)
             node->SetControlIndex(0);
-    for (const Edge& e : edges_)
-        e.edge->SetControlIndex(0);
+    for (Edge& e : edges_)
+        if (e.drawn != 0) {
+            e.edge->SetControlIndex(0);
+            e.drawn = 0;
+        }
     partialDrawing_ = false;
     const Workflow* wf = TheWorkflow();
     if (!wf) return;
 
     const int16_t mode = Mode();
+    const bool hide = HideUnselected();
+    const NodeListPtr selectedNodes = SelectedAgents();
+    const EdgeListPtr selectedEdges = SelectedEdges();
+    const auto edgeShown = [&](int32_t k) {
+        return !hide || (selectedEdges && selectedEdges->Contains(QString::number(k)));
+    };
     // Most edges carry one of a few small counts: their captions share one text each.
     std::vector<QString> counts;
     const auto countText = [&counts](int16_t count) {
@@ -275,21 +291,20 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
         if (text.isEmpty()) text = QString::number(count);
         return text;
     };
+    const auto edgeAt = [this](int32_t k) -> Edge* {
+        return k >= 1 && static_cast<size_t>(k) <= edges_.size() ? &edges_[static_cast<size_t>(k - 1)]
+                                                                 : nullptr;
+    };
     constexpr int32_t startX = 100;
     int32_t X = startX, Y = 100;
     int32_t right = 0, bottom = 0, cx = 0, cy = 0;
-    const auto edgeOf = [this](int32_t k) -> WorkstepEdge* {
-        return k >= 1 && static_cast<size_t>(k) <= edges_.size()
-                   ? edges_[static_cast<size_t>(k - 1)].edge.get()
-                   : nullptr;
-    };
     for (int16_t level : OneTo(NumOfLevels())) {
         for (const auto& node : levels_[static_cast<size_t>(level - 1)]) {
-            if (!nodeShown(*node, level)) {
+            const int16_t n = node->Agent();
+            if (hide && !(selectedNodes && selectedNodes->Contains(NodeKeyOf(n, level)))) {
                 partialDrawing_ = true;
                 continue;
             }
-            const int16_t n = node->Agent();
             const QString info = QString::number(node->NumOfCreatedDocs()) + u'/' +
                                  QString::number(node->NumOfHandledDocs()) + u'/' +
                                  QString::number(node->NumOfCompletedDocs());
@@ -297,20 +312,19 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
                                                      NameOf(*wf, mode, n), info, base_->IconNumberOf(*node),
                                                      right, bottom, cx, cy));
             for (int32_t k : node->Successors()) {
-                WorkstepEdge* edge = edgeOf(k);
-                if (!edge) continue;
+                Edge* e = edgeAt(k);
+                if (!e) continue;
                 if (!edgeShown(k)) {
                     partialDrawing_ = true;
                     continue;
                 }
-                edge->SetControlIndex(
-                    MyDraw.DrawNewEdge(cx, cy, cx, cy, countText(edge->NumOfHandledDocs())));
+                e->drawn = MyDraw.DrawNewEdge(cx, cy, cx, cy, countText(e->handled));
+                e->edge->SetControlIndex(e->drawn);
             }
             for (int32_t k : node->Predecessors()) {
-                WorkstepEdge* edge = edgeOf(k);
                 // Only a line its source drew in this drawing gets its end here.
-                if (edge && edge->ControlIndex() != 0 && edgeShown(k))
-                    MyDraw.DrawEdgeTo(edge->ControlIndex(), cx, cy);
+                const Edge* e = edgeAt(k);
+                if (e && e->drawn != 0 && edgeShown(k)) MyDraw.DrawEdgeTo(e->drawn, cx, cy);
             }
             if (right + dist_.DistMinLeft < X + dist_.DistLeft)
                 X += dist_.DistLeft;

@@ -543,3 +543,15 @@ TEST(WorkstepGraphAlone, CreationAndReleaseWriteTheirLinesInOrder) {
     }
     EXPECT_EQ(trace.Lines(), (QStringList{"I WFGraph", "I WorkstepGraph", "T WFGraph", "T WorkstepGraph"}));
 }
+
+TEST_F(WorkstepGraphTest, EdgesHandedOutOutliveARebuildAndTheGraph) {
+    Use(W1());
+    std::shared_ptr<WFEdge> kept = E(1);
+    EdgeListPtr list = graph->AvailableEdges();
+    graph->Initialize(ViewModeAgent);
+    EXPECT_NE(graph->GetEdge(1), kept);
+    graph.reset();
+    EXPECT_EQ(kept->NumOfHandledDocs(), 2);
+    EXPECT_EQ(list->Count(), 3);
+    EXPECT_EQ(list->Item(3)->NumOfHandledDocs(), 1);
+}

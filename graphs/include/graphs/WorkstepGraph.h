@@ -12,6 +12,7 @@
 
 class ADJList;
 class GraphDrawing;
+class StepArena;
 class Workflow;
 struct StepInfo;
 
@@ -149,8 +150,12 @@ class WorkstepGraph final : public WFGraph {
         int shift_ = 64;
     };
 
+    /// An edge with what drawing reads of it, kept beside the others: a drawing of many edges
+    /// then touches each edge object once.
     struct Edge {
         std::shared_ptr<WorkstepEdge> edge;
+        int32_t drawn = 0;     ///< its element in the current drawing, as the edge holds it
+        int16_t handled = 0;   ///< hand-overs along it, as the edge counts them
         bool inListed = false; ///< filed with its destination node
     };
 
@@ -163,9 +168,6 @@ class WorkstepGraph final : public WFGraph {
     }
     int16_t numberOf(const StepInfo& step) const;
     WorkstepNode* addStep(const StepInfo& step, const StepInfo* docSteps, const ADJList& graph);
-    /// Whether an item passes the hide filter.
-    bool nodeShown(const WFNode& node, int16_t level) const;
-    bool edgeShown(int32_t edgeNumber) const;
     /// Draws the graph anew (clear first) and puts the marks of the last marking back.
     void redraw(GraphDrawing& MyDraw);
     void applyMarks(GraphDrawing& MyDraw);
@@ -180,6 +182,8 @@ class WorkstepGraph final : public WFGraph {
     std::unordered_map<uint32_t, std::shared_ptr<WorkstepNode>> nodeIndex_;
     EdgeTable edgeKeys_;
     std::vector<Edge> edges_; ///< edge k at k - 1
+    /// Memory of the edges of the last build; each edge keeps it alive.
+    std::shared_ptr<StepArena> edgeMemory_;
     /// Nodes whose icon the last marking marked (single-step documents).
     std::vector<std::shared_ptr<WFNode>> markedIcons_;
     /// The current drawing left unselected items out (drawn with the hide filter on).
