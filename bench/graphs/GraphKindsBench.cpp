@@ -1,7 +1,8 @@
 // The graph kinds on the workflow of 32,767 cases with ten steps each: the import as the program
 // runs it (trace log on), then, in the same process on the imported workflow, each kind built,
 // laid out and drawn into the element model of a headless view, per entity (agents, tasks, agent-
-// task combinations). The ratio of every kind to the import is printed at the end.
+// task combinations). The ratio of every kind to the import is printed at the end; each kind also
+// reports its first build after the import (first_ms).
 #include "GraphDoubles.h"
 #include "workflow_db.h"
 
@@ -20,6 +21,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -82,7 +84,9 @@ void BM_Kind(benchmark::State& state, int16_t kind, int16_t entity) {
     auto workbook = std::make_shared<OneWorkflow>();
     workbook->workflow = g_workflow.get();
     int nodes = 0, edges = 0;
+    double first = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         std::shared_ptr<WFGraph> graph = MakeGraph(kind);
         graph->SetTheWorkbook(workbook);
         graph->SetTheWorkflowNumber(1);
@@ -95,7 +99,14 @@ void BM_Kind(benchmark::State& state, int16_t kind, int16_t entity) {
         graph->Draw(*engine);
         nodes = graph->AvailableAgents() ? graph->AvailableAgents()->Count() : 0;
         edges = graph->AvailableEdges() ? graph->AvailableEdges()->Count() : 0;
+        graph.reset();
+        // The first drawing after the import finds the allocator and the element arrays cold, as a
+        // view opened after an import does.
+        if (first == 0)
+            first =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
+    state.counters["first_ms"] = first;
     state.counters["nodes"] = nodes;
     state.counters["edges"] = edges;
     state.counters["elements"] = engine->NumOfNodes() + engine->NumOfEdges();
@@ -178,11 +189,11 @@ int main(int argc, char** argv) {
     TheNotesAccess =
         std::make_unique<NotesAccess>(std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
 
-    benchmark::RegisterBenchmark("BM_Import", BM_Import)->Unit(benchmark::kMillisecond)->MinTime(qEnvironmentVariableIsSet("LONG") ? 12.0 : 2.0);
+    benchmark::RegisterBenchmark("BM_Import", BM_Import)->Unit(benchmark::kMillisecond)->MinTime(2.0);
     for (const Registered& r : kKinds)
         benchmark::RegisterBenchmark(r.name, BM_Kind, r.kind, r.entity)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(qEnvironmentVariableIsSet("LONG") ? 12.0 : 2.0);
+            ->MinTime(6.0);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

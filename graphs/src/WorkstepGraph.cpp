@@ -153,12 +153,19 @@ int32_t WorkstepGraph::GetOrAddEdge(int16_t nSource, int16_t nSourceStep, int16_
         edge->SetDestAgent(nDest);
         edge->SetDestWorkStep(nDestStep);
         k = static_cast<int32_t>(edges_.size()) + 1;
-        edges_.push_back({edge, false});
-        AvailableEdges()->Add(edge, QString::number(k));
+        edges_.push_back({edge, 0, 0, false});
+        drawn_.push_back(0);
+        // Edge k stands at position k, where every caller reaches it (GetEdge): a key text per
+        // edge would cost the big graphs more than the rest of an edge together.
+        AvailableEdges()->Add(edge);
     }
     Edge& e = edges_[static_cast<size_t>(k - 1)];
-    e.edge->IncNumOfHandledDocs();
     if (e.handled < INT16_MAX) ++e.handled;
+    // While building, a repeated hand-over is told to its edge later, in number order.
+    if (building_ && e.handled > 1)
+        ++e.uncounted;
+    else
+        e.edge->IncNumOfHandledDocs();
     return k;
 }
 
@@ -209,6 +216,7 @@ WorkstepNode* WorkstepGraph::addStep(const StepInfo& step, const StepInfo* docSt
 
 void WorkstepGraph::Initialize(int16_t nNewMode) {
     edges_.clear();
+    drawn_.clear();
     edgeMemory_.reset();
     edgeKeys_.Clear();
     nodeIndex_.clear();
@@ -251,11 +259,16 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
         if (const int16_t l = steps[f].WorkStep; l >= 1 && l <= m)
             order[perLevel[static_cast<size_t>(l)]++] = f;
 
+    building_ = true;
     for (uint32_t f : order) {
         const int16_t d = docOf[f];
         const ADJList& graph = *wf->Document(d)->UpdatedBy;
         addStep(steps[f], &steps[docFirst[static_cast<size_t>(d)]], graph);
     }
+    building_ = false;
+    for (Edge& e : edges_)
+        for (; e.uncounted > 0; --e.uncounted)
+            e.edge->IncNumOfHandledDocs();
 }
 
 // ---- Layout and drawing -----------------------------------------------------------------------------
@@ -266,10 +279,10 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
     for (const auto& row : levels_)
         for (const auto& node : row)
             node->SetControlIndex(0);
-    for (Edge& e : edges_)
-        if (e.drawn != 0) {
-            e.edge->SetControlIndex(0);
-            e.drawn = 0;
+    for (size_t i = 0; i < edges_.size(); ++i)
+        if (drawn_[i] != 0) {
+            edges_[i].edge->SetControlIndex(0);
+            drawn_[i] = 0;
         }
     partialDrawing_ = false;
     const Workflow* wf = TheWorkflow();
@@ -284,17 +297,15 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
     };
     // Most edges carry one of a few small counts: their captions share one text each.
     std::vector<QString> counts;
-    const auto countText = [&counts](int16_t count) {
-        if (count < 0 || count >= 1024) return QString::number(count);
+    QString largeCount;
+    const auto countText = [&](int16_t count) -> const QString& {
+        if (count < 0 || count >= 1024) return largeCount = QString::number(count);
         if (counts.size() <= static_cast<size_t>(count)) counts.resize(static_cast<size_t>(count) + 1);
         QString& text = counts[static_cast<size_t>(count)];
         if (text.isEmpty()) text = QString::number(count);
         return text;
     };
-    const auto edgeAt = [this](int32_t k) -> Edge* {
-        return k >= 1 && static_cast<size_t>(k) <= edges_.size() ? &edges_[static_cast<size_t>(k - 1)]
-                                                                 : nullptr;
-    };
+    const auto known = [this](int32_t k) { return k >= 1 && static_cast<size_t>(k) <= edges_.size(); };
     constexpr int32_t startX = 100;
     int32_t X = startX, Y = 100;
     int32_t right = 0, bottom = 0, cx = 0, cy = 0;
@@ -312,19 +323,18 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
                                                      NameOf(*wf, mode, n), info, base_->IconNumberOf(*node),
                                                      right, bottom, cx, cy));
             for (int32_t k : node->Successors()) {
-                Edge* e = edgeAt(k);
-                if (!e) continue;
+                if (!known(k)) continue;
                 if (!edgeShown(k)) {
                     partialDrawing_ = true;
                     continue;
                 }
-                e->drawn = MyDraw.DrawNewEdge(cx, cy, cx, cy, countText(e->handled));
-                e->edge->SetControlIndex(e->drawn);
+                const auto i = static_cast<size_t>(k - 1);
+                drawn_[i] = MyDraw.DrawNewEdge(cx, cy, cx, cy, countText(edges_[i].handled));
             }
             for (int32_t k : node->Predecessors()) {
                 // Only a line its source drew in this drawing gets its end here.
-                const Edge* e = edgeAt(k);
-                if (e && e->drawn != 0 && edgeShown(k)) MyDraw.DrawEdgeTo(e->drawn, cx, cy);
+                if (known(k) && drawn_[static_cast<size_t>(k - 1)] != 0 && edgeShown(k))
+                    MyDraw.DrawEdgeTo(drawn_[static_cast<size_t>(k - 1)], cx, cy);
             }
             if (right + dist_.DistMinLeft < X + dist_.DistLeft)
                 X += dist_.DistLeft;
@@ -337,6 +347,9 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
         else
             Y = bottom + dist_.DistMinTop;
     }
+    // The edges learn their elements in number order: far fewer scattered writes than one per line.
+    for (size_t i = 0; i < edges_.size(); ++i)
+        if (drawn_[i] != 0) edges_[i].edge->SetControlIndex(drawn_[i]);
 }
 
 void WorkstepGraph::redraw(GraphDrawing& MyDraw) {

@@ -84,7 +84,7 @@ TEST_F(WorkstepGraphTest, RowsFillLevelByLevelInOrderOfFirstAppearance) {
     EXPECT_EQ(Keys(graph->AvailableAgents()), (QStringList{"1|1", "3|1", "2|1", "2|2", "1|2", "3|3"}));
 
     // Edges in order of creation: by source level, then document.
-    EXPECT_EQ(Keys(graph->AvailableEdges()), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(graph->AvailableEdges()->Count(), 3);
     EXPECT_EQ(graph->FindEdge(1, 1, 2, 2), 1);
     EXPECT_EQ(graph->FindEdge(2, 1, 1, 2), 2);
     EXPECT_EQ(graph->FindEdge(2, 2, 3, 3), 3);

@@ -19,7 +19,8 @@ struct StepInfo;
 /// The step-sequence graph: one row of nodes per step level, a node standing for one agent, task
 /// or agent-task combination (by `Mode`) at one level, an edge for the hand-overs from a node at
 /// one level to a node at a higher one. Counters count the steps of the workflow's selected
-/// documents. Node keys are "number|level", edge keys the edge number.
+/// documents. Node keys are "number|level"; edge k stands at position k of `AvailableEdges`
+/// (without a key text) and under the text of k in `SelectedEdges`.
 ///
 /// A node lists each of its edges once, whatever item and level stands at the other end, so
 /// hand-overs to one item at two levels stay two entries (the lists carry no keys). Steps without a node
@@ -150,12 +151,12 @@ class WorkstepGraph final : public WFGraph {
         int shift_ = 64;
     };
 
-    /// An edge with what drawing reads of it, kept beside the others: a drawing of many edges
-    /// then touches each edge object once.
+    /// An edge with what building and drawing need of it, kept beside the others: the edge objects
+    /// are then written in passes in number order instead of once per step or line.
     struct Edge {
         std::shared_ptr<WorkstepEdge> edge;
-        int32_t drawn = 0;     ///< its element in the current drawing, as the edge holds it
-        int16_t handled = 0;   ///< hand-overs along it, as the edge counts them
+        int16_t handled = 0;   ///< hand-overs along it
+        int16_t uncounted = 0; ///< of them, not yet told to the edge
         bool inListed = false; ///< filed with its destination node
     };
 
@@ -181,7 +182,9 @@ class WorkstepGraph final : public WFGraph {
     std::vector<std::vector<std::shared_ptr<WorkstepNode>>> levels_; ///< row i at i - 1
     std::unordered_map<uint32_t, std::shared_ptr<WorkstepNode>> nodeIndex_;
     EdgeTable edgeKeys_;
-    std::vector<Edge> edges_; ///< edge k at k - 1
+    std::vector<Edge> edges_;    ///< edge k at k - 1
+    std::vector<int32_t> drawn_; ///< edge k's element in the current drawing at k - 1; 0 for none
+    bool building_ = false;
     /// Memory of the edges of the last build; each edge keeps it alive.
     std::shared_ptr<StepArena> edgeMemory_;
     /// Nodes whose icon the last marking marked (single-step documents).
