@@ -69,8 +69,8 @@ void BM_Import(benchmark::State& state) {
     if (!kept.empty() && !g_workflow) g_workflow = std::move(kept.front());
 }
 
-// One kind for one entity: made, bound, built, drawn into a cleared drawing and released, as a view
-// does when it opens.
+// One kind for one entity: made, bound, built and drawn into an empty drawing, as a view does when
+// it opens; the teardown between two runs is not timed.
 void BM_Kind(benchmark::State& state, int16_t kind, int16_t entity) {
     if (!g_workflow) return state.SkipWithError("no workflow imported");
     if (!MakeGraph(kind)) return state.SkipWithError("kind not part of this build");
@@ -85,6 +85,7 @@ void BM_Kind(benchmark::State& state, int16_t kind, int16_t entity) {
     workbook->workflow = g_workflow.get();
     int nodes = 0, edges = 0;
     double first = 0;
+    int32_t elements = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         std::shared_ptr<WFGraph> graph = MakeGraph(kind);
@@ -95,22 +96,25 @@ void BM_Kind(benchmark::State& state, int16_t kind, int16_t entity) {
             graph->SetOneAgentNumber(1);
         }
         graph->Initialize(entity);
-        engine->ClearDrawing();
         graph->Draw(*engine);
-        nodes = graph->AvailableAgents() ? graph->AvailableAgents()->Count() : 0;
-        edges = graph->AvailableEdges() ? graph->AvailableEdges()->Count() : 0;
-        graph.reset();
         // The first drawing after the import finds the allocator and the element arrays cold, as a
         // view opened after an import does.
         if (first == 0)
             first =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        // Taking the drawing and the graph down again is no part of opening a view.
+        state.PauseTiming();
+        nodes = graph->AvailableAgents() ? graph->AvailableAgents()->Count() : 0;
+        edges = graph->AvailableEdges() ? graph->AvailableEdges()->Count() : 0;
+        elements = engine->NumOfNodes() + engine->NumOfEdges();
+        engine->ClearDrawing();
+        graph.reset();
+        state.ResumeTiming();
     }
     state.counters["first_ms"] = first;
     state.counters["nodes"] = nodes;
     state.counters["edges"] = edges;
-    state.counters["elements"] = engine->NumOfNodes() + engine->NumOfEdges();
-    engine->ClearDrawing();
+    state.counters["elements"] = elements;
     engine->MyForm = nullptr;
 }
 
