@@ -3,6 +3,9 @@
 #include "app/ProgramMainWindow.h"
 #include "app/WelcomeForm.h"
 
+#include "sheet/StatisticsWindow.h"
+#include "sheet/XLAccess.h"
+
 #include "model/ApplicationInfo.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
@@ -27,6 +30,7 @@ Program::Program() {
     prompt_.SetParent(window_.get());
     files_.SetParent(window_.get());
     dialogs_.SetParent(window_.get());
+    dialogs_.SetSeams(&prompt_, &files_);
     help_.SetParent(window_.get());
 }
 
@@ -36,6 +40,7 @@ Program::~Program() {
     window_.reset();
     TheMainWindow.reset();
     TheNotesAccess.reset();
+    TheXLAccess.reset(); // closes the statistics window
     TheApplicationInfo.reset();
     TheDebug.reset();
 }
@@ -44,5 +49,9 @@ void Program::Start(const StartOptions& options) {
     RouteLibraryMessages(&prompt_);
     TheMainWindow = std::make_unique<ProgramMainWindow>(prompt_, window_.get());
     window_->Load(options);
+    StatisticsWindowSeams sheet;
+    sheet.prompt = &prompt_;
+    sheet.files = &files_;
+    TheXLAccess = std::make_unique<XLAccess>(prompt_, StatisticsWindow::Starter(sheet));
     window_->show();
 }

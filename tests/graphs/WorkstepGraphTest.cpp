@@ -1,5 +1,7 @@
 #include "WorkstepGraphFixture.h"
 #include "graphs/DrawingText.h"
+#include "graphs/OneTaskGraph.h"
+#include "graphs/SingleGraph.h"
 #include "model/TupelSI.h"
 
 #include <QStringList>
@@ -537,9 +539,6 @@ TEST(WorkstepGraphAlone, CreationAndReleaseWriteTheirLinesInOrder) {
     {
         auto graph = MakeGraph(GraphModeWorkstep);
         EXPECT_EQ(graph->AnimationStatus(), AnimationStatusStopped);
-        EXPECT_EQ(MakeGraph(GraphModeSingle), nullptr);
-        EXPECT_EQ(MakeGraph(GraphModeOneTask), nullptr);
-        EXPECT_EQ(MakeGraph(ViewModeAgent), nullptr);
     }
     EXPECT_EQ(trace.Lines(), (QStringList{"I WFGraph", "I WorkstepGraph", "T WFGraph", "T WorkstepGraph"}));
 }
@@ -554,4 +553,11 @@ TEST_F(WorkstepGraphTest, EdgesHandedOutOutliveARebuildAndTheGraph) {
     EXPECT_EQ(kept->NumOfHandledDocs(), 2);
     EXPECT_EQ(list->Count(), 3);
     EXPECT_EQ(list->Item(3)->NumOfHandledDocs(), 1);
+}
+
+TEST(WorkstepGraphAlone, EachGraphModeMakesItsKind) {
+    EXPECT_NE(std::dynamic_pointer_cast<WorkstepGraph>(MakeGraph(GraphModeWorkstep)), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<SingleGraph>(MakeGraph(GraphModeSingle)), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<OneTaskGraph>(MakeGraph(GraphModeOneTask)), nullptr);
+    EXPECT_EQ(MakeGraph(ViewModeAgent), nullptr);
 }
