@@ -3,6 +3,8 @@
 #include "app/ProgramMainWindow.h"
 #include "app/WelcomeForm.h"
 
+#include "stats/ProgramStatistics.h"
+
 #include "sheet/StatisticsWindow.h"
 #include "sheet/XLAccess.h"
 
@@ -24,6 +26,7 @@ Program::Program() {
         about.exec();
     };
     window_ = std::make_unique<MainForm>(seams);
+    statistics_ = std::make_unique<ProgramStatistics>(prompt_, dialogs_);
     views_ = std::make_unique<StandInViewFactory>(window_->MdiArea());
     // The factory needs the window's frame, so it joins after the window is made.
     window_->SetViewFactory(views_.get());

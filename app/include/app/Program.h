@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 #include "app/QtPrompt.h"
 #include "app/StandIns.h"
+#include "app/Statistics.h"
 #include "dialogs/ProgramDialogs.h"
 
 #include <memory>
@@ -21,6 +22,8 @@ class Program {
     /// Starts up and shows the main window; throws on failure.
     void Start(const StartOptions& options = {});
     MainForm& Window() { return *window_; }
+    /// The statistics the views' statistics commands run.
+    StatisticsRunner& Statistics() { return *statistics_; }
 
   private:
     QtPrompt prompt_;
@@ -28,6 +31,7 @@ class Program {
     ProgramDialogs dialogs_;
     HelpWindow help_;
     NotesImport import_;
+    std::unique_ptr<StatisticsRunner> statistics_;
     std::unique_ptr<StandInViewFactory> views_;
     std::unique_ptr<MainForm> window_;
 };
