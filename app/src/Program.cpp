@@ -3,6 +3,11 @@
 #include "app/ProgramMainWindow.h"
 #include "app/WelcomeForm.h"
 
+#if __has_include("graphs/GraphKinds.h")
+#include "graphs/GraphKinds.h"
+#define KELVO_HAVE_GRAPH_KINDS 1
+#endif
+
 #include "model/ApplicationInfo.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
@@ -21,7 +26,14 @@ Program::Program() {
         about.exec();
     };
     window_ = std::make_unique<MainForm>(seams);
-    views_ = std::make_unique<StandInViewFactory>(window_->MdiArea());
+    ViewServices views;
+    views.main = window_.get();
+    views.dialogs = &dialogs_;
+    views.prompt = &prompt_;
+#ifdef KELVO_HAVE_GRAPH_KINDS
+    views.makeGraph = MakeGraph;
+#endif
+    views_ = std::make_unique<GraphViewWindowFactory>(views);
     // The factory needs the window's frame, so it joins after the window is made.
     window_->SetViewFactory(views_.get());
     prompt_.SetParent(window_.get());
