@@ -179,7 +179,9 @@ class ViewForm : public QWidget, public MenuBarOwner {
         menus = std::make_unique<ViewMenuBar>(*this, area);
     }
     ~ViewForm() override {
-        if (model_) model_->Timer1.OnChange = nullptr;
+        model_->Timer1.OnChange = nullptr;
+        // The drawing's painter goes before the model it paints, which this window holds.
+        delete frame;
     }
 
     void Detach() {
@@ -601,7 +603,10 @@ void GraphViewWindow::RefreshView() {
 }
 
 void GraphViewWindow::Show() {
-    if (window_) window_->show();
+    if (!window_) return;
+    window_->show();
+    // A new view is the one the person works with: its menus come up.
+    if (QMdiArea* area = window_->mdiArea()) area->setActiveSubWindow(window_);
 }
 
 void GraphViewWindow::BringToFront() {
