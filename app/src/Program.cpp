@@ -3,6 +3,9 @@
 #include "app/ProgramMainWindow.h"
 #include "app/WelcomeForm.h"
 
+#include "sheet/StatisticsWindow.h"
+#include "sheet/XLAccess.h"
+
 #if __has_include("graphs/GraphKinds.h")
 #include "graphs/GraphKinds.h"
 #define KELVO_HAVE_GRAPH_KINDS 1
@@ -39,6 +42,7 @@ Program::Program() {
     prompt_.SetParent(window_.get());
     files_.SetParent(window_.get());
     dialogs_.SetParent(window_.get());
+    dialogs_.SetSeams(&prompt_, &files_);
     help_.SetParent(window_.get());
 }
 
@@ -48,6 +52,7 @@ Program::~Program() {
     window_.reset();
     TheMainWindow.reset();
     TheNotesAccess.reset();
+    TheXLAccess.reset(); // closes the statistics window
     TheApplicationInfo.reset();
     TheDebug.reset();
 }
@@ -56,5 +61,9 @@ void Program::Start(const StartOptions& options) {
     RouteLibraryMessages(&prompt_);
     TheMainWindow = std::make_unique<ProgramMainWindow>(prompt_, window_.get());
     window_->Load(options);
+    StatisticsWindowSeams sheet;
+    sheet.prompt = &prompt_;
+    sheet.files = &files_;
+    TheXLAccess = std::make_unique<XLAccess>(prompt_, StatisticsWindow::Starter(sheet));
     window_->show();
 }

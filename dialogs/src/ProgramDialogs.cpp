@@ -1,11 +1,34 @@
 #include "dialogs/ProgramDialogs.h"
 
+#include "dialogs/DatabaseDialog.h"
+#include "dialogs/FilterDialog.h"
+#include "dialogs/SelectOneDialog.h"
+#include "dialogs/ViewDialog.h"
+#include "dialogs/ViewTitleDialog.h"
+
+#include "model/Codes.h"
+#include "model/NotesAccess.h"
+
 QString ProgramDialogs::ChooseDatabase() {
-    return StandInDialogs::ChooseDatabase();
+    try {
+        DatabaseDialog dialog(Parent(), Messages(), Files(), TheNotesAccess.get());
+        dialog.Load();
+        dialog.exec();
+        return dialog.DBName();
+    } catch (const FormLoadAborted&) {
+        return QString();
+    }
 }
 
 QString ProgramDialogs::ChooseView() {
-    return StandInDialogs::ChooseView();
+    try {
+        ViewDialog dialog(Parent(), Messages(), TheNotesAccess.get());
+        dialog.Load();
+        dialog.exec();
+        return dialog.ViewName();
+    } catch (const FormLoadAborted&) {
+        return QString();
+    }
 }
 
 std::optional<FieldChoice> ProgramDialogs::ChooseFieldsAndKey() {
@@ -13,11 +36,27 @@ std::optional<FieldChoice> ProgramDialogs::ChooseFieldsAndKey() {
 }
 
 int16_t ProgramDialogs::ChooseFilter(int16_t current) {
-    return StandInDialogs::ChooseFilter(current);
+    try {
+        FilterDialog dialog(Parent(), Messages());
+        dialog.Load();
+        if (current != AgentFilterAsk) dialog.SetFilter(current);
+        dialog.exec();
+        return dialog.Filter();
+    } catch (const FormLoadAborted&) {
+        return FilterCancelled;
+    }
 }
 
 QString ProgramDialogs::ChooseViewTitle(const QStringList& available) {
-    return StandInDialogs::ChooseViewTitle(available);
+    try {
+        ViewTitleDialog dialog(Parent(), Messages());
+        dialog.Load();
+        dialog.SetAvailableViews(available);
+        dialog.exec();
+        return dialog.SelectedView();
+    } catch (const FormLoadAborted&) {
+        return QString();
+    }
 }
 
 void ProgramDialogs::EditSettings(std::shared_ptr<DBSetting> settings) {
@@ -25,5 +64,14 @@ void ProgramDialogs::EditSettings(std::shared_ptr<DBSetting> settings) {
 }
 
 int ProgramDialogs::SelectOne(int16_t mode, const QStringList& names) {
-    return StandInDialogs::SelectOne(mode, names);
+    try {
+        SelectOneDialog dialog(Parent(), Messages());
+        dialog.Load();
+        dialog.SetMode(mode);
+        dialog.SetAvailable(names);
+        dialog.exec();
+        return dialog.Selected();
+    } catch (const FormLoadAborted&) {
+        return SelectOneNone;
+    }
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "dialogs/DialogBase.h"
+
+#include "model/Codes.h"
+
+#include <QStringList>
+#include <cstdint>
+
+class QListWidget;
+
+/// Picks exactly one name of a list: an agent, a task or a workstep. While it is shown the mouse
+/// pointer is the plain arrow; the caller's pointer (typically the hourglass) comes back when it
+/// hides.
+class SelectOneDialog : public DialogBase {
+    Q_OBJECT
+
+  public:
+    SelectOneDialog(QWidget* parent, Prompt& prompt);
+    ~SelectOneDialog() override;
+    /// Button captions; the title comes with the mode. Throws `FormLoadAborted`.
+    void Load();
+
+    /// The entity the names are of (9 agents, 10 tasks, else worksteps); sets the title.
+    void SetMode(int16_t mode);
+    /// The names to offer, in their order.
+    void SetAvailable(const QStringList& names);
+    /// The 1-based position of the chosen name; 0 after Cancel, the close box or OK with none chosen.
+    int Selected() const { return selected_; }
+
+  protected:
+    void Cancel() override { selected_ = SelectOneNone; }
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+  private:
+    void ok();
+
+    QListWidget* list_;
+    int selected_ = SelectOneNone;
+    bool arrowPushed_ = false;
+};

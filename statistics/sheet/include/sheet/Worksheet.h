@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+class SheetWorkbook;
+
+/// Size of a sheet: what an .xlsx file can hold.
+inline constexpr int SheetMaxRows = 1048576;
+inline constexpr int SheetMaxColumns = 16384;
+
+/// One cell: text, or a whole number.
+using CellValue = std::variant<QString, int64_t>;
+
+/// The value a pasted cell text becomes: a number only when it is an integer written canonically
+/// (an optional "-", then 1 to 15 digits without a leading zero; "0" but not "-0"), so "0815", "1/2"
+/// and "=A1" stay text. Nothing ever becomes a formula.
+CellValue TypedCell(const QString& text);
+
+/// A cell value as it is shown and written: the text itself, or the number in decimal.
+QString CellText(const CellValue& value);
+
+/// The cells of a pasted text table: TAB ends a cell, CR ends a row; a last cell or row without its
+/// end mark still counts, a trailing TAB or CR adds nothing. LF is no separator and stays inside a cell.
+std::vector<QStringList> SplitTable(const QString& text);
+
+/// "A", "B", ... "Z", "AA", ... for a 1-based column; "" outside 1..SheetMaxColumns.
+QString ColumnLetters(int column);
+
+/// A rectangle of cells of one worksheet, 1-based and inclusive, top left to bottom right.
+struct CellRange {
+    std::weak_ptr<const class Worksheet> sheet;
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+
+    /// True when the corners are ordered and lie on the sheet.
+    bool IsValid() const;
+    int Rows() const { return bottom - top + 1; }
+    int Columns() const { return right - left + 1; }
+};
+
+/// A sheet of a workbook: a worksheet of cells or a chart sheet.
+class Sheet : public std::enable_shared_from_this<Sheet> {
+  public:
+    enum Kind { WorksheetKind, ChartKind };
+
+    virtual ~Sheet() = default;
+    Sheet(const Sheet&) = delete;
+    Sheet& operator=(const Sheet&) = delete;
+
+    Kind SheetKind() const { return kind_; }
+    QString Name() const { return name_; }
+    /// The workbook holding the sheet; none once it is closed.
+    std::shared_ptr<SheetWorkbook> Parent() const;
+
+  protected:
+    Sheet(Kind kind, QString name, std::weak_ptr<SheetWorkbook> parent)
+        : kind_(kind), name_(std::move(name)), parent_(std::move(parent)) {}
+    /// Tells the workbook's window that the sheet's content changed.
+    void Changed();
+
+  private:
+    Kind kind_;
+    QString name_;
+    std::weak_ptr<SheetWorkbook> parent_;
+};
+
+/// A sheet of cells, held sparsely.
+class Worksheet : public Sheet {
+  public:
+    Worksheet(QString name, std::weak_ptr<SheetWorkbook> parent)
+        : Sheet(WorksheetKind, std::move(name), std::move(parent)) {}
+
+    /// The cell at (row, column), 1-based; none when it is empty.
+    std::optional<CellValue> Cell(int row, int column) const;
+    /// The cell's text; "" when it is empty.
+    QString Text(int row, int column) const;
+    /// Sets one cell; an empty text empties it. False (nothing changed) off the sheet.
+    bool SetCell(int row, int column, const CellValue& value);
+
+    /// Pastes a text table (`SplitTable`) with its first cell at (row, column); each cell is typed
+    /// by `TypedCell`, an empty one is emptied. A table that would reach past the sheet's edge is
+    /// refused as a whole: false, nothing changed, and `error` says where it ends.
+    bool Paste(int row, int column, const QString& text, QString* error = nullptr);
+    /// `Paste` of a table split already.
+    bool PasteTable(int row, int column, const std::vector<QStringList>& table, QString* error = nullptr);
+    /// Whether `table` placed at (row, column) lies on a sheet; `lastRow` and `lastColumn` get its
+    /// far corner (past the edge when it does not fit; below the start for an empty table).
+    static bool TableFits(int row, int column, const std::vector<QStringList>& table, int64_t& lastRow,
+                          int64_t& lastColumn);
+
+    /// The range from (row1, column1) to (row2, column2), corners in either order.
+    CellRange Range(int row1, int column1, int row2, int column2) const;
+
+    /// Highest row and column holding a cell; 0 when the sheet is empty.
+    int UsedRows() const;
+    int UsedColumns() const;
+    /// Number of cells held.
+    size_t CellCount() const { return cells_.size(); }
+    /// Every cell held, by row then column.
+    const std::map<std::pair<int, int>, CellValue>& Cells() const { return cells_; }
+
+  private:
+    std::map<std::pair<int, int>, CellValue> cells_;
+};

@@ -1,0 +1,68 @@
+#include "sheet/ChartSheet.h"
+
+#include "sheet/SheetWorkbook.h"
+
+namespace {
+double NumberIn(const Worksheet& sheet, int row, int column) {
+    const auto value = sheet.Cell(row, column);
+    if (!value) return 0;
+    if (const auto* number = std::get_if<int64_t>(&*value)) return double(*number);
+    return 0;
+}
+} // namespace
+
+ChartData ResolveChart(const ChartDesign& design, const CellRange& range) {
+    ChartData data;
+    const auto sheet = range.sheet.lock();
+    if (!sheet || !range.IsValid() || range.Rows() < 2 || range.Columns() < 2) return data;
+    const bool inRows = design.seriesIn == ChartDesign::SeriesInRows;
+    // Categories run along the first row (series in rows) or down the first column.
+    if (inRows) {
+        data.categoryFirstRow = data.categoryLastRow = range.top;
+        data.categoryFirstColumn = range.left + 1;
+        data.categoryLastColumn = range.right;
+        for (int c = range.left + 1; c <= range.right; ++c)
+            data.categories.append(sheet->Text(range.top, c));
+    } else {
+        data.categoryFirstColumn = data.categoryLastColumn = range.left;
+        data.categoryFirstRow = range.top + 1;
+        data.categoryLastRow = range.bottom;
+        for (int r = range.top + 1; r <= range.bottom; ++r)
+            data.categories.append(sheet->Text(r, range.left));
+    }
+    const int first = inRows ? range.top + 1 : range.left + 1;
+    const int last = inRows ? range.bottom : range.right;
+    for (int k = first; k <= last; ++k) {
+        ChartData::Series series;
+        if (inRows) {
+            series.nameRow = k;
+            series.nameColumn = range.left;
+            series.firstRow = series.lastRow = k;
+            series.firstColumn = range.left + 1;
+            series.lastColumn = range.right;
+            for (int c = series.firstColumn; c <= series.lastColumn; ++c)
+                series.values.push_back(NumberIn(*sheet, k, c));
+        } else {
+            series.nameRow = range.top;
+            series.nameColumn = k;
+            series.firstColumn = series.lastColumn = k;
+            series.firstRow = range.top + 1;
+            series.lastRow = range.bottom;
+            for (int r = series.firstRow; r <= series.lastRow; ++r)
+                series.values.push_back(NumberIn(*sheet, r, k));
+        }
+        series.name = sheet->Text(series.nameRow, series.nameColumn);
+        data.series.push_back(std::move(series));
+    }
+    return data;
+}
+
+bool ChartSheet::ChartWizard(const CellRange& source) {
+    const auto sheet = source.sheet.lock();
+    if (!sheet || !source.IsValid()) return false;
+    const auto own = Parent();
+    if (!own || sheet->Parent() != own) return false;
+    source_ = source;
+    Changed();
+    return true;
+}

@@ -1,0 +1,48 @@
+#include "SheetTexts.h"
+
+#include "app/ProgramTexts.h"
+
+#include "model/Codes.h"
+
+namespace {
+struct Pair {
+    const char* german;
+    const char* english;
+};
+// In the order of SheetTextId.
+const Pair Texts[] = {
+    {"Die Tabelle passt nicht auf das Arbeitsblatt \"%1\": sie reicht bis Zeile %2, Spalte %3; ein "
+     "Arbeitsblatt hat höchstens %4 Zeilen und %5 Spalten.",
+     "The table does not fit on the worksheet \"%1\": it reaches row %2, column %3; a worksheet has at "
+     "most %4 rows and %5 columns."},
+    {"Der Bereich von Zeile %1, Spalte %2 bis Zeile %3, Spalte %4 liegt nicht auf dem Arbeitsblatt \"%5\".",
+     "The range from row %1, column %2 to row %3, column %4 does not lie on the worksheet \"%5\"."},
+    {"\"%1\" ist kein Tabellenblatt.", "\"%1\" is not a worksheet."},
+    {"\"%1\" ist kein Diagrammblatt.", "\"%1\" is not a chart sheet."},
+    {"Die Arbeitsmappe ist geschlossen.", "The workbook has been closed."},
+    {"Statistik", "Statistics"},
+    {"&Datei", "&File"},
+    {"Arbeitsmappe speichern &unter...", "Save Workbook &As..."},
+    {"In &Tabellenkalkulation öffnen", "&Open in Spreadsheet Program"},
+    {"Arbeitsmappe s&chließen", "&Close Workbook"},
+    {"&Schließen", "C&lose"},
+    {"&Fenster", "&Window"},
+    {"Ü&berlappend", "&Cascade"},
+    {"&Nebeneinander", "&Tile"},
+    {"Arbeitsmappe speichern", "Save Workbook"},
+    {"Arbeitsmappe (*.xlsx)|*.xlsx", "Workbook (*.xlsx)|*.xlsx"},
+    {"Die Arbeitsmappe konnte nicht gespeichert werden:\n%1", "The workbook could not be saved:\n%1"},
+    {"Die Datei %1 konnte nicht in einer Tabellenkalkulation geöffnet werden.",
+     "The file %1 could not be opened in a spreadsheet program."},
+    {"Die Arbeitsmappe ist gespeichert, aber nicht vollständig:\n%1",
+     "The workbook has been saved, but not completely:\n%1"},
+    {"Diagramm \"%1\": nur die ersten %2 von %3 Reihen sind gespeichert.",
+     "Chart \"%1\": only the first %2 of %3 series have been saved."},
+};
+static_assert(std::size(Texts) == size_t(SheetTextId::SeriesLeftOut) + 1, "one pair per id");
+} // namespace
+
+QString SheetText(SheetTextId id) {
+    const Pair& pair = Texts[size_t(id)];
+    return QString::fromUtf8(LanguageOffset() == LanguageOffsetEnglish ? pair.english : pair.german);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+/// Texts of the spreadsheet and its window that the program's text table does not hold, in
+/// German and English.
+enum class SheetTextId {
+    TableTooLarge,  ///< %1 sheet, %2 last row, %3 last column, %4 rows, %5 columns of a sheet
+    RangeOffSheet,  ///< %1..%4 corners, %5 sheet
+    NotAWorksheet,  ///< %1 sheet
+    NotAChartSheet, ///< %1 sheet
+    WorkbookClosed,
+    WindowTitle,
+    MenuFile,
+    MenuSaveAs,
+    MenuOpenExternal,
+    MenuCloseWorkbook,
+    MenuClose,
+    MenuWindow,
+    MenuCascade,
+    MenuTile,
+    SaveTitle,
+    SaveFilter,
+    SaveFailed,        ///< %1 the cause
+    OpenFailed,        ///< %1 the file
+    SavedWithWarnings, ///< %1 the warnings, one a line
+    SeriesLeftOut,     ///< %1 chart sheet, %2 series written, %3 series in all
+};
+
+/// The text in the program's language (read anew at every call).
+QString SheetText(SheetTextId id);

@@ -1,0 +1,46 @@
+#pragma once
+
+// What the dialog tests share: the program's language, pictures, and a runtime on a fixture data
+// directory built once per test program.
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+/// Language offsets the dialogs are shown in: German texts at 0, English at 10000.
+inline constexpr int kLanguages[] = {0, 10000};
+
+/// The program's language for the texts of the dialogs made from now on (0 or 10000).
+void UseLanguage(int offset);
+/// "de" or "en" for a language offset, for picture names.
+QString LanguageTag(int offset);
+/// Writes a picture of the window into the build's pictures folder as `name`.png.
+void SavePicture(QWidget& widget, const QString& name);
+
+/// Builds the data directory of a fixture description (in the test data folder) once per process
+/// and starts the access library on it as `TheNotesAccess`; false with the reason in `error`.
+bool StartRuntime(const QString& description, QString& error);
+/// The data directory the runtime runs on.
+QString DataDirectory();
+/// Ends the runtime (every database, view and note of the library closes with it).
+void StopRuntime();
+
+/// The child of `parent` named `name`; throws when there is none, so a renamed control fails loudly.
+template <typename T> T& Child(QWidget& parent, const char* name) {
+    T* child = parent.findChild<T*>(QLatin1String(name));
+    if (!child) throw std::logic_error(std::string("no control named ") + name);
+    return *child;
+}
+/// Clicks the button named `name` with the mouse.
+void Click(QWidget& dialog, const char* name);
+/// Clicks and double-clicks rows of list widgets as the person does.
+class QListWidget;
+void ClickRow(QListWidget& list, int row);
+void DoubleClickRow(QListWidget& list, int row);

@@ -1,0 +1,102 @@
+// The single-item picker: titles by mode, the position it returns, and the caller's mouse pointer.
+#include "DialogRig.h"
+#include "Doubles.h"
+
+#include "dialogs/SelectOneDialog.h"
+
+#include "app/BusyCursor.h"
+#include "model/Codes.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+struct PickRig {
+    PickRig(int16_t mode, const QStringList& names, int language = 0) {
+        UseLanguage(language);
+        dialog.Load();
+        dialog.SetMode(mode);
+        dialog.SetAvailable(names);
+        dialog.show();
+    }
+    QListWidget& List() { return Child<QListWidget>(dialog, "lboList"); }
+    ScriptedPrompt prompt;
+    SelectOneDialog dialog{nullptr, prompt};
+};
+
+const QStringList kNames{"Anna", "Bert", "Carl"};
+
+Qt::CursorShape Pointer() {
+    const QCursor* cursor = QApplication::overrideCursor();
+    return cursor ? cursor->shape() : Qt::BlankCursor; // blank: no pointer of the program's own
+}
+} // namespace
+
+TEST(SelectOneDialog, TitlesByModeInBothLanguages) {
+    struct Case {
+        int16_t mode;
+        const char *german, *english;
+    };
+    const Case cases[] = {{ViewModeAgent, "Bearbeiter auswählen", "Select Agent"},
+                          {ViewModeTask, "Aufgabe auswählen", "Select Task"},
+                          {ViewModeAgentTask, "Arbeitsschritt auswählen", "Select Workflow Step"},
+                          {0, "Arbeitsschritt auswählen", "Select Workflow Step"}};
+    for (const Case& c : cases)
+        for (int language : kLanguages) {
+            PickRig rig(c.mode, {"Anna", "Anna, prüfen", "Bert, buchen"}, language);
+            EXPECT_EQ(rig.dialog.windowTitle(), QString::fromUtf8(language == 0 ? c.german : c.english));
+            EXPECT_EQ(Child<QPushButton>(rig.dialog, "cmdCancel").text(),
+                      language == 0 ? "Abbruch" : "Cancel");
+            if (c.mode == ViewModeAgentTask) {
+                rig.List().setCurrentRow(1);
+                SavePicture(rig.dialog, QStringLiteral("selectone-") + LanguageTag(language));
+            }
+        }
+}
+
+TEST(SelectOneDialog, ThePositionOfTheChosenNameOrNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(PickRig&)> act;
+        int selected;
+    };
+    const Case cases[] = {
+        {"OK on the third", [](PickRig& r) { r.List().setCurrentRow(2), Click(r.dialog, "cmdOK"); }, 3},
+        {"double click on the second", [](PickRig& r) { DoubleClickRow(r.List(), 1); }, 2},
+        {"OK with none chosen", [](PickRig& r) { Click(r.dialog, "cmdOK"); }, 0},
+        {"Cancel", [](PickRig& r) { r.List().setCurrentRow(2), Click(r.dialog, "cmdCancel"); }, 0},
+        {"close box", [](PickRig& r) { r.List().setCurrentRow(2), r.dialog.close(); }, 0},
+    };
+    for (const Case& c : cases) {
+        PickRig rig(ViewModeAgent, kNames);
+        c.act(rig);
+        EXPECT_FALSE(rig.dialog.isVisible()) << c.name;
+        EXPECT_EQ(rig.dialog.Selected(), c.selected) << c.name;
+    }
+    PickRig empty(ViewModeTask, {});
+    EXPECT_EQ(empty.List().count(), 0);
+    Click(empty.dialog, "cmdOK");
+    EXPECT_EQ(empty.dialog.Selected(), 0);
+}
+
+TEST(SelectOneDialog, TheCallersHourglassComesBackAfterEveryWayOut) {
+    for (const char* button : {"cmdOK", "cmdCancel", ""}) {
+        BusyCursor busy;
+        ASSERT_EQ(Pointer(), Qt::WaitCursor);
+        PickRig rig(ViewModeAgent, kNames);
+        EXPECT_EQ(Pointer(), Qt::ArrowCursor) << "while shown";
+        // Switching away and back does not change what comes back.
+        QEvent deactivate(QEvent::WindowDeactivate), activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&rig.dialog, &deactivate);
+        QApplication::sendEvent(&rig.dialog, &activate);
+        if (*button)
+            Click(rig.dialog, button);
+        else
+            rig.dialog.close();
+        EXPECT_EQ(Pointer(), Qt::WaitCursor) << button;
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// What the spreadsheet tests share: a prompt that keeps every box, and a folder with copies of the
+// shipped templates.
+#include "app/Prompt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+/// Answers OK to every box and keeps text, buttons and title.
+class RecordingPrompt : public Prompt {
+  public:
+    struct Box {
+        QString text;
+        int flags = 0;
+        QString title;
+    };
+    QList<Box> Boxes;
+    int MsgBox(const QString& text, int flags, const QString& title = QString()) override {
+        Boxes.append({text, flags, title});
+        return AnswerOK;
+    }
+};
+
+/// A temporary folder holding copies of the shipped templates.
+class TemplateFolder {
+  public:
+    TemplateFolder() {
+        const QDir shipped(QStringLiteral(TEMPLATE_DIR));
+        for (const QString& name : shipped.entryList(QDir::Files))
+            QFile::copy(shipped.filePath(name), dir_.filePath(name));
+    }
+    /// The folder, without a trailing separator.
+    QString Path() const { return dir_.path(); }
+    QString FilePath(const QString& name) const { return dir_.filePath(name); }
+
+  private:
+    QTemporaryDir dir_;
+};

@@ -1,0 +1,344 @@
+// The spreadsheet layer without windows: typing and splitting of pasted tables, sheet limits,
+// sheets by name, templates, chart ranges and the application's workbooks.
+#include "sheet/SheetApplication.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+SheetTemplate DataAndChart(ChartDesign::SeriesIn seriesIn = ChartDesign::SeriesInColumns) {
+    SheetTemplate t;
+    t.sheets.push_back({QStringLiteral("Daten"), Sheet::WorksheetKind, {}});
+    ChartDesign chart;
+    chart.seriesIn = seriesIn;
+    t.sheets.push_back({QStringLiteral("Diagramm"), Sheet::ChartKind, chart});
+    return t;
+}
+
+// A workbook of one worksheet and one chart sheet in an application of its own.
+struct Book {
+    explicit Book(ChartDesign::SeriesIn seriesIn = ChartDesign::SeriesInColumns)
+        : workbook(app.AddWorkbook(QStringLiteral("Stat"), DataAndChart(seriesIn))),
+          data(std::static_pointer_cast<Worksheet>(workbook->Sheets()[0])),
+          chart(std::static_pointer_cast<ChartSheet>(workbook->Sheets()[1])) {}
+    SheetApplication app;
+    std::shared_ptr<SheetWorkbook> workbook;
+    std::shared_ptr<Worksheet> data;
+    std::shared_ptr<ChartSheet> chart;
+};
+
+TEST(PastedCells, OnlyCanonicalIntegersBecomeNumbers) {
+    struct Case {
+        const char* text;
+        std::optional<int64_t> number;
+    };
+    const Case cases[] = {
+        {"12", 12},
+        {"-3", -3},
+        {"0", 0},
+        {"123456789012345", 123456789012345},
+        {"-999999999999999", -999999999999999},
+        {"-0", {}},
+        {"007", {}},
+        {"0815", {}},
+        {"+5", {}},
+        {"1234567890123456", {}}, // more digits than a spreadsheet number holds exactly
+        {"", {}},
+        {"-", {}},
+        {" 1", {}},
+        {"1 ", {}},
+        {"1.0", {}},
+        {"1e3", {}},
+        {"1/2", {}},
+        {"3-4", {}},
+        {"=A1", {}},
+        {"=1+1", {}},
+        {"Schritt 1", {}},
+        {"\xd9\xa1\xd9\xa2", {}}, // digits of another script
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const CellValue value = TypedCell(text);
+        if (c.number) {
+            ASSERT_TRUE(std::holds_alternative<int64_t>(value)) << c.text;
+            EXPECT_EQ(std::get<int64_t>(value), *c.number) << c.text;
+        } else {
+            ASSERT_TRUE(std::holds_alternative<QString>(value)) << c.text;
+            EXPECT_EQ(std::get<QString>(value), text) << c.text;
+        }
+    }
+}
+
+TEST(PastedCells, TabEndsACellCrEndsARowAndLfStaysInside) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<QStringList> rows;
+    };
+    const Case cases[] = {
+        {"every cell and row ended", "a\tb\t\rc\t\r", {{"a", "b"}, {"c"}}},
+        {"last cell and row without end", "a\tb\rc", {{"a", "b"}, {"c"}}},
+        {"empty cell inside", "a\t\tb\t\r", {{"a", "", "b"}}},
+        {"empty row inside", "a\t\r\rb\t\r", {{"a"}, {}, {"b"}}},
+        {"line feed in a name", "A\nB\tx\t\r", {{"A\nB", "x"}}},
+        {"cr lf: the lf opens the next row's first cell", "a\t\r\nb\t\r", {{"a"}, {"\nb"}}},
+        {"nothing", "", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitTable(QString::fromUtf8(c.text)), c.rows) << c.name;
+}
+
+TEST(PastedCells, TheTableLandsAtItsFirstCell) {
+    Book book;
+    ASSERT_TRUE(book.data->Paste(3, 2, QStringLiteral("a\tb\t\rc\t\r")));
+    EXPECT_EQ(book.data->Text(3, 2), "a");
+    EXPECT_EQ(book.data->Text(3, 3), "b");
+    EXPECT_EQ(book.data->Text(4, 2), "c");
+    EXPECT_EQ(book.data->CellCount(), 3u);
+    EXPECT_EQ(book.data->UsedRows(), 4);
+    EXPECT_EQ(book.data->UsedColumns(), 3);
+
+    // A second table replaces the cells it covers, empty ones too.
+    ASSERT_TRUE(book.data->Paste(3, 2, QStringLiteral("\t7\t\r")));
+    EXPECT_FALSE(book.data->Cell(3, 2));
+    EXPECT_EQ(std::get<int64_t>(*book.data->Cell(3, 3)), 7);
+    EXPECT_EQ(book.data->Text(4, 2), "c");
+}
+
+TEST(PastedCells, ATableThatLeavesTheSheetIsRefusedWhole) {
+    struct Case {
+        const char* name;
+        int row, column;
+        const char* text;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"last row", SheetMaxRows, 1, "a\tb\t\r", true},
+        {"one row past the last", SheetMaxRows, 1, "a\t\rb\t\r", false},
+        {"last column", 1, SheetMaxColumns, "a\t\rb\t\r", true},
+        {"one column past the last", 1, SheetMaxColumns - 1, "a\tb\tc\t\r", false},
+        {"row 0", 0, 1, "a\t\r", false},
+        {"column 0", 1, 0, "a\t\r", false},
+        {"negative", -5, -5, "a\t\r", false},
+        {"far out, where a sum would wrap", 2147483647, 2147483647, "a\tb\t\rc\t\r", false},
+    };
+    for (const Case& c : cases) {
+        Book book;
+        book.data->SetCell(1, 1, QStringLiteral("kept"));
+        QString error;
+        EXPECT_EQ(book.data->Paste(c.row, c.column, QString::fromUtf8(c.text), &error), c.fits) << c.name;
+        if (!c.fits) {
+            EXPECT_EQ(book.data->CellCount(), 1u) << c.name;
+            EXPECT_FALSE(error.isEmpty()) << c.name;
+        }
+        EXPECT_EQ(book.data->Text(1, 1), "kept") << c.name;
+    }
+}
+
+TEST(Sheets, AreFoundByNameWithoutRegardToCase) {
+    SheetTemplate t;
+    for (const char* name : {"Bearbeitete Vorgänge", "Straße", "Kreisdiagramm"})
+        t.sheets.push_back({QString::fromUtf8(name), Sheet::WorksheetKind, {}});
+    SheetApplication app;
+    auto workbook = app.AddWorkbook(QStringLiteral("Stat"), t);
+    EXPECT_EQ(workbook->FindSheet(QStringLiteral("BEARBEITETE VORGÄNGE")), workbook->Sheets()[0]);
+    EXPECT_EQ(workbook->FindSheet(QStringLiteral("STRASSE")), workbook->Sheets()[1]);
+    EXPECT_EQ(workbook->FindSheet(QStringLiteral("kreisdiagramm")), workbook->Sheets()[2]);
+    EXPECT_FALSE(workbook->FindSheet(QStringLiteral("Kreis")));
+    EXPECT_FALSE(workbook->FindSheet(QString()));
+}
+
+TEST(Templates, BrokenOnesAreRefusedWithTheirCause) {
+    struct Case {
+        const char* name;
+        const char* json;
+        const char* cause; // a piece of the error text
+    };
+    const Case cases[] = {
+        {"not JSON", "PK\x03\x04 binary", "not JSON"},
+        {"another format", R"({"format":"other","sheets":[{"name":"A","kind":"worksheet"}]})", "format"},
+        {"no sheets", R"({"format":"kelvo-template/1","sheets":[]})", "no sheets"},
+        {"a name twice", R"({"format":"kelvo-template/1","sheets":[{"name":"Daten","kind":"worksheet"},
+            {"name":"DATEN","kind":"worksheet"}]})",
+         "twice"},
+        {"empty name", R"({"format":"kelvo-template/1","sheets":[{"name":"","kind":"worksheet"}]})", "empty"},
+        {"name with a slash", R"({"format":"kelvo-template/1","sheets":[{"name":"a/b","kind":"worksheet"}]})",
+         "a/b"},
+        {"name of 32 characters",
+         R"({"format":"kelvo-template/1","sheets":[{"name":"abcdefghijabcdefghijabcdefghijab","kind":"worksheet"}]})",
+         "31"},
+        {"unknown kind", R"({"format":"kelvo-template/1","sheets":[{"name":"A","kind":"table"}]})", "kind"},
+        {"unknown chart type",
+         R"({"format":"kelvo-template/1","sheets":[{"name":"A","kind":"chart","chart":{"type":"radar"}}]})",
+         "chart type"},
+        {"series neither in rows nor columns",
+         R"({"format":"kelvo-template/1","sheets":[{"name":"A","kind":"chart",
+            "chart":{"type":"pie","seriesIn":"diagonal"}}]})",
+         "seriesIn"},
+        {"title not a text", R"({"format":"kelvo-template/1","sheets":[{"name":"A","kind":"chart",
+            "chart":{"type":"pie","title":3}}]})",
+         "title"},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(SheetTemplate::Parse(QByteArray(c.json), &error)) << c.name;
+        EXPECT_TRUE(error.contains(QLatin1String(c.cause))) << c.name << ": " << error.toStdString();
+    }
+
+    QString error;
+    const QString missing = QDir::temp().filePath(QStringLiteral("no-such-template.xlt"));
+    EXPECT_FALSE(SheetTemplate::Read(missing, &error));
+    EXPECT_TRUE(error.startsWith(missing)) << error.toStdString();
+}
+
+TEST(Templates, AGoodOneGivesItsSheetsAndCharts) {
+    const auto t = SheetTemplate::Parse(R"({"format":"kelvo-template/1","sheets":[
+        {"name":"Bearbeitete Vorgänge","kind":"worksheet"},
+        {"name":"Balken","kind":"chart","chart":{"type":"bar-stacked","seriesIn":"rows","title":"T",
+         "categoryAxis":"C","valueAxis":"V","legend":false}}]})");
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->sheets.size(), 2u);
+    EXPECT_EQ(t->sheets[0].name, QStringLiteral("Bearbeitete Vorgänge"));
+    EXPECT_EQ(t->sheets[0].kind, Sheet::WorksheetKind);
+    const ChartDesign& chart = t->sheets[1].chart;
+    EXPECT_EQ(t->sheets[1].kind, Sheet::ChartKind);
+    EXPECT_EQ(chart.type, ChartDesign::BarStacked);
+    EXPECT_EQ(chart.seriesIn, ChartDesign::SeriesInRows);
+    EXPECT_EQ(chart.title, "T");
+    EXPECT_EQ(chart.categoryAxis, "C");
+    EXPECT_EQ(chart.valueAxis, "V");
+    EXPECT_FALSE(chart.legend);
+}
+
+// The ten shipped templates hold the sheets their statistics' settings name by default.
+TEST(Templates, TheTenShippedOnesHoldTheirSheets) {
+    struct Case {
+        const char* file;
+        std::vector<const char*> charts;
+    };
+    const Case cases[] = {
+        {"WorkstepAgent.xlt", {"Bearbeiter Diagramm", "Bearbeitungsschritte Diagramm"}},
+        {"WorkstepTask.xlt", {"Aufgaben Diagramm", "Bearbeitungsschritte Diagramm"}},
+        {"WorkstepAgentTask.xlt", {"Arbeitsschritte Diagramm", "Bearbeitungsschritte Diagramm"}},
+        {"SingleAgentOverview.xlt", {"Bearbeiter Diagramm", "Aufgaben Diagramm"}},
+        {"SingleTaskOverview.xlt", {"Bearbeiter Diagramm", "Aufgaben Diagramm"}},
+        {"SingleOneAgent.xlt", {"Kreisdiagramm", "Balkendiagramm"}},
+        {"SingleOneTask.xlt", {"Kreisdiagramm", "Balkendiagramm"}},
+        {"AgentMatrix.xlt", {"Balkendiagramm"}},
+        {"TaskMatrix.xlt", {"Balkendiagramm"}},
+        {"AgentTaskMatrix.xlt", {"Balkendiagramm"}},
+    };
+    EXPECT_EQ(QDir(QStringLiteral(TEMPLATE_DIR)).entryList(QDir::Files).size(), 10);
+    SheetApplication app;
+    for (const Case& c : cases) {
+        QString error;
+        const auto t = SheetTemplate::Read(QStringLiteral(TEMPLATE_DIR "/") + QLatin1String(c.file), &error);
+        ASSERT_TRUE(t) << error.toStdString();
+        auto workbook = app.AddWorkbook(QStringLiteral("T"), *t);
+        auto data = workbook->FindSheet(QStringLiteral("Bearbeitete Vorgänge"));
+        ASSERT_TRUE(data) << c.file;
+        EXPECT_EQ(data->SheetKind(), Sheet::WorksheetKind) << c.file;
+        EXPECT_EQ(workbook->Sheets().size(), c.charts.size() + 1) << c.file;
+        for (const char* name : c.charts) {
+            auto chart = workbook->FindSheet(QString::fromUtf8(name));
+            ASSERT_TRUE(chart) << c.file << ": " << name;
+            EXPECT_EQ(chart->SheetKind(), Sheet::ChartKind) << c.file << ": " << name;
+        }
+    }
+}
+
+// Table of 3 x 3: a corner, two column heads, two named rows of counts.
+void FillSquare(Worksheet& sheet) {
+    ASSERT_TRUE(sheet.Paste(1, 1, QStringLiteral("von\\nach\tX\tY\t\rA\t1\t2\t\rB\t3\t4\t\r")));
+}
+
+TEST(ChartRanges, SeriesComeFromRowsOrColumnsOfTheRange) {
+    {
+        Book book(ChartDesign::SeriesInRows);
+        FillSquare(*book.data);
+        ASSERT_TRUE(book.chart->ChartWizard(book.data->Range(1, 1, 3, 3)));
+        const ChartData data = book.chart->Data();
+        EXPECT_EQ(data.categories, QStringList({"X", "Y"}));
+        ASSERT_EQ(data.series.size(), 2u);
+        EXPECT_EQ(data.series[0].name, "A");
+        EXPECT_EQ(data.series[0].values, std::vector<double>({1, 2}));
+        EXPECT_EQ(data.series[1].name, "B");
+        EXPECT_EQ(data.series[1].values, std::vector<double>({3, 4}));
+        EXPECT_EQ(std::tie(data.series[1].firstRow, data.series[1].firstColumn, data.series[1].lastRow,
+                           data.series[1].lastColumn),
+                  std::make_tuple(3, 2, 3, 3));
+    }
+    {
+        Book book(ChartDesign::SeriesInColumns);
+        FillSquare(*book.data);
+        ASSERT_TRUE(book.chart->ChartWizard(book.data->Range(1, 1, 3, 3)));
+        const ChartData data = book.chart->Data();
+        EXPECT_EQ(data.categories, QStringList({"A", "B"}));
+        ASSERT_EQ(data.series.size(), 2u);
+        EXPECT_EQ(data.series[0].name, "X");
+        EXPECT_EQ(data.series[0].values, std::vector<double>({1, 3}));
+        EXPECT_EQ(data.series[1].name, "Y");
+        EXPECT_EQ(data.series[1].values, std::vector<double>({2, 4}));
+    }
+}
+
+TEST(ChartRanges, AReversedRangeIsTheSameRange) {
+    Book book;
+    FillSquare(*book.data);
+    for (auto corners : {std::array{3, 3, 1, 1}, std::array{1, 3, 3, 1}, std::array{3, 1, 1, 3}}) {
+        const CellRange range = book.data->Range(corners[0], corners[1], corners[2], corners[3]);
+        EXPECT_EQ(std::tie(range.top, range.left, range.bottom, range.right), std::make_tuple(1, 1, 3, 3));
+        ASSERT_TRUE(book.chart->ChartWizard(range));
+        EXPECT_EQ(book.chart->Data().series.size(), 2u);
+    }
+}
+
+TEST(ChartRanges, ARangeWithoutValuesGivesNoSeriesAndABadOneIsRefused) {
+    Book book;
+    FillSquare(*book.data);
+    // The corner of an empty table, and a header row without rows below it.
+    for (auto corners : {std::array{1, 1, 1, 1}, std::array{1, 1, 1, 3}}) {
+        ASSERT_TRUE(
+            book.chart->ChartWizard(book.data->Range(corners[0], corners[1], corners[2], corners[3])));
+        EXPECT_TRUE(book.chart->Data().series.empty());
+    }
+    const CellRange kept = book.chart->Source();
+    EXPECT_FALSE(book.chart->ChartWizard(book.data->Range(0, 1, 3, 3)));
+    EXPECT_FALSE(book.chart->ChartWizard(book.data->Range(1, 1, SheetMaxRows + 1, 3)));
+    Book other;
+    EXPECT_FALSE(book.chart->ChartWizard(other.data->Range(1, 1, 3, 3))) << "a sheet of another workbook";
+    EXPECT_EQ(book.chart->Source().bottom, kept.bottom);
+}
+
+TEST(Application, NumbersTheWorkbooksOfEachTemplateAndEndsWithAllOfThem) {
+    SheetApplication app;
+    auto a1 = app.AddWorkbook(QStringLiteral("WorkstepAgent"), DataAndChart());
+    auto a2 = app.AddWorkbook(QStringLiteral("WorkstepAgent"), DataAndChart());
+    auto m1 = app.AddWorkbook(QStringLiteral("AgentMatrix"), DataAndChart());
+    EXPECT_EQ(a1->Name(), "WorkstepAgent1");
+    EXPECT_EQ(a2->Name(), "WorkstepAgent2");
+    EXPECT_EQ(m1->Name(), "AgentMatrix1");
+    // Base names ending in digits meet: the eleventh "Stat" skips the name "Stat1" gave first.
+    EXPECT_EQ(app.AddWorkbook(QStringLiteral("Stat1"), DataAndChart())->Name(), "Stat11");
+    std::shared_ptr<SheetWorkbook> last;
+    for (int i = 0; i < 11; ++i)
+        last = app.AddWorkbook(QStringLiteral("Stat"), DataAndChart());
+    EXPECT_EQ(last->Name(), "Stat12");
+    EXPECT_EQ(app.FindWorkbook(QStringLiteral("workstepagent2")), a2);
+
+    a1->Close();
+    EXPECT_FALSE(a1->IsOpen());
+    EXPECT_EQ(app.Workbooks().size(), 14u);
+    EXPECT_EQ(app.AddWorkbook(QStringLiteral("WorkstepAgent"), DataAndChart())->Name(), "WorkstepAgent3");
+
+    auto sheet = a2->Sheets()[0];
+    app.Quit();
+    EXPECT_FALSE(app.IsAlive());
+    EXPECT_TRUE(app.Workbooks().empty());
+    EXPECT_FALSE(a2->IsOpen());
+    EXPECT_FALSE(sheet->Parent());
+    EXPECT_FALSE(app.AddWorkbook(QStringLiteral("WorkstepAgent"), DataAndChart()));
+    app.SetVisible(true);
+    EXPECT_FALSE(app.Visible());
+}
+} // namespace
