@@ -73,7 +73,6 @@ void Guarded(Prompt* prompt, const std::function<void()>& command) {
     }
 }
 
-/// The workbook as the graphs reach their workflow: asked on every use, never kept alive by them.
 class WorkbookSource : public WorkflowSource {
   public:
     explicit WorkbookSource(std::weak_ptr<Workbook> workbook) : workbook_(std::move(workbook)) {}
@@ -86,6 +85,10 @@ class WorkbookSource : public WorkflowSource {
     std::weak_ptr<Workbook> workbook_;
 };
 } // namespace
+
+std::shared_ptr<WorkflowSource> MakeWorkflowSource(std::weak_ptr<Workbook> workbook) {
+    return std::make_shared<WorkbookSource>(std::move(workbook));
+}
 
 int16_t ProgramGraphMainWindow::ImageCount(ImageList list) const {
     bool found = false;
@@ -573,7 +576,7 @@ bool GraphViewWindow::Initialize() {
     graph_ = graph;
     selectedNodes_ = std::make_shared<NodeList>();
     markedDocuments_ = nullptr;
-    graph_->SetTheWorkbook(std::make_shared<WorkbookSource>(workbook_));
+    graph_->SetTheWorkbook(MakeWorkflowSource(workbook_));
     graph_->SetTheWorkflowNumber(workflowNumber_);
     graph_->Initialize(viewMode_);
     drawStep();

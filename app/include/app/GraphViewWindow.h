@@ -11,6 +11,7 @@
 #include "graphs/GraphMainWindow.h"
 #include "graphs/GraphView.h"
 #include "graphs/WFGraph.h"
+#include "graphs/WorkflowSource.h"
 
 #include <QMdiSubWindow>
 #include <QPixmap>
@@ -40,6 +41,9 @@ struct ViewServices {
     Prompt* prompt = nullptr;
     GraphMaker makeGraph;
 };
+
+/// The workbook as a graph reaches its workflow: asked on every use, never kept alive by the graph.
+std::shared_ptr<WorkflowSource> MakeWorkflowSource(std::weak_ptr<Workbook> workbook);
 
 /// The engine's side of the main window: image lists, status panel and texts.
 class ProgramGraphMainWindow : public GraphMainWindow {

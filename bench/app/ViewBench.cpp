@@ -1,0 +1,255 @@
+// Graph views on the 32,767-case workflow: a view of each kind opened through the main window's
+// view command up to its first painted frame (offscreen), against building that graph alone on the
+// same workflow in the same run; and one repaint of a large view while it scrolls. Ratios at the end.
+#include "workflow_db.h"
+
+#include "app/ElementRenderer.h"
+#include "app/GraphViewWindow.h"
+#include "app/ImportAccess.h"
+#include "app/MainForm.h"
+#include "app/ProgramMainWindow.h"
+#include "app/ProgramTexts.h"
+#include "app/StandIns.h"
+
+#include "graphs/GraphKinds.h"
+#include "model/ApplicationInfo.h"
+#include "model/LoadedNotesLibrary.h"
+#include "model/MyDebug.h"
+#include "model/NotesAccess.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+
+namespace {
+constexpr int kDocuments = 32767;
+
+class Silent : public Prompt {
+  public:
+    int MsgBox(const QString& text, int, const QString&) override {
+        std::fprintf(stderr, "box: %s\n", qUtf8Printable(text));
+        return AnswerCancel;
+    }
+};
+
+class NoFiles : public FileDialogs {
+  public:
+    QString Run(const FileRequest&) override { return QString(); }
+};
+
+// The answers a person gives on the open road, at once; the centre is the first item.
+class Answers : public StandInDialogs {
+  public:
+    QString ChooseDatabase() override { return QString::fromLatin1(bench::kWorkflowFile); }
+    QString ChooseView() override { return QString::fromLatin1(bench::kWorkflowView); }
+    std::optional<FieldChoice> ChooseFieldsAndKey() override {
+        FieldChoice f;
+        f.AgentField = QStringLiteral("Bearbeiter");
+        f.TaskField = QStringLiteral("Aufgabe");
+        f.NumberField = QStringLiteral("Nummer");
+        f.PredecessorsField = QStringLiteral("Vorgaenger");
+        f.TypeField = QStringLiteral("Typ");
+        f.JobField = QStringLiteral("Auftrag");
+        f.CreatedField = QStringLiteral("Erstellt");
+        f.ModifiedField = QStringLiteral("Geaendert");
+        return f;
+    }
+    int16_t ChooseFilter(int16_t) override { return NamePartAll; }
+    QString ChooseViewTitle(const QStringList& available) override { return available.value(3); }
+    int SelectOne(int16_t, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
+};
+
+/// The program's window with the workflow read once, shared by every benchmark.
+struct Program {
+    Program() {
+        MainFormSeams seams;
+        seams.prompt = &prompt;
+        seams.files = &files;
+        seams.dialogs = &dialogs;
+        seams.import = &import;
+        window = std::make_unique<MainForm>(seams);
+        ViewServices services;
+        services.main = window.get();
+        services.dialogs = &dialogs;
+        services.prompt = &prompt;
+        services.makeGraph = MakeGraph;
+        views = std::make_unique<GraphViewWindowFactory>(services);
+        window->SetViewFactory(views.get());
+        TheMainWindow = std::make_unique<ProgramMainWindow>(prompt, window.get());
+        trace.open(QIODevice::WriteOnly);
+        StartOptions options;
+        options.makeDebug = [this] { return std::make_unique<MyDebug>(&trace); };
+        options.makeNotes = [] {
+            return std::make_unique<NotesAccess>(std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
+        };
+        window->Load(options);
+        window->resize(1000, 700);
+        window->show();
+        window->mnuFileDatabaseOpen_Click();
+        CloseViews();
+    }
+    ~Program() {
+        window->Terminate();
+        window.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TheMainWindow.reset();
+        TheNotesAccess.reset();
+        TheApplicationInfo.reset();
+        TheDebug.reset();
+    }
+    void CloseViews() {
+        auto workbook = window->TheWorkbook();
+        while (workbook && !workbook->Views(1).isEmpty()) {
+            WorkbookView* view = workbook->Views(1).last();
+            auto keep = dynamic_cast<GraphViewWindow&>(*view).shared_from_this();
+            workbook->ViewClosed(view);
+            keep->Unload();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    GraphViewWindow* Newest() const {
+        auto workbook = window->TheWorkbook();
+        if (!workbook || workbook->Views(1).isEmpty()) return nullptr;
+        return dynamic_cast<GraphViewWindow*>(workbook->Views(1).last());
+    }
+
+    Silent prompt;
+    NoFiles files;
+    Answers dialogs;
+    NotesImport import;
+    QBuffer trace;
+    std::unique_ptr<GraphViewFactory> views;
+    std::unique_ptr<MainForm> window;
+};
+
+Program* program = nullptr;
+
+struct Kind {
+    const char* item;
+    int16_t kind;
+    int16_t entity;
+};
+const Kind kKinds[] = {{"mnuViewWorkstepAgent", GraphModeWorkstep, ViewModeAgent},
+                       {"mnuViewSingleAgent", GraphModeSingle, ViewModeAgent},
+                       {"mnuViewOneAgent", GraphModeOneTask, ViewModeAgent}};
+
+void BM_OpenViewToFirstFrame(benchmark::State& state) {
+    const Kind& k = kKinds[state.range(0)];
+    state.SetLabel(k.item);
+    int nodes = 0;
+    for (auto _ : state) {
+        program->window->Action(QString::fromLatin1(k.item))->trigger();
+        GraphViewWindow* view = program->Newest();
+        if (!view || !program->window->ViewOpened()) {
+            state.SkipWithError("the view was not opened");
+            break;
+        }
+        view->Window()->repaint();
+        nodes = view->Elements().Node.Count();
+        state.PauseTiming();
+        program->CloseViews();
+        state.ResumeTiming();
+    }
+    state.counters["nodes"] = nodes;
+}
+
+void BM_GraphBuildAlone(benchmark::State& state) {
+    const Kind& k = kKinds[state.range(0)];
+    state.SetLabel(k.item);
+    auto workbook = program->window->TheWorkbook();
+    for (auto _ : state) {
+        std::shared_ptr<WFGraph> graph = MakeGraph(k.kind);
+        if (k.kind == GraphModeOneTask) {
+            graph->SetOneTaskMode(OneTaskModeOn);
+            graph->SetOneAgentNumber(workbook->TheWorkflow(1)->AvailableAgents()->Item(1));
+        }
+        graph->SetTheWorkbook(MakeWorkflowSource(workbook));
+        graph->SetTheWorkflowNumber(1);
+        graph->Initialize(k.entity);
+        benchmark::DoNotOptimize(graph->AvailableAgents());
+        state.PauseTiming();
+        graph.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_RepaintWhileScrolling(benchmark::State& state) {
+    program->window->Action(QStringLiteral("mnuViewWorkstepAgent"))->trigger();
+    GraphViewWindow* view = program->Newest();
+    if (!view) {
+        state.SkipWithError("the view was not opened");
+        return;
+    }
+    view->Window()->showMaximized();
+    QApplication::processEvents();
+    QScrollBar* bar = view->VScrollbar()->isVisible() ? view->VScrollbar() : view->HScrollbar();
+    int value = 0;
+    for (auto _ : state) {
+        value = (value + bar->singleStep()) % std::max(1, bar->maximum() + 1);
+        bar->setValue(value);
+        view->Pic()->repaint();
+    }
+    state.counters["drawing_px"] = view->Pic()->width() * view->Pic()->height();
+    state.counters["scroll_max"] = bar->maximum();
+    program->CloseViews();
+}
+
+BENCHMARK(BM_GraphBuildAlone)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_OpenViewToFirstFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RepaintWhileScrolling)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+class Reporter : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> ms;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            ms[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+};
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QDir().mkpath(data);
+    std::string error;
+    if (bench::build_workflow_data_dir(data.toStdString(), kDocuments, &error) != NRT_OK) {
+        std::fprintf(stderr, "bench-app-views: %s\n", error.c_str());
+        return 1;
+    }
+    qputenv("NOTESRT_DATA", QFile::encodeName(data));
+    benchmark::Initialize(&argc, argv);
+    Reporter reporter;
+    {
+        Program shared;
+        if (!shared.window->TheWorkbook()) {
+            std::fprintf(stderr, "bench-app-views: the workflow was not read\n");
+            return 1;
+        }
+        program = &shared;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        program = nullptr;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const std::string suffix = "/" + std::to_string(i) + "/min_time:1.000";
+        const double open = reporter.ms["BM_OpenViewToFirstFrame" + suffix];
+        const double build = reporter.ms["BM_GraphBuildAlone" + suffix];
+        if (open > 0 && build > 0)
+            std::printf("%s: view to first frame / graph build alone: %.3f\n", kKinds[i].item, open / build);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
