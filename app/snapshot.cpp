@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
         window.grab().save(opened);
         std::printf("%s\n%s\n", qUtf8Printable(started), qUtf8Printable(opened));
         if (!window.TheWorkbook()) {
-            std::fprintf(stderr, "kelvo-snapshot: the view was not opened: %s\n", qUtf8Printable(window.StatusText()));
+            std::fprintf(stderr, "kelvo-snapshot: the view was not opened: %s\n",
+                         qUtf8Printable(window.StatusText()));
             status = 2;
         }
         // Every view the workflow offers, one at a time over the whole frame.
@@ -135,7 +136,8 @@ int main(int argc, char** argv) {
             }
             active->showMaximized();
             QApplication::processEvents();
-            const QString picture = QDir(out).filePath(QStringLiteral("view-%1.png").arg(QLatin1String(item)));
+            const QString picture =
+                QDir(out).filePath(QStringLiteral("view-%1.png").arg(QLatin1String(item)));
             window.grab().save(picture);
             std::printf("%s\n", qUtf8Printable(picture));
         }

@@ -588,10 +588,13 @@ bool GraphViewWindow::Initialize() {
 void GraphViewWindow::drawStep() {
     if (!graph_ || !drawing_) return;
     SetResizeForm(false);
+    // A hidden drawing takes its growth without a resize and repaint per node.
     model_->Pic.Visible = false;
+    if (form_) form_->pic->hide();
     graph_->Draw(*drawing_);
     SetResizeForm(true);
     model_->Pic.Visible = true;
+    if (form_) form_->pic->show();
     model_->Changed();
 }
 

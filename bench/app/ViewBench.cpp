@@ -1,6 +1,7 @@
 // Graph views on the 32,767-case workflow: a view of each kind opened through the main window's
 // view command up to its first painted frame (offscreen), against building that graph alone on the
 // same workflow in the same run; and one repaint of a large view while it scrolls. Ratios at the end.
+#include "AppBenchSupport.h"
 #include "workflow_db.h"
 
 #include "app/ElementRenderer.h"
@@ -31,42 +32,6 @@
 #include <map>
 
 namespace {
-constexpr int kDocuments = 32767;
-
-class Silent : public Prompt {
-  public:
-    int MsgBox(const QString& text, int, const QString&) override {
-        std::fprintf(stderr, "box: %s\n", qUtf8Printable(text));
-        return AnswerCancel;
-    }
-};
-
-class NoFiles : public FileDialogs {
-  public:
-    QString Run(const FileRequest&) override { return QString(); }
-};
-
-// The answers a person gives on the open road, at once; the centre is the first item.
-class Answers : public StandInDialogs {
-  public:
-    QString ChooseDatabase() override { return QString::fromLatin1(bench::kWorkflowFile); }
-    QString ChooseView() override { return QString::fromLatin1(bench::kWorkflowView); }
-    std::optional<FieldChoice> ChooseFieldsAndKey() override {
-        FieldChoice f;
-        f.AgentField = QStringLiteral("Bearbeiter");
-        f.TaskField = QStringLiteral("Aufgabe");
-        f.NumberField = QStringLiteral("Nummer");
-        f.PredecessorsField = QStringLiteral("Vorgaenger");
-        f.TypeField = QStringLiteral("Typ");
-        f.JobField = QStringLiteral("Auftrag");
-        f.CreatedField = QStringLiteral("Erstellt");
-        f.ModifiedField = QStringLiteral("Geaendert");
-        return f;
-    }
-    int16_t ChooseFilter(int16_t) override { return NamePartAll; }
-    QString ChooseViewTitle(const QStringList& available) override { return available.value(3); }
-    int SelectOne(int16_t, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
-};
 
 /// The program's window with the workflow read once, shared by every benchmark.
 struct Program {
@@ -85,12 +50,9 @@ struct Program {
         views = std::make_unique<GraphViewWindowFactory>(services);
         window->SetViewFactory(views.get());
         TheMainWindow = std::make_unique<ProgramMainWindow>(prompt, window.get());
-        trace.open(QIODevice::WriteOnly);
         StartOptions options;
-        options.makeDebug = [this] { return std::make_unique<MyDebug>(&trace); };
-        options.makeNotes = [] {
-            return std::make_unique<NotesAccess>(std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
-        };
+        options.makeDebug = MemoryTrace;
+        options.makeNotes = Library;
         window->Load(options);
         window->resize(1000, 700);
         window->show();
@@ -101,10 +63,7 @@ struct Program {
         window->Terminate();
         window.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TheMainWindow.reset();
-        TheNotesAccess.reset();
-        TheApplicationInfo.reset();
-        TheDebug.reset();
+        ReleaseGlobals();
     }
     void CloseViews() {
         auto workbook = window->TheWorkbook();
@@ -126,7 +85,6 @@ struct Program {
     NoFiles files;
     Answers dialogs;
     NotesImport import;
-    QBuffer trace;
     std::unique_ptr<GraphViewFactory> views;
     std::unique_ptr<MainForm> window;
 };
@@ -207,30 +165,13 @@ BENCHMARK(BM_GraphBuildAlone)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_OpenViewToFirstFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RepaintWhileScrolling)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-class Reporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            ms[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-};
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
-    const QString data = dir.filePath(QStringLiteral("data"));
-    QDir().mkpath(data);
-    std::string error;
-    if (bench::build_workflow_data_dir(data.toStdString(), kDocuments, &error) != NRT_OK) {
-        std::fprintf(stderr, "bench-app-views: %s\n", error.c_str());
-        return 1;
-    }
-    qputenv("NOTESRT_DATA", QFile::encodeName(data));
+    if (!PrepareWorkflowData(dir, "bench-app-views")) return 1;
     benchmark::Initialize(&argc, argv);
     Reporter reporter;
     {

@@ -2,6 +2,7 @@
 // toolbar, drawing, scrolling, node dragging and closing; pictures of each kind in both languages.
 #include "Doubles.h"
 #include "TestGraph.h"
+#include "WindowTestSupport.h"
 
 #include "app/ElementRenderer.h"
 #include "app/GraphViewWindow.h"
@@ -31,22 +32,6 @@
 namespace {
 const QString kGolden = QStringLiteral(MODEL_TEST_DATA "/awb-golden.awb");
 constexpr double kT = ElementRenderer::TwipsPerPixel;
-
-void SetLanguage(const char* language) {
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, "KelvoAnalyzer", "KelvoAnalyzer");
-    store.setValue("ApplicationInfo/Language", language);
-    store.sync();
-}
-
-void SavePicture(QWidget& widget, const QString& name) {
-    QDir().mkpath(QStringLiteral(PICTURE_DIR));
-    widget.grab().save(QStringLiteral(PICTURE_DIR "/") + name + QStringLiteral(".png"));
-}
-
-void Settle() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 class NoHelp : public HelpViewer {
   public:
