@@ -1,6 +1,8 @@
 // graphs-png FILE.png: draws a small graph through the drawing engine and the renderer, offscreen,
 // into a PNG: captions with wrapped names, edges in every direction with arrow heads and counts, a
 // marked edge and node, a selected node and a moving document icon.
+// graphs-png --kind KIND ...: draws a graph of an imported or loaded workflow (see WorkflowPicture.h).
+#include "WorkflowPicture.h"
 #include "app/ElementRenderer.h"
 #include "graphs/EventLoop.h"
 #include "graphs/GraphDrawing.h"
@@ -14,23 +16,9 @@
 #include <QPixmap>
 #include <cstdio>
 
-namespace {
-class ToolMainWindow : public GraphMainWindow {
-  public:
-    int16_t ImageCount(ImageList) const override { return 24; }
-    void SetStatusText(int, const QString&) override {}
-    QString ProgramText(int) const override { return {}; }
-};
-
-class NoEvents : public EventLoop {
-  public:
-    void ProcessPending() override {}
-    void WaitForEvents() override {}
-};
-
 // Stand-in pictures: a coloured badge per icon number, ringed in blue when marked, and a document
 // sheet for the moving icon.
-QPixmap Icon(const ImageRef& ref) {
+QPixmap ToolIcon(const ImageRef& ref) {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -64,17 +52,9 @@ QPixmap Icon(const ImageRef& ref) {
     p.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, QString::number(ref.Position));
     return pixmap;
 }
-} // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: graphs-png FILE.png\n");
-        return 2;
-    }
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-
+namespace {
+int DrawDemo(const char* file) {
     HeadlessView view(ElementRenderer::MeasureWith(ElementRenderer::CaptionFont()));
     ToolMainWindow mainWindow;
     NoEvents events;
@@ -82,7 +62,7 @@ int main(int argc, char** argv) {
     engine->MyForm = &view;
     engine->Initialize();
     ElementRenderer renderer(view.Model);
-    renderer.SetImageSource(Icon);
+    renderer.SetImageSource(ToolIcon);
 
     struct At {
         int16_t index;
@@ -134,11 +114,21 @@ int main(int argc, char** argv) {
     model.Changed();
 
     QPixmap picture = renderer.grab();
-    if (!picture.save(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "graphs-png: cannot write %s\n", argv[1]);
+    if (!picture.save(QString::fromLocal8Bit(file))) {
+        std::fprintf(stderr, "graphs-png: cannot write %s\n", file);
         return 1;
     }
-    std::printf("%s: %dx%d pixels\n", argv[1], picture.width(), picture.height());
+    std::printf("%s: %dx%d pixels\n", file, picture.width(), picture.height());
     engine->MyForm = nullptr;
     return 0;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    // The hand-built picture keeps its old command line: one file name and nothing else.
+    if (argc == 2 && argv[1][0] != '-') return DrawDemo(argv[1]);
+    return RunWorkflowPicture(app);
 }

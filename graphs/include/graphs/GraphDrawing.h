@@ -45,6 +45,8 @@ class GraphDrawing : public std::enable_shared_from_this<GraphDrawing> {
 
     /// The view drawn on; nullptr while unbound.
     GraphView* MyForm = nullptr;
+    /// The main window whose status bar an animation writes.
+    GraphMainWindow& MainWindow() const { return mainWindow_; }
 
     /// Takes the template node's right and bottom edge.
     void Initialize();

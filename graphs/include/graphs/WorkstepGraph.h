@@ -1,0 +1,175 @@
+#pragma once
+
+#include "graphs/Edges.h"
+#include "graphs/GraphBase.h"
+#include "graphs/Nodes.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class ADJList;
+class GraphDrawing;
+class Workflow;
+struct StepInfo;
+
+/// The step-sequence graph: one row of nodes per step level, a node standing for one agent, task
+/// or agent-task combination (by `Mode`) at one level, an edge for the hand-overs from a node at
+/// one level to a node at a higher one. Counters count the steps of the workflow's selected
+/// documents. Node keys are "number|level", edge keys the edge number.
+///
+/// A node lists its edges under "number|level" of the node at the other end, so hand-overs to one
+/// item at two levels stay two entries. Steps without a node (number 0, a level of 0 behind a
+/// cycle, a document that was not part of the build) are passed over by marking, queries and the
+/// animation.
+class WorkstepGraph final : public WFGraph {
+  public:
+    WorkstepGraph();
+    ~WorkstepGraph() override;
+    WorkstepGraph(const WorkstepGraph&) = delete;
+    WorkstepGraph& operator=(const WorkstepGraph&) = delete;
+
+    // Shared members, forwarded to the base.
+    int16_t Mode() const override { return base_->Mode(); }
+    void SetMode(int16_t mode) override { base_->SetMode(mode); }
+    int16_t OneTaskMode() const override { return base_->OneTaskMode(); }
+    void SetOneTaskMode(int16_t mode) override { base_->SetOneTaskMode(mode); }
+    int16_t OneAgentNumber() const override { return base_->OneAgentNumber(); }
+    void SetOneAgentNumber(int16_t number) override { base_->SetOneAgentNumber(number); }
+    int16_t DrawMode() const override { return base_->DrawMode(); }
+    void SetDrawMode(int16_t mode) override { base_->SetDrawMode(mode); }
+    NodeListPtr AvailableAgents() const override { return base_->AvailableAgents(); }
+    void SetAvailableAgents(NodeListPtr colAgents) override {
+        base_->SetAvailableAgents(std::move(colAgents));
+    }
+    NodeListPtr SelectedAgents() const override { return base_->SelectedAgents(); }
+    void SetSelectedAgents(NodeListPtr colAgents) override { base_->SetSelectedAgents(std::move(colAgents)); }
+    EdgeListPtr SelectedEdges() const override { return base_->SelectedEdges(); }
+    void SetSelectedEdges(EdgeListPtr colEdges) override { base_->SetSelectedEdges(std::move(colEdges)); }
+    EdgeListPtr AvailableEdges() const override { return base_->AvailableEdges(); }
+    void SetAvailableEdges(EdgeListPtr colE) override { base_->SetAvailableEdges(std::move(colE)); }
+    void SetHideUnselected(bool NewMode) override { base_->SetHideUnselected(NewMode); }
+    bool HideUnselected() const override { return base_->HideUnselected(); }
+    void SetTheWorkbook(std::shared_ptr<WorkflowSource> NewWorkbook) override {
+        base_->SetTheWorkbook(std::move(NewWorkbook));
+    }
+    void SetTheWorkflowNumber(int16_t NewNumber) override { base_->SetTheWorkflowNumber(NewNumber); }
+    Workflow* TheWorkflow() const override { return base_->TheWorkflow(); }
+    std::shared_ptr<WFEdge> GetEdge(int32_t EdgeNumber) const override { return base_->GetEdge(EdgeNumber); }
+    void UnmarkEdges(GraphDrawing& MyDraw, EdgeListPtr& colEdges) override {
+        base_->UnmarkEdges(MyDraw, colEdges);
+    }
+    void UnmarkNodes(GraphDrawing& MyDraw, NodeListPtr& colNodes) override {
+        base_->UnmarkNodes(MyDraw, colNodes);
+    }
+    /// Also forgets the icons the last marking marked, so a redraw does not mark them again.
+    void UnmarkAll(GraphDrawing& MyDraw) override;
+
+    // Distances, the graph's own.
+    int16_t Dist() const override { return dist_.Dist; }
+    void SetDist(int16_t value) override { dist_.Dist = value; }
+    int16_t DistTop() const override { return dist_.DistTop; }
+    void SetDistTop(int16_t value) override { dist_.DistTop = value; }
+    int16_t DistLeft() const override { return dist_.DistLeft; }
+    void SetDistLeft(int16_t value) override { dist_.DistLeft = value; }
+    int16_t DistMinTop() const override { return dist_.DistMinTop; }
+    void SetDistMinTop(int16_t value) override { dist_.DistMinTop = value; }
+    int16_t DistMinLeft() const override { return dist_.DistMinLeft; }
+    void SetDistMinLeft(int16_t value) override { dist_.DistMinLeft = value; }
+
+    /// Builds rows, nodes and edges from the selected documents' steps, level by level; clears the
+    /// hide filter and the selection. A workflow without steps (or none at all) gives no rows.
+    void Initialize(int16_t nNewMode) override;
+    /// Lays the rows out from the top left and draws every node and edge (with the hide filter on,
+    /// only the selected ones). Every node and edge first loses the element of an earlier drawing.
+    void Draw(GraphDrawing& MyDraw) override;
+    /// The node under "number|level"; nullptr for a key that names none.
+    std::shared_ptr<WFNode> GetNode(const QString& sNode) override;
+    void NodeDragOver(GraphDrawing& MyDraw, int32_t X, int32_t Y, const QString& sNodeKey = {},
+                      std::shared_ptr<WFNode> CurNode = nullptr) override;
+    /// Shows what the last marking selected and hides the rest; a selected item the current drawing
+    /// has no element for is drawn first.
+    void Hide(GraphDrawing& MyDraw) override;
+    /// Shows everything; after a drawing that left unselected items out, draws the whole graph anew
+    /// with the marks.
+    void Show(GraphDrawing& MyDraw) override;
+    /// Replaces the marking by the ways of the given documents (nullptr: no marking).
+    void MarkEdges(GraphDrawing& MyDraw, DocListPtr colDocs) override;
+    TupelListPtr GetUpdatedTasks(NodeListPtr colAgents) override;
+    TupelListPtr GetUpdatedAgents(NodeListPtr colTasks) override;
+    DocListPtr GetUpdatedDocs(NodeListPtr colAgents) override;
+
+    /// Replays the documents level by level; returns at their end, or after the level that a pause
+    /// or stop arrived in. Resumes a paused replay (then `colDocs` is not used).
+    void AnimationStart(GraphDrawing& MyDraw, DocListPtr colDocs = nullptr) override;
+    void AnimationStop() override;
+    void AnimationPause() override;
+    int16_t AnimationStatus() const override;
+
+    /// "number|level": the key of a node in the graph and in its drawing.
+    static QString NodeKeyOf(int16_t number, int16_t level);
+    /// "source number|source level|destination number|destination level".
+    static QString EdgeKey(int16_t a, int16_t b, int16_t c, int16_t d);
+    /// The edge with these ends, made when absent; counts one more hand-over along it.
+    int32_t GetOrAddEdge(int16_t nSource, int16_t nSourceStep, int16_t nDest, int16_t nDestStep);
+    /// The number of the edge with these ends; -1 when there is none.
+    int32_t FindEdge(int16_t nSource, int16_t nSourceStep, int16_t nDest, int16_t nDestStep) const;
+
+    /// Rows 1..NumOfLevels; 0 when the graph has none.
+    int16_t NumOfLevels() const { return static_cast<int16_t>(levels_.size()); }
+    /// The nodes of a row in row order; empty outside 1..NumOfLevels.
+    const std::vector<std::shared_ptr<WorkstepNode>>& Row(int16_t level) const;
+    /// The node of an item at a level; nullptr when there is none.
+    std::shared_ptr<WorkstepNode> NodeAt(int16_t number, int16_t level) const;
+    /// The document and level the animation goes on with (0, 0 before the first start).
+    int AnimationDocPosition() const { return animationDoc_; }
+    int AnimationLevel() const { return animationLevel_; }
+
+  private:
+    struct Edge {
+        std::shared_ptr<WorkstepEdge> edge;
+        bool inListed = false; ///< filed with its destination node
+    };
+
+    static uint32_t nodeKey(int16_t number, int16_t level) {
+        return (uint32_t(uint16_t(level)) << 16) | uint16_t(number);
+    }
+    static uint64_t edgeKey(int16_t a, int16_t b, int16_t c, int16_t d) {
+        return (uint64_t(uint16_t(a)) << 48) | (uint64_t(uint16_t(b)) << 32) | (uint64_t(uint16_t(c)) << 16) |
+               uint16_t(d);
+    }
+    int16_t numberOf(const StepInfo& step) const;
+    WorkstepNode* addStep(const StepInfo& step, const StepInfo* docSteps, const ADJList& graph);
+    /// Whether an item passes the hide filter.
+    bool nodeShown(const WFNode& node, int16_t level) const;
+    bool edgeShown(int32_t edgeNumber) const;
+    /// Draws the graph anew (clear first) and puts the marks of the last marking back.
+    void redraw(GraphDrawing& MyDraw);
+    void applyMarks(GraphDrawing& MyDraw);
+    /// Whether some selected node or edge has no element in the current drawing.
+    bool selectionUndrawn() const;
+    void showStatus(GraphDrawing* MyDraw, int id) const;
+    void finishAnimation(GraphDrawing* MyDraw);
+
+    std::unique_ptr<GraphBase> base_;
+    GraphDistances dist_;
+    std::vector<std::vector<std::shared_ptr<WorkstepNode>>> levels_; ///< row i at i - 1
+    std::unordered_map<uint32_t, std::shared_ptr<WorkstepNode>> nodeIndex_;
+    std::unordered_map<uint64_t, int32_t> edgeKeys_;
+    std::vector<Edge> edges_; ///< edge k at k - 1
+    /// Nodes whose icon the last marking marked (single-step documents).
+    std::vector<std::shared_ptr<WFNode>> markedIcons_;
+    /// The current drawing left unselected items out (drawn with the hide filter on).
+    bool partialDrawing_ = false;
+    /// The engine of the last drawing or animation; the pause and stop texts go to its main window.
+    std::weak_ptr<GraphDrawing> lastEngine_;
+    bool pauseFlag_ = false;
+    bool stopFlag_ = true;
+    bool animating_ = false;
+    DocListPtr animationDocs_;
+    // Counted beyond 16 bits: one past 32767 documents or levels is where a replay ends.
+    int animationDoc_ = 0;
+    int animationLevel_ = 0;
+};

@@ -1,0 +1,350 @@
+#include "graphs/WorkstepGraph.h"
+
+#include "graphs/Edges.h"
+#include "graphs/GraphDrawing.h"
+#include "model/ADJList.h"
+#include "model/OneTo.h"
+#include "model/StringHelpers.h"
+#include "model/Workflow.h"
+
+#include <utility>
+
+namespace {
+QString NameOf(const Workflow& wf, int16_t mode, int16_t number) {
+    switch (mode) {
+    case ViewModeAgent:
+        return wf.mapAgents ? wf.mapAgents->GetAgentName(number) : QString();
+    case ViewModeTask:
+        return wf.mapTasks ? wf.mapTasks->GetTaskName(number) : QString();
+    default:
+        return wf.mapAgentsTasks ? wf.mapAgentsTasks->GetName(number) : QString();
+    }
+}
+} // namespace
+
+WorkstepGraph::WorkstepGraph() : base_(std::make_unique<GraphBase>()) {
+    TracePrint('I', "WorkstepGraph");
+}
+
+WorkstepGraph::~WorkstepGraph() {
+    // The base goes first, with the lists and the edges only they hold; the rows after it.
+    edges_.clear();
+    markedIcons_.clear();
+    base_.reset();
+    levels_.clear();
+    nodeIndex_.clear();
+    edgeKeys_.clear();
+    TracePrint('T', "WorkstepGraph");
+}
+
+const std::vector<std::shared_ptr<WorkstepNode>>& WorkstepGraph::Row(int16_t level) const {
+    static const std::vector<std::shared_ptr<WorkstepNode>> none;
+    return level >= 1 && level <= NumOfLevels() ? levels_[static_cast<size_t>(level - 1)] : none;
+}
+
+std::shared_ptr<WorkstepNode> WorkstepGraph::NodeAt(int16_t number, int16_t level) const {
+    auto it = nodeIndex_.find(nodeKey(number, level));
+    return it == nodeIndex_.end() ? nullptr : it->second;
+}
+
+int16_t WorkstepGraph::numberOf(const StepInfo& step) const {
+    switch (Mode()) {
+    case ViewModeAgent:
+        return step.AgentNumber;
+    case ViewModeTask:
+        return step.TaskNumber;
+    default:
+        return step.AgentTaskNumber;
+    }
+}
+
+QString WorkstepGraph::NodeKeyOf(int16_t number, int16_t level) {
+    return QString::number(number) + u'|' + QString::number(level);
+}
+
+// ---- Edges ------------------------------------------------------------------------------------------
+
+QString WorkstepGraph::EdgeKey(int16_t a, int16_t b, int16_t c, int16_t d) {
+    return QString::number(a) + u'|' + QString::number(b) + u'|' + QString::number(c) + u'|' +
+           QString::number(d);
+}
+
+int32_t WorkstepGraph::FindEdge(int16_t nSource, int16_t nSourceStep, int16_t nDest,
+                                int16_t nDestStep) const {
+    auto it = edgeKeys_.find(edgeKey(nSource, nSourceStep, nDest, nDestStep));
+    return it == edgeKeys_.end() ? -1 : it->second;
+}
+
+int32_t WorkstepGraph::GetOrAddEdge(int16_t nSource, int16_t nSourceStep, int16_t nDest, int16_t nDestStep) {
+    auto [it, added] = edgeKeys_.try_emplace(edgeKey(nSource, nSourceStep, nDest, nDestStep), 0);
+    if (added) {
+        auto edge = std::make_shared<WorkstepEdge>();
+        edge->SetSourceAgent(nSource);
+        edge->SetSourceWorkStep(nSourceStep);
+        edge->SetDestAgent(nDest);
+        edge->SetDestWorkStep(nDestStep);
+        it->second = static_cast<int32_t>(edges_.size()) + 1;
+        edges_.push_back({edge, false});
+        AvailableEdges()->Add(edge, QString::number(it->second));
+    }
+    edges_[static_cast<size_t>(it->second - 1)].edge->IncNumOfHandledDocs();
+    return it->second;
+}
+
+// ---- Construction -----------------------------------------------------------------------------------
+
+WorkstepNode* WorkstepGraph::addStep(const StepInfo& step, const StepInfo* docSteps, const ADJList& graph) {
+    const int16_t n = numberOf(step);
+    if (n == 0) return nullptr;
+    const int16_t level = step.WorkStep;
+    std::shared_ptr<WorkstepNode>& slot = nodeIndex_[nodeKey(n, level)];
+    if (!slot) {
+        slot = std::make_shared<WorkstepNode>();
+        slot->SetAgent(n);
+        slot->SetWorkStep(level);
+        levels_[static_cast<size_t>(level - 1)].push_back(slot);
+        AvailableAgents()->Add(slot, NodeKeyOf(n, level));
+    }
+    WorkstepNode& node = *slot;
+    node.IncNumOfHandledDocs();
+
+    const int16_t count = graph.NumOfTasks();
+    const ADJVertex& vertex = graph.Vertex(step.Vertex);
+    if (vertex.SuccessorList().empty()) node.IncNumOfCompletedDocs();
+    for (int16_t w : vertex.SuccessorList()) {
+        if (w < 1 || w > count) continue;
+        const StepInfo& s = docSteps[w - 1];
+        const int16_t sn = numberOf(s);
+        const size_t before = edges_.size();
+        const int32_t k = GetOrAddEdge(n, level, sn, s.WorkStep);
+        // The key of an edge holds both ends: a new edge is new to its source's list.
+        if (edges_.size() != before) node.Successors().Add(k, NodeKeyOf(sn, s.WorkStep));
+    }
+    if (vertex.PredecessorList().empty()) node.IncNumOfCreatedDocs();
+    for (int16_t w : vertex.PredecessorList()) {
+        if (w < 1 || w > count) continue;
+        const StepInfo& p = docSteps[w - 1];
+        const int16_t pn = numberOf(p);
+        // A predecessor without a node made no edge: no entry rather than one that names none.
+        const int32_t k = FindEdge(pn, p.WorkStep, n, level);
+        if (k < 1) continue;
+        Edge& edge = edges_[static_cast<size_t>(k - 1)];
+        if (edge.inListed) continue;
+        edge.inListed = true;
+        node.Predecessors().Add(k, NodeKeyOf(pn, p.WorkStep));
+    }
+    return &node;
+}
+
+void WorkstepGraph::Initialize(int16_t nNewMode) {
+    edges_.clear();
+    edgeKeys_.clear();
+    nodeIndex_.clear();
+    levels_.clear();
+    markedIcons_.clear();
+    partialDrawing_ = false;
+    SetAvailableEdges(std::make_shared<Collection<std::shared_ptr<WFEdge>>>());
+    SetAvailableAgents(std::make_shared<Collection<std::shared_ptr<WFNode>>>());
+    SetSelectedAgents(nullptr);
+    SetSelectedEdges(std::make_shared<Collection<std::shared_ptr<WFEdge>>>());
+    const Workflow* wf = TheWorkflow();
+    SetMode(nNewMode);
+    SetHideUnselected(false);
+    if (!wf) return;
+    const int16_t m = wf->MaxNumOfSteps();
+    if (m <= 0) return;
+    levels_.resize(static_cast<size_t>(m));
+
+    // Every selected document's steps in one list, then their order by level: rows fill level by
+    // level, within a level by document and vertex, without walking a document once per level.
+    std::vector<StepInfo> steps;
+    std::vector<StepInfo> docSteps;
+    std::vector<int16_t> docOf;
+    std::vector<size_t> docFirst(static_cast<size_t>(wf->NumOfDocs()) + 1, 0);
+    std::vector<uint32_t> perLevel(static_cast<size_t>(m) + 2, 0);
+    for (int16_t d : OneTo(wf->NumOfDocs())) {
+        if (!wf->DocSelected(d)) continue;
+        wf->AllStepsOf(d, docSteps);
+        docFirst[static_cast<size_t>(d)] = steps.size();
+        for (const StepInfo& s : docSteps) {
+            steps.push_back(s);
+            docOf.push_back(d);
+            if (s.WorkStep >= 1 && s.WorkStep <= m) ++perLevel[static_cast<size_t>(s.WorkStep) + 1];
+        }
+    }
+    for (size_t i = 1; i < perLevel.size(); ++i)
+        perLevel[i] += perLevel[i - 1];
+    std::vector<uint32_t> order(perLevel.back());
+    for (uint32_t f = 0; f < steps.size(); ++f)
+        if (const int16_t l = steps[f].WorkStep; l >= 1 && l <= m)
+            order[perLevel[static_cast<size_t>(l)]++] = f;
+
+    for (uint32_t f : order) {
+        const int16_t d = docOf[f];
+        const ADJList& graph = *wf->Document(d)->UpdatedBy;
+        addStep(steps[f], &steps[docFirst[static_cast<size_t>(d)]], graph);
+    }
+}
+
+// ---- Layout and drawing -----------------------------------------------------------------------------
+
+bool WorkstepGraph::nodeShown(const WFNode& node, int16_t level) const {
+    if (!HideUnselected()) return true;
+    NodeListPtr selected = SelectedAgents();
+    return selected && selected->Contains(NodeKeyOf(node.Agent(), level));
+}
+
+bool WorkstepGraph::edgeShown(int32_t edgeNumber) const {
+    if (!HideUnselected()) return true;
+    EdgeListPtr selected = SelectedEdges();
+    return selected && selected->Contains(QString::number(edgeNumber));
+}
+
+void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
+    lastEngine_ = MyDraw.weak_from_this();
+    // Indexes of an earlier drawing name other elements, or none, once the view cleared it.
+    for (const auto& row : levels_)
+        for (const auto& node : row)
+            node->SetControlIndex(0);
+    for (const Edge& e : edges_)
+        e.edge->SetControlIndex(0);
+    partialDrawing_ = false;
+    const Workflow* wf = TheWorkflow();
+    if (!wf) return;
+
+    const int16_t mode = Mode();
+    constexpr int32_t startX = 100;
+    int32_t X = startX, Y = 100;
+    int32_t right = 0, bottom = 0, cx = 0, cy = 0;
+    const auto edgeOf = [this](int32_t k) -> WorkstepEdge* {
+        return k >= 1 && static_cast<size_t>(k) <= edges_.size()
+                   ? edges_[static_cast<size_t>(k - 1)].edge.get()
+                   : nullptr;
+    };
+    for (int16_t level : OneTo(NumOfLevels())) {
+        for (const auto& node : levels_[static_cast<size_t>(level - 1)]) {
+            if (!nodeShown(*node, level)) {
+                partialDrawing_ = true;
+                continue;
+            }
+            const int16_t n = node->Agent();
+            const QString info = QString::number(node->NumOfCreatedDocs()) + u'/' +
+                                 QString::number(node->NumOfHandledDocs()) + u'/' +
+                                 QString::number(node->NumOfCompletedDocs());
+            node->SetControlIndex(MyDraw.DrawNewNode(X, Y, NodeKeyOf(n, node->WorkStep()),
+                                                     NameOf(*wf, mode, n), info, base_->IconNumberOf(*node),
+                                                     right, bottom, cx, cy));
+            for (int32_t k : node->Successors()) {
+                WorkstepEdge* edge = edgeOf(k);
+                if (!edge) continue;
+                if (!edgeShown(k)) {
+                    partialDrawing_ = true;
+                    continue;
+                }
+                edge->SetControlIndex(
+                    MyDraw.DrawNewEdge(cx, cy, cx, cy, QString::number(edge->NumOfHandledDocs())));
+            }
+            for (int32_t k : node->Predecessors()) {
+                WorkstepEdge* edge = edgeOf(k);
+                // Only a line its source drew in this drawing gets its end here.
+                if (edge && edge->ControlIndex() != 0 && edgeShown(k))
+                    MyDraw.DrawEdgeTo(edge->ControlIndex(), cx, cy);
+            }
+            if (right + dist_.DistMinLeft < X + dist_.DistLeft)
+                X += dist_.DistLeft;
+            else
+                X = right + dist_.DistMinLeft;
+        }
+        X = startX;
+        if (bottom + dist_.DistMinTop < Y + dist_.DistTop)
+            Y += dist_.DistTop;
+        else
+            Y = bottom + dist_.DistMinTop;
+    }
+}
+
+void WorkstepGraph::redraw(GraphDrawing& MyDraw) {
+    MyDraw.ClearDrawing();
+    Draw(MyDraw);
+    applyMarks(MyDraw);
+}
+
+void WorkstepGraph::applyMarks(GraphDrawing& MyDraw) {
+    if (EdgeListPtr edges = SelectedEdges())
+        for (const auto& edge : *edges)
+            if (edge) MyDraw.DrawEdge(edge->ControlIndex(), -1, -1, -1, -1, MarkColor);
+    for (const auto& node : markedIcons_)
+        MyDraw.MarkNode(node->ControlIndex(), base_->IconNumberOf(*node));
+}
+
+bool WorkstepGraph::selectionUndrawn() const {
+    if (NodeListPtr nodes = SelectedAgents())
+        for (const auto& node : *nodes)
+            if (node && node->ControlIndex() == 0) return true;
+    if (EdgeListPtr edges = SelectedEdges())
+        for (const auto& edge : *edges)
+            if (edge && edge->ControlIndex() == 0) return true;
+    return false;
+}
+
+// ---- Common members ---------------------------------------------------------------------------------
+
+std::shared_ptr<WFNode> WorkstepGraph::GetNode(const QString& sNode) {
+    const qsizetype bar = sNode.indexOf(u'|');
+    if (bar < 0) return nullptr;
+    const QString numberText = sNode.left(bar);
+    bool ok = false;
+    const short number = numberText.toShort(&ok);
+    // Rows file their nodes under the plain decimal text of the number.
+    if (!ok || QString::number(number) != numberText) return nullptr;
+    const std::optional<int16_t> level = RoundToInt16(LenientNumber(sNode.mid(bar + 1)));
+    return level ? NodeAt(number, *level) : nullptr;
+}
+
+void WorkstepGraph::NodeDragOver(GraphDrawing& MyDraw, int32_t X, int32_t Y, const QString& sNodeKey,
+                                 std::shared_ptr<WFNode>) {
+    base_->NodeDragOver(MyDraw, X, Y, QString(), GetNode(sNodeKey));
+}
+
+void WorkstepGraph::Hide(GraphDrawing& MyDraw) {
+    SetHideUnselected(true);
+    // A drawing made with the filter on has no element for what became selected since.
+    if (partialDrawing_ && selectionUndrawn()) redraw(MyDraw);
+    const NodeListPtr nodes = SelectedAgents();
+    for (int16_t level : OneTo(NumOfLevels()))
+        for (const auto& node : levels_[static_cast<size_t>(level - 1)]) {
+            if (nodes && nodes->Contains(NodeKeyOf(node->Agent(), level)))
+                MyDraw.ShowNode(node->ControlIndex());
+            else
+                MyDraw.HideNode(node->ControlIndex());
+        }
+    const EdgeListPtr all = AvailableEdges();
+    const EdgeListPtr edges = SelectedEdges();
+    const int count = all ? all->Count() : 0;
+    for (int i = 1; i <= count; ++i) {
+        std::shared_ptr<WFEdge> edge = GetEdge(i);
+        if (!edge) continue;
+        if (edges && edges->Contains(QString::number(i)))
+            MyDraw.ShowEdge(edge->ControlIndex());
+        else
+            MyDraw.HideEdge(edge->ControlIndex());
+    }
+}
+
+void WorkstepGraph::Show(GraphDrawing& MyDraw) {
+    SetHideUnselected(false);
+    // What a drawing with the filter on left out has no element to show: draw it all.
+    if (partialDrawing_) return redraw(MyDraw);
+    for (const auto& row : levels_)
+        for (const auto& node : row)
+            MyDraw.ShowNode(node->ControlIndex());
+    const EdgeListPtr all = AvailableEdges();
+    const int count = all ? all->Count() : 0;
+    for (int i = 1; i <= count; ++i)
+        if (std::shared_ptr<WFEdge> edge = GetEdge(i)) MyDraw.ShowEdge(edge->ControlIndex());
+}
+
+void WorkstepGraph::UnmarkAll(GraphDrawing& MyDraw) {
+    base_->UnmarkAll(MyDraw);
+    markedIcons_.clear();
+}

@@ -1,0 +1,208 @@
+// The step-sequence graph of workflows imported from a fixture database through the access library
+// and the runtime, against the same workflows read from the library double; and the drawing tool
+// on that database.
+#include "OpenRoad.h"
+#include "WorkflowFixture.h"
+
+#include "fixture/FixtureBuilder.h"
+#include "graphs/DrawingText.h"
+#include "graphs/GraphDrawing.h"
+#include "graphs/GraphKinds.h"
+#include "graphs/HeadlessView.h"
+#include "model/LoadedNotesLibrary.h"
+
+#include "GraphDoubles.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <initializer_list>
+
+namespace {
+const QString kData = QStringLiteral(GRAPHS_TEST_DATA);
+
+// The fixture database, built on first use, before the runtime starts in this process.
+QString FixtureData() {
+    static QTemporaryDir dir;
+    static bool built = false;
+    const QString path = dir.filePath(QStringLiteral("graphs"));
+    if (!built) {
+        std::string error;
+        EXPECT_TRUE(kelvo::fixture::buildFixtureFromFile(
+            (kData + QStringLiteral("/graphs.json")).toStdString(), path.toStdString(), error))
+            << error;
+        built = true;
+    }
+    return path;
+}
+
+std::shared_ptr<DBSetting> SettingsOf(const QString& view) {
+    auto s = std::make_shared<DBSetting>();
+    s->Database = QStringLiteral("graphs.nsf");
+    s->View = view;
+    s->AgentField = QStringLiteral("Bearbeiter");
+    s->NumberField = QStringLiteral("Nr");
+    s->PredecessorsField = QStringLiteral("Vorg");
+    s->TypeField = QStringLiteral("Typ");
+    s->JobField = QStringLiteral("Auftrag");
+    s->CreatedField = QStringLiteral("Erstellt");
+    s->AgentFilter = NamePartAll;
+    return s;
+}
+
+// The view read through the access library and the runtime.
+std::unique_ptr<Workflow> Imported(const QString& view) {
+    const QString data = FixtureData();
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    qputenv("NOTESRT_DATA", QFile::encodeName(data));
+    TheApplicationInfo = std::make_unique<ApplicationInfo>(WorkflowFixture::IconCounts);
+    TheNotesAccess =
+        std::make_unique<NotesAccess>(std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
+    OpenResult opened = OpenWorkflow(SettingsOf(view));
+    EXPECT_TRUE(opened.workflow) << qPrintable(opened.error);
+    TheNotesAccess.reset();
+    TheApplicationInfo.reset();
+    return std::move(opened.workflow);
+}
+
+// The step-sequence graph of a workflow for an entity, with captions, the ways of some documents
+// marked, as text.
+QString GraphText(Workflow& workflow, int16_t entity, std::initializer_list<int16_t> marked) {
+    HeadlessView view;
+    view.Mode = entity;
+    GraphMainWindowDouble mainWindow;
+    EventLoopDouble loop(view);
+    auto engine = std::make_shared<GraphDrawing>(mainWindow, loop);
+    engine->MyForm = &view;
+    engine->Initialize();
+    auto workbook = std::make_shared<WorkbookDouble>();
+    workbook->Slots[0] = &workflow;
+    std::shared_ptr<WFGraph> graph = MakeGraph(GraphModeWorkstep);
+    graph->SetTheWorkbook(workbook);
+    graph->SetTheWorkflowNumber(1);
+    graph->Initialize(entity);
+    graph->Draw(*engine);
+    auto docs = std::make_shared<Collection<std::shared_ptr<DocIdentifier>>>();
+    for (int16_t d : marked) {
+        auto doc = std::make_shared<DocIdentifier>();
+        doc->DocNumber = d;
+        docs->Add(doc, QString::number(d));
+    }
+    graph->MarkEdges(*engine, docs);
+    const QString text = DrawingText(*graph, view.Model);
+    engine->MyForm = nullptr;
+    return text;
+}
+
+std::unique_ptr<Workflow> W4() {
+    return WorkflowFixture()
+        .Chain("A>B")
+        .Doc({"A", "C", "B"}, {}, {"1", "2", "3"}, {"", "A!!1", "C!!2|A!!1"})
+        .Read();
+}
+
+QString Expected(const QString& name) {
+    QFile file(kData + u'/' + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+    return QString::fromUtf8(file.readAll());
+}
+} // namespace
+
+TEST(WorkstepGraphImport, TheImportedDatabaseGivesTheGraphOfTheHandBuiltWorkflow) {
+    struct Case {
+        const char* view;
+        std::unique_ptr<Workflow> (*handBuilt)();
+        std::initializer_list<int16_t> marked;
+    };
+    for (const Case& c : {Case{"w1", &W1, {1, 3}}, Case{"w4", &W4, {2}}}) {
+        SCOPED_TRACE(c.view);
+        std::unique_ptr<Workflow> hand = c.handBuilt();
+        std::unique_ptr<Workflow> imported = Imported(QString::fromLatin1(c.view));
+        ASSERT_TRUE(hand && imported);
+        const QString expected = GraphText(*hand, ViewModeAgent, c.marked);
+        EXPECT_EQ(GraphText(*imported, ViewModeAgent, c.marked).toStdString(), expected.toStdString());
+        EXPECT_TRUE(expected.contains(QStringLiteral(" marked ")));
+    }
+}
+
+#ifdef GRAPHS_PNG
+namespace {
+struct ToolRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+ToolRun RunTool(const QStringList& args) {
+    QTemporaryDir home;
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(GRAPHS_PNG), args);
+    EXPECT_TRUE(tool.waitForFinished(120000));
+    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()),
+            QString::fromUtf8(tool.readAllStandardError())};
+}
+} // namespace
+
+TEST(GraphsPngTool, PrintsTheDrawingOfAViewAsText) {
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("w4.set"));
+    ASSERT_TRUE(SettingsOf(QStringLiteral("w4"))->SaveSettingsAs(settings));
+    const QString png = dir.filePath(QStringLiteral("w4.png"));
+    ToolRun run = RunTool({"--data", FixtureData(), "--settings", settings, "--kind", "workstep", "--entity",
+                           "agent", "--mark", "2", "--text", "--png", png});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    const QString expected = Expected(QStringLiteral("w4-workstep-agent-marked.txt"));
+    EXPECT_EQ(run.out.toStdString(), expected.toStdString());
+    // The same as the hand-built workflow gives in this process.
+    std::unique_ptr<Workflow> hand = W4();
+    EXPECT_EQ(GraphText(*hand, ViewModeAgent, {2}).toStdString(), expected.toStdString());
+    EXPECT_TRUE(QFile::exists(png));
+
+    // Distances and captions as options, the workflow from an analysis file.
+    const QString awb = dir.filePath(QStringLiteral("w4.awb"));
+    hand->Save(awb);
+    run = RunTool({"--load", awb, "--kind", "workstep", "--dist-left", "3000", "--dist-top", "2500",
+                   "--captions", "off", "--text"});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(
+        run.out.contains(QStringLiteral("node 3|2 item 3 steps 0/1/0 element 3 at 3100,2600 size 480x480 "
+                                        "icon agent 3 shown caption \"\" hidden")))
+        << qPrintable(run.out);
+}
+
+TEST(GraphsPngTool, RefusesWhatItCannotDrawWithAReason) {
+    QTemporaryDir dir;
+    const QString awb = dir.filePath(QStringLiteral("w4.awb"));
+    W4()->Save(awb);
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char* error;
+    };
+    for (const Case& c : {
+             Case{{"--load", awb, "--kind", "star", "--text"}, 1, "--kind takes"},
+             Case{{"--load", awb, "--kind", "workstep"}, 1, "nothing to write"},
+             Case{{"--load", awb, "--kind", "workstep", "--text", "--mark", "3"}, 1, "no document 3"},
+             Case{{"--load", awb, "--kind", "workstep", "--text", "--dist", "-5"}, 1, "--dist takes"},
+             Case{{"--load", awb, "--kind", "workstep", "--text", "--centre", "2"}, 1, "--centre goes with"},
+             Case{{"--load", dir.filePath(QStringLiteral("none.awb")), "--kind", "workstep", "--text"},
+                  3,
+                  "none.awb"},
+             Case{{"--data", dir.path(), "--settings", dir.filePath(QStringLiteral("none.set")), "--kind",
+                   "workstep", "--text"},
+                  3,
+                  "cannot be read"},
+         }) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        ToolRun run = RunTool(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.contains(QString::fromLatin1(c.error))) << qPrintable(run.err);
+    }
+}
+#endif

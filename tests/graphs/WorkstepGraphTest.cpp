@@ -1,0 +1,522 @@
+#include "WorkstepGraphFixture.h"
+#include "graphs/DrawingText.h"
+#include "model/TupelSI.h"
+
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+namespace {
+QStringList Keys(const NodeListPtr& nodes) {
+    QStringList keys;
+    if (nodes)
+        for (int i = 1; i <= nodes->Count(); ++i)
+            keys << nodes->KeyAt(i).value_or(QStringLiteral("?"));
+    return keys;
+}
+
+QStringList Keys(const EdgeListPtr& edges) {
+    QStringList keys;
+    if (edges)
+        for (int i = 1; i <= edges->Count(); ++i)
+            keys << edges->KeyAt(i).value_or(QStringLiteral("?"));
+    return keys;
+}
+
+/// "created/handled/completed" of a node.
+QString Counts(const WFNode& node) {
+    return QStringLiteral("%1/%2/%3")
+        .arg(node.NumOfCreatedDocs())
+        .arg(node.NumOfHandledDocs())
+        .arg(node.NumOfCompletedDocs());
+}
+
+/// A node's edge list as "neighbour key: edge number" entries.
+QStringList Listed(const EdgeNumbers& list) {
+    QStringList out;
+    for (int i = 1; i <= list.Count(); ++i)
+        out << QStringLiteral("%1:%2").arg(list.KeyAt(i).value_or(QString())).arg(list.Item(i));
+    return out;
+}
+
+QList<int16_t> DocNumbers(const DocListPtr& docs) {
+    QList<int16_t> numbers;
+    if (docs)
+        for (const auto& d : *docs)
+            numbers << d->DocNumber;
+    return numbers;
+}
+
+/// d1 A>B; d2 A>C, C>B, A>B: A hands over to B at level 2 and, in d2, to B at level 3.
+std::unique_ptr<Workflow> W4() {
+    return WorkflowFixture()
+        .Chain("A>B")
+        .Doc({"A", "C", "B"}, {}, {"1", "2", "3"}, {"", "A!!1", "C!!2|A!!1"})
+        .Read();
+}
+
+/// One document A>X with X and Y handing over to each other: X and Y stand behind a cycle (level 0).
+std::unique_ptr<Workflow> W3() {
+    return WorkflowFixture().Doc({"A", "X", "Y"}, {}, {"1", "2", "3"}, {"", "A!!1|Y!!3", "X!!2"}).Read();
+}
+} // namespace
+
+TEST_F(WorkstepGraphTest, RowsFillLevelByLevelInOrderOfFirstAppearance) {
+    Use(W1());
+    ASSERT_EQ(graph->NumOfLevels(), 3);
+    QStringList rows;
+    for (int16_t level = 1; level <= 3; ++level) {
+        QStringList row;
+        for (const auto& node : graph->Row(level))
+            row << QStringLiteral("%1=%2").arg(node->Agent()).arg(Counts(*node));
+        rows << row.join(u' ');
+    }
+    EXPECT_EQ(rows, (QStringList{"1=2/2/0 3=1/1/1 2=1/1/0", "2=0/2/1 1=0/1/1", "3=0/1/1"}));
+    EXPECT_EQ(Keys(graph->AvailableAgents()), (QStringList{"1|1", "3|1", "2|1", "2|2", "1|2", "3|3"}));
+
+    // Edges in order of creation: by source level, then document.
+    EXPECT_EQ(Keys(graph->AvailableEdges()), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(graph->FindEdge(1, 1, 2, 2), 1);
+    EXPECT_EQ(graph->FindEdge(2, 1, 1, 2), 2);
+    EXPECT_EQ(graph->FindEdge(2, 2, 3, 3), 3);
+    EXPECT_EQ(graph->FindEdge(3, 1, 1, 2), -1);
+    EXPECT_EQ(E(1)->NumOfHandledDocs(), 2);
+    EXPECT_EQ(E(2)->NumOfHandledDocs(), 1);
+    EXPECT_EQ(WorkstepGraph::EdgeKey(7, 2, 12, 3), QStringLiteral("7|2|12|3"));
+
+    EXPECT_EQ(Listed(N("1|1")->Successors()), (QStringList{"2|2:1"}));
+    EXPECT_EQ(Listed(N("2|2")->Predecessors()), (QStringList{"1|1:1"}));
+    EXPECT_EQ(Listed(N("2|2")->Successors()), (QStringList{"3|3:3"}));
+    EXPECT_EQ(Listed(N("1|2")->Predecessors()), (QStringList{"2|1:2"}));
+    EXPECT_EQ(Listed(N("3|3")->Predecessors()), (QStringList{"2|2:3"}));
+    EXPECT_TRUE(N("3|1")->Successors().IsEmpty());
+}
+
+TEST_F(WorkstepGraphTest, NodeNumbersFollowTheEntity) {
+    struct Case {
+        int16_t mode;
+        QStringList keys;
+    };
+    // W1 with tasks: X = 1, Y = 2; combinations A/X = 1, B/Y = 2, C/X = 3, B/X = 4, C/Y = 5.
+    for (const Case& c : {Case{ViewModeAgent, {"1|1", "3|1", "2|1", "2|2", "1|2", "3|3"}},
+                          Case{ViewModeTask, {"1|1", "2|1", "2|2", "1|2", "1|3"}},
+                          Case{ViewModeAgentTask, {"1|1", "5|1", "2|1", "2|2", "4|2", "1|2", "3|3"}}}) {
+        SCOPED_TRACE(c.mode);
+        engine->ClearDrawing();
+        Use(W1WithTasks(), c.mode);
+        EXPECT_EQ(Keys(graph->AvailableAgents()), c.keys);
+        EXPECT_EQ(el().Node.Count(), c.keys.size());
+    }
+}
+
+TEST_F(WorkstepGraphTest, TheSameItemAtTwoLevelsKeepsBothHandOversInItsList) {
+    // With lists keyed by the neighbour's number alone, A|1's hand-over to B|3 would be lost, and
+    // B|3 would move the end of a line nobody drew.
+    Use(W4());
+    EXPECT_EQ(Listed(N("1|1")->Successors()), (QStringList{"2|2:1", "3|2:2", "2|3:3"}));
+    EXPECT_EQ(Listed(N("2|3")->Predecessors()), (QStringList{"3|2:4", "1|1:3"}));
+    ASSERT_EQ(el().Edge.Count(), 4);
+    const LineElement* late = EdgeLine(graph->FindEdge(1, 1, 2, 3));
+    ASSERT_TRUE(late);
+    EXPECT_EQ(std::vector<double>({late->X1, late->Y1, late->X2, late->Y2}),
+              (std::vector<double>{340, 340, 340, 4340}));
+    EXPECT_FALSE(el().Edge.Template().Visible);
+    EXPECT_EQ(el().Edge.Template().X2, 0);
+}
+
+TEST_F(WorkstepGraphTest, NoPredecessorEntryNamesNoEdge) {
+    for (auto* make : {&W1, &W1WithTasks, &W3, &W4})
+        for (int16_t mode : {ViewModeAgent, ViewModeTask, ViewModeAgentTask}) {
+            engine->ClearDrawing();
+            Use(make(), mode);
+            for (const auto& node : *graph->AvailableAgents())
+                for (int32_t k : node->Predecessors()) {
+                    std::shared_ptr<WFEdge> edge = E(k);
+                    ASSERT_TRUE(edge) << k;
+                    EXPECT_EQ(edge->DestAgent(), node->Agent());
+                }
+        }
+}
+
+TEST_F(WorkstepGraphTest, StepsWithoutANodeAndEmptyWorkflowsGiveEmptyPartsNeverAFailure) {
+    // Tasks of an agents-only workflow are all 0: rows without nodes.
+    Use(W1(), ViewModeTask);
+    EXPECT_EQ(graph->NumOfLevels(), 3);
+    EXPECT_EQ(graph->AvailableAgents()->Count(), 0);
+    EXPECT_EQ(el().Node.Count(), 0);
+    graph->MarkEdges(*engine, Docs({1, 2, 3, 4}));
+    EXPECT_EQ(graph->SelectedAgents()->Count(), 0);
+    graph->AnimationStart(*engine, Docs({1}));
+    EXPECT_EQ(graph->AnimationStatus(), AnimationStatusStopped);
+
+    // A workflow without documents, and no workflow at all.
+    Use(std::make_unique<Workflow>());
+    EXPECT_EQ(graph->NumOfLevels(), 0);
+    workbook->Slots[0] = nullptr;
+    graph->Initialize(ViewModeAgent);
+    for (int round = 0; round < 2; ++round) {
+        graph->Draw(*engine);
+        graph->MarkEdges(*engine, Docs({}));
+        graph->Hide(*engine);
+        graph->Show(*engine);
+        graph->UnmarkAll(*engine);
+        EXPECT_EQ(DocNumbers(graph->GetUpdatedDocs(Nodes({}))), QList<int16_t>());
+        EXPECT_EQ(graph->GetUpdatedAgents(nullptr)->Count(), 0);
+        graph->AnimationStart(*engine, Docs({1}));
+        EXPECT_EQ(graph->AnimationStatus(), AnimationStatusStopped);
+    }
+    EXPECT_EQ(el().Node.Count() + el().Edge.Count(), 0);
+    EXPECT_EQ(graph->GetNode(QStringLiteral("1|1")), nullptr);
+}
+
+TEST_F(WorkstepGraphTest, StepsBehindACycleAreLeftOutWhereTheyHaveNoNode) {
+    Use(W3());
+    ASSERT_EQ(graph->NumOfLevels(), 1);
+    EXPECT_EQ(Keys(graph->AvailableAgents()), (QStringList{"1|1"}));
+    // The hand-over into the cycle is counted; its line stays a point at its source.
+    ASSERT_EQ(graph->FindEdge(1, 1, 2, 0), 1);
+    EXPECT_EQ(Counts(*N("1|1")), QStringLiteral("1/1/0"));
+
+    graph->MarkEdges(*engine, Docs({1}));
+    EXPECT_EQ(Keys(graph->SelectedAgents()), (QStringList{"1|1"}));
+    EXPECT_EQ(Keys(graph->SelectedEdges()), (QStringList{"1"}));
+    EXPECT_EQ(EdgeLine(1)->BorderColor, MarkColor);
+
+    graph->AnimationStart(*engine, Docs({1}));
+    EXPECT_EQ(loop.Ticks, 3);
+    EXPECT_EQ(graph->AnimationStatus(), AnimationStatusStopped);
+}
+
+// ---- Layout and drawing -----------------------------------------------------------------------------
+
+TEST_F(WorkstepGraphTest, RowsStandDistTopApartAndNodesDistLeftApart) {
+    Use(W1());
+    struct At {
+        const char* key;
+        double left, top;
+    };
+    for (const At& at : {At{"1|1", 100, 100}, At{"3|1", 1600, 100}, At{"2|1", 3100, 100},
+                         At{"2|2", 100, 2100}, At{"1|2", 1600, 2100}, At{"3|3", 100, 4100}}) {
+        const ImageElement* e = NodeElement(at.key);
+        ASSERT_TRUE(e) << at.key;
+        EXPECT_EQ(std::make_pair(e->Left, e->Top), std::make_pair(at.left, at.top)) << at.key;
+        EXPECT_EQ(e->Tag, QString::fromLatin1(at.key));
+        EXPECT_TRUE(e->Visible);
+    }
+    EXPECT_EQ(el().Edge.Count(), 3);
+    EXPECT_EQ(std::vector<double>({EdgeLine(2)->X1, EdgeLine(2)->Y1, EdgeLine(2)->X2, EdgeLine(2)->Y2}),
+              (std::vector<double>{3340, 340, 1840, 2340}));
+    EXPECT_EQ(el().Pic.Width, 3580);
+    EXPECT_EQ(el().Pic.Height, 4580);
+}
+
+TEST_F(WorkstepGraphTest, TheDrawingAsTextWithCaptionsOffAndOn) {
+    Use(W1());
+    EXPECT_EQ(
+        DrawingText(*graph, el()).toStdString(),
+        "area 3580x4580\n"
+        "nodes 6\n"
+        "node 1|1 item 1 steps 2/2/0 element 1 at 100,100 size 480x480 icon agent 1 shown caption \"\" "
+        "hidden\n"
+        "node 3|1 item 3 steps 1/1/1 element 2 at 1600,100 size 480x480 icon agent 3 shown caption \"\" "
+        "hidden\n"
+        "node 2|1 item 2 steps 1/1/0 element 3 at 3100,100 size 480x480 icon agent 2 shown caption \"\" "
+        "hidden\n"
+        "node 2|2 item 2 steps 0/2/1 element 4 at 100,2100 size 480x480 icon agent 2 shown caption \"\" "
+        "hidden\n"
+        "node 1|2 item 1 steps 0/1/1 element 5 at 1600,2100 size 480x480 icon agent 1 shown caption \"\" "
+        "hidden\n"
+        "node 3|3 item 3 steps 0/1/1 element 6 at 100,4100 size 480x480 icon agent 3 shown caption \"\" "
+        "hidden\n"
+        "edges 3\n"
+        "edge 1 items 1->2 count 2 element 1 from 340,340 to 340,2340 colour 0x000000 shown arrow shown\n"
+        "edge 2 items 2->1 count 1 element 2 from 3340,340 to 1840,2340 colour 0x000000 shown arrow shown\n"
+        "edge 3 items 2->3 count 1 element 3 from 340,2340 to 340,4340 colour 0x000000 shown arrow shown\n");
+
+    // Captions: the name over created/handled/completed below the icon, and the edge counts. Short
+    // names change no place.
+    view.NodeCaptions = view.EdgeCaptions = true;
+    Redraw();
+    const QString text = DrawingText(*graph, el());
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("node 1|1 item 1 steps 2/2/0 element 1 at 100,100 size 480x480 icon "
+                                     "agent 1 shown caption \"A\\r\\n2/2/0\" shown")))
+        << qPrintable(text);
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("element 1 from 340,340 to 340,2340 colour 0x000000 shown arrow shown "
+                                     "caption \"2\" shown")))
+        << qPrintable(text);
+    EXPECT_EQ(NodeElement("3|3")->Top, 4100);
+    EXPECT_EQ(el().NodeCaption.At(N("3|1")->ControlIndex())->Top, 100 + 540);
+}
+
+TEST_F(WorkstepGraphTest, LargeNodesPushTheNextNodeAndTheNextRow) {
+    // A long name makes a wide caption; a long hierarchical name a tall one.
+    view.NodeCaptions = true;
+    Use(WorkflowFixture()
+            .Chain("Abcdefghijklmnopq>B")
+            .Chain("C")
+            .Chain("Personalabteilung/Lohnbuchhaltung/Reisekostenstelle/Gehaltsabrechnung/Zeiterfassung>D")
+            .Read());
+    // 17 characters are 1530 twips: the next node stands at 100 + 1530 + 200.
+    EXPECT_EQ(NodeElement("3|1")->Left, 1830);
+    // A node taller than DistTop - DistMinTop pushes the next row to its bottom + DistMinTop; the row
+    // step takes the bottom of the row's last node.
+    graph->SetDistTop(1000);
+    Redraw();
+    const LabelElement* label = el().NodeCaption.At(N("4|1")->ControlIndex());
+    ASSERT_TRUE(label);
+    const double bottom = label->Top + label->Height;
+    ASSERT_GT(bottom + 200, 100 + 1000);
+    EXPECT_EQ(NodeElement("2|2")->Top, bottom + 200);
+    EXPECT_EQ(NodeElement("5|2")->Top, bottom + 200);
+}
+
+TEST_F(WorkstepGraphTest, DistancesAreTheGraphsOwnAndTheNextDrawingUsesThem) {
+    Use(W1());
+    auto other = MakeGraph(GraphModeWorkstep);
+    EXPECT_EQ(std::vector<int16_t>({graph->Dist(), graph->DistTop(), graph->DistLeft(), graph->DistMinTop(),
+                                    graph->DistMinLeft()}),
+              (std::vector<int16_t>{800, 2000, 1500, 200, 200}));
+    graph->SetDist(1234);
+    graph->SetDistLeft(2500);
+    graph->SetDistTop(3000);
+    EXPECT_EQ(other->Dist(), 800);
+    EXPECT_EQ(other->DistLeft(), 1500);
+    Redraw();
+    EXPECT_EQ(NodeElement("3|1")->Left, 2600);
+    EXPECT_EQ(NodeElement("3|3")->Top, 6100);
+}
+
+TEST_F(WorkstepGraphTest, EveryDrawingStartsWithoutTheElementsOfTheLastOne) {
+    Use(W1());
+    graph->MarkEdges(*engine, Docs({1}));
+    graph->Hide(*engine);
+    // A redraw with the filter on draws the selection only, in the first places.
+    Redraw();
+    EXPECT_EQ(el().Node.Count(), 3);
+    EXPECT_EQ(el().Edge.Count(), 2);
+    EXPECT_EQ(NodeElement("2|2")->Top, 2100);
+    for (const char* key : {"3|1", "2|1", "1|2"})
+        EXPECT_EQ(N(key)->ControlIndex(), 0) << key;
+    EXPECT_EQ(E(2)->ControlIndex(), 0);
+    // Marking and dragging touch nothing of the nodes left out.
+    graph->MarkEdges(*engine, Docs({1}));
+    graph->NodeDragOver(*engine, 5000, 5000, QStringLiteral("1|2"));
+    graph->UnmarkAll(*engine);
+    EXPECT_EQ(el().Node.Count(), 3);
+    EXPECT_FALSE(el().Node.Template().Visible);
+    EXPECT_EQ(el().Edge.Template().BorderColor, 0u);
+}
+
+// ---- Hide and show ----------------------------------------------------------------------------------
+
+TEST_F(WorkstepGraphTest, HideShowsWhatTheMarkingReachedAndShowBringsBackTheRest) {
+    Use(W1());
+    graph->MarkEdges(*engine, Docs({1}));
+    graph->Hide(*engine);
+    EXPECT_TRUE(graph->HideUnselected());
+    QStringList shown;
+    for (const auto& node : *graph->AvailableAgents())
+        if (el().Node.At(node->ControlIndex())->Visible) shown << QString::number(node->ControlIndex());
+    EXPECT_EQ(shown, (QStringList{"1", "4", "6"}));
+    EXPECT_FALSE(EdgeLine(2)->Visible);
+    EXPECT_TRUE(EdgeLine(1)->Visible && EdgeLine(3)->Visible);
+
+    graph->Show(*engine);
+    EXPECT_FALSE(graph->HideUnselected());
+    for (const auto& node : *graph->AvailableAgents())
+        EXPECT_TRUE(el().Node.At(node->ControlIndex())->Visible);
+    EXPECT_TRUE(EdgeLine(2)->Visible);
+    EXPECT_EQ(EdgeLine(1)->BorderColor, MarkColor);
+
+    // Without a marking nothing is selected.
+    graph->UnmarkAll(*engine);
+    graph->Hide(*engine);
+    for (const auto& node : *graph->AvailableAgents())
+        EXPECT_FALSE(el().Node.At(node->ControlIndex())->Visible);
+    for (int32_t k = 1; k <= 3; ++k)
+        EXPECT_FALSE(EdgeLine(k)->Visible);
+    graph->Show(*engine);
+    EXPECT_EQ(el().Node.Count(), 6);
+    EXPECT_TRUE(NodeElement("3|1")->Visible);
+}
+
+TEST_F(WorkstepGraphTest, ShowAfterADrawingWithTheFilterOnDrawsWhatWasLeftOut) {
+    Use(W1());
+    graph->MarkEdges(*engine, Docs({1, 3}));
+    graph->Hide(*engine);
+    graph->SetDistLeft(1700);
+    Redraw();
+    ASSERT_EQ(el().Node.Count(), 4);
+
+    graph->Show(*engine);
+    ASSERT_EQ(el().Node.Count(), 6);
+    for (const auto& node : *graph->AvailableAgents()) {
+        const ImageElement* e = el().Node.At(node->ControlIndex());
+        ASSERT_TRUE(e);
+        EXPECT_TRUE(e->Visible);
+    }
+    EXPECT_EQ(NodeElement("1|2")->Left, 1800);
+    // The marks are back on the new elements: d1's hand-overs and d3's single step.
+    EXPECT_EQ(EdgeLine(1)->BorderColor, MarkColor);
+    EXPECT_EQ(EdgeLine(3)->BorderColor, MarkColor);
+    EXPECT_EQ(EdgeLine(2)->BorderColor, 0u);
+    EXPECT_EQ(NodeElement("3|1")->Picture, (ImageRef{ImageList::MarkAgent, 3}));
+}
+
+TEST_F(WorkstepGraphTest, MarkingWithTheFilterOnAfterAFilteredDrawingDrawsTheNewSelection) {
+    Use(W1());
+    graph->MarkEdges(*engine, Docs({3}));
+    graph->Hide(*engine);
+    Redraw();
+    ASSERT_EQ(el().Node.Count(), 1);
+
+    graph->MarkEdges(*engine, Docs({4}));
+    EXPECT_TRUE(graph->HideUnselected());
+    ASSERT_TRUE(NodeElement("2|1") && NodeElement("1|2"));
+    EXPECT_TRUE(NodeElement("2|1")->Visible && NodeElement("1|2")->Visible);
+    ASSERT_TRUE(EdgeLine(2));
+    EXPECT_TRUE(EdgeLine(2)->Visible);
+    EXPECT_EQ(EdgeLine(2)->BorderColor, MarkColor);
+    EXPECT_EQ(el().Node.Count(), 2);
+}
+
+// ---- Marking and queries ----------------------------------------------------------------------------
+
+TEST_F(WorkstepGraphTest, MarkingColoursHandOversAndMarksSingleSteps) {
+    Use(W1());
+    graph->MarkEdges(*engine, Docs({1, 3}));
+    EXPECT_EQ(Keys(graph->SelectedAgents()), (QStringList{"1|1", "2|2", "3|3", "3|1"}));
+    EXPECT_EQ(Keys(graph->SelectedEdges()), (QStringList{"1", "3"}));
+    for (int32_t k : {1, 3}) {
+        EXPECT_EQ(EdgeLine(k)->BorderColor, MarkColor);
+        EXPECT_EQ(E(k)->DrawMode(), 1);
+    }
+    EXPECT_EQ(NodeElement("3|1")->Picture, (ImageRef{ImageList::MarkAgent, 3}));
+    EXPECT_EQ(NodeElement("1|1")->Picture, (ImageRef{ImageList::Agent, 1}));
+
+    // The same again gives the same; another marking replaces it whole.
+    graph->MarkEdges(*engine, Docs({1, 3}));
+    EXPECT_EQ(Keys(graph->SelectedAgents()), (QStringList{"1|1", "2|2", "3|3", "3|1"}));
+    graph->MarkEdges(*engine, Docs({4}));
+    EXPECT_EQ(Keys(graph->SelectedAgents()), (QStringList{"2|1", "1|2"}));
+    EXPECT_EQ(Keys(graph->SelectedEdges()), (QStringList{"2"}));
+    EXPECT_EQ(EdgeLine(1)->BorderColor, 0u);
+    EXPECT_EQ(EdgeLine(2)->BorderColor, MarkColor);
+    EXPECT_EQ(NodeElement("3|1")->Picture, (ImageRef{ImageList::Agent, 3}));
+
+    // No documents: nothing marked, both selections empty.
+    graph->MarkEdges(*engine, nullptr);
+    EXPECT_EQ(graph->SelectedAgents()->Count() + graph->SelectedEdges()->Count(), 0);
+    EXPECT_EQ(EdgeLine(2)->BorderColor, 0u);
+}
+
+TEST_F(WorkstepGraphTest, MarkingPassesOverDocumentsItCannotMark) {
+    Use(W1());
+    // Unknown numbers, a document deselected after the build, a list entry that is no document.
+    auto docs = Docs({0, 9, -3, 2});
+    docs->Add(nullptr);
+    Workflow::DocList keep;
+    for (int16_t d : {int16_t(1), int16_t(3), int16_t(4)})
+        keep.Add(Docs({d})->Item(1), QString::number(d));
+    workflow->SetSelectedDocs(&keep);
+    graph->MarkEdges(*engine, docs);
+    EXPECT_EQ(graph->SelectedAgents()->Count(), 0);
+    EXPECT_EQ(graph->SelectedEdges()->Count(), 0);
+}
+
+TEST_F(WorkstepGraphTest, QueriesNameTheSelectedDocumentsOfNodesOnce) {
+    Use(W1());
+    EXPECT_EQ(DocNumbers(graph->GetUpdatedDocs(Nodes({"2|2"}))), (QList<int16_t>{1, 2}));
+    EXPECT_EQ(DocNumbers(graph->GetUpdatedDocs(Nodes({"1|1", "3|3"}))), (QList<int16_t>{1, 2}));
+    EXPECT_EQ(DocNumbers(graph->GetUpdatedDocs(Nodes({"3|3", "1|2", "3|1"}))), (QList<int16_t>{1, 4, 3}));
+    DocListPtr docs = graph->GetUpdatedDocs(Nodes({"3|1"}));
+    ASSERT_EQ(docs->Count(), 1);
+    EXPECT_EQ(docs->Item(QStringLiteral("3"))->Title(), QStringLiteral("T3, J3, 03.01.2024"));
+    EXPECT_EQ(DocNumbers(graph->GetUpdatedDocs(nullptr)), QList<int16_t>());
+    // Documents deselected since the build are left out.
+    Workflow::DocList keep;
+    for (int16_t d : {int16_t(2), int16_t(3), int16_t(4)})
+        keep.Add(Docs({d})->Item(1), QString::number(d));
+    workflow->SetSelectedDocs(&keep);
+    EXPECT_EQ(DocNumbers(graph->GetUpdatedDocs(Nodes({"2|2"}))), (QList<int16_t>{2}));
+    // Agents and tasks beside the nodes need a workflow of both.
+    EXPECT_EQ(graph->GetUpdatedTasks(Nodes({"1|1"}))->Count(), 0);
+    EXPECT_EQ(graph->GetUpdatedAgents(Nodes({"1|1"}))->Count(), 0);
+}
+
+TEST_F(WorkstepGraphTest, TasksOfAgentNodesAndAgentsOfTaskNodes) {
+    // B handles Y in d1 and d4 and X in d2, always at its own level.
+    Use(W1WithTasks());
+    TupelListPtr tasks = graph->GetUpdatedTasks(Nodes({"2|2", "2|1"}));
+    QStringList seen;
+    for (int i = 1; i <= tasks->Count(); ++i) {
+        const TupelSI& t = *tasks->Item(i);
+        QStringList docs;
+        for (const auto& d : t.UpdatedDocs)
+            docs << QString::number(d->DocNumber);
+        seen << QStringLiteral("%1 %2 %3 [%4]")
+                    .arg(tasks->KeyAt(i).value_or(QString()), t.StringValue)
+                    .arg(t.IntegerValue)
+                    .arg(docs.join(u' '));
+    }
+    EXPECT_EQ(seen, (QStringList{"2 Y 2 [1 4]", "1 X 1 [2]"}));
+
+    engine->ClearDrawing();
+    Use(W1WithTasks(), ViewModeTask);
+    TupelListPtr agents = graph->GetUpdatedAgents(Nodes({"1|1"}));
+    ASSERT_EQ(agents->Count(), 1);
+    EXPECT_EQ(agents->Item(1)->StringValue, QStringLiteral("A"));
+    EXPECT_EQ(agents->Item(1)->IntegerValue, 2);
+    EXPECT_EQ(agents->Item(1)->UpdatedDocs.Count(), 2);
+}
+
+TEST_F(WorkstepGraphTest, NodesByKeyAndDraggingTheirEdges) {
+    Use(W1());
+    struct Case {
+        const char* key;
+        const char* found; // "number|level" of the node found, "" for none
+    };
+    for (const Case& c :
+         {Case{"2|2", "2|2"}, Case{"2|2x", "2|2"}, Case{"12|3", ""}, Case{"2", ""}, Case{"x|1", ""},
+          Case{"02|2", ""}, Case{"", ""}, Case{"1|0", ""}, Case{"1|99999", ""}}) {
+        std::shared_ptr<WFNode> node = graph->GetNode(QString::fromLatin1(c.key));
+        auto* ws = dynamic_cast<WorkstepNode*>(node.get());
+        EXPECT_EQ(ws ? WorkstepGraph::NodeKeyOf(ws->Agent(), ws->WorkStep()) : QString(),
+                  QString::fromLatin1(c.found))
+            << c.key;
+    }
+    // The key decides; a node passed along is not looked at.
+    graph->NodeDragOver(*engine, 2000, 3000, QStringLiteral("2|2"), N("3|3"));
+    EXPECT_EQ(std::make_pair(EdgeLine(1)->X2, EdgeLine(1)->Y2), std::make_pair(2000.0, 3000.0));
+    EXPECT_EQ(std::make_pair(EdgeLine(3)->X1, EdgeLine(3)->Y1), std::make_pair(2000.0, 3000.0));
+    EXPECT_EQ(EdgeLine(2)->X2, 1840);
+    graph->NodeDragOver(*engine, 1, 1, QStringLiteral("7|7"));
+}
+
+TEST_F(WorkstepGraphTest, HiddenEdgesStayHiddenWhileTheirNodeIsDragged) {
+    Use(W1());
+    view.EdgeCaptions = true;
+    Redraw();
+    graph->MarkEdges(*engine, Docs({4}));
+    graph->Hide(*engine);
+    graph->NodeDragOver(*engine, 2000, 3000, QStringLiteral("2|2"));
+    for (int32_t k : {1, 3}) {
+        EXPECT_FALSE(EdgeLine(k)->Visible);
+        EXPECT_FALSE(el().Arrow1.At(E(k)->ControlIndex())->Visible);
+        EXPECT_FALSE(el().EdgeCaption.At(E(k)->ControlIndex())->Visible);
+    }
+}
+
+TEST(WorkstepGraphAlone, CreationAndReleaseWriteTheirLinesInOrder) {
+    TraceCapture trace;
+    {
+        auto graph = MakeGraph(GraphModeWorkstep);
+        EXPECT_EQ(graph->AnimationStatus(), AnimationStatusStopped);
+        EXPECT_EQ(MakeGraph(GraphModeSingle), nullptr);
+        EXPECT_EQ(MakeGraph(GraphModeOneTask), nullptr);
+        EXPECT_EQ(MakeGraph(ViewModeAgent), nullptr);
+    }
+    EXPECT_EQ(trace.Lines(), (QStringList{"I WFGraph", "I WorkstepGraph", "T WFGraph", "T WorkstepGraph"}));
+}

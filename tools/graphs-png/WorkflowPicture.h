@@ -1,0 +1,38 @@
+#pragma once
+
+#include "graphs/Elements.h"
+#include "graphs/EventLoop.h"
+#include "graphs/GraphMainWindow.h"
+
+#include <QPixmap>
+
+class QApplication;
+
+/// Stand-in icons of the tool: a coloured badge per icon number, ringed in blue when marked.
+QPixmap ToolIcon(const ImageRef& ref);
+
+/// The main window of the tool: the program's icon counts, a status bar that goes nowhere.
+class ToolMainWindow : public GraphMainWindow {
+  public:
+    int16_t ImageCount(ImageList list) const override {
+        return list == ImageList::AgentTask || list == ImageList::MarkAgentTask ? 30 : 24;
+    }
+    void SetStatusText(int, const QString&) override {}
+    QString ProgramText(int) const override { return {}; }
+};
+
+/// No events: the tool never animates.
+class NoEvents : public EventLoop {
+  public:
+    void ProcessPending() override {}
+    void WaitForEvents() override {}
+};
+
+/// graphs-png --kind KIND --entity ENTITY (--data DIR --settings FILE.SET [--db PATH] [--view NAME]
+/// [--key KEY] [--filter MASK] | --load FILE.AWB) [--layout matrix|circle] [--dist N] [--dist-top N]
+/// [--dist-left N] [--dist-min-top N] [--dist-min-left N] [--centre NUMBER] [--captions on|off]
+/// [--mark DOCS] [--png FILE.png] [--text]: reads a workflow as kelvo-import does, builds the graph of
+/// the kind for the entity, draws it and writes a PNG, the drawing as stable text, or both. The
+/// command line comes from the application. Exit status: 0 done, 1 usage, 2 the workflow cannot be
+/// read or the kind is not built, 3 a file cannot be read or written.
+int RunWorkflowPicture(QApplication& app);
