@@ -8,10 +8,7 @@
 #include "app/ProgramMainWindow.h"
 #include "app/StandIns.h"
 
-#if __has_include("graphs/GraphKinds.h")
 #include "graphs/GraphKinds.h"
-#define KELVO_HAVE_GRAPH_KINDS 1
-#endif
 #include "model/ApplicationInfo.h"
 #include "model/GetRegString.h"
 #include "model/MyDebug.h"
@@ -101,9 +98,7 @@ int main(int argc, char** argv) {
         services.main = &window;
         services.dialogs = &dialogs;
         services.prompt = &prompt;
-#ifdef KELVO_HAVE_GRAPH_KINDS
         services.makeGraph = MakeGraph;
-#endif
         GraphViewWindowFactory views(services);
         window.SetViewFactory(&views);
         TheMainWindow = std::make_unique<ProgramMainWindow>(prompt, &window);

@@ -6,10 +6,7 @@
 #include "sheet/StatisticsWindow.h"
 #include "sheet/XLAccess.h"
 
-#if __has_include("graphs/GraphKinds.h")
 #include "graphs/GraphKinds.h"
-#define KELVO_HAVE_GRAPH_KINDS 1
-#endif
 
 #include "model/ApplicationInfo.h"
 #include "model/MyDebug.h"
@@ -33,9 +30,7 @@ Program::Program() {
     views.main = window_.get();
     views.dialogs = &dialogs_;
     views.prompt = &prompt_;
-#ifdef KELVO_HAVE_GRAPH_KINDS
     views.makeGraph = MakeGraph;
-#endif
     views_ = std::make_unique<GraphViewWindowFactory>(views);
     // The factory needs the window's frame, so it joins after the window is made.
     window_->SetViewFactory(views_.get());

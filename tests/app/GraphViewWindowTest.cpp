@@ -11,6 +11,10 @@
 #include "app/ProgramTexts.h"
 #include "app/ViewMenuBar.h"
 
+#include "graphs/DrawingText.h"
+#include "graphs/GraphKinds.h"
+#include "graphs/HeadlessView.h"
+
 #include "model/ApplicationInfo.h"
 #include "model/LoadedNotesLibrary.h"
 #include "model/MyDebug.h"
@@ -68,6 +72,7 @@ struct ViewRig {
         services.dialogs = &dialogs;
         services.prompt = &prompt;
         services.makeGraph = [this](int16_t kind) -> std::shared_ptr<WFGraph> {
+            if (RealKinds) return MakeGraph(kind);
             auto graph = std::make_shared<TestGraph>(kind);
             graph->Places = places;
             graphs.push_back(graph);
@@ -131,6 +136,8 @@ struct ViewRig {
     NoHelp help;
     RecordingImport import{log};
     FakeToolWindows tools{log};
+    /// The program's own graph kinds instead of test graphs.
+    bool RealKinds = false;
     std::map<int, QPoint> places;
     std::vector<std::shared_ptr<TestGraph>> graphs;
     std::unique_ptr<GraphViewFactory> views;
@@ -217,6 +224,84 @@ INSTANTIATE_TEST_SUITE_P(GraphViewWindow, ViewKinds, ::testing::Values(
         return std::string(p.param.item) + "_" + p.param.language;
     });
 // clang-format on
+
+struct RealCase {
+    const char* item;
+    int16_t kind;
+    int16_t entity;
+};
+
+class RealKinds : public ::testing::TestWithParam<RealCase> {};
+
+// The view draws what the engine draws without a window, and a dragged node takes its edges along.
+TEST_P(RealKinds, TheViewDrawsTheKindAsTheEngineDoesAndDragsItsEdges) {
+    const RealCase& c = GetParam();
+    if (!MakeGraph(c.kind)) GTEST_SKIP() << "this build has no graph of kind " << c.kind;
+    ViewRig rig;
+    rig.RealKinds = true;
+    rig.dialogs.Centres << 1;
+    GraphViewWindow* view = rig.Open(c.item);
+    ASSERT_NE(view, nullptr);
+    ASSERT_GT(view->Elements().Node.Count(), 0);
+
+    HeadlessView alone(ElementRenderer::MeasureWith(ElementRenderer::CaptionFont()));
+    alone.Mode = c.entity;
+    alone.EdgeCaptions = false;
+    ProgramGraphMainWindow main(rig.window.get());
+    QtEventLoop loop;
+    auto engine = std::make_shared<GraphDrawing>(main, loop);
+    engine->MyForm = &alone;
+    engine->Initialize();
+    std::shared_ptr<WFGraph> graph = MakeGraph(c.kind);
+    if (c.kind == GraphModeOneTask) {
+        graph->SetOneTaskMode(OneTaskModeOn);
+        graph->SetOneAgentNumber(view->Graph()->OneAgentNumber());
+    }
+    graph->SetDrawMode(view->Graph()->DrawMode());
+    graph->SetTheWorkbook(MakeWorkflowSource(rig.window->TheWorkbook()));
+    graph->SetTheWorkflowNumber(1);
+    graph->Initialize(c.entity);
+    graph->Draw(*engine);
+    EXPECT_EQ(DrawingText(*view->Graph(), view->Elements()).toStdString(),
+              DrawingText(*graph, alone.Model).toStdString());
+    engine->MyForm = nullptr;
+
+    // The first node that has an edge, dragged: the edge's end follows the pointer.
+    view->Window()->showMaximized();
+    QApplication::processEvents();
+    const ElementModel& el = view->Elements();
+    for (int32_t k = 1; k < el.Node.Bound(); ++k) {
+        const ImageElement* node = el.Node.At(k);
+        if (!node) continue;
+        const QPointF centre(node->Left + node->Width / 2, node->Top + node->Height / 2);
+        int32_t edge = 0;
+        bool start = false;
+        for (int32_t e = 1; e < el.Edge.Bound() && edge == 0; ++e)
+            if (const LineElement* line = el.Edge.At(e)) {
+                if (QPointF(line->X1, line->Y1) == centre) edge = e, start = true;
+                else if (QPointF(line->X2, line->Y2) == centre) edge = e;
+            }
+        if (edge == 0) continue;
+        const QPoint to(int(centre.x() / kT) + 37, int(centre.y() / kT) + 23);
+        QTest::mousePress(view->Pic(), Qt::LeftButton, {}, PixelCentre(*node));
+        QTest::mouseMove(view->Pic(), to);
+        const LineElement* line = el.Edge.At(edge);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(start ? line->X1 : line->X2, to.x() * kT);
+        EXPECT_EQ(start ? line->Y1 : line->Y2, to.y() * kT);
+        QTest::mouseRelease(view->Pic(), Qt::LeftButton, {}, to);
+        EXPECT_EQ(el.Node.At(k)->Left, RoundHalfEven(to.x() * kT - node->Width / 2));
+        break;
+    }
+    SavePicture(*rig.window, QStringLiteral("view-real-%1").arg(QLatin1String(c.item)));
+}
+
+INSTANTIATE_TEST_SUITE_P(GraphViewWindow, RealKinds,
+                         ::testing::Values(RealCase{"mnuViewWorkstepAgent", GraphModeWorkstep, ViewModeAgent},
+                                           RealCase{"mnuViewWorkstepAgentTask", GraphModeWorkstep, ViewModeAgentTask},
+                                           RealCase{"mnuViewSingleAgent", GraphModeSingle, ViewModeAgent},
+                                           RealCase{"mnuViewOneTask", GraphModeOneTask, ViewModeTask}),
+                         [](const ::testing::TestParamInfo<RealCase>& p) { return std::string(p.param.item); });
 
 TEST(GraphViewWindow, CancelledCentreRefusesTheViewAndShowsNoToolbar) {
     ViewRig rig;
