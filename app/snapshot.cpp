@@ -37,8 +37,7 @@ class NoFiles : public FileDialogs {
     QString Run(const FileRequest&) override { return QString(); }
 };
 
-// Answers the open road from the settings; the first view is the first one offered that
-// shows interactions (else the first one offered).
+// Answers the open road from the settings; the first view is the first one offered.
 class PresetDialogs : public StandInDialogs {
   public:
     static QString Value(const char* key) {
@@ -62,7 +61,7 @@ class PresetDialogs : public StandInDialogs {
     }
     int16_t ChooseFilter(int16_t) override { return NamePartAll; }
     QString ChooseViewTitle(const QStringList& available) override {
-        return available.size() > 3 ? available[3] : available.value(0);
+        return available.value(0);
     }
     // The centre of a one-in-the-centre view: the first item.
     int SelectOne(int16_t, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
