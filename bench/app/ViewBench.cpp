@@ -126,6 +126,10 @@ void BM_GraphBuildAlone(benchmark::State& state) {
     auto workbook = program->window->TheWorkbook();
     for (auto _ : state) {
         std::shared_ptr<WFGraph> graph = MakeGraph(k.kind);
+        if (!graph) {
+            state.SkipWithError("no graph of this kind in this build");
+            break;
+        }
         if (k.kind == GraphModeOneTask) {
             graph->SetOneTaskMode(OneTaskModeOn);
             graph->SetOneAgentNumber(workbook->TheWorkflow(1)->AvailableAgents()->Item(1));
@@ -140,7 +144,11 @@ void BM_GraphBuildAlone(benchmark::State& state) {
     }
 }
 
+// state.range(0): 0 repaints the whole viewport at every step; 1 lets the window repaint what the
+// step exposed, as the event loop does while the person scrolls.
 void BM_RepaintWhileScrolling(benchmark::State& state) {
+    const bool whole = state.range(0) == 0;
+    state.SetLabel(whole ? "whole viewport" : "exposed strip");
     program->window->Action(QStringLiteral("mnuViewWorkstepAgent"))->trigger();
     GraphViewWindow* view = program->Newest();
     if (!view) {
@@ -154,16 +162,20 @@ void BM_RepaintWhileScrolling(benchmark::State& state) {
     for (auto _ : state) {
         value = (value + bar->singleStep()) % std::max(1, bar->maximum() + 1);
         bar->setValue(value);
-        view->Pic()->repaint();
+        if (whole)
+            view->Frame()->repaint();
+        else
+            QApplication::processEvents();
     }
     state.counters["drawing_px"] = view->Pic()->width() * view->Pic()->height();
+    state.counters["edges"] = view->Elements().Edge.Count();
     state.counters["scroll_max"] = bar->maximum();
     program->CloseViews();
 }
 
 BENCHMARK(BM_GraphBuildAlone)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_OpenViewToFirstFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_RepaintWhileScrolling)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RepaintWhileScrolling)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 
