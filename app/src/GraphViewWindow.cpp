@@ -243,6 +243,17 @@ class ViewForm : public QWidget, public MenuBarOwner {
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!owner_) return false;
+        try {
+            return filter(watched, event);
+        } catch (const std::exception&) {
+            // A failing drag step must not reach the event loop; the drag just ends.
+            if (owner_) owner_->CancelDrag();
+            return true;
+        }
+    }
+
+  private:
+    bool filter(QObject* watched, QEvent* event) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             if (watched == pic) return mousePress(static_cast<QMouseEvent*>(event));
@@ -275,7 +286,6 @@ class ViewForm : public QWidget, public MenuBarOwner {
         return false;
     }
 
-  private:
     struct Place {
         DropPlace place = DropPlace::Outside;
         int32_t index = 0;

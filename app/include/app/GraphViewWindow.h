@@ -153,6 +153,10 @@ class GraphViewWindow final : public WorkbookView,
     void DragOverPlace(DropPlace place, int32_t target, int32_t X, int32_t Y, int state);
     /// The button was released over a place.
     void DropOnPlace(DropPlace place, int32_t target, int32_t X, int32_t Y);
+    /// Ends a drag where it stands (the marker goes; nothing moves).
+    void CancelDrag() {
+        if (dragged_ != 0) endDrag();
+    }
     /// The node being dragged, 0 for none.
     int16_t DraggedNode() const { return dragged_; }
     /// The picture the pointer carries while dragging.
