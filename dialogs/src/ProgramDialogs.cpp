@@ -1,8 +1,10 @@
 #include "dialogs/ProgramDialogs.h"
 
 #include "dialogs/DatabaseDialog.h"
+#include "dialogs/FieldKeyDialog.h"
 #include "dialogs/FilterDialog.h"
 #include "dialogs/SelectOneDialog.h"
+#include "dialogs/SettingsEditor.h"
 #include "dialogs/ViewDialog.h"
 #include "dialogs/ViewTitleDialog.h"
 
@@ -32,7 +34,14 @@ QString ProgramDialogs::ChooseView() {
 }
 
 std::optional<FieldChoice> ProgramDialogs::ChooseFieldsAndKey() {
-    return StandInDialogs::ChooseFieldsAndKey();
+    try {
+        FieldKeyDialog dialog(Parent(), Messages(), TheNotesAccess.get());
+        dialog.Load();
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.Choice();
+    } catch (const FormLoadAborted&) {
+        return std::nullopt;
+    }
 }
 
 int16_t ProgramDialogs::ChooseFilter(int16_t current) {
@@ -60,7 +69,13 @@ QString ProgramDialogs::ChooseViewTitle(const QStringList& available) {
 }
 
 void ProgramDialogs::EditSettings(std::shared_ptr<DBSetting> settings) {
-    StandInDialogs::EditSettings(std::move(settings));
+    try {
+        SettingsEditor dialog(Parent(), Messages(), Files());
+        dialog.Load();
+        dialog.SetTheSettings(std::move(settings));
+        dialog.exec();
+    } catch (const FormLoadAborted&) {
+    }
 }
 
 int ProgramDialogs::SelectOne(int16_t mode, const QStringList& names) {

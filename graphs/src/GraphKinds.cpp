@@ -1,5 +1,7 @@
 #include "graphs/GraphKinds.h"
 
+#include "graphs/OneTaskGraph.h"
+#include "graphs/SingleGraph.h"
 #include "graphs/WorkstepGraph.h"
 #include "model/Codes.h"
 
@@ -7,9 +9,10 @@ std::shared_ptr<WFGraph> MakeGraph(int16_t graphMode) {
     switch (graphMode) {
     case GraphModeWorkstep:
         return std::make_shared<WorkstepGraph>();
-    // The interaction and one-in-the-centre graphs are made here once they are part of the build.
     case GraphModeSingle:
+        return std::make_shared<SingleGraph>();
     case GraphModeOneTask:
+        return std::make_shared<OneTaskGraph>();
     default:
         return nullptr;
     }

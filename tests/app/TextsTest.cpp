@@ -11,12 +11,13 @@
 #include <gtest/gtest.h>
 
 namespace {
-TEST(ProgramTexts, BothLanguagesHoldTheSame240Ids) {
+TEST(ProgramTexts, BothLanguagesHoldTheSame243Ids) {
     const TextTable& table = ProgramTextTable();
     QList<int> german, english;
     for (int id : table.Ids())
         (id < LanguageOffsetEnglish ? german : english).append(id);
-    EXPECT_EQ(german.size(), 240);
+    // The system's 240 and the settings editor's three failure messages (1615-1617).
+    EXPECT_EQ(german.size(), 243);
     for (int id : german)
         EXPECT_TRUE(table.Contains(id + LanguageOffsetEnglish)) << id;
     for (int id : english)

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -16,9 +17,12 @@
 #include <memory>
 
 namespace {
-std::unique_ptr<QTemporaryDir> dataRoot;
+QTemporaryDir& DataRoot() {
+    static QTemporaryDir root; // the data directories stay until the process ends
+    return root;
+}
+QHash<QString, QString> built; // data directory by description
 QString dataDir;
-QString builtFrom;
 } // namespace
 
 void UseLanguage(int offset) {
@@ -35,21 +39,27 @@ void SavePicture(QWidget& widget, const QString& name) {
     widget.grab().save(QStringLiteral(PICTURE_DIR "/") + name + QStringLiteral(".png"));
 }
 
-bool StartRuntime(const QString& description, QString& error) {
-    StopRuntime();
-    if (builtFrom != description) {
-        dataRoot = std::make_unique<QTemporaryDir>();
-        dataDir = dataRoot->filePath(QStringLiteral("data"));
+bool UseData(const QString& description, QString& error) {
+    if (!built.contains(description)) {
+        const QString dir = DataRoot().filePath(QStringLiteral("data%1").arg(built.size()));
+        const QString file = QDir::isAbsolutePath(description)
+                                 ? description
+                                 : QStringLiteral(DIALOGS_TEST_DATA "/") + description;
         std::string why;
-        const QString file = QStringLiteral(DIALOGS_TEST_DATA "/") + description;
-        if (!kelvo::fixture::buildFixtureFromFile(file.toStdString(), dataDir.toStdString(), why)) {
+        if (!kelvo::fixture::buildFixtureFromFile(file.toStdString(), dir.toStdString(), why)) {
             error = QString::fromStdString(why);
-            builtFrom.clear();
             return false;
         }
-        builtFrom = description;
+        built.insert(description, dir);
     }
+    dataDir = built.value(description);
     qputenv("NOTESRT_DATA", QFile::encodeName(dataDir));
+    return true;
+}
+
+bool StartRuntime(const QString& description, QString& error) {
+    StopRuntime();
+    if (!UseData(description, error)) return false;
     TheNotesAccess =
         std::make_unique<NotesAccess>(std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
     return true;
@@ -75,4 +85,15 @@ void ClickRow(QListWidget& list, int row) {
 void DoubleClickRow(QListWidget& list, int row) {
     ClickRow(list, row);
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
+}
+
+void OnCasesDatabase::SetUpTestSuite() {
+    QString error;
+    ASSERT_TRUE(StartRuntime(QStringLiteral("dialogs.json"), error)) << error.toStdString();
+    ASSERT_NE(TheNotesAccess->nDBOpen(DataDirectory() + QStringLiteral("/local/workflow/faelle.nsf")), 0);
+}
+
+void OnCasesDatabase::TearDownTestSuite() {
+    TheNotesAccess->nDBClose();
+    StopRuntime();
 }

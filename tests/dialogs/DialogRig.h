@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -24,8 +25,11 @@ QString LanguageTag(int offset);
 /// Writes a picture of the window into the build's pictures folder as `name`.png.
 void SavePicture(QWidget& widget, const QString& name);
 
-/// Builds the data directory of a fixture description (in the test data folder) once per process
-/// and starts the access library on it as `TheNotesAccess`; false with the reason in `error`.
+/// Builds the data directory of a fixture description (a file of the test data folder, or an
+/// absolute path) once per process and points the runtime at it; false with the reason in `error`.
+/// The runtime must not be running.
+bool UseData(const QString& description, QString& error);
+/// `UseData`, then starts the access library on the data as `TheNotesAccess`.
 bool StartRuntime(const QString& description, QString& error);
 /// The data directory the runtime runs on.
 QString DataDirectory();
@@ -44,3 +48,10 @@ void Click(QWidget& dialog, const char* name);
 class QListWidget;
 void ClickRow(QListWidget& list, int row);
 void DoubleClickRow(QListWidget& list, int row);
+
+/// Tests on the fixture "dialogs.json" with its database of cascading views and typed fields open.
+class OnCasesDatabase : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+};

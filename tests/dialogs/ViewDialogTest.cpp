@@ -67,18 +67,7 @@ struct ViewRig {
     ViewDialog dialog;
 };
 
-class ViewDialogTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        QString error;
-        ASSERT_TRUE(StartRuntime(QStringLiteral("dialogs.json"), error)) << error.toStdString();
-        ASSERT_NE(TheNotesAccess->nDBOpen(DataDirectory() + QStringLiteral("/local/workflow/faelle.nsf")), 0);
-    }
-    static void TearDownTestSuite() {
-        TheNotesAccess->nDBClose();
-        StopRuntime();
-    }
-};
+class ViewDialogTest : public OnCasesDatabase {};
 } // namespace
 
 TEST_F(ViewDialogTest, CascadingNamesBecomeOneTreeInBothLanguages) {

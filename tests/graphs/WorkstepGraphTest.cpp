@@ -1,5 +1,7 @@
 #include "WorkstepGraphFixture.h"
 #include "graphs/DrawingText.h"
+#include "graphs/OneTaskGraph.h"
+#include "graphs/SingleGraph.h"
 #include "model/TupelSI.h"
 
 #include <QStringList>
@@ -514,9 +516,13 @@ TEST(WorkstepGraphAlone, CreationAndReleaseWriteTheirLinesInOrder) {
     {
         auto graph = MakeGraph(GraphModeWorkstep);
         EXPECT_EQ(graph->AnimationStatus(), AnimationStatusStopped);
-        EXPECT_EQ(MakeGraph(GraphModeSingle), nullptr);
-        EXPECT_EQ(MakeGraph(GraphModeOneTask), nullptr);
-        EXPECT_EQ(MakeGraph(ViewModeAgent), nullptr);
     }
     EXPECT_EQ(trace.Lines(), (QStringList{"I WFGraph", "I WorkstepGraph", "T WFGraph", "T WorkstepGraph"}));
+}
+
+TEST(WorkstepGraphAlone, EachGraphModeMakesItsKind) {
+    EXPECT_NE(std::dynamic_pointer_cast<WorkstepGraph>(MakeGraph(GraphModeWorkstep)), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<SingleGraph>(MakeGraph(GraphModeSingle)), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<OneTaskGraph>(MakeGraph(GraphModeOneTask)), nullptr);
+    EXPECT_EQ(MakeGraph(ViewModeAgent), nullptr);
 }

@@ -39,7 +39,8 @@ class Dialogs {
     virtual int16_t ChooseFilter(int16_t current) = 0;
     /// One of the offered view titles; "" when cancelled.
     virtual QString ChooseViewTitle(const QStringList& available) = 0;
-    /// The settings editor on `settings` (none: no analysis open). It applies what it changes.
+    /// The settings editor on `settings` (none: no analysis open). It only reads them: edits reach
+    /// nothing but the settings files it saves.
     virtual void EditSettings(std::shared_ptr<DBSetting> settings) = 0;
 
     /// The agent and task pickers: the chosen list, none when cancelled.

@@ -45,8 +45,6 @@ class GraphDrawing : public std::enable_shared_from_this<GraphDrawing> {
 
     /// The view drawn on; nullptr while unbound.
     GraphView* MyForm = nullptr;
-    /// The main window whose status bar an animation writes.
-    GraphMainWindow& MainWindow() const { return mainWindow_; }
 
     /// Takes the template node's right and bottom edge.
     void Initialize();
@@ -115,6 +113,8 @@ class GraphDrawing : public std::enable_shared_from_this<GraphDrawing> {
     bool AnimationSpeedFaster();
     bool AnimationSpeedSlower();
 
+    /// The main window the engine's view belongs to (its status bar, the string table).
+    GraphMainWindow& MainWindow() const { return mainWindow_; }
     int32_t TemplateRight() const { return templateRight_; }
     int32_t TemplateBottom() const { return templateBottom_; }
     int16_t NumOfNodes() const { return numOfNodes_; }

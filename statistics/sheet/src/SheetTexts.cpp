@@ -38,8 +38,10 @@ const Pair Texts[] = {
      "The workbook has been saved, but not completely:\n%1"},
     {"Diagramm \"%1\": nur die ersten %2 von %3 Reihen sind gespeichert.",
      "Chart \"%1\": only the first %2 of %3 series have been saved."},
+    {"Arbeitsblatt \"%1\", Zelle %2: nur die ersten %3 Zeichen sind gespeichert.",
+     "Worksheet \"%1\", cell %2: only the first %3 characters have been saved."},
 };
-static_assert(std::size(Texts) == size_t(SheetTextId::SeriesLeftOut) + 1, "one pair per id");
+static_assert(std::size(Texts) == size_t(SheetTextId::CellCut) + 1, "one pair per id");
 } // namespace
 
 QString SheetText(SheetTextId id) {

@@ -25,6 +25,7 @@ enum class SheetTextId {
     OpenFailed,        ///< %1 the file
     SavedWithWarnings, ///< %1 the warnings, one a line
     SeriesLeftOut,     ///< %1 chart sheet, %2 series written, %3 series in all
+    CellCut,           ///< %1 sheet, %2 cell, %3 characters kept
 };
 
 /// The text in the program's language (read anew at every call).

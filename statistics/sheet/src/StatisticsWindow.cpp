@@ -4,6 +4,7 @@
 #include "sheet/XlsxExport.h"
 
 #include "app/Dialogs.h"
+#include "app/Icons.h"
 #include "app/Prompt.h"
 
 #include "model/ApplicationInfo.h"
@@ -28,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPieSeries>
+#include <QPieSlice>
 #include <QStackedBarSeries>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -55,6 +57,8 @@ class WorksheetModel : public QAbstractTableModel {
         measure();
         endResetModel();
     }
+
+    int UsedColumns() const { return sheet_->UsedColumns(); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : rows_;
@@ -110,7 +114,10 @@ void FillChart(QChart& chart, const ChartSheet& sheet) {
         auto* pie = new QPieSeries;
         const ChartData::Series& first = data.series.front();
         for (size_t i = 0; i < first.values.size(); ++i)
-            if (first.values[i] > 0) pie->append(data.categories.value(qsizetype(i)), first.values[i]);
+            if (first.values[i] > 0) {
+                QPieSlice* slice = pie->append(data.categories.value(qsizetype(i)), first.values[i]);
+                slice->setLabel(QStringLiteral("%1: %2").arg(slice->label()).arg(first.values[i]));
+            }
         pie->setLabelsVisible(true);
         chart.addSeries(pie);
         return;
@@ -172,8 +179,8 @@ void FillChart(QChart& chart, const ChartSheet& sheet) {
         bars->attachAxis(categories);
         bars->attachAxis(values);
     }
-    // Whole counts: the axis ends on a whole step above the highest value.
-    values->setRange(0, std::max(1.0, std::ceil(highest)));
+    // Whole counts, and room above the highest bar.
+    values->setRange(0, std::max(1.0, std::ceil(highest * 1.05 + 0.5)));
     values->applyNiceNumbers();
 }
 
@@ -212,6 +219,7 @@ StatisticsWindow::StatisticsWindow(std::shared_ptr<SheetApplication> application
     setAttribute(Qt::WA_DeleteOnClose);
     // The statistics window keeps no program running once the main window has gone.
     setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowIcon(QIcon(ResIcon(1)));
     area_ = new QMdiArea(this);
     area_->setObjectName(QStringLiteral("Workbooks"));
     setCentralWidget(area_);
@@ -235,11 +243,13 @@ StatisticsWindow::StatisticsWindow(std::shared_ptr<SheetApplication> application
     windows->setObjectName(QStringLiteral("mnuWindow"));
     action(windows, "mnuCascade", [this] { area_->cascadeSubWindows(); });
     action(windows, "mnuTile", [this] { area_->tileSubWindows(); });
-    connect(area_, &QMdiArea::subWindowActivated, this, [this] {
+    auto updateCommands = [this] {
         const bool any = ActiveWorkbook() != nullptr;
         for (const char* name : {"mnuSaveAs", "mnuOpenExternal", "mnuCloseWorkbook"})
             if (auto* a = findChild<QAction*>(QLatin1String(name))) a->setEnabled(any);
-    });
+    };
+    connect(area_, &QMdiArea::subWindowActivated, this, updateCommands);
+    updateCommands();
     RetranslateUi();
     resize(900, 640);
 
@@ -254,7 +264,7 @@ StatisticsWindow::~StatisticsWindow() {
     // Without its window the application is gone; the next statistic starts a new one.
     application_->Quit();
     for (auto& shown : shown_)
-        if (shown->frame) shown->frame->onClose = nullptr;
+        if (WorkbookFrame* frame = shown->frame.data()) frame->onClose = nullptr;
 }
 
 SheetStarter StatisticsWindow::Starter(StatisticsWindowSeams seams) {
@@ -308,12 +318,15 @@ std::shared_ptr<SheetWorkbook> StatisticsWindow::ActiveWorkbook() const {
 }
 
 void StatisticsWindow::WorkbookAdded(const std::shared_ptr<SheetWorkbook>& workbook) {
+    // Each statistic speaks the program's language of the moment.
+    RetranslateUi();
     auto shown = std::make_unique<Shown>();
     shown->workbook = workbook;
     shown->key = workbook.get();
     auto* frame = new WorkbookFrame;
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setWindowTitle(workbook->Name());
+    frame->setWindowIcon(windowIcon());
     frame->setObjectName(workbook->Name());
     std::weak_ptr<SheetWorkbook> weak = workbook;
     frame->onClose = [weak] {
@@ -334,6 +347,10 @@ void StatisticsWindow::WorkbookAdded(const std::shared_ptr<SheetWorkbook>& workb
             shown->grids.push_back(model);
         } else {
             auto* chart = new QChart;
+            QFont titleFont = chart->titleFont();
+            titleFont.setBold(true);
+            if (titleFont.pointSizeF() > 0) titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+            chart->setTitleFont(titleFont);
             auto* view = new QChartView(chart);
             view->setRenderHint(QPainter::Antialiasing);
             tabs->addTab(view, sheet->Name());
@@ -343,16 +360,24 @@ void StatisticsWindow::WorkbookAdded(const std::shared_ptr<SheetWorkbook>& workb
     frame->setWidget(tabs);
     shown->frame = frame;
     shown->tabs = tabs;
+    // Known before the frame shows: showing activates it, and the menus ask for its workbook.
+    Shown& added = *shown_.emplace_back(std::move(shown));
     area_->addSubWindow(frame);
-    fillWorkbook(*shown);
+    fillWorkbook(added);
     frame->show();
-    shown_.push_back(std::move(shown));
     area_->setActiveSubWindow(frame);
 }
 
 void StatisticsWindow::fillWorkbook(Shown& shown) {
-    for (WorksheetModel* model : shown.grids)
+    for (WorksheetModel* model : shown.grids) {
         model->Refresh();
+        // Used columns as wide as their widest cell, within reason; the rest as they are.
+        auto* grid = qobject_cast<QTableView*>(model->parent());
+        for (int column = 0; grid && column < model->UsedColumns(); ++column) {
+            grid->resizeColumnToContents(column);
+            grid->setColumnWidth(column, std::clamp(grid->columnWidth(column) + 8, 80, 320));
+        }
+    }
     for (auto& [sheet, chart] : shown.charts)
         if (auto s = sheet.lock()) FillChart(*chart, *s);
     auto workbook = shown.workbook.lock();
@@ -377,9 +402,9 @@ void StatisticsWindow::WorkbookClosed(SheetWorkbook& workbook) {
     if (it == shown_.end()) return;
     std::unique_ptr<Shown> shown = std::move(*it);
     shown_.erase(it);
-    if (shown->frame) {
-        shown->frame->onClose = nullptr;
-        shown->frame->close();
+    if (WorkbookFrame* frame = shown->frame.data()) {
+        frame->onClose = nullptr;
+        frame->close();
     }
 }
 
@@ -419,11 +444,16 @@ void StatisticsWindow::applyState() {
 }
 
 void StatisticsWindow::ApplicationQuit() {
-    // The application has let go of its observer already.
-    close();
+    // Told from outside, as at the program's end: the window goes at once, since no event loop may
+    // be left to delete it later. The application has let go of it already.
+    delete this;
 }
 
 void StatisticsWindow::closeEvent(QCloseEvent* event) {
+    // The person ends the spreadsheet; the window itself goes by its close.
+    application_->SetObserver(nullptr);
+    for (auto& shown : shown_)
+        if (WorkbookFrame* frame = shown->frame.data()) frame->onClose = nullptr;
     application_->Quit();
     QMainWindow::closeEvent(event);
 }

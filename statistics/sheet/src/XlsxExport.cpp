@@ -86,9 +86,8 @@ class Writer {
             }
             QString text = std::get<QString>(value);
             if (text.size() > CellTextMax) {
-                warnings_.append(QStringLiteral("%1!%2%3: text cut to %4 characters")
-                                     .arg(sheet.Name(), ColumnLetters(at.second))
-                                     .arg(at.first)
+                warnings_.append(SheetText(SheetTextId::CellCut)
+                                     .arg(sheet.Name(), ColumnLetters(at.second) + QString::number(at.first))
                                      .arg(CellTextMax));
                 text.truncate(CellTextMax);
             }

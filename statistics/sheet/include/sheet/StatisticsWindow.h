@@ -25,7 +25,8 @@ struct StatisticsWindowSeams {
 
 /// The spreadsheet's window: one framed window per workbook with a tab per sheet (the cells as a
 /// grid, each chart drawn). It follows the application's visibility and window state, tells it
-/// the states the person chooses, and ends the application when the person closes it.
+/// the states the person chooses, and ends the application when the person closes it. It deletes
+/// itself when it is closed or the application quits.
 class StatisticsWindow : public QMainWindow, public SheetObserver {
   public:
     StatisticsWindow(std::shared_ptr<SheetApplication> application, StatisticsWindowSeams seams);

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "graphs/GraphBase.h"
+
+#include <QSet>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+struct StepInfo;
+
+/// What the interaction graph and the one-in-the-centre graph share: one node per item in an array,
+/// reached from the item's number through a node index, one edge per ordered pair of items, the
+/// circle and matrix layouts, hiding and showing, marking and the queries. The kinds build the
+/// nodes and edges and draw them.
+///
+/// Node and edge indexes are reset at every drawing, so nothing of an earlier drawing is touched.
+/// A drawing made while hiding leaves out what is not marked; showing, or marking something that
+/// has no element then, draws the graph again in full.
+class NodeArrayGraph : public WFGraph {
+  public:
+    ~NodeArrayGraph() override;
+    NodeArrayGraph(const NodeArrayGraph&) = delete;
+    NodeArrayGraph& operator=(const NodeArrayGraph&) = delete;
+
+    int16_t Mode() const override { return base_->Mode(); }
+    void SetMode(int16_t mode) override { base_->SetMode(mode); }
+    int16_t OneTaskMode() const override { return base_->OneTaskMode(); }
+    void SetOneTaskMode(int16_t mode) override { base_->SetOneTaskMode(mode); }
+    int16_t OneAgentNumber() const override { return base_->OneAgentNumber(); }
+    void SetOneAgentNumber(int16_t number) override { base_->SetOneAgentNumber(number); }
+    int16_t DrawMode() const override { return base_->DrawMode(); }
+    void SetDrawMode(int16_t mode) override { base_->SetDrawMode(mode); }
+    int16_t Dist() const override { return dist_.Dist; }
+    void SetDist(int16_t value) override { dist_.Dist = value; }
+    int16_t DistTop() const override { return dist_.DistTop; }
+    void SetDistTop(int16_t value) override { dist_.DistTop = value; }
+    int16_t DistLeft() const override { return dist_.DistLeft; }
+    void SetDistLeft(int16_t value) override { dist_.DistLeft = value; }
+    int16_t DistMinTop() const override { return dist_.DistMinTop; }
+    void SetDistMinTop(int16_t value) override { dist_.DistMinTop = value; }
+    int16_t DistMinLeft() const override { return dist_.DistMinLeft; }
+    void SetDistMinLeft(int16_t value) override { dist_.DistMinLeft = value; }
+    NodeListPtr AvailableAgents() const override { return base_->AvailableAgents(); }
+    void SetAvailableAgents(NodeListPtr colAgents) override {
+        base_->SetAvailableAgents(std::move(colAgents));
+    }
+    NodeListPtr SelectedAgents() const override { return base_->SelectedAgents(); }
+    void SetSelectedAgents(NodeListPtr colAgents) override { base_->SetSelectedAgents(std::move(colAgents)); }
+    EdgeListPtr SelectedEdges() const override { return base_->SelectedEdges(); }
+    void SetSelectedEdges(EdgeListPtr colAgents) override { base_->SetSelectedEdges(std::move(colAgents)); }
+    EdgeListPtr AvailableEdges() const override { return base_->AvailableEdges(); }
+    void SetAvailableEdges(EdgeListPtr colE) override { base_->SetAvailableEdges(std::move(colE)); }
+    void SetHideUnselected(bool NewMode) override { base_->SetHideUnselected(NewMode); }
+    bool HideUnselected() const override { return base_->HideUnselected(); }
+    void SetTheWorkbook(std::shared_ptr<WorkflowSource> NewWorkbook) override {
+        base_->SetTheWorkbook(std::move(NewWorkbook));
+    }
+    void SetTheWorkflowNumber(int16_t NewNumber) override { base_->SetTheWorkflowNumber(NewNumber); }
+    Workflow* TheWorkflow() const override { return base_->TheWorkflow(); }
+    std::shared_ptr<WFEdge> GetEdge(int32_t EdgeNumber) const override { return base_->GetEdge(EdgeNumber); }
+    void UnmarkEdges(GraphDrawing& MyDraw, EdgeListPtr& colEdges) override {
+        base_->UnmarkEdges(MyDraw, colEdges);
+    }
+    void UnmarkNodes(GraphDrawing& MyDraw, NodeListPtr& colNodes) override {
+        base_->UnmarkNodes(MyDraw, colNodes);
+    }
+    /// Also unmarks a node that is in no list of the base (the centre of a one-in-the-centre graph).
+    void UnmarkAll(GraphDrawing& MyDraw) override;
+
+    /// The node of the number `sNode` starts with; nullptr when the graph has none.
+    std::shared_ptr<WFNode> GetNode(const QString& sNode) override;
+    /// Looks the node up by `sNodeKey`; `CurNode` is not used.
+    void NodeDragOver(GraphDrawing& MyDraw, int32_t X, int32_t Y, const QString& sNodeKey = {},
+                      std::shared_ptr<WFNode> CurNode = nullptr) override;
+    void Hide(GraphDrawing& MyDraw) override;
+    void Show(GraphDrawing& MyDraw) override;
+    /// Marks the paths of the documents that are selected in the workflow. Steps of items without a
+    /// node and hand-overs without an edge are passed over.
+    void MarkEdges(GraphDrawing& MyDraw, DocListPtr colDocs) override;
+    TupelListPtr GetUpdatedTasks(NodeListPtr colAgents) override;
+    TupelListPtr GetUpdatedAgents(NodeListPtr colTasks) override;
+    DocListPtr GetUpdatedDocs(NodeListPtr colAgents) override;
+
+    /// True when the last build made no node (no workflow, no item, or a centre that is gone).
+    bool Empty() const { return nodes_.empty(); }
+    /// Nodes in array order (the kinds' node positions 1..count).
+    const std::vector<std::shared_ptr<WFNode>>& Nodes() const { return nodes_; }
+    /// Position of an item's node in `Nodes()` (1-based); 0 without node.
+    int16_t NodePosition(int16_t item) const;
+    /// True when the last drawing left out something because of hiding.
+    bool PartialDrawing() const { return partial_; }
+
+  protected:
+    NodeArrayGraph(const char* traceName, int16_t dist);
+
+    /// The item number of a step by the graph's mode.
+    int16_t ItemOf(const StepInfo& step) const;
+    /// The number of items of the mapping of the mode; 0 without workflow or mapping.
+    int16_t ItemCount(const Workflow& wf) const;
+    int16_t DocsOfItem(const Workflow& wf, int16_t item) const;
+    int16_t DocOfItem(const Workflow& wf, int16_t item, int16_t position) const;
+    bool ItemUpdatedDoc(const Workflow& wf, int16_t doc, int16_t item) const;
+
+    /// Starts a build: new lists in the base, no nodes, an index for items 1..`items`.
+    void ResetGraph(int16_t items);
+    /// The node of an item; nullptr outside 1..n or without node.
+    WFNode* NodeOf(int16_t item) const;
+    /// Appends a node for the item at the next position.
+    WFNode& AddNode(std::shared_ptr<WFNode> node);
+    /// An item's number in decimal: the key of its node and of its entries in node lists.
+    QString ItemKey(int16_t item) const;
+    /// A number in decimal, for captions.
+    QString NumberText(int number) const;
+    /// Files an edge in a node's list under the neighbour's number, as the node's own AddSuccessor
+    /// and AddPredecessor do, without writing the key anew each time.
+    void AddSuccessorOf(WFNode& node, int32_t edge, int16_t neighbour) const {
+        node.Successors().Add(edge, ItemKey(neighbour));
+    }
+    void AddPredecessorOf(WFNode& node, int32_t edge, int16_t neighbour) const {
+        node.Predecessors().Add(edge, ItemKey(neighbour));
+    }
+    /// The index of the edge from -> to, made (with a count of 0) when new; `made` tells which.
+    int32_t GetOrAddEdge(int16_t from, int16_t to, bool* made = nullptr);
+    /// The index of the edge from -> to; -1 when there is none.
+    int32_t FindEdge(int16_t from, int16_t to) const;
+    WFEdge* EdgeAt(int32_t index) const;
+    int32_t EdgeCount() const { return static_cast<int32_t>(edges_.size()); }
+
+    /// Whether a node or an edge passes the hiding filter (always while hiding is off).
+    bool NodeShown(const WFNode& node) const;
+    bool EdgeShown(int32_t index, int16_t other) const;
+    /// Caption, info text and icon of a node, for drawing it.
+    void DrawNode(GraphDrawing& MyDraw, WFNode& node, int32_t x, int32_t y, int32_t& right, int32_t& bottom,
+                  int32_t& ax, int32_t& ay) const;
+    /// Starts a drawing: every index back to 0, nothing left out yet.
+    void BeginDrawing();
+    void LeftOut() { partial_ = true; }
+
+    // Circle and matrix layout, in twips.
+    void LayoutStart(int16_t count, int16_t distance, int16_t margin, int32_t& x, int32_t& y);
+    void LayoutNext(int32_t& x, int32_t& y, int32_t right, int32_t bottom);
+    float CentreX() const { return centreX_; }
+    float CentreY() const { return centreY_; }
+
+    /// A new edge of the kind.
+    virtual std::shared_ptr<WFEdge> MakeEdge() const = 0;
+    /// Whether the kind draws an edge at all in a full drawing.
+    virtual bool Drawable(const WFEdge& edge) const;
+    /// A kind that also keeps a node outside `AvailableAgents`.
+    virtual WFNode* ExtraNode() const { return nullptr; }
+    /// The documents `GetUpdatedDocs` keeps of those of a node.
+    virtual bool KeepsDoc(const Workflow& wf, int16_t doc) const;
+
+    GraphBase& Base() const { return *base_; }
+
+  private:
+    /// Draws anew in full (hiding then applies again) with the marks of the last marking.
+    void Redraw(GraphDrawing& MyDraw);
+    /// True when a marked node or edge has no element in the drawing.
+    bool MarkMissing() const;
+    std::shared_ptr<DocIdentifier> Label(const Workflow& wf, int16_t doc) const;
+    TupelListPtr ItemsOfDocs(NodeListPtr colNodes, bool byTask);
+
+    std::unique_ptr<GraphBase> base_;
+    const char* traceName_;
+    GraphDistances dist_;
+    std::vector<std::shared_ptr<WFNode>> nodes_;
+    std::vector<int16_t> nodeIndex_; ///< item number -> position in nodes_ (1-based), 0 = none
+    std::vector<std::shared_ptr<WFEdge>> edges_;
+    /// (from, to) -> edge index: a table of every pair while the items are few, else a hash.
+    std::vector<int32_t> edgeTable_;
+    std::unordered_map<uint32_t, int32_t> edgeKeys_;
+    mutable std::vector<QString> itemKeys_;
+    mutable std::vector<QString> numberTexts_;
+    /// Items whose node the last marking gave its marked icon.
+    QSet<int16_t> markedIcons_;
+    bool partial_ = false;
+    bool hasDrawing_ = false;
+
+    float startAngle_ = 0, radius_ = 0, centreX_ = 0, centreY_ = 0, angleStep_ = 0, angle_ = 0;
+    int16_t columns_ = 0, column_ = 0;
+};

@@ -1,0 +1,203 @@
+#include "graphs/SingleGraph.h"
+
+#include "graphs/Edges.h"
+#include "graphs/GraphDrawing.h"
+#include "graphs/GraphMainWindow.h"
+#include "graphs/Nodes.h"
+#include "model/ApplicationInfo.h"
+#include "model/OneTo.h"
+#include "model/Workflow.h"
+
+namespace {
+// Status bar text at the end of an animation.
+constexpr int kAnimationStopText = 4012;
+} // namespace
+
+SingleGraph::SingleGraph() : NodeArrayGraph("SingleGraph", 800) {}
+
+std::shared_ptr<WFEdge> SingleGraph::MakeEdge() const {
+    return std::make_shared<SingleEdge>();
+}
+
+void SingleGraph::Initialize(int16_t nNewMode) {
+    const Workflow* wf = TheWorkflow();
+    SetMode(nNewMode);
+    const int16_t items = wf ? ItemCount(*wf) : int16_t(0);
+    ResetGraph(items);
+    if (!wf) return;
+
+    const NodeListPtr available = AvailableAgents();
+    // Per edge: whether its destination lists it among its predecessors yet.
+    std::vector<char> inList;
+    std::vector<StepInfo> steps;
+    std::vector<WFNode*> nodeOfStep;
+    for (int16_t d : OneTo(wf->NumOfDocs())) {
+        const DocumentInfo* doc = wf->Document(d);
+        if (!doc || !doc->UpdatedBy || !doc->Selected) continue;
+        const ADJList& graph = *doc->UpdatedBy;
+        wf->AllStepsOf(d, steps);
+        nodeOfStep.assign(steps.size(), nullptr);
+        // Every hand-over of the document gets its edge before any step looks for its incoming
+        // edges, so a step listed before its predecessor still finds the edge.
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const int16_t k = ItemOf(steps[i]);
+            if (k < 1 || k > items) continue;
+            WFNode* node = NodeOf(k);
+            if (!node) {
+                auto made = std::make_shared<SingleNode>();
+                made->SetAgent(k);
+                available->Add(made, ItemKey(k));
+                node = &AddNode(std::move(made));
+            }
+            nodeOfStep[i] = node;
+            node->IncNumOfHandledDocs();
+            const VertexList& next = graph.Vertex(steps[i].Vertex).SuccessorList();
+            if (next.empty()) node->IncNumOfCompletedDocs();
+            for (int16_t v : next) {
+                const int16_t m = ItemOf(steps[static_cast<size_t>(v - 1)]);
+                if (m < 1 || m > items) continue;
+                bool made = false;
+                const int32_t e = GetOrAddEdge(k, m, &made);
+                EdgeAt(e)->IncNumOfHandledDocs();
+                // The node keeps the first edge per neighbour: the one just made.
+                if (made) AddSuccessorOf(*node, e, m);
+            }
+        }
+        for (size_t i = 0; i < steps.size(); ++i) {
+            WFNode* node = nodeOfStep[i];
+            if (!node) continue;
+            const VertexList& previous = graph.Vertex(steps[i].Vertex).PredecessorList();
+            if (previous.empty()) node->IncNumOfCreatedDocs();
+            for (int16_t v : previous) {
+                const int16_t p = ItemOf(steps[static_cast<size_t>(v - 1)]);
+                const int32_t e = FindEdge(p, node->Agent());
+                if (e <= 0) continue;
+                if (inList.size() < static_cast<size_t>(e)) inList.resize(static_cast<size_t>(e), 0);
+                if (inList[static_cast<size_t>(e - 1)]) continue;
+                inList[static_cast<size_t>(e - 1)] = 1;
+                AddPredecessorOf(*node, e, p);
+            }
+        }
+    }
+}
+
+void SingleGraph::DrawEdgesOf(GraphDrawing& MyDraw, int16_t position, const EdgeNumbers& list, bool outgoing,
+                              int32_t ax, int32_t ay) {
+    for (int32_t e : list) {
+        WFEdge* edge = EdgeAt(e);
+        if (!edge) continue;
+        const int16_t other = outgoing ? edge->DestAgent() : edge->SourceAgent();
+        if (!EdgeShown(e, other)) {
+            LeftOut();
+            continue;
+        }
+        if (edge->ControlIndex() != 0) {
+            // The other end came first and made the line: move this end. A hand-over to the same
+            // node has its line already from its other list.
+            if (position > NodePosition(other)) {
+                if (outgoing)
+                    MyDraw.DrawEdgeFrom(edge->ControlIndex(), ax, ay);
+                else
+                    MyDraw.DrawEdgeTo(edge->ControlIndex(), ax, ay);
+            }
+            continue;
+        }
+        edge->SetControlIndex(MyDraw.DrawNewEdge(ax, ay, ax, ay, NumberText(edge->NumOfHandledDocs())));
+    }
+}
+
+void SingleGraph::Draw(GraphDrawing& MyDraw) {
+    BeginDrawing();
+    const auto count = static_cast<int16_t>(Nodes().size());
+    if (count == 0) return;
+    int32_t x = 0, y = 0;
+    LayoutStart(count, Dist(), 100, x, y);
+    for (int16_t position : OneTo(count)) {
+        WFNode& node = *Nodes()[static_cast<size_t>(position - 1)];
+        if (!NodeShown(node)) {
+            // The next shown node takes the slot.
+            LeftOut();
+            continue;
+        }
+        int32_t right = 0, bottom = 0, ax = 0, ay = 0;
+        DrawNode(MyDraw, node, x, y, right, bottom, ax, ay);
+        DrawEdgesOf(MyDraw, position, node.Successors(), true, ax, ay);
+        DrawEdgesOf(MyDraw, position, node.Predecessors(), false, ax, ay);
+        LayoutNext(x, y, right, bottom);
+    }
+}
+
+int16_t SingleGraph::AnimationStatus() const {
+    if (stop_) return AnimationStatusStopped;
+    return pause_ ? AnimationStatusPaused : AnimationStatusRunning;
+}
+
+void SingleGraph::AnimationStart(GraphDrawing& MyDraw, DocListPtr colDocs) {
+    // A start from inside a running replay (a nested command) is refused.
+    if (running_) return;
+    // The view's commands run during the waits and may release the graph or the engine.
+    std::shared_ptr<WFGraph> keepGraph = weak_from_this().lock();
+    std::shared_ptr<GraphDrawing> keepEngine = MyDraw.weak_from_this().lock();
+    running_ = true;
+    if (stop_) {
+        docPosition_ = 1;
+        stepPosition_ = 1;
+        animationDocs_ = std::move(colDocs);
+    }
+    stop_ = false;
+    pause_ = false;
+    auto stopHere = [this] {
+        docPosition_ = 1;
+        stepPosition_ = 1;
+        animationDocs_.reset();
+        stop_ = true;
+        pause_ = false;
+        running_ = false;
+    };
+
+    std::vector<StepInfo> steps;
+    std::vector<StepInfo> all;
+    while (animationDocs_ && docPosition_ <= animationDocs_->Count()) {
+        const std::shared_ptr<DocIdentifier> doc = animationDocs_->Item(docPosition_);
+        const int16_t d = doc ? doc->DocNumber : int16_t(0);
+        if (doc) MyDraw.MainWindow().SetStatusText(1, doc->Title());
+        for (;;) {
+            // Asked again at every level by document number: a command run during the last wait
+            // may have moved the workflow's cursors, deselected the document or replaced the workflow.
+            const Workflow* wf = TheWorkflow();
+            const DocumentInfo* info = wf ? wf->Document(d) : nullptr;
+            if (!info || !info->UpdatedBy || !info->Selected) break;
+            wf->StepsAt(d, stepPosition_, steps);
+            if (steps.empty()) break;
+            wf->AllStepsOf(d, all);
+            const ADJList& graph = *info->UpdatedBy;
+            for (const StepInfo& step : steps) {
+                const WFNode* node = NodeOf(ItemOf(step));
+                if (!node) continue;
+                MyDraw.AnimateNode(*node);
+                for (int16_t v : graph.Vertex(step.Vertex).SuccessorList())
+                    if (const WFNode* next = NodeOf(ItemOf(all[static_cast<size_t>(v - 1)])))
+                        MyDraw.AnimateEdge(*node, *next);
+            }
+            // A step cut short (view closed, drawing cleared) ends the replay as a stop does.
+            if (!MyDraw.AnimateNodeStart() || !MyDraw.AnimateEdgeStart()) {
+                stopHere();
+                return;
+            }
+            ++stepPosition_;
+            if (pause_) {
+                running_ = false;
+                return;
+            }
+            if (stop_) {
+                stopHere();
+                return;
+            }
+        }
+        stepPosition_ = 1;
+        ++docPosition_;
+    }
+    stopHere();
+    const int offset = TheApplicationInfo ? TheApplicationInfo->nLanguage : 0;
+    MyDraw.MainWindow().SetStatusText(1, MyDraw.MainWindow().ProgramText(kAnimationStopText + offset));
+}

@@ -1,0 +1,338 @@
+// The statistics window offscreen: it follows the spreadsheet's visibility and window states,
+// shows each workbook with its sheets and charts, ends the spreadsheet when the person closes it,
+// saves and hands on workbooks; pictures of it in both languages.
+#include "Doubles.h"
+#include "SheetDoubles.h"
+
+#include "sheet/StatisticsWindow.h"
+
+#include "app/ProgramTexts.h"
+
+#include "model/ApplicationInfo.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPieSeries>
+#include <QTabWidget>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+const QString Data = QStringLiteral("Bearbeitete Vorgänge");
+const QString Table = QStringLiteral("Bearbeiter\tSchritt 1\tSchritt 2\tSchritt 3\tLetzter Bearbeiter\t\r"
+                                     "Anna Adler\t3\t1\t0\t2\t\r"
+                                     "Bernd Berg\t1\t2\t2\t1\t\r"
+                                     "Clara Conrad\t0\t1\t3\t1\t\r");
+
+QList<StatisticsWindow*> Windows() {
+    QList<StatisticsWindow*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* s = dynamic_cast<StatisticsWindow*>(w)) windows.append(s);
+    return windows;
+}
+
+void DeleteClosedWindows() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class StatisticsWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TheApplicationInfo = std::make_unique<ApplicationInfo>(&RawResString);
+        StatisticsWindowSeams seams;
+        seams.prompt = &prompt;
+        seams.files = &files;
+        seams.openUrl = [this](const QUrl& url) {
+            opened.append(url);
+            return openSucceeds;
+        };
+        seams.saveFolder = out.path();
+        xl = std::make_unique<XLAccess>(prompt, StatisticsWindow::Starter(seams));
+    }
+
+    void TearDown() override {
+        xl.reset();
+        DeleteClosedWindows();
+        EXPECT_TRUE(Windows().isEmpty()) << "the program's end closes the window";
+        TheApplicationInfo.reset();
+    }
+
+    // What a statistic does: a new workbook from its template, the table pasted, the charts
+    // pointed, the window shown (restored when minimised) with the workbook maximised.
+    WorkbookRef RunStatistic(const QString& file = QStringLiteral("WorkstepAgent.xlt"),
+                             const QString& table = Table) {
+        QString folder = templates.Path();
+        WorkbookRef workbook = xl->OpenWorkBook(folder, file);
+        if (!workbook) return nullptr;
+        SheetRef data = xl->OpenSheet(workbook, Data);
+        EXPECT_TRUE(xl->Paste(data, 1, 1, table));
+        const auto rows = SplitTable(table);
+        const int columns = int(rows.empty() ? 1 : rows.front().size());
+        for (const auto& sheet : workbook->Sheets())
+            if (sheet->SheetKind() == Sheet::ChartKind) {
+                EXPECT_TRUE(xl->ChartWizard(sheet, data, 1, 1, int(rows.size()), columns));
+            }
+        xl->Visible(true);
+        if (xl->WindowState() == XLAccess::StateMinimized) xl->WindowState(XLAccess::StateNormal);
+        workbook->SetWindowState(SheetStateMaximized);
+        return workbook;
+    }
+
+    StatisticsWindow* Window() {
+        const auto windows = Windows();
+        EXPECT_EQ(windows.size(), 1);
+        return windows.isEmpty() ? nullptr : windows.front();
+    }
+
+    TemplateFolder templates;
+    QTemporaryDir out;
+    RecordingPrompt prompt;
+    ScriptedFileDialogs files;
+    QList<QUrl> opened;
+    bool openSucceeds = true;
+    std::unique_ptr<XLAccess> xl;
+};
+
+TEST_F(StatisticsWindowTest, AStatisticShowsItsWorkbookMaximisedWithASheetTabEach) {
+    EXPECT_FALSE(xl->Visible());
+    EXPECT_TRUE(Windows().isEmpty()) << "nothing starts before the first statistic";
+
+    QString folder = templates.Path();
+    WorkbookRef workbook = xl->OpenWorkBook(folder, QStringLiteral("WorkstepAgent.xlt"));
+    StatisticsWindow* window = Window();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->isVisible()) << "a new spreadsheet starts hidden";
+    xl->CloseWorkBook(workbook, false);
+
+    workbook = RunStatistic();
+    ASSERT_EQ(Window(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized());
+    QMdiSubWindow* frame = window->WorkbookWindow(*workbook);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_EQ(frame->windowTitle(), "WorkstepAgent2");
+    EXPECT_EQ(window->Area()->subWindowList().size(), 1) << "the closed workbook's window went with it";
+    EXPECT_EQ(window->ActiveWorkbook(), workbook);
+
+    QTabWidget* tabs = window->SheetTabs(*workbook);
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0), Data);
+    EXPECT_EQ(tabs->tabText(1), "Bearbeiter Diagramm");
+    EXPECT_EQ(tabs->tabText(2), "Bearbeitungsschritte Diagramm");
+
+    auto* grid = qobject_cast<QTableView*>(tabs->widget(0));
+    ASSERT_TRUE(grid);
+    const QAbstractItemModel* cells = grid->model();
+    EXPECT_EQ(cells->headerData(0, Qt::Horizontal).toString(), "A");
+    EXPECT_EQ(cells->headerData(26, Qt::Horizontal).toString(), "AA");
+    EXPECT_EQ(cells->index(0, 0).data().toString(), "Bearbeiter");
+    EXPECT_EQ(cells->index(3, 4).data().toString(), "1");
+    EXPECT_TRUE(cells->index(3, 4).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    EXPECT_FALSE(cells->index(4, 0).data().isValid());
+
+    // Entity chart: series in columns, one per step, categories the agents.
+    auto* view = qobject_cast<QChartView*>(tabs->widget(1));
+    ASSERT_TRUE(view);
+    QChart* chart = view->chart();
+    EXPECT_EQ(chart->title(), "Schritte je Bearbeiter nach Bearbeitungsschritt");
+    ASSERT_EQ(chart->series().size(), 1);
+    auto* bars = qobject_cast<QAbstractBarSeries*>(chart->series().front());
+    ASSERT_TRUE(bars);
+    ASSERT_EQ(bars->count(), 4);
+    EXPECT_EQ(bars->barSets().front()->label(), "Schritt 1");
+    EXPECT_EQ(bars->barSets().front()->at(0), 3);
+    const auto axes = chart->axes(Qt::Horizontal);
+    ASSERT_EQ(axes.size(), 1);
+    EXPECT_EQ(qobject_cast<QBarCategoryAxis*>(axes.front())->categories(),
+              QStringList({"Anna Adler", "Bernd Berg", "Clara Conrad"}));
+}
+
+TEST_F(StatisticsWindowTest, AnEmptyTableShowsAnEmptyChartAndLaterCellsRedrawIt) {
+    WorkbookRef workbook = RunStatistic(QStringLiteral("AgentMatrix.xlt"), QStringLiteral("von\\nach\t\r"));
+    StatisticsWindow* window = Window();
+    auto* view = qobject_cast<QChartView*>(window->SheetTabs(*workbook)->widget(1));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->chart()->series().isEmpty());
+    EXPECT_EQ(view->chart()->title(), "Übergaben von Bearbeiter zu Bearbeiter");
+
+    SheetRef data = xl->OpenSheet(workbook, Data);
+    ASSERT_TRUE(xl->Paste(data, 1, 1, QStringLiteral("von\\nach\tA\tB\t\rA\t0\t1\t\rB\t1\t0\t\r")));
+    ASSERT_TRUE(xl->ChartWizard(xl->OpenSheet(workbook, QStringLiteral("Balkendiagramm")), data, 1, 1, 3, 3));
+    ASSERT_EQ(view->chart()->series().size(), 1);
+    EXPECT_EQ(qobject_cast<QAbstractBarSeries*>(view->chart()->series().front())->count(), 2);
+    auto* grid = qobject_cast<QTableView*>(window->SheetTabs(*workbook)->widget(0));
+    EXPECT_EQ(grid->model()->index(2, 1).data().toString(), "1");
+}
+
+TEST_F(StatisticsWindowTest, AMinimisedWindowIsRestoredAndAMaximisedOneStays) {
+    RunStatistic();
+    StatisticsWindow* window = Window();
+    xl->WindowState(XLAccess::StateMinimized);
+    EXPECT_TRUE(window->isMinimized());
+    RunStatistic();
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_EQ(xl->WindowState(), XLAccess::StateNormal);
+
+    xl->WindowState(XLAccess::StateMaximized);
+    RunStatistic();
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_EQ(xl->WindowState(), XLAccess::StateMaximized);
+
+    // States the person chooses are what the spreadsheet reports.
+    window->showMinimized();
+    EXPECT_EQ(xl->WindowState(), XLAccess::StateMinimized);
+    window->showNormal();
+    EXPECT_EQ(xl->WindowState(), XLAccess::StateNormal);
+    xl->Visible(false);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(StatisticsWindowTest, ClosingTheWindowEndsTheSpreadsheetAndTheNextStatisticOpensANewOne) {
+    WorkbookRef first = RunStatistic();
+    StatisticsWindow* window = Window();
+    auto application = xl->Application();
+    window->close();
+    DeleteClosedWindows();
+    EXPECT_TRUE(Windows().isEmpty());
+    EXPECT_FALSE(application->IsAlive());
+    EXPECT_FALSE(first->IsOpen());
+    EXPECT_FALSE(xl->Visible());
+
+    WorkbookRef second = RunStatistic();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->Name(), "WorkstepAgent1");
+    StatisticsWindow* another = Window();
+    ASSERT_TRUE(another);
+    EXPECT_TRUE(another->isVisible());
+    EXPECT_TRUE(another->WorkbookWindow(*second));
+    EXPECT_TRUE(prompt.Boxes.isEmpty());
+}
+
+TEST_F(StatisticsWindowTest, TheProgramsEndTakesTheWindowAtOnce) {
+    WorkbookRef workbook = RunStatistic();
+    auto application = xl->Application();
+    xl.reset();
+    EXPECT_TRUE(Windows().isEmpty()) << "gone without an event loop to delete it";
+    EXPECT_FALSE(application->IsAlive());
+    EXPECT_FALSE(workbook->IsOpen());
+}
+
+TEST_F(StatisticsWindowTest, ClosingAWorkbooksWindowClosesTheWorkbookAndNoOther) {
+    WorkbookRef first = RunStatistic();
+    WorkbookRef second = RunStatistic(QStringLiteral("AgentMatrix.xlt"));
+    StatisticsWindow* window = Window();
+    ASSERT_EQ(window->Area()->subWindowList().size(), 2);
+    auto* saveAs = window->findChild<QAction*>(QStringLiteral("mnuSaveAs"));
+    ASSERT_TRUE(saveAs);
+    EXPECT_TRUE(saveAs->isEnabled());
+    window->WorkbookWindow(*first)->close();
+    DeleteClosedWindows();
+    EXPECT_FALSE(first->IsOpen());
+    EXPECT_TRUE(second->IsOpen());
+    EXPECT_EQ(window->Area()->subWindowList().size(), 1);
+    EXPECT_TRUE(xl->Application()->IsAlive());
+
+    // And a workbook the statistic closes leaves the window.
+    xl->CloseWorkBook(second, false);
+    DeleteClosedWindows();
+    EXPECT_TRUE(window->Area()->subWindowList().isEmpty());
+    EXPECT_FALSE(saveAs->isEnabled()) << "nothing to save";
+    RunStatistic();
+    EXPECT_TRUE(saveAs->isEnabled()) << "the new workbook's window is active";
+}
+
+TEST_F(StatisticsWindowTest, AWorkbookIsSavedAsXlsxOrHandedToTheSpreadsheetProgram) {
+    WorkbookRef workbook = RunStatistic();
+    StatisticsWindow* window = Window();
+
+    EXPECT_FALSE(window->SaveWorkbookAs(workbook)) << "cancelled";
+    ASSERT_EQ(files.Requests.size(), 1);
+    EXPECT_TRUE(files.Requests[0].save);
+    EXPECT_EQ(files.Requests[0].folder, out.path());
+    EXPECT_EQ(files.Requests[0].defaultExt, "xlsx");
+    EXPECT_TRUE(files.Requests[0].filter.endsWith(u"|*.xlsx"));
+
+    const QString named = out.filePath(QStringLiteral("Auswertung"));
+    files.Answers = {named, out.filePath(QStringLiteral("missing/x.xlsx"))};
+    EXPECT_TRUE(window->SaveWorkbookAs(workbook));
+    EXPECT_TRUE(QFileInfo::exists(named + QStringLiteral(".xlsx")));
+    EXPECT_TRUE(prompt.Boxes.isEmpty());
+    EXPECT_FALSE(window->SaveWorkbookAs(workbook));
+    ASSERT_EQ(prompt.Boxes.size(), 1);
+    EXPECT_EQ(prompt.Boxes[0].flags, BoxOKOnly + BoxCritical);
+    EXPECT_TRUE(prompt.Boxes[0].text.contains(u"missing/x.xlsx"));
+
+    prompt.Boxes.clear();
+    EXPECT_TRUE(window->OpenInSpreadsheetProgram(workbook));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].isLocalFile());
+    EXPECT_TRUE(opened[0].toLocalFile().endsWith(u"/WorkstepAgent1.xlsx"));
+    EXPECT_TRUE(QFileInfo::exists(opened[0].toLocalFile()));
+    openSucceeds = false;
+    EXPECT_FALSE(window->OpenInSpreadsheetProgram(workbook));
+    ASSERT_EQ(prompt.Boxes.size(), 1);
+    EXPECT_TRUE(prompt.Boxes[0].text.contains(opened[1].toLocalFile())) << "the box says where the file is";
+    QFile::remove(opened[0].toLocalFile());
+}
+
+TEST_F(StatisticsWindowTest, PicturesInBothLanguages) {
+    const QString pie = QStringLiteral("Bearbeiter\tAntrag prüfen\tBescheid schreiben\tAkte schließen\t\r"
+                                       "Bernd Berg\t4\t2\t1\t\r");
+    for (int language : {0, int(LanguageOffsetEnglish)}) {
+        TheApplicationInfo->nLanguage = int16_t(language);
+        const QString suffix = language ? QStringLiteral("en") : QStringLiteral("de");
+        WorkbookRef steps = RunStatistic();
+        WorkbookRef one = RunStatistic(QStringLiteral("SingleOneAgent.xlt"), pie);
+        StatisticsWindow* window = Window();
+        window->showNormal();
+        window->resize(1000, 700);
+        window->Area()->setActiveSubWindow(window->WorkbookWindow(*steps));
+        struct Shot {
+            const WorkbookRef& workbook;
+            int tab;
+            const char* name;
+        };
+        const Shot shots[] = {{steps, 0, "data"},
+                              {steps, 1, "stacked"},
+                              {steps, 2, "steps"},
+                              {one, 1, "pie"},
+                              {one, 2, "bars"}};
+        QDir().mkpath(QStringLiteral(PICTURE_DIR));
+        for (const Shot& shot : shots) {
+            window->Area()->setActiveSubWindow(window->WorkbookWindow(*shot.workbook));
+            window->SheetTabs(*shot.workbook)->setCurrentIndex(shot.tab);
+            QCoreApplication::processEvents();
+            const QString file =
+                QStringLiteral(PICTURE_DIR "/statistics-window-%1-%2.png").arg(suffix, shot.name);
+            EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
+        }
+        QMenu* file = window->findChild<QMenu*>(QStringLiteral("mnuFile"));
+        ASSERT_TRUE(file);
+        file->popup(window->mapToGlobal(QPoint(0, 20)));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(
+            file->grab().save(QStringLiteral(PICTURE_DIR "/statistics-window-%1-file-menu.png").arg(suffix)));
+        file->hide();
+        EXPECT_TRUE(window->windowTitle().startsWith(language ? u"Statistics" : u"Statistik"))
+            << window->windowTitle().toStdString();
+        auto* pieView = qobject_cast<QChartView*>(window->SheetTabs(*one)->widget(1));
+        ASSERT_TRUE(pieView);
+        auto* slices = qobject_cast<QPieSeries*>(pieView->chart()->series().value(0));
+        ASSERT_TRUE(slices);
+        EXPECT_EQ(slices->count(), 3);
+        EXPECT_EQ(slices->slices().front()->label(), "Antrag prüfen: 4");
+    }
+}
+} // namespace

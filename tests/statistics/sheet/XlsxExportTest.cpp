@@ -1,0 +1,203 @@
+// Workbooks written as .xlsx and read back by unpacking the file: sheets in order, cells typed as
+// the layer holds them, native charts over the ranges their sheets point at, and the failures.
+#include "SheetDoubles.h"
+
+#include "sheet/XLAccess.h"
+#include "sheet/XlsxExport.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+const QString Data = QStringLiteral("Bearbeitete Vorgänge");
+
+// One member of a zip file, through the unzip program; "" when it is not there.
+QByteArray Member(const QString& zip, const QString& member) {
+    QProcess unzip;
+    unzip.start(QStringLiteral(UNZIP_PROGRAM), {QStringLiteral("-p"), zip, member});
+    unzip.waitForFinished();
+    return unzip.readAllStandardOutput();
+}
+
+QStringList Members(const QString& zip) {
+    QProcess unzip;
+    unzip.start(QStringLiteral(UNZIP_PROGRAM), {QStringLiteral("-Z1"), zip});
+    unzip.waitForFinished();
+    return QString::fromUtf8(unzip.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QStringList All(const QByteArray& xml, const char* pattern) {
+    QStringList found;
+    auto it = QRegularExpression(QLatin1String(pattern)).globalMatch(QString::fromUtf8(xml));
+    while (it.hasNext())
+        found.append(it.next().captured(1));
+    return found;
+}
+
+// The formulas a chart's series refer to, per chart file, in file order.
+QList<QStringList> ChartFormulas(const QString& zip) {
+    QList<QStringList> charts;
+    for (const QString& member : Members(zip))
+        if (member.startsWith(QLatin1String("xl/charts/chart")))
+            charts.append(All(Member(zip, member), "<c:f>([^<]*)</c:f>"));
+    return charts;
+}
+
+class XlsxExportTest : public ::testing::Test {
+  protected:
+    WorkbookRef Open(const QString& file) {
+        QString folder = templates.Path();
+        return xl.OpenWorkBook(folder, file);
+    }
+    SheetRef Sheet(const WorkbookRef& workbook, const char* name) {
+        return xl.OpenSheet(workbook, QString::fromUtf8(name));
+    }
+    QString Target(const char* name) const { return out.filePath(QLatin1String(name)); }
+
+    TemplateFolder templates;
+    RecordingPrompt prompt;
+    XLAccess xl{prompt};
+    QTemporaryDir out;
+};
+
+TEST_F(XlsxExportTest, AWorkbookReadsBackWithItsSheetsCellsAndChartRanges) {
+    WorkbookRef workbook = Open(QStringLiteral("WorkstepAgent.xlt"));
+    SheetRef data = Sheet(workbook, "Bearbeitete Vorgänge");
+    // The table starts at B2, as with FirstRow 2 and FirstColumn 2.
+    ASSERT_TRUE(xl.Paste(data, 2, 2,
+                         QStringLiteral("Bearbeiter\tSchritt 1\tSchritt 2\tLetzter Bearbeiter\t\r"
+                                        "=SUM(A1)\t1\t0\t1\t\r"
+                                        "0815\t0\t-2\t0\t\r")));
+    ASSERT_TRUE(xl.ChartWizard(Sheet(workbook, "Bearbeiter Diagramm"), data, 2, 2, 4, 4));
+    ASSERT_TRUE(xl.ChartWizard(Sheet(workbook, "Bearbeitungsschritte Diagramm"), data, 4, 5, 2, 2));
+
+    QString error;
+    QStringList warnings;
+    const QString file = Target("WorkstepAgent1.xlsx");
+    ASSERT_TRUE(WriteXlsx(*workbook, file, &error, &warnings)) << error.toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+
+    EXPECT_EQ(All(Member(file, "xl/workbook.xml"), "<sheet name=\"([^\"]*)\""),
+              QStringList({Data, "Bearbeiter Diagramm", "Bearbeitungsschritte Diagramm"}));
+
+    const QByteArray sheet = Member(file, "xl/worksheets/sheet1.xml");
+    EXPECT_FALSE(sheet.contains("<f>")) << "no cell is a formula";
+    // Numbers are numbers; names, "=SUM(A1)" and "0815" are shared strings.
+    EXPECT_EQ(All(sheet, "<c r=\"([A-Z]+[0-9]+)\" t=\"s\""),
+              QStringList({"B2", "C2", "D2", "E2", "B3", "B4"}));
+    EXPECT_EQ(All(sheet, "<c r=\"[A-Z]+[0-9]+\"(?: s=\"[0-9]+\")?><v>(-?[0-9]+)</v>"),
+              QStringList({"1", "0", "1", "0", "-2", "0"}));
+    const QStringList strings = All(Member(file, "xl/sharedStrings.xml"), "<t[^>]*>([^<]*)</t>");
+    EXPECT_TRUE(strings.contains("=SUM(A1)"));
+    EXPECT_TRUE(strings.contains("0815"));
+
+    const QString q = QStringLiteral("'Bearbeitete Vorgänge'!");
+    const QList<QStringList> charts = ChartFormulas(file);
+    ASSERT_EQ(charts.size(), 2);
+    // Series in columns: categories down B, one series per step column.
+    EXPECT_EQ(charts[0], QStringList({q + "$C$2", q + "$B$3:$B$4", q + "$C$3:$C$4", q + "$D$2",
+                                      q + "$B$3:$B$4", q + "$D$3:$D$4"}));
+    // Series in rows: categories along row 2 with the last-agent column, one series per agent.
+    EXPECT_EQ(charts[1], QStringList({q + "$B$3", q + "$C$2:$E$2", q + "$C$3:$E$3", q + "$B$4",
+                                      q + "$C$2:$E$2", q + "$C$4:$E$4"}));
+    const QByteArray stacked = Member(file, "xl/charts/chart1.xml");
+    EXPECT_TRUE(stacked.contains("<c:grouping val=\"stacked\"/>"));
+    EXPECT_TRUE(stacked.contains("Schritte je Bearbeiter nach Bearbeitungsschritt"));
+}
+
+TEST_F(XlsxExportTest, TheAxisTitlesOfABarChartStayWithTheirAxes) {
+    WorkbookRef workbook = Open(QStringLiteral("SingleOneAgent.xlt"));
+    SheetRef data = Sheet(workbook, "Bearbeitete Vorgänge");
+    ASSERT_TRUE(xl.Paste(data, 1, 1, QStringLiteral("Bearbeiter\tX\tY\t\rB\t2\t1\t\r")));
+    ASSERT_TRUE(xl.ChartWizard(Sheet(workbook, "Kreisdiagramm"), data, 1, 1, 2, 3));
+    ASSERT_TRUE(xl.ChartWizard(Sheet(workbook, "Balkendiagramm"), data, 1, 1, 2, 3));
+    const QString file = Target("bars.xlsx");
+    ASSERT_TRUE(WriteXlsx(*workbook, file));
+    QByteArray bars;
+    for (const QString& member : Members(file))
+        if (member.startsWith(QLatin1String("xl/charts/")) && Member(file, member).contains("<c:barChart>"))
+            bars = Member(file, member);
+    ASSERT_FALSE(bars.isEmpty());
+    EXPECT_TRUE(bars.contains("<c:barDir val=\"bar\"/>"));
+    const QString xml = QString::fromUtf8(bars);
+    const QString categoryAxis = xml.mid(xml.indexOf(u"<c:catAx>"));
+    const QString valueAxis = xml.mid(xml.indexOf(u"<c:valAx>"));
+    EXPECT_TRUE(categoryAxis.left(categoryAxis.indexOf(u"</c:catAx>")).contains(u"Aufgabe"));
+    EXPECT_TRUE(valueAxis.left(valueAxis.indexOf(u"</c:valAx>")).contains(u"Anzahl Schritte"));
+}
+
+TEST_F(XlsxExportTest, AnEmptyTablesChartSheetIsWrittenWithoutAChart) {
+    WorkbookRef workbook = Open(QStringLiteral("AgentMatrix.xlt"));
+    SheetRef data = Sheet(workbook, "Bearbeitete Vorgänge");
+    ASSERT_TRUE(xl.Paste(data, 1, 1, QStringLiteral("von\\nach\t\r")));
+    ASSERT_TRUE(xl.ChartWizard(Sheet(workbook, "Balkendiagramm"), data, 1, 1, 1, 1));
+    const QString file = Target("empty.xlsx");
+    QString error;
+    QStringList warnings;
+    ASSERT_TRUE(WriteXlsx(*workbook, file, &error, &warnings)) << error.toStdString();
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_EQ(All(Member(file, "xl/workbook.xml"), "<sheet name=\"([^\"]*)\""),
+              QStringList({Data, "Balkendiagramm"}));
+    EXPECT_TRUE(ChartFormulas(file).isEmpty());
+}
+
+TEST_F(XlsxExportTest, WhatAFileCannotHoldIsLeftOutWithAWarning) {
+    WorkbookRef workbook = Open(QStringLiteral("AgentMatrix.xlt"));
+    SheetRef data = Sheet(workbook, "Bearbeitete Vorgänge");
+    QString table = QStringLiteral("von\\nach\tA\t\r");
+    const int rows = XlsxMaxSeriesPerChart + 45;
+    for (int i = 1; i <= rows; ++i)
+        table += QStringLiteral("E%1\t%1\t\r").arg(i);
+    ASSERT_TRUE(xl.Paste(data, 1, 1, table));
+    const QString longName(40000, u'x');
+    static_cast<Worksheet&>(*data).SetCell(rows + 5, 1, longName);
+    ASSERT_TRUE(xl.ChartWizard(Sheet(workbook, "Balkendiagramm"), data, 1, 1, rows + 1, 2));
+
+    const QString file = Target("many.xlsx");
+    QString error;
+    QStringList warnings;
+    ASSERT_TRUE(WriteXlsx(*workbook, file, &error, &warnings)) << error.toStdString();
+    ASSERT_EQ(warnings.size(), 2) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings.join(u'\n').contains(QString::number(rows)));
+    EXPECT_EQ(Member(file, "xl/charts/chart1.xml").count("<c:ser>"), XlsxMaxSeriesPerChart);
+    EXPECT_TRUE(Member(file, "xl/sharedStrings.xml").contains(QByteArray(32767, 'x')));
+    EXPECT_FALSE(Member(file, "xl/sharedStrings.xml").contains(QByteArray(32768, 'x')));
+}
+
+TEST_F(XlsxExportTest, AFileAppearsWholeOrNotAtAll) {
+    WorkbookRef workbook = Open(QStringLiteral("TaskMatrix.xlt"));
+    ASSERT_TRUE(xl.Paste(Sheet(workbook, "Bearbeitete Vorgänge"), 1, 1, QStringLiteral("a\t1\t\r")));
+
+    // An older file of the name is replaced as a whole.
+    const QString file = Target("replaced.xlsx");
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older file");
+    }
+    ASSERT_TRUE(WriteXlsx(*workbook, file));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(2) == "PK");
+
+    struct Case {
+        const char* name;
+        QString fileName;
+    };
+    QDir(out.path()).mkdir(QStringLiteral("a folder.xlsx"));
+    const Case cases[] = {
+        {"folder missing", Target("missing/x.xlsx")},
+        {"a folder in the way", Target("a folder.xlsx")},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(WriteXlsx(*workbook, c.fileName, &error)) << c.name;
+        EXPECT_TRUE(error.startsWith(c.fileName)) << c.name << ": " << error.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(Target("a folder.xlsx")).isDir());
+    // Nothing half-written is left behind.
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"a folder.xlsx", "replaced.xlsx"}));
+}
+} // namespace
