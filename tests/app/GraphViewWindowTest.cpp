@@ -270,16 +270,20 @@ TEST_P(RealKinds, TheViewDrawsTheKindAsTheEngineDoesAndDragsItsEdges) {
     view->Window()->showMaximized();
     QApplication::processEvents();
     const ElementModel& el = view->Elements();
-    for (int32_t k = 1; k < el.Node.Bound(); ++k) {
+    bool dragged = false;
+    for (int32_t k = 1; k < el.Node.Bound() && !dragged; ++k) {
         const ImageElement* node = el.Node.At(k);
-        if (!node) continue;
+        // A node the pointer can take: shown and not covered by another element.
+        if (!node || view->Pic()->ElementAt(PixelCentre(*node)) != ElementHit{ElementKind::Node, k}) continue;
         const QPointF centre(node->Left + node->Width / 2, node->Top + node->Height / 2);
         int32_t edge = 0;
         bool start = false;
         for (int32_t e = 1; e < el.Edge.Bound() && edge == 0; ++e)
             if (const LineElement* line = el.Edge.At(e)) {
-                if (QPointF(line->X1, line->Y1) == centre) edge = e, start = true;
-                else if (QPointF(line->X2, line->Y2) == centre) edge = e;
+                if (QPointF(line->X1, line->Y1) == centre)
+                    edge = e, start = true;
+                else if (QPointF(line->X2, line->Y2) == centre)
+                    edge = e;
             }
         if (edge == 0) continue;
         const QPoint to(int(centre.x() / kT) + 37, int(centre.y() / kT) + 23);
@@ -291,17 +295,19 @@ TEST_P(RealKinds, TheViewDrawsTheKindAsTheEngineDoesAndDragsItsEdges) {
         EXPECT_EQ(start ? line->Y1 : line->Y2, to.y() * kT);
         QTest::mouseRelease(view->Pic(), Qt::LeftButton, {}, to);
         EXPECT_EQ(el.Node.At(k)->Left, RoundHalfEven(to.x() * kT - node->Width / 2));
-        break;
+        dragged = true;
     }
+    EXPECT_TRUE(dragged) << "no node with an edge to drag";
     SavePicture(*rig.window, QStringLiteral("view-real-%1").arg(QLatin1String(c.item)));
 }
 
-INSTANTIATE_TEST_SUITE_P(GraphViewWindow, RealKinds,
-                         ::testing::Values(RealCase{"mnuViewWorkstepAgent", GraphModeWorkstep, ViewModeAgent},
-                                           RealCase{"mnuViewWorkstepAgentTask", GraphModeWorkstep, ViewModeAgentTask},
-                                           RealCase{"mnuViewSingleAgent", GraphModeSingle, ViewModeAgent},
-                                           RealCase{"mnuViewOneTask", GraphModeOneTask, ViewModeTask}),
-                         [](const ::testing::TestParamInfo<RealCase>& p) { return std::string(p.param.item); });
+INSTANTIATE_TEST_SUITE_P(
+    GraphViewWindow, RealKinds,
+    ::testing::Values(RealCase{"mnuViewWorkstepAgent", GraphModeWorkstep, ViewModeAgent},
+                      RealCase{"mnuViewWorkstepAgentTask", GraphModeWorkstep, ViewModeAgentTask},
+                      RealCase{"mnuViewSingleAgent", GraphModeSingle, ViewModeAgent},
+                      RealCase{"mnuViewOneTask", GraphModeOneTask, ViewModeTask}),
+    [](const ::testing::TestParamInfo<RealCase>& p) { return std::string(p.param.item); });
 
 TEST(GraphViewWindow, CancelledCentreRefusesTheViewAndShowsNoToolbar) {
     ViewRig rig;
