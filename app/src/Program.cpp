@@ -3,6 +3,8 @@
 #include "app/ProgramMainWindow.h"
 #include "app/WelcomeForm.h"
 
+#include "stats/ProgramStatistics.h"
+
 #include "sheet/StatisticsWindow.h"
 #include "sheet/XLAccess.h"
 
@@ -19,6 +21,7 @@ Program::Program() {
     seams.dialogs = &dialogs_;
     seams.help = &help_;
     seams.import = &import_;
+    seams.tools = &tools_;
     seams.about = [this](QWidget& parent) {
         // A window of its own per command: a second About cannot re-enter the first one's wait.
         WelcomeForm about(&parent);
@@ -26,6 +29,7 @@ Program::Program() {
         about.exec();
     };
     window_ = std::make_unique<MainForm>(seams);
+    statistics_ = std::make_unique<ProgramStatistics>(prompt_, dialogs_);
     ViewServices views;
     views.main = window_.get();
     views.dialogs = &dialogs_;
@@ -38,6 +42,7 @@ Program::Program() {
     files_.SetParent(window_.get());
     dialogs_.SetParent(window_.get());
     dialogs_.SetSeams(&prompt_, &files_);
+    tools_.SetMainWindow(window_.get());
     help_.SetParent(window_.get());
 }
 

@@ -185,16 +185,15 @@ std::optional<int> StandInDialogs::CircleDistance(int minimum, int current, int 
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-std::optional<ClusterDistance> StandInDialogs::MatrixDistance(ClusterDistance current,
-                                                              ClusterDistance minimum) {
+std::optional<ClusterDistance> StandInDialogs::MatrixDistance(ClusterDistance current) {
     bool ok = false;
-    const int left = QInputDialog::getInt(parent_, ResString(1750), ResString(1751), current.Left,
-                                          minimum.Left, 1000000, 1, &ok);
+    const int left =
+        QInputDialog::getInt(parent_, ResString(1750), ResString(1752), current.Left, 0, 32767, 1, &ok);
     if (!ok) return std::nullopt;
-    const int top = QInputDialog::getInt(parent_, ResString(1750), ResString(1752), current.Top, minimum.Top,
-                                         1000000, 1, &ok);
+    const int top =
+        QInputDialog::getInt(parent_, ResString(1750), ResString(1751), current.Top, 0, 32767, 1, &ok);
     if (!ok) return std::nullopt;
-    return ClusterDistance{left, top};
+    return ClusterDistance{left, top, current.MinLeft, current.MinTop};
 }
 
 namespace {

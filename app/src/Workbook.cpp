@@ -327,7 +327,7 @@ std::optional<Workflow::DocList> Workbook::GetDiffDocuments(int16_t n) {
     return documents;
 }
 
-void Workbook::ShowTasksOrAgents(const Workflow::ItemList& items, int16_t mode, WorkbookView* view) {
+void Workbook::ShowTasksOrAgents(const TupelList& items, int16_t mode, WorkbookView* view) {
     if (!view || !services_.tools) return;
     const bool created = !list_;
     if (created) list_ = services_.tools->NewItemList(*this);

@@ -10,11 +10,11 @@
 
 namespace {
 constexpr double kPi = 3.14159265358979;
+constexpr double kTwoPi = 6.28318530717958;
 // Up to this many item pairs the edges are found in a table rather than a hash (16 MB at most).
 constexpr size_t kMaxTablePairs = size_t(1) << 22;
 // Caption texts kept for reuse.
 constexpr int kNumberTexts = 4096;
-constexpr double kTwoPi = 6.28318530717958;
 
 int32_t Round(double v) {
     return static_cast<int32_t>(std::nearbyint(v));
@@ -112,6 +112,7 @@ bool NodeArrayGraph::ItemUpdatedDoc(const Workflow& wf, int16_t doc, int16_t ite
 void NodeArrayGraph::ResetGraph(int16_t items) {
     edgeKeys_.clear();
     edgeTable_.clear();
+    ends_.clear();
     const size_t side = static_cast<size_t>(std::max<int16_t>(items, 0)) + 1;
     if (side * side <= kMaxTablePairs) edgeTable_.assign(side * side, 0);
     edges_.clear();
@@ -160,6 +161,7 @@ int32_t NodeArrayGraph::GetOrAddEdge(int16_t from, int16_t to, bool* made) {
         edge->SetSourceAgent(from);
         edge->SetDestAgent(to);
         edges_.push_back(edge);
+        ends_.push_back({from, to, 0});
         *slot = static_cast<int32_t>(edges_.size());
         base_->AvailableEdges()->Add(edge, Key(*slot));
     }
@@ -192,6 +194,11 @@ QString NodeArrayGraph::NumberText(int number) const {
     QString& text = numberTexts_[static_cast<size_t>(number)];
     if (text.isEmpty()) text = Key(number);
     return text;
+}
+
+void NodeArrayGraph::SetEdgeControl(int32_t index, int32_t control) {
+    edges_[static_cast<size_t>(index - 1)]->SetControlIndex(control);
+    ends_[static_cast<size_t>(index - 1)].control = control;
 }
 
 WFEdge* NodeArrayGraph::EdgeAt(int32_t index) const {
@@ -286,8 +293,8 @@ void NodeArrayGraph::DrawNode(GraphDrawing& MyDraw, WFNode& node, int32_t x, int
 void NodeArrayGraph::BeginDrawing() {
     for (const std::shared_ptr<WFNode>& node : nodes_)
         node->SetControlIndex(0);
-    for (const std::shared_ptr<WFEdge>& edge : edges_)
-        edge->SetControlIndex(0);
+    for (int32_t e = 1; e <= EdgeCount(); ++e)
+        if (EdgeControl(e) != 0) SetEdgeControl(e, 0);
     partial_ = false;
     hasDrawing_ = true;
 }

@@ -67,27 +67,27 @@ void OneTaskGraph::Initialize(int16_t nNewMode) {
         for (const StepInfo& step : steps) {
             if (ItemOf(step) != c) continue;
             const ADJVertex& vertex = graph.Vertex(step.Vertex);
-            if (vertex.SuccessorList().empty()) centre.IncNumOfCompletedDocs();
-            for (int16_t v : vertex.SuccessorList()) {
-                const int16_t m = ItemOf(steps[static_cast<size_t>(v - 1)]);
-                if (m < 1 || m > items) continue;
-                const int32_t e = GetOrAddEdge(c, m);
-                EdgeAt(e)->IncNumOfHandledDocs();
-                AddSuccessorOf(centre, e, m);
-                WFNode& other = neighbour(m);
-                other.IncNumOfHandledDocs();
-                AddPredecessorOf(other, e, c);
-            }
-            if (vertex.PredecessorList().empty()) centre.IncNumOfCreatedDocs();
-            for (int16_t v : vertex.PredecessorList()) {
-                const int16_t m = ItemOf(steps[static_cast<size_t>(v - 1)]);
-                if (m < 1 || m > items) continue;
-                const int32_t e = GetOrAddEdge(m, c);
-                EdgeAt(e)->IncNumOfHandledDocs();
-                AddPredecessorOf(centre, e, m);
-                WFNode& other = neighbour(m);
-                other.IncNumOfHandledDocs();
-                AddSuccessorOf(other, e, c);
+            // Successors first, then predecessors: a neighbour met as both takes its place as a
+            // successor.
+            for (bool outgoing : {true, false}) {
+                const VertexList& list = outgoing ? vertex.SuccessorList() : vertex.PredecessorList();
+                if (list.empty() && outgoing) centre.IncNumOfCompletedDocs();
+                if (list.empty() && !outgoing) centre.IncNumOfCreatedDocs();
+                for (int16_t v : list) {
+                    const int16_t m = ItemOf(steps[static_cast<size_t>(v - 1)]);
+                    if (m < 1 || m > items) continue;
+                    const int32_t e = outgoing ? GetOrAddEdge(c, m) : GetOrAddEdge(m, c);
+                    EdgeAt(e)->IncNumOfHandledDocs();
+                    WFNode& other = neighbour(m);
+                    other.IncNumOfHandledDocs();
+                    if (outgoing) {
+                        AddSuccessorOf(centre, e, m);
+                        AddPredecessorOf(other, e, c);
+                    } else {
+                        AddPredecessorOf(centre, e, m);
+                        AddSuccessorOf(other, e, c);
+                    }
+                }
             }
         }
     }
@@ -115,15 +115,14 @@ void OneTaskGraph::Draw(GraphDrawing& MyDraw) {
         if (OneTaskMode() == OneTaskModeOn) {
             for (bool outgoing : {true, false}) {
                 for (int32_t e : outgoing ? node.Successors() : node.Predecessors()) {
-                    WFEdge* edge = EdgeAt(e);
-                    if (!edge || edge->ControlIndex() != 0) continue;
-                    if (!EdgeShown(e, outgoing ? edge->DestAgent() : edge->SourceAgent())) {
+                    if (e < 1 || e > EdgeCount() || EdgeControl(e) != 0) continue;
+                    if (!EdgeShown(e, outgoing ? EdgeTo(e) : EdgeFrom(e))) {
                         LeftOut();
                         continue;
                     }
-                    const QString count = NumberText(edge->NumOfHandledDocs());
-                    edge->SetControlIndex(outgoing ? MyDraw.DrawNewEdge(ax, ay, cx0, cy0, count)
-                                                   : MyDraw.DrawNewEdge(cx0, cy0, ax, ay, count));
+                    const QString count = NumberText(EdgeAt(e)->NumOfHandledDocs());
+                    SetEdgeControl(e, outgoing ? MyDraw.DrawNewEdge(ax, ay, cx0, cy0, count)
+                                               : MyDraw.DrawNewEdge(cx0, cy0, ax, ay, count));
                 }
             }
         }

@@ -84,25 +84,24 @@ void SingleGraph::Initialize(int16_t nNewMode) {
 void SingleGraph::DrawEdgesOf(GraphDrawing& MyDraw, int16_t position, const EdgeNumbers& list, bool outgoing,
                               int32_t ax, int32_t ay) {
     for (int32_t e : list) {
-        WFEdge* edge = EdgeAt(e);
-        if (!edge) continue;
-        const int16_t other = outgoing ? edge->DestAgent() : edge->SourceAgent();
+        if (e < 1 || e > EdgeCount()) continue;
+        const int16_t other = outgoing ? EdgeTo(e) : EdgeFrom(e);
         if (!EdgeShown(e, other)) {
             LeftOut();
             continue;
         }
-        if (edge->ControlIndex() != 0) {
+        if (const int32_t control = EdgeControl(e)) {
             // The other end came first and made the line: move this end. A hand-over to the same
             // node has its line already from its other list.
             if (position > NodePosition(other)) {
                 if (outgoing)
-                    MyDraw.DrawEdgeFrom(edge->ControlIndex(), ax, ay);
+                    MyDraw.DrawEdgeFrom(control, ax, ay);
                 else
-                    MyDraw.DrawEdgeTo(edge->ControlIndex(), ax, ay);
+                    MyDraw.DrawEdgeTo(control, ax, ay);
             }
             continue;
         }
-        edge->SetControlIndex(MyDraw.DrawNewEdge(ax, ay, ax, ay, NumberText(edge->NumOfHandledDocs())));
+        SetEdgeControl(e, MyDraw.DrawNewEdge(ax, ay, ax, ay, NumberText(EdgeAt(e)->NumOfHandledDocs())));
     }
 }
 

@@ -68,7 +68,7 @@ class ScriptedDialogs : public Dialogs {
     }
     int SelectOne(int16_t, const QStringList&) override { return 0; }
     std::optional<int> CircleDistance(int, int, int) override { return std::nullopt; }
-    std::optional<ClusterDistance> MatrixDistance(ClusterDistance, ClusterDistance) override {
+    std::optional<ClusterDistance> MatrixDistance(ClusterDistance) override {
         return std::nullopt;
     }
 
@@ -214,7 +214,7 @@ class FakeItemList : public ItemListWindow {
     explicit FakeItemList(Log log) : log_(std::move(log)) {}
     WorkbookView* View = nullptr;
     void SetView(WorkbookView* view) override { View = view, note(view ? "view" : "no view"); }
-    void SetItems(const Workflow::ItemList& items) override {
+    void SetItems(const TupelList& items) override {
         note(QStringLiteral("items %1").arg(items.Count()));
     }
     void SetMode(int16_t m) override { note(QStringLiteral("mode %1").arg(m)); }

@@ -362,8 +362,8 @@ TEST_F(WorkbookRig, ToolWindowsAreMadeOnceThenUpdatedAndForgetAClosedView) {
     workbook->ShowDocuments(Workflow::DocList(), nullptr); // no list yet, no view: nothing
     workbook->ShowDocuments(Workflow::DocList(), view.get());
     workbook->ShowDocuments(Workflow::DocList(), view.get(), "Geänderte");
-    workbook->ShowTasksOrAgents(Workflow::ItemList(), ViewModeTask, nullptr);
-    workbook->ShowTasksOrAgents(Workflow::ItemList(), ViewModeTask, view.get());
+    workbook->ShowTasksOrAgents(TupelList(), ViewModeTask, nullptr);
+    workbook->ShowTasksOrAgents(TupelList(), ViewModeTask, view.get());
     EXPECT_EQ(log->join('|').toStdString(),
               "documents1: view|documents1: documents 0|documents1: show|documents1: default title|"
               "documents1: view|documents1: documents 0|documents1: title Geänderte|"

@@ -3,34 +3,12 @@
 #include "KindFixture.h"
 
 #include "fixture/FixtureBuilder.h"
+#include "graphs/DrawingText.h"
 #include "model/LoadedNotesLibrary.h"
 
 #include <QTemporaryDir>
 
 namespace {
-// Nodes with their corners and captions, edges with their lines and captions, in element order.
-QString DrawingOf(const ElementModel& model) {
-    QStringList out;
-    for (int16_t i = 1; i < model.Node.Bound(); ++i)
-        if (const ImageElement* e = model.Node.At(i))
-            out << QStringLiteral("node %1 at %2,%3 %4")
-                       .arg(e->Tag)
-                       .arg(e->Left)
-                       .arg(e->Top)
-                       .arg(QString(model.NodeCaption.At(i)->Caption)
-                                .replace(QStringLiteral("\r\n"), QStringLiteral("/")));
-    for (int32_t i = 1; i < model.Edge.Bound(); ++i)
-        if (const LineElement* e = model.Edge.At(i))
-            out << QStringLiteral("edge %1,%2>%3,%4 %5%6")
-                       .arg(e->X1)
-                       .arg(e->Y1)
-                       .arg(e->X2)
-                       .arg(e->Y2)
-                       .arg(model.EdgeCaption.At(i) ? model.EdgeCaption.At(i)->Caption : QString())
-                       .arg(e->Visible ? QString() : QStringLiteral(" hidden"));
-    return out.join(u'\n');
-}
-
 class FixtureGraphs : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -61,7 +39,7 @@ class FixtureGraphs : public ::testing::Test {
         graph.Draw(*engine);
         graph.MarkEdges(*engine, Docs({1, 5, 6}));
         graph.Hide(*engine);
-        QString text = DrawingOf(view.Model);
+        QString text = DrawingText(graph, view.Model);
         engine->MyForm = nullptr;
         return text;
     }

@@ -1,5 +1,7 @@
 #include "KindFixture.h"
 
+#include "graphs/DrawingText.h"
+
 #include <ostream>
 
 namespace {
@@ -32,6 +34,14 @@ TEST_P(CentreBuild, CountsTheHandOversOfTheCentre) {
     for (const auto& node : graph->Nodes())
         EXPECT_EQ(graph->AvailableAgents()->Contains(QString::number(node->Agent())),
                   node != graph->Nodes()[0]);
+    // Whatever was built, also nothing, draws, marks, hides and shows.
+    view.Mode = c.mode;
+    graph->Draw(*engine);
+    graph->MarkEdges(*engine, Docs({1, 2}));
+    graph->Hide(*engine);
+    graph->Show(*engine);
+    graph->UnmarkAll(*engine);
+    EXPECT_EQ(el().Node.Count(), static_cast<int32_t>(graph->Nodes().size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,4 +228,30 @@ TEST_F(KindTest, TheCentresHandOverToItselfHasNoLineAndLeavesTheTemplateAlone) {
     graph->UnmarkAll(*engine);
     EXPECT_FALSE(Marked(centre));
     EXPECT_EQ(el().Edge.At(1)->BorderColor, 0u);
+}
+
+TEST_F(CentreGraph, TheDrawingAsTextAfterMarkingAndHiding) {
+    view.NodeCaptions = view.EdgeCaptions = true;
+    engine->ClearDrawing();
+    graph->Draw(*engine);
+    graph->MarkEdges(*engine, Docs({4}));
+    graph->Hide(*engine);
+    // The centre is in no list of the graph: it is the element no node names.
+    EXPECT_EQ(
+        DrawingText(*graph, el()).toStdString(),
+        "area 1599x3067\n"
+        "nodes 2\n"
+        "node 3 item 3 steps 0/1/0 element 2 at 1119,100 size 480x480 icon agent 1 hidden caption "
+        "\"C\\r\\n0/1/0\" hidden\n"
+        "node 1 item 1 steps 0/3/0 element 3 at 1119,2137 size 480x480 icon agent 1 shown caption "
+        "\"A\\r\\n0/3/0\" shown\n"
+        "edges 3\n"
+        "edge 1 items 2->3 count 1 element 1 from 1359,1359 to 1359,340 colour 0x000000 hidden arrow hidden "
+        "caption \"1\" hidden\n"
+        "edge 2 items 1->2 count 2 element 2 from 1359,2377 to 1359,1359 colour 0x000000 hidden arrow "
+        "hidden caption \"2\" hidden\n"
+        "edge 3 items 2->1 count 1 marked element 3 from 1359,1359 to 1359,2377 colour 0xFF0000 shown "
+        "arrow shown caption \"1\" shown\n"
+        "unnamed node element 1 at 1119,1119 size 480x480 icon agent 1 shown caption "
+        "\"B\\r\\n1/3/1\" shown\n");
 }

@@ -273,6 +273,29 @@ TEST(ImportTool, ReadsItsSettingsFromASettingsFileAsFromArguments) {
     EXPECT_EQ(run.out.toStdString(), expected.readAll().toStdString());
 }
 
+// The settings a database is read with, saved by --save-settings, read the same workflow back.
+TEST(ImportTool, SavesTheSettingsItReadsWith) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("branches.set"));
+    ToolRun saved = RunTool({"branches", "steps",
+                             StepFields() << "--view"
+                                          << "branches"
+                                          << "--save-settings" << file},
+                            dir);
+    ASSERT_EQ(saved.exitCode, 0) << qPrintable(saved.err);
+    ToolRun loaded = RunTool({"branches", "steps", {"--settings", file}}, dir);
+    ASSERT_EQ(loaded.exitCode, 0) << qPrintable(loaded.err);
+    EXPECT_EQ(loaded.out.toStdString(), saved.out.toStdString());
+
+    ToolRun unwritable = RunTool({"branches", "steps",
+                                  StepFields() << "--view"
+                                               << "branches"
+                                               << "--save-settings" << dir.filePath("no/such/x.set")},
+                                 dir);
+    EXPECT_EQ(unwritable.exitCode, 3);
+    EXPECT_TRUE(unwritable.err.contains(QStringLiteral("cannot be written"))) << qPrintable(unwritable.err);
+}
+
 // The trace log lists every object of an import, of the queries that print it and of a load in the
 // order they come and go; the way the model holds its steps must not show in it.
 TEST(ImportTool, WritesTheSameTraceLogAsAlways) {

@@ -87,7 +87,7 @@ struct Options {
     bool needsData = false;  // a database is read, so the runtime starts
     bool summary = false;
     std::optional<int16_t> refilter;
-    QString load, save, diffLoad, diffDb, diffView, diffKey, data, programSettings, trace;
+    QString load, save, saveSettings, diffLoad, diffDb, diffView, diffKey, data, programSettings, trace;
     bool diffKeySet = false;
 };
 
@@ -98,7 +98,8 @@ void AddOptions(QCommandLineParser& parser, QList<QCommandLineOption>& fieldOpti
         "kelvo-import (--data DIR (--settings FILE.SET | --db PATH --view NAME [--agent FIELD] "
         "[--task FIELD] [--number FIELD] [--pred FIELD] [--type FIELD] [--job FIELD] [--created FIELD] "
         "[--modified FIELD]) [--key KEY] [--filter MASK] | --load FILE.AWB) [--refilter MASK] "
-        "[--save FILE.AWB] [--summary | --diff-load FILE.AWB | --data DIR --diff-db PATH --diff-view NAME "
+        "[--save FILE.AWB] [--save-settings FILE.SET] [--summary | --diff-load FILE.AWB | --data DIR "
+        "--diff-db PATH --diff-view NAME "
         "[--diff-key KEY]] [--program-settings DIR] [--trace FILE]\n"
         "Field options given with --settings replace the file's values. With a second workflow "
         "(--diff-load, or --diff-db and --diff-view read with the first one's fields, key and filter) "
@@ -124,6 +125,10 @@ void AddOptions(QCommandLineParser& parser, QList<QCommandLineOption>& fieldOpti
          QStringLiteral("Load the workflow from an analysis file instead of a database."),
          QStringLiteral("FILE")},
         {QStringLiteral("save"), QStringLiteral("Save the workflow to an analysis file."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("save-settings"),
+         QStringLiteral("Save the settings the database is read with to a settings file, for File > "
+                        "Open with settings."),
          QStringLiteral("FILE")},
         {QStringLiteral("summary"),
          QStringLiteral("Print only the counts of documents, steps, agents, tasks and worksteps.")},
@@ -163,6 +168,8 @@ int ReadOptions(const QCommandLineParser& parser, const QList<QCommandLineOption
         if (databaseOptions)
             return Fail(ExitUsage, QStringLiteral("--load takes the place of the database options"));
     }
+    if (o.fromFile && isSet("save-settings"))
+        return Fail(ExitUsage, QStringLiteral("--save-settings saves the settings of a database read"));
     if (isSet("diff-load") && o.diffFromDb)
         return Fail(ExitUsage,
                     QStringLiteral("the second workflow comes from --diff-load or from --diff-db"));
@@ -188,6 +195,7 @@ int ReadOptions(const QCommandLineParser& parser, const QList<QCommandLineOption
     }
     o.load = value("load");
     o.save = isSet("save") ? value("save") : QString();
+    o.saveSettings = isSet("save-settings") ? value("save-settings") : QString();
     o.diffLoad = isSet("diff-load") ? value("diff-load") : QString();
     o.diffDb = value("diff-db");
     o.diffView = value("diff-view");
@@ -302,6 +310,9 @@ int main(int argc, char** argv) {
 
     Options options;
     if (int code = ReadOptions(parser, fieldOptions, options); code != ExitOk) return code;
+    if (!options.saveSettings.isEmpty() && !options.settings->SaveSettingsAs(options.saveSettings))
+        return Fail(ExitFile,
+                    QStringLiteral("the settings file %1 cannot be written").arg(options.saveSettings));
     StartProgram(options);
     const int code = Run(options);
     EndProgram();

@@ -5,7 +5,9 @@
 #include "app/MainForm.h"
 #include "app/QtPrompt.h"
 #include "app/StandIns.h"
+#include "app/Statistics.h"
 #include "dialogs/ProgramDialogs.h"
+#include "dialogs/ProgramToolWindows.h"
 
 #include <memory>
 
@@ -22,13 +24,17 @@ class Program {
     /// Starts up and shows the main window; throws on failure.
     void Start(const StartOptions& options = {});
     MainForm& Window() { return *window_; }
+    /// The statistics the views' statistics commands run.
+    StatisticsRunner& Statistics() { return *statistics_; }
 
   private:
     QtPrompt prompt_;
     QtFileDialogs files_;
     ProgramDialogs dialogs_;
+    ProgramToolWindows tools_{prompt_};
     HelpWindow help_;
     NotesImport import_;
+    std::unique_ptr<StatisticsRunner> statistics_;
     std::unique_ptr<GraphViewWindowFactory> views_;
     std::unique_ptr<MainForm> window_;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Collection.h"
+#include "model/TupelSI.h"
 #include "model/Workflow.h"
 
 #include <QString>
@@ -8,6 +10,9 @@
 
 class WorkbookView;
 class Workbook;
+
+/// Rows of the agent or task list: a name, a count and the documents behind it.
+using TupelList = Collection<std::shared_ptr<TupelSI>>;
 
 /// The modeless document list the workbook keeps (marking mode), once for the workflows' documents
 /// and once for the difference workflow.
@@ -29,7 +34,7 @@ class ItemListWindow {
   public:
     virtual ~ItemListWindow() = default;
     virtual void SetView(WorkbookView* view) = 0;
-    virtual void SetItems(const Workflow::ItemList& items) = 0;
+    virtual void SetItems(const TupelList& items) = 0;
     /// 9 agents, 10 tasks.
     virtual void SetMode(int16_t mode) = 0;
     virtual void Show() = 0;

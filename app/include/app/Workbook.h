@@ -101,7 +101,7 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
     bool HasDiffWorkflow() const { return diff_ != nullptr; }
 
     /// The list of agents (9) or tasks (10) for `view`; nothing without a view.
-    void ShowTasksOrAgents(const Workflow::ItemList& items, int16_t mode, WorkbookView* view);
+    void ShowTasksOrAgents(const TupelList& items, int16_t mode, WorkbookView* view);
     /// The document list for `view`; without a view only the documents of an open list change.
     /// An empty title gives the list's own.
     void ShowDocuments(const Workflow::DocList& documents, WorkbookView* view = nullptr,

@@ -125,6 +125,12 @@ class NodeArrayGraph : public WFGraph {
     /// The index of the edge from -> to; -1 when there is none.
     int32_t FindEdge(int16_t from, int16_t to) const;
     WFEdge* EdgeAt(int32_t index) const;
+    // The ends and the element of an edge, kept beside the edge objects for drawings of many
+    // edges; only the graph sets its edges' elements, through SetEdgeControl.
+    int16_t EdgeFrom(int32_t index) const { return ends_[static_cast<size_t>(index - 1)].from; }
+    int16_t EdgeTo(int32_t index) const { return ends_[static_cast<size_t>(index - 1)].to; }
+    int32_t EdgeControl(int32_t index) const { return ends_[static_cast<size_t>(index - 1)].control; }
+    void SetEdgeControl(int32_t index, int32_t control);
     int32_t EdgeCount() const { return static_cast<int32_t>(edges_.size()); }
 
     /// Whether a node or an edge passes the hiding filter (always while hiding is off).
@@ -168,6 +174,12 @@ class NodeArrayGraph : public WFGraph {
     std::vector<std::shared_ptr<WFNode>> nodes_;
     std::vector<int16_t> nodeIndex_; ///< item number -> position in nodes_ (1-based), 0 = none
     std::vector<std::shared_ptr<WFEdge>> edges_;
+    struct EdgeEnds {
+        int16_t from = 0;
+        int16_t to = 0;
+        int32_t control = 0;
+    };
+    std::vector<EdgeEnds> ends_; ///< edge n at n - 1
     /// (from, to) -> edge index: a table of every pair while the items are few, else a hash.
     std::vector<int32_t> edgeTable_;
     std::unordered_map<uint32_t, int32_t> edgeKeys_;

@@ -1,0 +1,209 @@
+// The ten statistics of a view of 32,767 cases with ten steps each, run as the views run them (all
+// documents, settings read, a workbook made from the shipped template, the table pasted, the charts
+// pointed) into the spreadsheet layer without a window; against the import of the same view in the
+// same run. Ratios to the import are printed at the end.
+#include "workflow_db.h"
+
+#include "OpenRoad.h"
+
+#include "stats/ProgramStatistics.h"
+#include "stats/StatisticSettings.h"
+#include "stats/StatisticTables.h"
+
+#include "sheet/XLAccess.h"
+
+#include "app/Dialogs.h"
+#include "app/Prompt.h"
+#include "app/StandIns.h"
+
+#include "model/ApplicationInfo.h"
+#include "model/LoadedNotesLibrary.h"
+#include "model/MyDebug.h"
+#include "model/NotesAccess.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <iostream>
+#include <map>
+
+namespace {
+constexpr int kDocuments = 32767;
+
+std::shared_ptr<DBSetting> Settings() {
+    auto s = std::make_shared<DBSetting>();
+    s->Database = QString::fromLatin1(bench::kWorkflowFile);
+    s->View = QString::fromLatin1(bench::kWorkflowView);
+    s->AgentFilter = NamePartAll;
+    s->AgentField = QStringLiteral("Bearbeiter");
+    s->TaskField = QStringLiteral("Aufgabe");
+    s->NumberField = QStringLiteral("Nummer");
+    s->PredecessorsField = QStringLiteral("Vorgaenger");
+    s->TypeField = QStringLiteral("Typ");
+    s->JobField = QStringLiteral("Auftrag");
+    s->CreatedField = QStringLiteral("Erstellt");
+    s->ModifiedField = QStringLiteral("Geaendert");
+    return s;
+}
+
+// A box would mean a statistic failed: it is printed, and the run counts as an error.
+class Boxes : public Prompt {
+  public:
+    int shown = 0;
+    int MsgBox(const QString& text, int, const QString&) override {
+        std::fprintf(stderr, "box: %s\n", qUtf8Printable(text));
+        ++shown;
+        return AnswerOK;
+    }
+};
+
+// The single-item picker takes the first item at once.
+class FirstItem : public StandInDialogs {
+  public:
+    int SelectOne(int16_t, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
+};
+
+std::unique_ptr<Workflow> g_workflow;
+Workflow::DocList g_documents;
+Boxes g_boxes;
+FirstItem g_dialogs;
+std::unique_ptr<XLAccess> g_sheets;
+
+void BM_Import(benchmark::State& state) {
+    auto settings = Settings();
+    for (auto _ : state) {
+        OpenResult opened = OpenWorkflow(settings);
+        if (!opened.workflow) return state.SkipWithError(qPrintable(opened.error));
+        state.PauseTiming();
+        if (!g_workflow) g_workflow = std::move(opened.workflow);
+        opened.workflow.reset();
+        state.ResumeTiming();
+    }
+    state.counters["documents"] = g_workflow ? g_workflow->NumOfDocs() : 0;
+}
+
+// Runs the statistics of `kinds` once per iteration; their workbooks are closed between iterations.
+void RunStatistics(benchmark::State& state, std::vector<StatisticKind> kinds) {
+    if (!g_workflow) return state.SkipWithError("no workflow imported");
+    if (g_documents.IsEmpty()) g_documents = g_workflow->AvailableDocs();
+    ProgramStatistics statistics(g_boxes, g_dialogs, g_sheets.get());
+    for (auto _ : state) {
+        for (StatisticKind kind : kinds)
+            if (!statistics.Run(EntryName(kind), *g_workflow, g_documents))
+                return state.SkipWithError("a statistic failed");
+        state.PauseTiming();
+        auto workbooks = g_sheets->Application()->Workbooks();
+        for (auto& workbook : workbooks)
+            g_sheets->CloseWorkBook(workbook, false);
+        state.ResumeTiming();
+    }
+    if (g_boxes.shown) state.SkipWithError("a box was shown");
+}
+
+void BM_Statistic(benchmark::State& state) {
+    RunStatistics(state, {kAllStatistics[state.range(0)]});
+    state.SetLabel(EntryName(kAllStatistics[state.range(0)]).toStdString());
+}
+
+// The table of one statistic alone: the walk and the text, without settings and spreadsheet.
+void BM_Table(benchmark::State& state) {
+    if (!g_workflow) return state.SkipWithError("no workflow imported");
+    if (g_documents.IsEmpty()) g_documents = g_workflow->AvailableDocs();
+    const StatisticKind kind = kAllStatistics[state.range(0)];
+    const StatisticSettings settings = StatisticSettings::Load(kind);
+    const auto first = [](int16_t, const QStringList&) { return 1; };
+    qsizetype length = 0;
+    for (auto _ : state) {
+        auto made = StatisticTables::Make(kind, *g_workflow, g_documents, settings, {}, first);
+        length = made ? made->Table.Text().size() : 0;
+        benchmark::DoNotOptimize(length);
+    }
+    state.SetLabel("table " + EntryName(kind).toStdString());
+    state.counters["chars"] = static_cast<double>(length);
+}
+
+void BM_AllTen(benchmark::State& state) {
+    RunStatistics(state, std::vector<StatisticKind>(std::begin(kAllStatistics), std::end(kAllStatistics)));
+}
+
+BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Statistic)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Table)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_AllTen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                const std::string name =
+                    run.report_label.empty() ? run.run_name.function_name : run.report_label;
+                names_.push_back(name);
+                times_[name] = run.GetAdjustedRealTime();
+                cpuTimes_[name] = run.GetAdjustedCPUTime();
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        auto import = times_.find("BM_Import");
+        if (import == times_.end() || import->second <= 0) return;
+        std::cout << "ratio to the import (real time; CPU time in brackets):\n";
+        for (const std::string& name : names_)
+            if (name != "BM_Import")
+                std::cout << "  " << name << ": " << times_[name] / import->second << " ("
+                          << cpuTimes_[name] / cpuTimes_["BM_Import"] << ")\n";
+    }
+
+  private:
+    std::vector<std::string> names_;
+    std::map<std::string, double> times_;
+    std::map<std::string, double> cpuTimes_;
+};
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
+    // KELVO_BENCH_DATA names a folder to keep the database in between runs (built when missing).
+    const QString data = qEnvironmentVariableIsSet("KELVO_BENCH_DATA")
+                             ? qEnvironmentVariable("KELVO_BENCH_DATA")
+                             : dir.filePath(QStringLiteral("data"));
+    if (!QFileInfo::exists(data + u'/' + QLatin1String(bench::kWorkflowFile))) {
+        QDir().mkpath(data);
+        std::string error;
+        if (bench::build_workflow_data_dir(data.toStdString(), kDocuments, &error) != NRT_OK) {
+            std::cerr << "bench-statistics: the workflow database cannot be built: " << error << "\n";
+            return 1;
+        }
+    }
+    qputenv("NOTESRT_DATA", QFile::encodeName(data));
+
+    // As in the program: the trace log, settings (the templates beside the program), the library.
+    TheDebug = std::make_unique<MyDebug>(dir.filePath(QStringLiteral("Debug.log")));
+    TheApplicationInfo = std::make_unique<ApplicationInfo>(
+        [](int id) { return id == 3400 ? QStringLiteral("30") : QStringLiteral("24"); });
+    TheNotesAccess =
+        std::make_unique<NotesAccess>(std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
+    g_sheets = std::make_unique<XLAccess>(g_boxes);
+    g_sheets->SetClipboard({});
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    g_sheets.reset();
+    g_documents.Clear();
+    g_workflow.reset();
+    TheNotesAccess.reset();
+    TheApplicationInfo.reset();
+    TheDebug.reset();
+    return 0;
+}

@@ -1,0 +1,394 @@
+// The ten statistics end to end into the spreadsheet layer without a window: the cells pasted,
+// the charts' ranges, the sheets used, and the failures that close the workbook.
+#include "CaseBuilder.h"
+#include "Doubles.h"
+
+#include "stats/ProgramStatistics.h"
+#include "stats/Statistik.h"
+
+#include "sheet/ChartSheet.h"
+
+#include "app/Program.h"
+#include "app/ProgramTexts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+// The single-item picker answers from a queue (0 once empty) and keeps what it offered.
+class PickerDialogs : public ScriptedDialogs {
+  public:
+    PickerDialogs() : ScriptedDialogs(std::make_shared<QStringList>()) {}
+    QList<int> Picks;
+    QList<int16_t> Modes;
+    QList<QStringList> Offered;
+    std::function<void()> WhilePicking;
+    int SelectOne(int16_t mode, const QStringList& names) override {
+        Modes << mode;
+        Offered << names;
+        if (WhilePicking) WhilePicking();
+        return Picks.isEmpty() ? 0 : Picks.takeFirst();
+    }
+};
+
+void SetSetting(const QString& section, const QString& key, const QString& value) {
+    QSettings store(QSettings::IniFormat, QSettings::UserScope, "KelvoAnalyzer", "KelvoAnalyzer");
+    store.setValue(section + u'/' + key, value);
+}
+
+class StatistikRig : public ::testing::Test {
+  protected:
+    StatistikRig() {
+        sheets.SetClipboard([this](const QString& text) { clipboard = text; });
+        // Documents 1 and 2, hand-counted in the cases below.
+        builder.Doc("A/X; B/Y<1; A/X<2").Doc("B/X; C/Z<1");
+    }
+
+    bool Run(const QString& entry, std::initializer_list<int> docs = {1, 2}) {
+        if (!workflow) workflow = builder.Read();
+        if (!workflow) return false;
+        return runner.Run(entry, *workflow, CaseBuilder::Docs(docs));
+    }
+
+    const std::vector<std::shared_ptr<SheetWorkbook>>& Workbooks() const {
+        static const std::vector<std::shared_ptr<SheetWorkbook>> none;
+        return sheets.Application() ? sheets.Application()->Workbooks() : none;
+    }
+    std::shared_ptr<Worksheet> Data(const QString& name = QStringLiteral("Bearbeitete Vorgänge")) const {
+        return std::dynamic_pointer_cast<Worksheet>(Workbooks().back()->FindSheet(name));
+    }
+    // The chart's range as "top left bottom right".
+    QString Range(const QString& chart) const {
+        auto sheet = std::dynamic_pointer_cast<ChartSheet>(Workbooks().back()->FindSheet(chart));
+        if (!sheet) return QStringLiteral("no chart");
+        const CellRange& r = sheet->Source();
+        return QStringLiteral("%1 %2 %3 %4").arg(r.top).arg(r.left).arg(r.bottom).arg(r.right);
+    }
+    // The cells from (row, column) to the last one used: cells joined by "|", rows by "/".
+    static QString Grid(const Worksheet& sheet, int row = 1, int column = 1) {
+        QStringList rows;
+        for (int r = row; r <= sheet.UsedRows(); ++r) {
+            QStringList cells;
+            for (int c = column; c <= sheet.UsedColumns(); ++c)
+                cells << sheet.Text(r, c);
+            rows << cells.join(u'|');
+        }
+        return rows.join(u'/');
+    }
+
+    CaseBuilder builder;
+    std::unique_ptr<Workflow> workflow;
+    ScriptedPrompt prompt;
+    PickerDialogs dialogs;
+    XLAccess sheets{prompt};
+    ProgramStatistics runner{prompt, dialogs, &sheets};
+    QString clipboard;
+};
+} // namespace
+
+// Each statistic with its settings' defaults over the two documents: A/X -> B/Y -> A/X and B/X -> C/Z.
+TEST_F(StatistikRig, EachStatisticPastesItsTableAndPointsItsCharts) {
+    struct Case {
+        const char* entry;
+        QList<int> picks;
+        const char* workbook;
+        const char* grid;
+        QList<std::pair<const char*, const char*>> charts; // name, range
+    };
+    const Case cases[] = {
+        {"WorkstepAgentOverview",
+         {},
+         "WorkstepAgent1",
+         "Bearbeiter|Schritt 1|Schritt 2|Schritt 3|Letzter Bearbeiter/A|1|0|1|1/B|1|1|0|0/C|0|1|0|1",
+         {{"Bearbeiter Diagramm", "1 1 4 4"}, {"Bearbeitungsschritte Diagramm", "1 1 4 5"}}},
+        {"WorkstepTaskOverview",
+         {},
+         "WorkstepTask1",
+         "Aufgabe|Schritt 1|Schritt 2|Schritt 3/X|2|0|1/Y|0|1|0/Z|0|1|0",
+         {{"Aufgaben Diagramm", "1 1 4 4"}, {"Bearbeitungsschritte Diagramm", "1 1 4 4"}}},
+        {"WorkstepAgentTaskOverview",
+         {},
+         "WorkstepAgentTask1",
+         "Aufgabe|Schritt 1|Schritt 2|Schritt 3/A X|1|0|1/B Y|0|1|0/B X|1|0|0/C Z|0|1|0",
+         {{"Arbeitsschritte Diagramm", "1 1 5 4"}, {"Bearbeitungsschritte Diagramm", "1 1 5 4"}}},
+        {"SingleAgentOverview",
+         {},
+         "SingleAgentOverview1",
+         "Bearbeiter|X|Y|Z/A|2|0|0/B|1|1|0/C|0|0|1",
+         {{"Bearbeiter Diagramm", "1 1 4 4"}, {"Aufgaben Diagramm", "1 1 4 4"}}},
+        {"SingleTaskOverview",
+         {},
+         "SingleTaskOverview1",
+         "Bearbeiter|X|Y|Z/A|2|0|0/B|1|1|0/C|0|0|1",
+         {{"Bearbeiter Diagramm", "1 1 4 4"}, {"Aufgaben Diagramm", "1 1 4 4"}}},
+        {"SingleOneAgent",
+         {2},
+         "SingleOneAgent1",
+         "Bearbeiter|X|Y/B|1|1",
+         {{"Kreisdiagramm", "1 1 2 3"}, {"Balkendiagramm", "1 1 2 3"}}},
+        {"SingleOneTask",
+         {1},
+         "SingleOneTask1",
+         "Aufgabe|A|B/X|2|1",
+         {{"Kreisdiagramm", "1 1 2 3"}, {"Balkendiagramm", "1 1 2 3"}}},
+        {"AgentOneVsOther",
+         {},
+         "AgentMatrix1",
+         "von\\nach|A|B|C/A|0|1|0/B|1|0|1/C|0|0|0",
+         {{"Balkendiagramm", "1 1 4 4"}}},
+        {"TaskOneVsOther",
+         {},
+         "TaskMatrix1",
+         "von\\nach|X|Y|Z/X|0|1|1/Y|1|0|0/Z|0|0|0",
+         {{"Balkendiagramm", "1 1 4 4"}}},
+        {"AgentTaskOneVsOther",
+         {},
+         "AgentTaskMatrix1",
+         "von\\nach|A X|B Y|B X|C Z/A X|0|1|0|0/B Y|1|0|0|0/B X|0|0|0|1/C Z|0|0|0|0",
+         {{"Balkendiagramm", "1 1 5 5"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        dialogs.Picks = c.picks;
+        ASSERT_TRUE(Run(QString::fromLatin1(c.entry)));
+        const auto& workbook = Workbooks().back();
+        EXPECT_EQ(workbook->Name(), c.workbook);
+        EXPECT_EQ(workbook->WindowState(), SheetStateMaximized);
+        auto data = Data();
+        ASSERT_TRUE(data);
+        EXPECT_EQ(Grid(*data), c.grid);
+        EXPECT_EQ(clipboard.count(u'\r'), QString::fromLatin1(c.grid).count(u'/') + 1);
+        for (const auto& [chart, range] : c.charts)
+            EXPECT_EQ(Range(QString::fromUtf8(chart)), range) << chart;
+    }
+    EXPECT_TRUE(sheets.Visible());
+    EXPECT_EQ(Workbooks().size(), std::size(cases)); // every workbook stays open
+    EXPECT_TRUE(prompt.Texts.isEmpty());
+    // Counts are numbers, names stay text.
+    EXPECT_EQ(Data()->Cell(2, 2), std::optional<CellValue>(int64_t(0)));
+    EXPECT_EQ(Data()->Cell(2, 1), std::optional<CellValue>(QStringLiteral("A X")));
+}
+
+TEST_F(StatistikRig, TheSingleItemPickerIsOfferedTheItemsInOrderOfFirstAppearance) {
+    dialogs.Picks = {3, 2};
+    ASSERT_TRUE(Run("SingleOneAgent", {2, 1}));
+    EXPECT_EQ(Grid(*Data()), "Bearbeiter|X/A|2");
+    ASSERT_TRUE(Run("SingleOneTask", {2, 1}));
+    EXPECT_EQ(Grid(*Data()), "Aufgabe|C/Z|1");
+    EXPECT_EQ(dialogs.Modes, (QList<int16_t>{ViewModeAgent, ViewModeTask}));
+    EXPECT_EQ(dialogs.Offered, (QList<QStringList>{{"B", "C", "A"}, {"X", "Z", "Y"}}));
+}
+
+// With the table at B3 each chart's range ends at the table's own far corner.
+TEST_F(StatistikRig, TheTableStartsAtTheConfiguredCellAndItsChartsFollowIt) {
+    for (const char* section : {"WorkstepAgentStatistik", "AgentOneVersusOther"}) {
+        SetSetting(section, "FirstRow", "3");
+        SetSetting(section, "FirstColumn", "2");
+    }
+    ASSERT_TRUE(Run("WorkstepAgentOverview"));
+    auto data = Data();
+    EXPECT_EQ(data->Text(3, 2), "Bearbeiter");
+    EXPECT_EQ(data->Text(1, 1), "");
+    EXPECT_EQ(data->Text(3, 1), "");
+    EXPECT_EQ(Grid(*data, 3, 2),
+              "Bearbeiter|Schritt 1|Schritt 2|Schritt 3|Letzter Bearbeiter/A|1|0|1|1/B|1|1|0|0/C|0|1|0|1");
+    EXPECT_EQ(Range("Bearbeiter Diagramm"), "3 2 6 5");
+    EXPECT_EQ(Range("Bearbeitungsschritte Diagramm"), "3 2 6 6");
+    ASSERT_TRUE(Run("AgentOneVsOther"));
+    EXPECT_EQ(Range("Balkendiagramm"), "3 2 6 5");
+}
+
+TEST_F(StatistikRig, AFirstRowOrColumnOffTheSheetIsKeptOnIt) {
+    SetSetting("TaskOneVersusOther", "FirstRow", "abc");
+    SetSetting("TaskOneVersusOther", "FirstColumn", "-7");
+    ASSERT_TRUE(Run("TaskOneVsOther"));
+    EXPECT_EQ(Data()->Text(1, 1), "von\\nach");
+    EXPECT_EQ(Range("Balkendiagramm"), "1 1 4 4");
+}
+
+TEST_F(StatistikRig, EmptyDocumentListsGiveTheHeaderAlone) {
+    ASSERT_TRUE(Run("WorkstepAgentOverview", {}));
+    EXPECT_EQ(Grid(*Data()), "Bearbeiter|Letzter Bearbeiter");
+    EXPECT_EQ(Range("Bearbeiter Diagramm"), "1 1 1 1");
+    EXPECT_EQ(Range("Bearbeitungsschritte Diagramm"), "1 1 1 2");
+    ASSERT_TRUE(Run("AgentTaskOneVsOther", {}));
+    EXPECT_EQ(Grid(*Data()), "von\\nach");
+    // The picker is asked with nothing to offer; nothing can be chosen.
+    EXPECT_FALSE(Run("SingleOneAgent", {}));
+    EXPECT_EQ(dialogs.Offered, QList<QStringList>{QStringList()});
+}
+
+TEST_F(StatistikRig, TwoRunsMakeTwoWorkbooks) {
+    ASSERT_TRUE(Run("AgentOneVsOther"));
+    ASSERT_TRUE(Run("AgentOneVsOther", {2}));
+    ASSERT_EQ(Workbooks().size(), 2u);
+    EXPECT_EQ(Workbooks()[0]->Name(), "AgentMatrix1");
+    EXPECT_EQ(Workbooks()[1]->Name(), "AgentMatrix2");
+    EXPECT_TRUE(Workbooks()[0]->IsOpen());
+    EXPECT_EQ(Grid(*Data()), "von\\nach|B|C/B|0|1/C|0|0");
+}
+
+TEST_F(StatistikRig, AMinimisedSpreadsheetIsRestoredAndAMaximisedOneStaysMaximised) {
+    ASSERT_TRUE(Run("TaskOneVsOther"));
+    sheets.WindowState(XLAccess::StateMinimized);
+    ASSERT_TRUE(Run("TaskOneVsOther"));
+    EXPECT_EQ(sheets.WindowState(), XLAccess::StateNormal);
+    EXPECT_EQ(Workbooks().back()->WindowState(), SheetStateMaximized);
+    sheets.WindowState(XLAccess::StateMaximized);
+    ASSERT_TRUE(Run("TaskOneVsOther"));
+    EXPECT_EQ(sheets.WindowState(), XLAccess::StateMaximized);
+}
+
+// Failures: the message, no statistic shown, and every workbook made by the run closed again.
+TEST_F(StatistikRig, AFailedStatisticClosesItsWorkbookAndSaysWhy) {
+    QTemporaryDir dir;
+    auto write = [&dir](const char* name, const char* json) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(json);
+    };
+    const char* sheet = R"({"name": "Bearbeitete Vorgänge", "kind": "worksheet"})";
+    const char* chart = R"({"name": "Balkendiagramm", "kind": "chart", "chart": {"type": "column"}})";
+    write("NoData.xlt", QByteArray(R"({"format": "kelvo-template/1", "sheets": [)") + chart + "]}");
+    write("NoChart.xlt", QByteArray(R"({"format": "kelvo-template/1", "sheets": [)") + sheet + "]}");
+    write("Good.xlt",
+          QByteArray(R"({"format": "kelvo-template/1", "sheets": [)") + sheet + "," + chart + "]}");
+    struct Case {
+        const char* name;
+        QMap<QString, QString> settings; // of "AgentOneVersusOther"
+        QString message;                 // "" for none
+        std::function<void(StatistikRig&)> arrange;
+    };
+    const QString folder = dir.path();
+    const Case cases[] = {
+        {"missing template", {{"TemplateFileName", "Fehlt.xlt"}}, ResString(2202), {}},
+        {"template that is no template",
+         {{"TemplatePathName", folder}, {"TemplateFileName", "."}},
+         ResString(2202),
+         {}},
+        {"missing data sheet",
+         {{"TemplatePathName", folder}, {"TemplateFileName", "NoData.xlt"}},
+         ResString(2203),
+         {}},
+        {"missing chart sheet",
+         {{"TemplatePathName", folder}, {"TemplateFileName", "NoChart.xlt"}},
+         ResString(2203),
+         {}},
+        {"data sheet that is a chart",
+         {{"TemplatePathName", folder},
+          {"TemplateFileName", "Good.xlt"},
+          {"DataSheetName", "Balkendiagramm"}},
+         "\"Balkendiagramm\"",
+         {}},
+        {"chart that is a worksheet",
+         {{"TemplatePathName", folder}, {"TemplateFileName", "Good.xlt"}, {"Chart1", "Bearbeitete Vorgänge"}},
+         "\"Bearbeitete Vorgänge\"",
+         {}},
+        {"table too large for the sheet from its first column",
+         {{"FirstColumn", QString::number(SheetMaxColumns - 2)}},
+         "AgentOneVersusOther",
+         {}},
+        {"table too large for the sheet from its first row",
+         {{"FirstRow", QString::number(SheetMaxRows - 2)}},
+         "AgentOneVersusOther",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaseBuilder fresh; // settings of its own
+        fresh.Doc("A/X; B/Y<1; A/X<2").Doc("B/X; C/Z<1");
+        auto wf = fresh.Read();
+        ASSERT_TRUE(wf);
+        for (auto it = c.settings.begin(); it != c.settings.end(); ++it)
+            SetSetting("AgentOneVersusOther", it.key(), it.value());
+        ScriptedPrompt box;
+        XLAccess access(box);
+        access.SetClipboard([](const QString&) {});
+        ProgramStatistics run(box, dialogs, &access);
+        EXPECT_FALSE(run.Run("AgentOneVsOther", *wf, CaseBuilder::Docs({1, 2})));
+        ASSERT_EQ(box.Texts.size(), 1) << box.Texts.join(" // ").toStdString();
+        EXPECT_TRUE(box.Texts.first().contains(c.message)) << box.Texts.first().toStdString();
+        EXPECT_EQ(box.Flags.first(), BoxOKOnly + BoxCritical);
+        EXPECT_TRUE(!access.Application() || access.Application()->Workbooks().empty());
+        EXPECT_FALSE(access.Visible());
+    }
+}
+
+TEST_F(StatistikRig, ACancelledPickerClosesTheWorkbookWithoutAWord) {
+    EXPECT_FALSE(Run("SingleOneTask"));
+    dialogs.Picks = {4}; // no such position
+    EXPECT_FALSE(Run("SingleOneAgent"));
+    EXPECT_TRUE(Workbooks().empty());
+    EXPECT_FALSE(sheets.Visible());
+    EXPECT_TRUE(prompt.Texts.isEmpty());
+    EXPECT_TRUE(clipboard.isEmpty());
+}
+
+// A failure inside a statistic is reported and the workbook closed; nothing reaches the caller.
+TEST_F(StatistikRig, AFailureInsideAStatisticNeverLeavesIt) {
+    dialogs.Picks = {1};
+    dialogs.WhilePicking = [] { throw std::runtime_error("picker broke"); };
+    EXPECT_FALSE(Run("SingleOneAgent"));
+    ASSERT_EQ(prompt.Texts.size(), 1);
+    EXPECT_TRUE(prompt.Texts.first().contains("picker broke"));
+    EXPECT_TRUE(prompt.Texts.first().contains("SingleOneAgent"));
+    EXPECT_TRUE(Workbooks().empty());
+
+    // The person quits the spreadsheet while the picker is open: the paste finds its workbook gone.
+    prompt.Texts.clear();
+    dialogs.Picks = {1};
+    dialogs.WhilePicking = [this] { sheets.Application()->Quit(); };
+    EXPECT_FALSE(Run("SingleOneTask"));
+    EXPECT_EQ(prompt.Texts.size(), 1);
+    dialogs.WhilePicking = nullptr;
+    // The next statistic starts a new spreadsheet.
+    EXPECT_TRUE(Run("TaskOneVsOther"));
+    EXPECT_TRUE(sheets.Application()->IsAlive());
+}
+
+TEST_F(StatistikRig, UnknownEntriesAndMissingNamesMakeNoWorkbook) {
+    EXPECT_FALSE(Run("WorkstepOverview"));
+    EXPECT_FALSE(Run("agentonevsother"));
+    EXPECT_FALSE(sheets.Application());
+
+    CaseBuilder agentsOnly;
+    auto wf = agentsOnly.Doc("A; B<1").Read(CaseBuilder::AgentsOnly);
+    ASSERT_TRUE(wf);
+    for (const char* entry :
+         {"SingleAgentOverview", "SingleOneAgent", "TaskOneVsOther", "AgentTaskOneVsOther"})
+        EXPECT_FALSE(runner.Run(entry, *wf, CaseBuilder::Docs({1}))) << entry;
+    EXPECT_FALSE(sheets.Application());
+    EXPECT_TRUE(prompt.Texts.isEmpty());
+    EXPECT_TRUE(runner.Run("AgentOneVsOther", *wf, CaseBuilder::Docs({1})));
+    EXPECT_EQ(Grid(*Data()), "von\\nach|A|B/A|0|1/B|0|0");
+
+    ProgramStatistics withoutSheets(prompt, dialogs); // before the program made its access
+    EXPECT_FALSE(withoutSheets.Run("AgentOneVsOther", *wf, CaseBuilder::Docs({1})));
+}
+
+TEST_F(StatistikRig, EachCommandTracesOneStatistic) {
+    ASSERT_TRUE(Run("TaskOneVsOther"));
+    EXPECT_FALSE(Run("SingleOneTask"));
+    const QStringList lines = builder.Session().Trace.Finish();
+    EXPECT_EQ(lines.count("I Statistik"), 2);
+    EXPECT_EQ(lines.count("T Statistik"), 2);
+}
+
+// The program hands its views a runner over the spreadsheet access it makes at start-up.
+TEST(ProgramStatisticsWiring, TheProgramsRunnerUsesTheProgramsSpreadsheet) {
+    CaseBuilder builder;
+    auto wf = builder.Doc("A/X; B/Y<1").Read();
+    ASSERT_TRUE(wf);
+    Program program;
+    EXPECT_FALSE(program.Statistics().Run("AgentOneVsOther", *wf, CaseBuilder::Docs({1})));
+    ScriptedPrompt prompt;
+    TheXLAccess = std::make_unique<XLAccess>(prompt);
+    TheXLAccess->SetClipboard({});
+    EXPECT_TRUE(program.Statistics().Run("AgentOneVsOther", *wf, CaseBuilder::Docs({1})));
+    ASSERT_EQ(TheXLAccess->Application()->Workbooks().size(), 1u);
+    EXPECT_EQ(TheXLAccess->Application()->Workbooks().front()->Name(), "AgentMatrix1");
+    EXPECT_TRUE(prompt.Texts.isEmpty());
+}
