@@ -60,9 +60,7 @@ class PresetDialogs : public StandInDialogs {
         return f;
     }
     int16_t ChooseFilter(int16_t) override { return NamePartAll; }
-    QString ChooseViewTitle(const QStringList& available) override {
-        return available.value(0);
-    }
+    QString ChooseViewTitle(const QStringList& available) override { return available.value(0); }
     // The centre of a one-in-the-centre view: the first item.
     int SelectOne(int16_t, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
 };
