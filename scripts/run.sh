@@ -45,6 +45,6 @@ cd "$here/build"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$here/build/bin/KelvoAnalyzer"
 fi
-echo "No display: writing pictures of the main window instead."
+echo "No display: writing pictures of the main window and the sample's graph views instead."
 QT_QPA_PLATFORM=offscreen "$here/build/bin/kelvo-snapshot" "$here/build/pictures-$language" \
   2> >(grep -v 'This plugin does not support' >&2)

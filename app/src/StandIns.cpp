@@ -200,7 +200,7 @@ namespace {
 // Tells the workbook when the person closes a stand-in view.
 class CloseWatch : public QObject {
   public:
-    CloseWatch(QObject* parent, std::weak_ptr<Workbook> workbook, GraphView* view)
+    CloseWatch(QObject* parent, std::weak_ptr<Workbook> workbook, WorkbookView* view)
         : QObject(parent), workbook_(std::move(workbook)), view_(view) {}
     bool armed = true;
 
@@ -216,10 +216,10 @@ class CloseWatch : public QObject {
 
   private:
     std::weak_ptr<Workbook> workbook_;
-    GraphView* view_;
+    WorkbookView* view_;
 };
 
-class StandInView : public GraphView {
+class StandInView : public WorkbookView {
   public:
     StandInView(QMdiArea* area, Workbook& workbook) : area_(area), workbook_(workbook.weak_from_this()) {}
     ~StandInView() override { Unload(); }
@@ -299,6 +299,6 @@ class StandInView : public GraphView {
 };
 } // namespace
 
-std::shared_ptr<GraphView> StandInViewFactory::NewView(Workbook& workbook) {
+std::shared_ptr<WorkbookView> StandInViewFactory::NewView(Workbook& workbook) {
     return std::make_shared<StandInView>(area_, workbook);
 }

@@ -9,7 +9,7 @@
 #include <QPointer>
 
 namespace {
-ToolWindowView* ToolViewOf(GraphView* view) {
+ToolWindowView* ToolViewOf(WorkbookView* view) {
     return dynamic_cast<ToolWindowView*>(view);
 }
 
@@ -64,7 +64,7 @@ class DocumentListAdapter : public DocumentListWindow, public ToolWindowOwner {
         }
     }
 
-    void SetView(GraphView* view) override {
+    void SetView(WorkbookView* view) override {
         if (form_) form_->SetView(ToolViewOf(view));
     }
     void SetAvailableDocuments(const Workflow::DocList& documents) override {
@@ -99,7 +99,7 @@ class ItemListAdapter : public ItemListWindow, public ToolWindowOwner {
         form_->SetTheWorkbook(this);
     }
 
-    void SetView(GraphView* view) override {
+    void SetView(WorkbookView* view) override {
         if (form_) form_->SetView(ToolViewOf(view));
     }
     void SetItems(const TupelList& items) override {

@@ -278,7 +278,7 @@ TEST_F(WorkbookRig, AViewClosedByTheUserLeavesTheWorkbook) {
     ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeTask, 1, "B"));
     auto second = views.Last();
     first->UserCloses();
-    EXPECT_EQ(workbook->Views(1), QList<GraphView*>{second.get()});
+    EXPECT_EQ(workbook->Views(1), QList<WorkbookView*>{second.get()});
 
     // Opening the closed kind again makes a new view rather than a second key; the open one comes
     // to the front.

@@ -26,7 +26,7 @@ class MarkingViews : public GraphViewFactory {
   public:
     explicit MarkingViews(Log log) : log_(std::move(log)) {}
     QList<std::shared_ptr<MarkingView>> Made;
-    std::shared_ptr<GraphView> NewView(Workbook& workbook) override {
+    std::shared_ptr<WorkbookView> NewView(Workbook& workbook) override {
         Made.append(std::make_shared<MarkingView>(log_, workbook));
         return Made.last();
     }

@@ -68,7 +68,7 @@ class StandInDialogs : public Dialogs {
 class StandInViewFactory : public GraphViewFactory {
   public:
     explicit StandInViewFactory(QMdiArea* area) : area_(area) {}
-    std::shared_ptr<GraphView> NewView(Workbook& workbook) override;
+    std::shared_ptr<WorkbookView> NewView(Workbook& workbook) override;
 
   private:
     QPointer<QMdiArea> area_;

@@ -8,7 +8,7 @@
 using ToolDocListPtr = std::shared_ptr<Workflow::DocList>;
 
 /// What the tool windows and the node property window call on the graph view that fed them. The
-/// view implements it beside `GraphView`; a view that does not is left alone.
+/// view implements it beside `WorkbookView`; a view that does not is left alone.
 class ToolWindowView {
   public:
     virtual ~ToolWindowView() = default;
