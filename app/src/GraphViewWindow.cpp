@@ -217,6 +217,9 @@ class ViewForm : public QWidget, public MenuBarOwner {
         QWidget::changeEvent(event);
         // Back from minimised: the layout skipped while minimised happens now.
         if (event->type() == QEvent::WindowStateChange && owner_) owner_->Form_Resize();
+        // A Ctrl released while another window had the keys would otherwise stay down.
+        if (event->type() == QEvent::ActivationChange && owner_ && !isActiveWindow())
+            owner_->KeyUp(kCtrlKey, 0);
     }
     void closeEvent(QCloseEvent* event) override {
         if (closingFromCode || !owner_) {
@@ -257,6 +260,10 @@ class ViewForm : public QWidget, public MenuBarOwner {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             if (watched == pic) return mousePress(static_cast<QMouseEvent*>(event));
+            if (watched == frame && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+                owner_->DrawingRightClick();
+                return true;
+            }
             break;
         case QEvent::MouseMove:
             if (watched == pic && owner_->DraggedNode() != 0) {
@@ -295,6 +302,16 @@ class ViewForm : public QWidget, public MenuBarOwner {
     };
 
     bool mousePress(QMouseEvent* event) {
+        if (event->button() == Qt::RightButton) {
+            // The event's own modifiers decide: a Ctrl released elsewhere cannot stick.
+            const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+            const ElementHit hit = pic->ElementAt(event->position().toPoint());
+            if (hit.Kind == ElementKind::Node && hit.Index >= 1)
+                owner_->NodeRightClick(static_cast<int16_t>(hit.Index), ctrl);
+            else
+                owner_->DrawingRightClick();
+            return true;
+        }
         if (event->button() != Qt::LeftButton) return false;
         const ElementHit hit = pic->ElementAt(event->position().toPoint());
         if (hit.Kind != ElementKind::Node || hit.Index < 1) return false;
@@ -514,7 +531,13 @@ void GraphViewWindow::load() {
         });
     }
 
+    wireCommands();
     if (area) {
+        QObject::connect(area, &QMdiArea::subWindowActivated, form_, [this](QMdiSubWindow* active) {
+            if (!active || active != window_ || unloaded_) return;
+            auto keep = shared_from_this();
+            Guarded(services_.prompt, [this] { Activated(); });
+        });
         area->addSubWindow(window);
         window->resize(640, 440);
     }
@@ -614,6 +637,7 @@ void GraphViewWindow::RefreshMenu(int16_t event) {
 
 void GraphViewWindow::RefreshView() {
     if (!drawing_ || closing_) return;
+    stopAnimation();
     drawing_->ClearDrawing();
     Initialize();
 }
@@ -632,6 +656,7 @@ void GraphViewWindow::BringToFront() {
 
 void GraphViewWindow::Unload() {
     if (unloaded_) return;
+    stopAnimation();
     unloaded_ = true;
     closing_ = true;
     if (dragged_ != 0) endDrag();
@@ -732,11 +757,11 @@ void GraphViewWindow::SelectRange() {
     form->pic->move(Px(left), Px(top));
 }
 
-void GraphViewWindow::KeyDown(int16_t keyCode, int16_t) {
+void GraphViewWindow::KeyDown(int keyCode, int) {
     if (keyCode == kCtrlKey) ctrlKeyDown_ = true;
 }
 
-void GraphViewWindow::KeyUp(int16_t keyCode, int16_t) {
+void GraphViewWindow::KeyUp(int keyCode, int) {
     if (keyCode == kCtrlKey) ctrlKeyDown_ = false;
 }
 

@@ -34,6 +34,7 @@ Program::Program() {
     views.main = window_.get();
     views.dialogs = &dialogs_;
     views.prompt = &prompt_;
+    views.statistics = statistics_.get();
     views.makeGraph = MakeGraph;
     views_ = std::make_unique<GraphViewWindowFactory>(views);
     // The factory needs the window's frame, so it joins after the window is made.

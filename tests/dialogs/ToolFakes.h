@@ -3,7 +3,7 @@
 // Doubles of the view and the owner the tool windows drive, and the documents and rows they show.
 #include "DialogRig.h"
 
-#include "dialogs/ToolWindowLinks.h"
+#include "app/ToolWindowLinks.h"
 
 #include "app/ProgramTexts.h"
 #include "model/DocIdentifier.h"

@@ -3,6 +3,7 @@
 #include "app/FormBase.h"
 #include "app/GraphView.h"
 #include "app/MenuAppearance.h"
+#include "app/ToolWindowLinks.h"
 #include "app/ViewBase.h"
 
 #include "graphs/ElementModel.h"
@@ -28,6 +29,7 @@ class QScrollBar;
 class QToolBar;
 class QWidget;
 class ElementRenderer;
+class StatisticsRunner;
 class ViewForm;
 class ViewMenuBar;
 
@@ -39,6 +41,7 @@ struct ViewServices {
     MainForm* main = nullptr; ///< frame, image lists, status bar and the forwarded commands
     Dialogs* dialogs = nullptr;
     Prompt* prompt = nullptr;
+    StatisticsRunner* statistics = nullptr; ///< none: the statistics commands do nothing
     GraphMaker makeGraph;
 };
 
@@ -80,6 +83,7 @@ enum class DropPlace { Drawing, Viewport, Node, NodeCaption, Refusing, Outside }
 class GraphViewWindow final : public WorkbookView,
                               public GraphView,
                               public AppearanceTarget,
+                              public ToolWindowView,
                               public std::enable_shared_from_this<GraphViewWindow> {
   public:
     GraphViewWindow(const ViewServices& services, Workbook& workbook);
@@ -132,9 +136,32 @@ class GraphViewWindow final : public WorkbookView,
 
     /// Asks for the centre of a one-in-the-centre view: the item's number, 0 for none.
     int16_t SelectOneAgent();
+    // As the tool windows drive it.
+    bool IsOpen() const override { return !unloaded_; }
     /// Ctrl (17) pressed or released; other keys change nothing.
-    void KeyDown(int16_t keyCode, int16_t shift);
-    void KeyUp(int16_t keyCode, int16_t shift);
+    void KeyDown(int keyCode, int shift) override;
+    void KeyUp(int keyCode, int shift) override;
+    void SetDocsSelectedMode() override;
+    void MarkEdges(ToolDocListPtr documents) override;
+    ToolDocListPtr SelectDocuments() override;
+    void UnselectAndUnmarkAgent() override;
+    void FilterHide() override;
+    bool MarkModeChecked() const override;
+    void SetMarkModeChecked(bool checked) override;
+    void SetHideModeChecked(bool checked) override;
+
+    /// The documents whose paths are marked; nullptr for none.
+    DocListPtr MarkedDocuments() const { return markedDocuments_; }
+    /// The selected nodes, keyed by their node index.
+    const NodeList& SelectedNodes() const { return *selectedNodes_; }
+    /// True while a replay runs inside the Start command.
+    bool Animating() const { return animating_; }
+    /// The right button on node `index`; `ctrl` adds or removes it instead of selecting it alone.
+    void NodeRightClick(int16_t index, bool ctrl);
+    /// The right button on the empty drawing: nothing is selected any more.
+    void DrawingRightClick();
+    /// The view is the active one again: the shared tool windows show its selection.
+    void Activated();
     /// The timer's tick.
     void Timer1_Timer() { timerEvent_ = true; }
     /// Shows or hides the room of the node information panel.
@@ -177,6 +204,41 @@ class GraphViewWindow final : public WorkbookView,
 
   private:
     void load();
+    /// Connects the view's own menu items and toolbar buttons to their commands.
+    void wireCommands();
+    void toolbarClicked(QAction* button);
+    /// Lays the same graph out and draws it again.
+    void redraw();
+    /// A replay running in this view ends before the drawing it moves over goes.
+    void stopAnimation();
+    std::shared_ptr<Workbook> lockedWorkbook() const { return workbook_.lock(); }
+    Workflow* workflow() const;
+    DocListPtr allDocuments() const;
+    bool checked(const char* name) const;
+    void setChecked(const char* name, const char* button, bool on);
+    void showNodeInfo();
+    void refreshToolWindows();
+
+    void arrange(int16_t drawMode);
+    void changeDistance();
+    void selectCentre();
+    void changeViewKind(int16_t kind, int16_t entity, const char* item);
+    void filterAgentsOrTasks(bool agents);
+    void filterHierarchy();
+    void filterDocuments();
+    void filterDiffWorkflow();
+    void showDiffWorkflow();
+    void toggleMarkMode();
+    void toggleHideMode();
+    void showDocumentList();
+    void showTasksOrAgents();
+    void toggleCaption(bool node);
+    void toggleInfo();
+    void statistic(int which);
+    DocListPtr statisticDocuments();
+    void animationStart();
+    void animationPause();
+    void animationStop();
     void drawStep();
     /// Caption and edges follow node `k` dragged to (X, Y); the node itself stays.
     void dragOver(int16_t k, int32_t X, int32_t Y);
@@ -214,6 +276,8 @@ class GraphViewWindow final : public WorkbookView,
     bool closing_ = false;
     bool unloaded_ = false;
     bool ctrlKeyDown_ = false;
+    bool animating_ = false;
+    std::weak_ptr<WFGraph> animatedGraph_;
     int16_t dragged_ = 0;
     ImageRef parkedIcon_;
     bool iconParked_ = false;

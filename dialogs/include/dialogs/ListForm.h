@@ -2,7 +2,7 @@
 
 #include "app/FormBase.h"
 #include "app/ToolWindows.h"
-#include "dialogs/ToolWindowLinks.h"
+#include "app/ToolWindowLinks.h"
 #include "dialogs/ViewLink.h"
 
 #include <QWidget>

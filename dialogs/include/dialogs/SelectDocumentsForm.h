@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dialogs/DialogBase.h"
-#include "dialogs/ToolWindowLinks.h"
+#include "app/ToolWindowLinks.h"
 #include "dialogs/ViewLink.h"
 #include "model/Codes.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/ToolWindowLinks.h"
+#include "app/ToolWindowLinks.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/FormBase.h"
-#include "dialogs/ToolWindowLinks.h"
+#include "app/ToolWindowLinks.h"
 #include "dialogs/ViewLink.h"
 #include "graphs/WFEdge.h"
 #include "graphs/WFNode.h"

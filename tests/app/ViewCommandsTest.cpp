@@ -1,0 +1,517 @@
+// The commands of a graph view through its menus and its toolbar, node selection with the
+// information panel, the tool windows driving the view, and the animation with commands arriving
+// during its waits.
+#include "ViewRig.h"
+
+#include "app/ProgramTexts.h"
+#include "app/ViewMenuBar.h"
+#include "app/Workbook.h"
+
+#include "graphs/DrawingText.h"
+
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+/// A view of the golden analysis with the program's own graph kinds.
+struct RealView {
+    explicit RealView(const char* item = "mnuViewSingleAgent", const char* language = "g") : rig(language) {
+        rig.RealKinds = true;
+        view = rig.Open(item);
+    }
+    QString Drawing() const { return DrawingText(*view->Graph(), view->Elements()); }
+    /// The drawing as it shows: the interaction graph keeps its edges' own marked flag after
+    /// unmarking (the engine's side), which changes nothing drawn.
+    QString Shown() const { return Drawing().remove(QStringLiteral(" marked")); }
+    bool On(const char* name) const { return view->MenuItem(QLatin1String(name))->isChecked(); }
+    bool Enabled(const char* name) const { return view->MenuItem(QLatin1String(name))->isEnabled(); }
+    /// Runs a command through its menu item, or through its toolbar button.
+    void Run(const char* item, const char* button, bool byButton) {
+        if (byButton)
+            view->Button(QLatin1String(button))->trigger();
+        else
+            view->MenuItem(QLatin1String(item))->trigger();
+    }
+    QString Panel(const char* name) const {
+        return view->Form()->findChild<QLabel*>(QLatin1String(name))->text();
+    }
+    QPoint NodeAt(int k) const {
+        const ImageElement& e = *view->Elements().Node.At(static_cast<int16_t>(k));
+        return QPoint(int((e.Left + e.Width / 2) / kT), int((e.Top + e.Height / 2) / kT));
+    }
+    void RightClick(int k, bool ctrl) {
+        QTest::mouseClick(view->Pic(), Qt::RightButton, ctrl ? Qt::ControlModifier : Qt::NoModifier,
+                          NodeAt(k));
+    }
+
+    ViewRig rig;
+    GraphViewWindow* view = nullptr;
+};
+
+class ByMenuAndButton : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ByMenuAndButton, MarkModeMarksTheSelectionsPathsAndHideModeHidesTheRest) {
+    const bool byButton = GetParam();
+    RealView v;
+    ASSERT_NE(v.view, nullptr);
+    const QString plain = v.Drawing();
+    v.RightClick(1, false);
+    const QString selected = v.Drawing();
+
+    v.Run("mnuFilterPresentationAgent", "k6", byButton);
+    EXPECT_TRUE(v.On("mnuFilterPresentationAgent"));
+    EXPECT_TRUE(v.view->Button("k6")->isChecked());
+    ASSERT_NE(v.view->MarkedDocuments(), nullptr);
+    EXPECT_GT(v.view->MarkedDocuments()->Count(), 0);
+    const QString marked = v.Drawing();
+    EXPECT_NE(marked, selected);
+
+    // Off again: every mark goes, the selection stays.
+    v.Run("mnuFilterPresentationAgent", "k6", byButton);
+    EXPECT_FALSE(v.view->Button("k6")->isChecked());
+    EXPECT_EQ(v.view->MarkedDocuments(), nullptr);
+    EXPECT_EQ(v.view->SelectedNodes().Count(), 1);
+    EXPECT_EQ(v.Shown(), selected);
+    // With nothing marked, hide mode hides every node and edge; switched off, all come back.
+    v.Run("mnuFilterHide", "k7", byButton);
+    EXPECT_TRUE(v.On("mnuFilterHide"));
+    EXPECT_TRUE(v.view->Button("k7")->isChecked());
+    EXPECT_FALSE(v.Enabled("mnuExtrasNodeCaption"));
+    EXPECT_FALSE(v.Enabled("mnuExtrasEdgeCaption"));
+    EXPECT_FALSE(v.view->Button("k10")->isVisible());
+    EXPECT_FALSE(v.view->Button("k11")->isVisible());
+    EXPECT_NE(v.Drawing(), selected) << "nothing marked: all hidden";
+
+    v.Run("mnuFilterHide", "k7", byButton);
+    EXPECT_FALSE(v.On("mnuFilterHide"));
+    EXPECT_FALSE(v.view->Button("k7")->isChecked());
+    EXPECT_TRUE(v.Enabled("mnuExtrasNodeCaption"));
+    EXPECT_TRUE(v.view->Button("k10")->isVisible());
+    EXPECT_EQ(v.Shown(), selected);
+
+    EXPECT_NE(selected, plain);
+}
+
+TEST_P(ByMenuAndButton, CaptionsRedrawTheSameGraphAndKeepMarksAndSelection) {
+    const bool byButton = GetParam();
+    RealView v;
+    ASSERT_NE(v.view, nullptr);
+    const auto graph = v.view->Graph();
+    v.RightClick(2, false);
+    v.Run("mnuFilterPresentationAgent", "k6", byButton);
+    const QString withCaptions = v.Drawing();
+    const auto marked = v.view->MarkedDocuments();
+
+    v.Run("mnuExtrasNodeCaption", "k10", byButton);
+    EXPECT_FALSE(v.view->NodeCaptionOn());
+    EXPECT_FALSE(v.On("mnuExtrasNodeCaption"));
+    EXPECT_FALSE(v.view->Button("k10")->isChecked());
+    EXPECT_EQ(v.view->Graph(), graph) << "laid out again, not rebuilt";
+    EXPECT_NE(v.Drawing(), withCaptions);
+    EXPECT_EQ(v.view->SelectedNodes().Count(), 1);
+    EXPECT_EQ(v.view->Elements().Node.At(2)->BorderStyle, 1);
+    ASSERT_NE(v.view->MarkedDocuments(), nullptr);
+    EXPECT_EQ(v.view->MarkedDocuments()->Count(), marked->Count());
+
+    v.Run("mnuExtrasNodeCaption", "k10", byButton);
+    EXPECT_TRUE(v.view->Button("k10")->isChecked());
+    EXPECT_EQ(v.Drawing(), withCaptions);
+
+    v.Run("mnuExtrasEdgeCaption", "k11", byButton);
+    EXPECT_TRUE(v.view->EdgeCaptionOn());
+    EXPECT_TRUE(v.view->Button("k11")->isChecked());
+    EXPECT_TRUE(v.On("mnuExtrasEdgeCaption"));
+}
+
+TEST_P(ByMenuAndButton, InfoPanelOpensAndClosesWithItsButton) {
+    const bool byButton = GetParam();
+    RealView v;
+    ASSERT_NE(v.view, nullptr);
+    QWidget* panel = v.view->Form()->findChild<QWidget*>(QStringLiteral("InfoPanel"));
+    const int frameLeft = v.view->Frame()->x();
+    v.Run("mnuExtrasNodeInfo", "k8", byButton);
+    EXPECT_TRUE(v.On("mnuExtrasNodeInfo"));
+    EXPECT_TRUE(v.view->Button("k8")->isChecked());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_GT(v.view->Frame()->x(), frameLeft);
+    v.Run("mnuExtrasNodeInfo", "k8", byButton);
+    EXPECT_FALSE(v.view->Button("k8")->isChecked());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(v.view->Frame()->x(), frameLeft);
+}
+
+TEST_P(ByMenuAndButton, ArrangementSwapsButtonsMenusAndLayout) {
+    const bool byButton = GetParam();
+    RealView v;
+    ASSERT_NE(v.view, nullptr);
+    const QString circle = v.Drawing();
+    v.Run("mnuViewArrangeCluster", "k1", byButton);
+    EXPECT_EQ(v.view->Graph()->DrawMode(), DrawModeMatrix);
+    EXPECT_FALSE(v.view->Button("k1")->isVisible());
+    EXPECT_TRUE(v.view->Button("k2")->isVisible());
+    EXPECT_TRUE(v.Enabled("mnuViewArrangeCircle"));
+    EXPECT_FALSE(v.Enabled("mnuViewArrangeCluster"));
+    const QString matrix = v.Drawing();
+    EXPECT_NE(matrix, circle);
+    v.Run("mnuViewArrangeCircle", "k2", byButton);
+    EXPECT_EQ(v.view->Graph()->DrawMode(), DrawModeCircle);
+    EXPECT_TRUE(v.view->Button("k1")->isVisible());
+    EXPECT_FALSE(v.view->Button("k2")->isVisible());
+    EXPECT_EQ(v.Drawing(), circle);
+}
+
+INSTANTIATE_TEST_SUITE_P(ViewCommands, ByMenuAndButton, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Button" : "Menu"; });
+
+TEST(ViewCommands, CircleDistanceRedrawsOnlyOnANewValue) {
+    RealView v;
+    ASSERT_NE(v.view, nullptr);
+    const auto graph = v.view->Graph();
+    const int16_t old = graph->Dist();
+    const QString before = v.Drawing();
+    const uint64_t generation = v.view->Drawing()->Generation();
+
+    v.rig.dialogs.Circles << std::optional<int>(old); // OK at the old distance
+    v.view->MenuItem("mnuViewDistance")->trigger();
+    EXPECT_EQ(v.view->Drawing()->Generation(), generation) << "nothing redrawn";
+    EXPECT_TRUE(v.rig.log->contains(QStringLiteral("circle 200 %1 4000").arg(old)));
+
+    v.rig.dialogs.Circles << std::optional<int>(old + 600);
+    v.view->Button("k3")->trigger();
+    EXPECT_EQ(graph->Dist(), old + 600);
+    EXPECT_EQ(v.view->Graph(), graph);
+    EXPECT_NE(v.Drawing(), before);
+    // Cancel changes nothing.
+    const QString wider = v.Drawing();
+    v.view->MenuItem("mnuViewDistance")->trigger();
+    EXPECT_EQ(v.Drawing(), wider);
+}
+
+TEST(ViewCommands, MatrixDistanceAlwaysRedrawsOnOkAndNeverOnCancel) {
+    RealView v("mnuViewWorkstepAgent");
+    ASSERT_NE(v.view, nullptr);
+    const auto graph = v.view->Graph();
+    const ClusterDistance now{graph->DistLeft(), graph->DistTop(), graph->DistMinLeft(), graph->DistMinTop()};
+    uint64_t generation = v.view->Drawing()->Generation();
+    v.view->MenuItem("mnuViewDistance")->trigger(); // cancelled
+    EXPECT_EQ(v.view->Drawing()->Generation(), generation);
+    v.rig.dialogs.Matrices << std::optional<ClusterDistance>(now);
+    v.view->MenuItem("mnuViewDistance")->trigger();
+    EXPECT_NE(v.view->Drawing()->Generation(), generation) << "unchanged values redraw all the same";
+    const QString before = v.Drawing();
+    v.rig.dialogs.Matrices << std::optional<ClusterDistance>(
+        ClusterDistance{now.Left + 500, now.Top + 400, now.MinLeft, now.MinTop});
+    v.view->Button("k3")->trigger();
+    EXPECT_EQ(graph->DistLeft(), now.Left + 500);
+    EXPECT_EQ(graph->DistTop(), now.Top + 400);
+    EXPECT_NE(v.Drawing(), before);
+}
+
+TEST(ViewCommands, ADistanceDialogOutlivingItsViewChangesNothing) {
+    RealView v;
+    ASSERT_NE(v.view, nullptr);
+    QPointer<QMdiSubWindow> window = v.view->Window();
+    v.rig.dialogs.Circles << std::optional<int>(1500);
+    v.rig.dialogs.During = [&] { v.view->MenuItem("mnuFileDatabaseClose")->trigger(); };
+    v.view->MenuItem("mnuViewDistance")->trigger();
+    Settle();
+    EXPECT_FALSE(window);
+    EXPECT_EQ(v.rig.window->TheWorkbook(), nullptr);
+}
+
+TEST(ViewCommands, ViewKindCommandReplacesTheView) {
+    RealView v;
+    ASSERT_NE(v.view, nullptr);
+    QPointer<QMdiSubWindow> old = v.view->Window();
+    v.view->MenuItem("mnuViewWorkstepTask")->trigger();
+    Settle();
+    EXPECT_FALSE(old);
+    GraphViewWindow* now = v.rig.Newest();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->GraphMode(), GraphModeWorkstep);
+    EXPECT_EQ(now->ViewMode(), ViewModeTask);
+    EXPECT_EQ(v.rig.window->ActiveWorkflow(), 1);
+    EXPECT_EQ(v.rig.window->TheWorkbook()->Views(1).size(), 1);
+}
+
+TEST(ViewCommands, CentreCommandRebuildsAroundANewCentreOnly) {
+    ViewRig rig;
+    rig.RealKinds = true;
+    rig.dialogs.Centres << 1;
+    GraphViewWindow* view = rig.Open("mnuViewOneAgent");
+    ASSERT_NE(view, nullptr);
+    auto graph = view->Graph();
+    const int16_t first = graph->OneAgentNumber();
+    rig.dialogs.Centres << 1; // the same centre: nothing
+    view->MenuItem("mnuViewSelectOneAgent")->trigger();
+    EXPECT_EQ(view->Graph(), graph);
+    rig.dialogs.Centres << 2;
+    view->MenuItem("mnuViewSelectOneAgent")->trigger();
+    EXPECT_NE(view->Graph(), graph);
+    EXPECT_NE(view->Graph()->OneAgentNumber(), first);
+}
+
+TEST(ViewCommands, AgentFilterRebuildsEveryViewOfTheWorkflow) {
+    RealView v;
+    ASSERT_NE(v.view, nullptr);
+    const int before = v.view->Elements().Node.Count();
+    Workflow* wf = v.rig.window->TheWorkbook()->TheWorkflow(1);
+    Workflow::ItemList one;
+    one.Add(wf->AvailableAgents()->Item(1));
+    v.rig.dialogs.Agents << std::optional<Workflow::ItemList>(one);
+    auto graph = v.view->Graph();
+    v.view->MenuItem("mnuFilterCalculationAgent")->trigger();
+    EXPECT_NE(v.view->Graph(), graph);
+    ASSERT_NE(wf->SelectedAgents(), nullptr);
+    EXPECT_EQ(wf->SelectedAgents()->Count(), 1);
+    EXPECT_LE(v.view->Elements().Node.Count(), before);
+    // Cancel: nothing rebuilt.
+    graph = v.view->Graph();
+    v.view->MenuItem("mnuFilterCalculationAgent")->trigger();
+    EXPECT_EQ(v.view->Graph(), graph);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Selection, panel, tool windows
+// ---------------------------------------------------------------------------------------------------
+
+TEST(ViewSelection, RightClicksSelectAloneOrWithCtrlAndThePanelSumsThem) {
+    RealView v;
+    ASSERT_NE(v.view, nullptr);
+    v.view->MenuItem("mnuExtrasNodeInfo")->trigger();
+    const auto count = [&](int k, int which) {
+        auto node = v.view->Graph()->GetNode(v.view->Elements().Node.At(static_cast<int16_t>(k))->Tag);
+        return which == 0   ? node->NumOfCreatedDocs()
+               : which == 1 ? node->NumOfHandledDocs()
+                            : node->NumOfCompletedDocs();
+    };
+    const auto border = [&](int k) {
+        return v.view->Elements().Node.At(static_cast<int16_t>(k))->BorderStyle;
+    };
+
+    v.RightClick(1, false);
+    v.RightClick(2, false);
+    EXPECT_EQ(v.view->SelectedNodes().Count(), 1);
+    EXPECT_EQ(border(1), 0);
+    EXPECT_EQ(border(2), 1);
+    EXPECT_EQ(v.Panel("txtHandledDocs"), QString::number(count(2, 1)));
+
+    v.RightClick(1, true);
+    EXPECT_EQ(v.view->SelectedNodes().Count(), 2);
+    EXPECT_EQ(v.Panel("txtCreatedDocs"), QString::number(count(1, 0) + count(2, 0)));
+    EXPECT_EQ(v.Panel("txtHandledDocs"), QString::number(count(1, 1) + count(2, 1)));
+    EXPECT_EQ(v.Panel("txtLastAgent"), QString::number(count(1, 2) + count(2, 2)));
+
+    // Ctrl on a selected node takes it out; a plain click on the only one keeps it.
+    v.RightClick(1, true);
+    EXPECT_EQ(v.view->SelectedNodes().Count(), 1);
+    EXPECT_EQ(border(1), 0);
+    v.RightClick(2, false);
+    EXPECT_EQ(v.view->SelectedNodes().Count(), 1);
+    EXPECT_EQ(border(2), 1);
+
+    // A Ctrl left down elsewhere does not turn a plain click into an added one.
+    v.view->KeyDown(17, 0);
+    v.RightClick(1, false);
+    EXPECT_EQ(v.view->SelectedNodes().Count(), 1);
+    EXPECT_EQ(border(2), 0);
+
+    // The empty drawing clears all.
+    QTest::mouseClick(v.view->Frame(), Qt::RightButton, Qt::NoModifier, QPoint(2, 2));
+    EXPECT_EQ(v.view->SelectedNodes().Count(), 0);
+    EXPECT_EQ(border(1), 0);
+    for (const char* name : {"txtCreatedDocs", "txtHandledDocs", "txtLastAgent"})
+        EXPECT_EQ(v.Panel(name), QStringLiteral("0"));
+}
+
+TEST(ViewSelection, MarkModeFollowsEverySelectionChange) {
+    RealView v;
+    ASSERT_NE(v.view, nullptr);
+    v.view->MenuItem("mnuFilterPresentationAgent")->trigger();
+    EXPECT_EQ(v.view->MarkedDocuments(), nullptr) << "nothing selected, nothing marked";
+    v.RightClick(1, false);
+    ASSERT_NE(v.view->MarkedDocuments(), nullptr);
+    const int one = v.view->MarkedDocuments()->Count();
+    v.RightClick(2, true);
+    EXPECT_GE(v.view->MarkedDocuments()->Count(), one);
+    QTest::mouseClick(v.view->Pic(), Qt::RightButton, Qt::NoModifier, QPoint(1, 1));
+    EXPECT_EQ(v.view->MarkedDocuments(), nullptr);
+}
+
+TEST(ViewSelection, OpenToolWindowsFollowTheSelectionAndMarkTheView) {
+    RealView v;
+    ASSERT_NE(v.view, nullptr);
+    auto workbook = v.rig.window->TheWorkbook();
+    v.view->Button("k4")->trigger();
+    ASSERT_TRUE(workbook->SelectDocumentsLoad());
+    const int all = v.view->Graph()->GetUpdatedDocs(v.view->Graph()->AvailableAgents())->Count();
+    EXPECT_TRUE(v.rig.log->contains(QStringLiteral("documents1: documents %1").arg(all)));
+    v.rig.log->clear();
+    v.RightClick(1, false);
+    const int selected = v.view->SelectDocuments()->Count();
+    EXPECT_TRUE(v.rig.log->contains(QStringLiteral("documents1: documents %1").arg(selected)))
+        << v.rig.log->join('\n').toStdString();
+
+    // The document list marks through the view's tool window side.
+    ToolWindowView& asTool = *v.view;
+    const QString before = v.Drawing();
+    asTool.SetDocsSelectedMode();
+    EXPECT_TRUE(v.view->Button("k6")->isChecked());
+    EXPECT_EQ(v.Drawing(), before) << "mark mode alone marks nothing";
+    asTool.MarkEdges(v.view->SelectDocuments());
+    EXPECT_NE(v.Drawing(), before);
+    asTool.SetHideModeChecked(true);
+    asTool.FilterHide();
+    EXPECT_FALSE(v.view->Button("k10")->isVisible());
+    asTool.UnselectAndUnmarkAgent();
+    EXPECT_EQ(v.view->MarkedDocuments(), nullptr);
+
+    // Closed, the view tells the tool windows so.
+    const auto keep = v.view->shared_from_this();
+    v.view->MenuItem("mnuFileDatabaseClose")->trigger();
+    EXPECT_FALSE(asTool.IsOpen());
+}
+
+TEST(ViewSelection, ShowTasksOrAgentsListsBySelection) {
+    RealView v;
+    ASSERT_NE(v.view, nullptr);
+    v.view->MenuItem("mnuShowTasksOrAgents")->trigger();
+    EXPECT_TRUE(v.rig.log->contains(QStringLiteral("list: items 0")));
+    v.rig.log->clear();
+    v.RightClick(1, false);
+    EXPECT_TRUE(v.rig.log->contains(QStringLiteral("list: mode 9")));
+    const auto items = v.view->Graph()->GetUpdatedTasks(std::make_shared<NodeList>(v.view->SelectedNodes()));
+    EXPECT_TRUE(v.rig.log->contains(QStringLiteral("list: items %1").arg(items->Count())));
+}
+
+TEST(ViewSelection, PicturesOfThePanelInBothLanguages) {
+    for (const char* language : {"g", "e"}) {
+        RealView v("mnuViewSingleTask", language);
+        ASSERT_NE(v.view, nullptr);
+        v.view->MenuItem("mnuExtrasNodeInfo")->trigger();
+        v.RightClick(1, false);
+        v.RightClick(2, true);
+        v.view->MenuItem("mnuFilterPresentationAgent")->trigger();
+        EXPECT_EQ(v.Panel("lblCreatedDocs"), ResString(1452));
+        QApplication::processEvents();
+        SavePicture(*v.rig.window, QStringLiteral("view-panel-%1").arg(QLatin1String(language)));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Animation
+// ---------------------------------------------------------------------------------------------------
+
+struct MenuState {
+    bool start, pause, stop, faster;
+};
+
+MenuState StateOf(const GraphViewWindow& view) {
+    auto on = [&](const char* n) { return view.MenuItem(QLatin1String(n))->isEnabled(); };
+    return {on("mnuAnimationStart"), on("mnuAnimationPause"), on("mnuAnimationStop"),
+            on("mnuAnimationFaster")};
+}
+
+/// Runs `step` at the first tick after `ms` and records the menu state there.
+void At(int ms, std::function<void()> step) {
+    QTimer::singleShot(ms, std::move(step));
+}
+
+TEST(ViewAnimation, StartPauseResumeAndStopWithTheMenuStateAtEachStep) {
+    RealView v;
+    ASSERT_NE(v.view, nullptr);
+    GraphViewWindow& view = *v.view;
+    std::optional<MenuState> running;
+    At(20, [&] {
+        running = StateOf(view);
+        view.Button("k14")->trigger(); // faster, twice
+        view.MenuItem("mnuAnimationFaster")->trigger();
+        view.Button("k12")->trigger(); // slower
+        view.Button("k16")->trigger(); // pause
+    });
+    view.Button("k13")->trigger(); // start: returns at the pause
+    ASSERT_TRUE(running);
+    EXPECT_FALSE(running->start);
+    EXPECT_TRUE(running->pause);
+    EXPECT_TRUE(running->stop);
+    EXPECT_TRUE(running->faster);
+    EXPECT_EQ(view.Drawing()->TimerInterval(), 500);
+    EXPECT_EQ(view.Graph()->AnimationStatus(), AnimationStatusPaused);
+    EXPECT_TRUE(StateOf(view).start);
+    EXPECT_FALSE(StateOf(view).pause);
+
+    // Resume, then stop.
+    std::optional<int16_t> resumed;
+    At(20, [&] {
+        resumed = view.Graph()->AnimationStatus();
+        view.MenuItem("mnuAnimationStop")->trigger();
+    });
+    view.MenuItem("mnuAnimationStart")->trigger();
+    EXPECT_EQ(resumed, std::optional<int16_t>(AnimationStatusRunning));
+    EXPECT_EQ(view.Graph()->AnimationStatus(), AnimationStatusStopped);
+    EXPECT_TRUE(StateOf(view).start);
+    EXPECT_FALSE(view.Animating());
+}
+
+/// Commands arriving during an animation's wait; each must end the replay and leave a sound view.
+struct NestedCase {
+    const char* name;
+    std::function<void(RealView&)> command;
+    bool viewGone;
+};
+
+class DuringAnimation : public ::testing::TestWithParam<NestedCase> {};
+
+TEST_P(DuringAnimation, TheReplayEndsAndNothingFreedIsTouched) {
+    const NestedCase& c = GetParam();
+    RealView v;
+    ASSERT_NE(v.view, nullptr);
+    const auto keep = v.view->shared_from_this(); // the view object outlives its window here
+    QPointer<QMdiSubWindow> window = v.view->Window();
+    bool ran = false;
+    At(30, [&] {
+        ASSERT_TRUE(v.view->Animating());
+        c.command(v);
+        ran = true;
+    });
+    v.view->MenuItem("mnuAnimationStart")->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(v.view->Animating());
+    Settle();
+    EXPECT_EQ(bool(window), !c.viewGone);
+    if (!c.viewGone) {
+        EXPECT_EQ(v.view->Graph()->AnimationStatus(), AnimationStatusStopped);
+        EXPECT_TRUE(StateOf(*v.view).start);
+        EXPECT_GT(v.view->Elements().Node.Count(), 0);
+        EXPECT_EQ(v.view->Elements().AnimationIcon.Count(), 0);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(ViewAnimation, DuringAnimation, ::testing::Values(
+    NestedCase{"Close", [](RealView& v) { v.view->MenuItem("mnuFileDatabaseClose")->trigger(); }, true},
+    NestedCase{"CloseBox", [](RealView& v) {
+        v.rig.prompt.Answers << AnswerNo;
+        v.view->Window()->close(); }, true},
+    NestedCase{"Quit", [](RealView& v) {
+        v.rig.prompt.Answers << AnswerYes;
+        v.rig.window->close(); }, true},
+    NestedCase{"Redraw", [](RealView& v) { v.view->MenuItem("mnuExtrasNodeCaption")->trigger(); }, false},
+    NestedCase{"Rebuild", [](RealView& v) { v.view->Button("k1")->trigger(); }, false},
+    NestedCase{"Filter", [](RealView& v) {
+        Workflow* wf = v.rig.window->TheWorkbook()->TheWorkflow(1);
+        Workflow::ItemList one;
+        one.Add(wf->AvailableAgents()->Item(1));
+        v.rig.dialogs.Agents << std::optional<Workflow::ItemList>(one);
+        v.view->MenuItem("mnuFilterCalculationAgent")->trigger(); }, false},
+    NestedCase{"ViewKind", [](RealView& v) { v.view->MenuItem("mnuViewWorkstepAgent")->trigger(); }, true}),
+    [](const ::testing::TestParamInfo<NestedCase>& p) { return std::string(p.param.name); });
+// clang-format on
+
+} // namespace

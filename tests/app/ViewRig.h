@@ -1,0 +1,165 @@
+// A started main window whose views are the program's graph view windows, over test graphs or the
+// program's own kinds, with every dialog and tool window scripted.
+#pragma once
+
+#include "Doubles.h"
+#include "TestGraph.h"
+#include "WindowTestSupport.h"
+
+#include "app/ElementRenderer.h"
+#include "app/GraphViewWindow.h"
+#include "app/MainForm.h"
+#include "app/ProgramMainWindow.h"
+
+#include "graphs/GraphKinds.h"
+
+#include "model/ApplicationInfo.h"
+#include "model/LoadedNotesLibrary.h"
+#include "model/MyDebug.h"
+#include "model/NotesAccess.h"
+
+#include <QBuffer>
+#include <QMenuBar>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+inline const QString kGolden = QStringLiteral(MODEL_TEST_DATA "/awb-golden.awb");
+inline constexpr double kT = ElementRenderer::TwipsPerPixel;
+
+class NoHelp : public HelpViewer {
+  public:
+    bool ShowContents() override { return true; }
+};
+
+/// The centre picker answers from its own queue (Cancel once empty).
+class ViewDialogs : public ScriptedDialogs {
+  public:
+    explicit ViewDialogs(Log log) : ScriptedDialogs(log), rigLog(std::move(log)) {}
+    Log rigLog;
+    QList<int> Centres;
+    QList<QStringList> Offered;
+    int SelectOne(int16_t, const QStringList& names) override {
+        Offered.append(names);
+        return Centres.isEmpty() ? 0 : Centres.takeFirst();
+    }
+    /// The distance and agent dialogs answer from their queues too (Cancel once empty), each
+    /// after running `During` (a command arriving while the dialog is open).
+    QList<std::optional<int>> Circles;
+    QList<std::optional<ClusterDistance>> Matrices;
+    QList<std::optional<Workflow::ItemList>> Agents;
+    std::function<void()> During;
+    std::optional<int> CircleDistance(int minimum, int current, int maximum) override {
+        rigLog->append(QStringLiteral("circle %1 %2 %3").arg(minimum).arg(current).arg(maximum));
+        during();
+        return Circles.isEmpty() ? std::nullopt : Circles.takeFirst();
+    }
+    std::optional<ClusterDistance> MatrixDistance(ClusterDistance now) override {
+        rigLog->append(
+            QStringLiteral("matrix %1 %2 %3 %4").arg(now.Left).arg(now.Top).arg(now.MinLeft).arg(now.MinTop));
+        during();
+        return Matrices.isEmpty() ? std::nullopt : Matrices.takeFirst();
+    }
+    std::optional<Workflow::ItemList> SelectAgents(const Workflow&) override {
+        during();
+        return Agents.isEmpty() ? std::nullopt : Agents.takeFirst();
+    }
+
+  private:
+    void during() {
+        if (auto run = std::exchange(During, nullptr)) run();
+    }
+};
+
+/// A started main window whose views are the real graph view windows over test graphs.
+struct ViewRig {
+    explicit ViewRig(const char* language = "g") {
+        SetLanguage(language);
+        trace.open(QIODevice::WriteOnly);
+        MainFormSeams seams;
+        seams.prompt = &prompt;
+        seams.files = &files;
+        seams.dialogs = &dialogs;
+        seams.help = &help;
+        seams.import = &import;
+        seams.tools = &tools;
+        window = std::make_unique<MainForm>(seams);
+        ViewServices services;
+        services.main = window.get();
+        services.dialogs = &dialogs;
+        services.prompt = &prompt;
+        services.makeGraph = [this](int16_t kind) -> std::shared_ptr<WFGraph> {
+            if (RealKinds) return MakeGraph(kind);
+            auto graph = std::make_shared<TestGraph>(kind);
+            graph->Places = places;
+            graphs.push_back(graph);
+            return graph;
+        };
+        views = std::make_unique<GraphViewWindowFactory>(services);
+        window->SetViewFactory(views.get());
+        TheMainWindow = std::make_unique<ProgramMainWindow>(prompt, window.get());
+        StartOptions options;
+        options.makeDebug = [this] { return std::make_unique<MyDebug>(&trace); };
+        options.makeNotes = [] {
+            return std::make_unique<NotesAccess>(
+                std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
+        };
+        window->Load(options);
+        window->resize(900, 620);
+        window->show();
+    }
+    ~ViewRig() {
+        window->Terminate();
+        window.reset();
+        Settle();
+        TheMainWindow.reset();
+        TheNotesAccess.reset();
+        TheApplicationInfo.reset();
+        TheDebug.reset();
+        SetLanguage("g");
+    }
+    ViewRig(const ViewRig&) = delete;
+    ViewRig& operator=(const ViewRig&) = delete;
+
+    /// Loads the golden analysis and opens the view under the main window's menu item `item`.
+    GraphViewWindow* Open(const char* item) {
+        files.Answers << kGolden;
+        dialogs.ViewTitles << window->Action(QString::fromLatin1(item))->text();
+        window->mnuFileLoad_Click();
+        return Newest();
+    }
+    /// Opens another view of workflow 1 through the main window's view command.
+    GraphViewWindow* OpenMore(const char* item) {
+        window->Action(QString::fromLatin1(item))->trigger();
+        return Newest();
+    }
+    GraphViewWindow* Newest() const {
+        auto workbook = window->TheWorkbook();
+        if (!workbook || workbook->Views(1).isEmpty()) return nullptr;
+        return dynamic_cast<GraphViewWindow*>(workbook->Views(1).last());
+    }
+    QStringList BarTitles() const {
+        QStringList titles;
+        for (QAction* a : window->menuBar()->actions())
+            titles.append(a->objectName());
+        return titles;
+    }
+
+    QBuffer trace;
+    Log log = std::make_shared<QStringList>();
+    ScriptedPrompt prompt;
+    ScriptedFileDialogs files;
+    ViewDialogs dialogs{log};
+    NoHelp help;
+    RecordingImport import{log};
+    FakeToolWindows tools{log};
+    /// The program's own graph kinds instead of test graphs.
+    bool RealKinds = false;
+    std::map<int, QPoint> places;
+    std::vector<std::shared_ptr<TestGraph>> graphs;
+    std::unique_ptr<GraphViewFactory> views;
+    std::unique_ptr<MainForm> window;
+};
