@@ -1,7 +1,7 @@
 // Graph views on the 32,767-case workflow: a view of each kind opened through the main window's
 // view command up to its first painted frame (offscreen), against building that graph alone on the
 // same workflow in the same run; and one repaint of a large view while it scrolls. Ratios at the end.
-#include "AppBenchSupport.h"
+#include "ViewBenchProgram.h"
 #include "workflow_db.h"
 
 #include "app/ElementRenderer.h"
@@ -32,62 +32,6 @@
 #include <map>
 
 namespace {
-
-/// The program's window with the workflow read once, shared by every benchmark.
-struct Program {
-    Program() {
-        MainFormSeams seams;
-        seams.prompt = &prompt;
-        seams.files = &files;
-        seams.dialogs = &dialogs;
-        seams.import = &import;
-        window = std::make_unique<MainForm>(seams);
-        ViewServices services;
-        services.main = window.get();
-        services.dialogs = &dialogs;
-        services.prompt = &prompt;
-        services.makeGraph = MakeGraph;
-        views = std::make_unique<GraphViewWindowFactory>(services);
-        window->SetViewFactory(views.get());
-        TheMainWindow = std::make_unique<ProgramMainWindow>(prompt, window.get());
-        StartOptions options;
-        options.makeDebug = MemoryTrace;
-        options.makeNotes = Library;
-        window->Load(options);
-        window->resize(1000, 700);
-        window->show();
-        window->mnuFileDatabaseOpen_Click();
-        CloseViews();
-    }
-    ~Program() {
-        window->Terminate();
-        window.reset();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ReleaseGlobals();
-    }
-    void CloseViews() {
-        auto workbook = window->TheWorkbook();
-        while (workbook && !workbook->Views(1).isEmpty()) {
-            WorkbookView* view = workbook->Views(1).last();
-            auto keep = dynamic_cast<GraphViewWindow&>(*view).shared_from_this();
-            workbook->ViewClosed(view);
-            keep->Unload();
-        }
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    GraphViewWindow* Newest() const {
-        auto workbook = window->TheWorkbook();
-        if (!workbook || workbook->Views(1).isEmpty()) return nullptr;
-        return dynamic_cast<GraphViewWindow*>(workbook->Views(1).last());
-    }
-
-    Silent prompt;
-    NoFiles files;
-    Answers dialogs;
-    NotesImport import;
-    std::unique_ptr<GraphViewFactory> views;
-    std::unique_ptr<MainForm> window;
-};
 
 Program* program = nullptr;
 
