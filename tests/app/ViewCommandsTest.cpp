@@ -277,6 +277,66 @@ TEST(ViewCommands, AgentFilterRebuildsEveryViewOfTheWorkflow) {
     EXPECT_EQ(v.view->Graph(), graph);
 }
 
+struct StatisticCase {
+    const char* view;
+    const char* item;
+    const char* entry; ///< "" for none
+};
+
+class Statistics : public ::testing::TestWithParam<StatisticCase> {};
+
+TEST_P(Statistics, EntryByEntityOnTheMarkedOrAllDocuments) {
+    const StatisticCase& c = GetParam();
+    RealView v(c.view);
+    ASSERT_NE(v.view, nullptr);
+    const int all = v.view->Graph()->GetUpdatedDocs(v.view->Graph()->AvailableAgents())->Count();
+    v.view->MenuItem(QLatin1String(c.item))->trigger();
+    const QStringList expected =
+        *c.entry ? QStringList{QStringLiteral("%1 %2").arg(QLatin1String(c.entry)).arg(all)} : QStringList{};
+    EXPECT_EQ(v.rig.statistics.Runs, expected);
+
+    // Mark mode with nothing marked: a message and no statistic; once marked, the marked ones.
+    v.rig.statistics.Runs.clear();
+    v.view->MenuItem("mnuFilterPresentationAgent")->trigger();
+    v.view->MenuItem(QLatin1String(c.item))->trigger();
+    EXPECT_TRUE(v.rig.statistics.Runs.isEmpty());
+    ASSERT_FALSE(v.rig.prompt.Texts.isEmpty());
+    EXPECT_EQ(v.rig.prompt.Texts.last(), ResString(5003));
+    v.RightClick(1, false);
+    v.view->MenuItem(QLatin1String(c.item))->trigger();
+    const QStringList marked = *c.entry ? QStringList{QStringLiteral("%1 %2")
+                                                          .arg(QLatin1String(c.entry))
+                                                          .arg(v.view->MarkedDocuments()->Count())}
+                                        : QStringList{};
+    EXPECT_EQ(v.rig.statistics.Runs, marked);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(ViewCommands, Statistics, ::testing::Values(
+    StatisticCase{"mnuViewSingleAgent", "mnuStatisticWorkstepOverview", "WorkstepAgentOverview"},
+    StatisticCase{"mnuViewSingleTask", "mnuStatisticSingleOverview", "SingleTaskOverview"},
+    StatisticCase{"mnuViewSingleAgent", "mnuStatisticSingleOneAT", "SingleOneAgent"},
+    StatisticCase{"mnuViewWorkstepAgentTask", "mnuStatisticSingleOneVersusOther", "AgentTaskOneVsOther"},
+    StatisticCase{"mnuViewWorkstepTask", "mnuStatisticWorkstepOverview", "WorkstepTaskOverview"}),
+    [](const ::testing::TestParamInfo<StatisticCase>& p) { return std::string(p.param.item).substr(12) + "_" + std::string(p.param.view).substr(7); });
+// clang-format on
+
+TEST(ViewSelection, PanelSumsPassTheSixteenBitCountsOfOneNode) {
+    ViewRig rig; // test graphs: their nodes' counts are set here
+    GraphViewWindow* view = rig.Open("mnuViewSingleAgent");
+    ASSERT_NE(view, nullptr);
+    ASSERT_GE(view->Elements().Node.Count(), 2);
+    for (int16_t k : {int16_t(1), int16_t(2)}) {
+        auto node = view->Graph()->GetNode(view->Elements().Node.At(k)->Tag);
+        while (node->NumOfHandledDocs() < 32767)
+            node->IncNumOfHandledDocs();
+    }
+    view->NodeRightClick(1, false);
+    view->NodeRightClick(2, true);
+    EXPECT_EQ(view->Form()->findChild<QLabel*>(QStringLiteral("txtHandledDocs"))->text(),
+              QStringLiteral("65534"));
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Selection, panel, tool windows
 // ---------------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "app/GraphViewWindow.h"
 #include "app/MainForm.h"
 #include "app/ProgramMainWindow.h"
+#include "app/Statistics.h"
 
 #include "graphs/GraphKinds.h"
 
@@ -74,6 +75,16 @@ class ViewDialogs : public ScriptedDialogs {
     }
 };
 
+/// Records the statistics the views ask for.
+class RecordingStatistics : public StatisticsRunner {
+  public:
+    QStringList Runs; ///< "entry documents"
+    bool Run(const QString& entry, Workflow&, const Workflow::DocList& documents) override {
+        Runs.append(QStringLiteral("%1 %2").arg(entry).arg(documents.Count()));
+        return true;
+    }
+};
+
 /// A started main window whose views are the real graph view windows over test graphs.
 struct ViewRig {
     explicit ViewRig(const char* language = "g") {
@@ -91,6 +102,7 @@ struct ViewRig {
         services.main = window.get();
         services.dialogs = &dialogs;
         services.prompt = &prompt;
+        services.statistics = &statistics;
         services.makeGraph = [this](int16_t kind) -> std::shared_ptr<WFGraph> {
             if (RealKinds) return MakeGraph(kind);
             auto graph = std::make_shared<TestGraph>(kind);
@@ -154,6 +166,7 @@ struct ViewRig {
     ScriptedFileDialogs files;
     ViewDialogs dialogs{log};
     NoHelp help;
+    RecordingStatistics statistics;
     RecordingImport import{log};
     FakeToolWindows tools{log};
     /// The program's own graph kinds instead of test graphs.
