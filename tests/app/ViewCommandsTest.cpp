@@ -337,6 +337,28 @@ TEST(ViewSelection, PanelSumsPassTheSixteenBitCountsOfOneNode) {
               QStringLiteral("65534"));
 }
 
+TEST(ViewCommands, DifferenceWorkflowListsAndFiltersTheDocumentsTheOtherLacks) {
+    RealView v;
+    ASSERT_NE(v.view, nullptr);
+    // The same analysis again in the second slot: nothing differs.
+    v.rig.files.Answers << kGolden;
+    v.rig.dialogs.ViewTitles << v.rig.window->Action(QStringLiteral("mnuViewSingleAgent"))->text();
+    v.rig.window->mnuFileLoad_Click();
+    auto workbook = v.rig.window->TheWorkbook();
+    ASSERT_TRUE(workbook->SlotFilled(2));
+    v.rig.log->clear();
+    v.view->MenuItem("mnuShowDiffWorkflow")->trigger();
+    EXPECT_TRUE(v.rig.log->contains(QStringLiteral("documents1: documents 0")))
+        << v.rig.log->join('\n').toStdString();
+    EXPECT_TRUE(v.rig.log->contains(QStringLiteral("documents1: title ") + ResString(6001)));
+    ASSERT_TRUE(workbook->HasDiffWorkflow());
+
+    auto graph = v.view->Graph();
+    v.view->MenuItem("mnuFilterCalculationDiffWorkflow")->trigger();
+    EXPECT_NE(v.view->Graph(), graph) << "rebuilt on the difference's documents";
+    EXPECT_EQ(v.view->Graph()->GetUpdatedDocs(v.view->Graph()->AvailableAgents())->Count(), 0);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Selection, panel, tool windows
 // ---------------------------------------------------------------------------------------------------
