@@ -37,8 +37,8 @@ class PickerDialogs : public ScriptedDialogs {
     }
 };
 
-// What a statistic runs with besides its workflow: the trace log in memory, program settings on
-// settings of their own and a main-window double.
+// What a statistic runs with besides its workflow: the trace log in memory, program settings in a
+// settings folder of their own and a main-window double.
 class ProgramScope {
   public:
     ProgramScope() { TheMainWindow = std::make_unique<MainWindowDouble>(); }
