@@ -79,21 +79,23 @@ class Writer {
 
   private:
     void writeCells(const Worksheet& sheet, lxw_worksheet* target) {
-        for (const auto& [at, value] : sheet.Cells()) {
-            if (const auto* number = std::get_if<int64_t>(&value)) {
-                worksheet_write_number(target, Row(at.first), Col(at.second), double(*number), nullptr);
-                continue;
+        for (const auto& [row, cells] : sheet.Rows())
+            for (const Worksheet::RowCell& cell : cells) {
+                if (const auto* number = std::get_if<int64_t>(&cell.value)) {
+                    worksheet_write_number(target, Row(row), Col(cell.column), double(*number), nullptr);
+                    continue;
+                }
+                QString text = std::get<QString>(cell.value);
+                if (text.size() > CellTextMax) {
+                    warnings_.append(SheetText(SheetTextId::CellCut)
+                                         .arg(sheet.Name(), ColumnLetters(cell.column) + QString::number(row))
+                                         .arg(CellTextMax));
+                    text.truncate(CellTextMax);
+                }
+                // Written as a string: a text starting with "=" stays text.
+                worksheet_write_string(target, Row(row), Col(cell.column), text.toUtf8().constData(),
+                                       nullptr);
             }
-            QString text = std::get<QString>(value);
-            if (text.size() > CellTextMax) {
-                warnings_.append(SheetText(SheetTextId::CellCut)
-                                     .arg(sheet.Name(), ColumnLetters(at.second) + QString::number(at.first))
-                                     .arg(CellTextMax));
-                text.truncate(CellTextMax);
-            }
-            // Written as a string: a text starting with "=" stays text.
-            worksheet_write_string(target, Row(at.first), Col(at.second), text.toUtf8().constData(), nullptr);
-        }
     }
 
     void writeChart(lxw_workbook* file, const ChartSheet& sheet, lxw_chartsheet* target) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,14 +23,21 @@ using CellValue = std::variant<QString, int64_t>;
 /// The value a pasted cell text becomes: a number only when it is an integer written canonically
 /// (an optional "-", then 1 to 15 digits without a leading zero; "0" but not "-0"), so "0815", "1/2"
 /// and "=A1" stay text. Nothing ever becomes a formula.
-CellValue TypedCell(const QString& text);
+CellValue TypedCell(QStringView text);
 
 /// A cell value as it is shown and written: the text itself, or the number in decimal.
 QString CellText(const CellValue& value);
 
 /// The cells of a pasted text table: TAB ends a cell, CR ends a row; a last cell or row without its
 /// end mark still counts, a trailing TAB or CR adds nothing. LF is no separator and stays inside a cell.
-std::vector<QStringList> SplitTable(const QString& text);
+std::vector<QStringList> SplitTable(QStringView text);
+
+/// The extent of a text table as `SplitTable` reads it: its rows and the cells of its widest row.
+struct TableSize {
+    int64_t rows = 0;
+    int64_t columns = 0;
+};
+TableSize MeasureTable(QStringView text);
 
 /// "A", "B", ... "Z", "AA", ... for a 1-based column; "" outside 1..SheetMaxColumns.
 QString ColumnLetters(int column);
@@ -74,9 +82,17 @@ class Sheet : public std::enable_shared_from_this<Sheet> {
     std::weak_ptr<SheetWorkbook> parent_;
 };
 
-/// A sheet of cells, held sparsely.
+/// A sheet of cells, held sparsely: by row, and in a row by column.
 class Worksheet : public Sheet {
   public:
+    /// A cell held in a row.
+    struct RowCell {
+        int column;
+        CellValue value;
+    };
+    /// The cells held in one row, by column; a row held has at least one.
+    using RowCells = std::vector<RowCell>;
+
     Worksheet(QString name, std::weak_ptr<SheetWorkbook> parent)
         : Sheet(WorksheetKind, std::move(name), std::move(parent)) {}
 
@@ -88,15 +104,13 @@ class Worksheet : public Sheet {
     bool SetCell(int row, int column, const CellValue& value);
 
     /// Pastes a text table (`SplitTable`) with its first cell at (row, column); each cell is typed
-    /// by `TypedCell`, an empty one is emptied. A table that would reach past the sheet's edge is
-    /// refused as a whole: false, nothing changed, and `error` says where it ends.
-    bool Paste(int row, int column, const QString& text, QString* error = nullptr);
-    /// `Paste` of a table split already.
-    bool PasteTable(int row, int column, const std::vector<QStringList>& table, QString* error = nullptr);
-    /// Whether `table` placed at (row, column) lies on a sheet; `lastRow` and `lastColumn` get its
-    /// far corner (past the edge when it does not fit; below the start for an empty table).
-    static bool TableFits(int row, int column, const std::vector<QStringList>& table, int64_t& lastRow,
-                          int64_t& lastColumn);
+    /// by `TypedCell`, an empty one is emptied, cells the table does not reach stay. A table that
+    /// would reach past the sheet's edge is refused as a whole: false, nothing changed, and `error`
+    /// says where it ends.
+    bool Paste(int row, int column, QStringView text, QString* error = nullptr);
+    /// Whether a table of `size` placed at (row, column) lies on a sheet; `lastRow` and `lastColumn`
+    /// get its far corner (past the edge when it does not fit; below the start for an empty table).
+    static bool TableFits(int row, int column, const TableSize& size, int64_t& lastRow, int64_t& lastColumn);
 
     /// The range from (row1, column1) to (row2, column2), corners in either order.
     CellRange Range(int row1, int column1, int row2, int column2) const;
@@ -105,10 +119,13 @@ class Worksheet : public Sheet {
     int UsedRows() const;
     int UsedColumns() const;
     /// Number of cells held.
-    size_t CellCount() const { return cells_.size(); }
-    /// Every cell held, by row then column.
-    const std::map<std::pair<int, int>, CellValue>& Cells() const { return cells_; }
+    size_t CellCount() const { return count_; }
+    /// Every row holding cells, by number.
+    const std::map<int, RowCells>& Rows() const { return rows_; }
 
   private:
-    std::map<std::pair<int, int>, CellValue> cells_;
+    const CellValue* find(int row, int column) const;
+
+    std::map<int, RowCells> rows_;
+    size_t count_ = 0;
 };
