@@ -54,8 +54,16 @@ class TableReader {
     bool inRow_ = false;
 };
 
-bool BeforeColumn(const Worksheet::RowCell& cell, int column) {
-    return cell.column < column;
+// Drops the empty cells at either end of a run.
+template <class Run> void TrimFront(Run& run) {
+    const auto held =
+        std::find_if(run.cells.begin(), run.cells.end(), [](const auto& s) { return !s.IsEmpty(); });
+    run.first += int(held - run.cells.begin());
+    run.cells.erase(run.cells.begin(), held);
+}
+template <class Run> void TrimBack(Run& run) {
+    while (!run.cells.empty() && run.cells.back().IsEmpty())
+        run.cells.pop_back();
 }
 } // namespace
 
@@ -126,23 +134,98 @@ void Sheet::Changed() {
     if (auto parent = Parent()) parent->Changed();
 }
 
-const CellValue* Worksheet::find(int row, int column) const {
+Worksheet::Slot::Slot(CellValue value) {
+    constexpr int64_t inWord = int64_t(1) << 62;
+    const auto* number = std::get_if<int64_t>(&value);
+    if (number && *number >= -inWord && *number < inWord)
+        bits_ = uint64_t(*number) << 1 | 1;
+    else
+        bits_ = reinterpret_cast<uintptr_t>(new CellValue(std::move(value)));
+}
+
+Worksheet::Slot::~Slot() {
+    if (bits_ != 0 && (bits_ & 1) == 0) delete reinterpret_cast<CellValue*>(bits_);
+}
+
+CellValue Worksheet::Slot::Value() const {
+    if (bits_ & 1) return int64_t(bits_) >> 1;
+    return *reinterpret_cast<const CellValue*>(bits_);
+}
+
+const Worksheet::Slot* Worksheet::find(int row, int column) const {
     const auto held = rows_.find(row);
     if (held == rows_.end()) return nullptr;
-    const RowCells& cells = held->second;
-    const auto at = std::lower_bound(cells.begin(), cells.end(), column, BeforeColumn);
-    return at != cells.end() && at->column == column ? &at->value : nullptr;
+    const Runs& runs = held->second;
+    const auto after = std::partition_point(runs.begin(), runs.end(),
+                                            [column](const Run& run) { return run.first <= column; });
+    if (after == runs.begin() || column >= std::prev(after)->End()) return nullptr;
+    const Slot& slot = std::prev(after)->cells[size_t(column - std::prev(after)->first)];
+    return slot.IsEmpty() ? nullptr : &slot;
+}
+
+void Worksheet::clear(Runs& runs, int from, int to) {
+    auto it =
+        std::partition_point(runs.begin(), runs.end(), [from](const Run& run) { return run.End() <= from; });
+    while (it != runs.end() && it->first < to) {
+        Run& run = *it;
+        const auto cut = run.cells.begin() + (std::max(from, run.first) - run.first);
+        const auto cutEnd = run.cells.begin() + (std::min(to, run.End()) - run.first);
+        count_ -= size_t(std::count_if(cut, cutEnd, [](const Slot& slot) { return !slot.IsEmpty(); }));
+        if (run.first < from && run.End() > to) {
+            // The columns lie inside the run: it splits in two.
+            Run right{to, {}};
+            right.cells.assign(std::make_move_iterator(cutEnd), std::make_move_iterator(run.cells.end()));
+            run.cells.erase(cut, run.cells.end());
+            TrimBack(run);
+            TrimFront(right);
+            runs.insert(it + 1, std::move(right));
+            return;
+        }
+        if (run.first < from) {
+            run.cells.erase(cut, run.cells.end());
+            TrimBack(run);
+            ++it;
+        } else if (run.End() > to) {
+            run.cells.erase(run.cells.begin(), cutEnd);
+            run.first = to;
+            TrimFront(run);
+            ++it;
+        } else {
+            it = runs.erase(it);
+        }
+    }
+}
+
+void Worksheet::place(Runs& runs, Run run) {
+    auto next = std::partition_point(runs.begin(), runs.end(),
+                                     [&run](const Run& held) { return held.first < run.first; });
+    // Runs that touch become one, so a row filled cell by cell stays one block.
+    const bool joinsNext = next != runs.end() && next->first == run.End();
+    const bool joinsPrevious = next != runs.begin() && std::prev(next)->End() == run.first;
+    if (joinsNext)
+        run.cells.insert(run.cells.end(), std::make_move_iterator(next->cells.begin()),
+                         std::make_move_iterator(next->cells.end()));
+    if (joinsPrevious) {
+        std::vector<Slot>& left = std::prev(next)->cells;
+        left.insert(left.end(), std::make_move_iterator(run.cells.begin()),
+                    std::make_move_iterator(run.cells.end()));
+        if (joinsNext) runs.erase(next);
+    } else if (joinsNext) {
+        *next = std::move(run);
+    } else {
+        runs.insert(next, std::move(run));
+    }
 }
 
 std::optional<CellValue> Worksheet::Cell(int row, int column) const {
-    const CellValue* value = find(row, column);
-    if (!value) return std::nullopt;
-    return *value;
+    const Slot* slot = find(row, column);
+    if (!slot) return std::nullopt;
+    return slot->Value();
 }
 
 QString Worksheet::Text(int row, int column) const {
-    const CellValue* value = find(row, column);
-    return value ? CellText(*value) : QString();
+    const Slot* slot = find(row, column);
+    return slot ? CellText(slot->Value()) : QString();
 }
 
 bool Worksheet::SetCell(int row, int column, const CellValue& value) {
@@ -150,25 +233,15 @@ bool Worksheet::SetCell(int row, int column, const CellValue& value) {
     const auto* text = std::get_if<QString>(&value);
     const bool empty = text && text->isEmpty();
     auto held = rows_.find(row);
-    if (held == rows_.end()) {
-        if (!empty) {
-            rows_[row].push_back({column, value});
-            ++count_;
-        }
-    } else {
-        RowCells& cells = held->second;
-        const auto at = std::lower_bound(cells.begin(), cells.end(), column, BeforeColumn);
-        const bool there = at != cells.end() && at->column == column;
-        if (!empty && there) {
-            at->value = value;
-        } else if (!empty) {
-            cells.insert(at, {column, value});
-            ++count_;
-        } else if (there) {
-            cells.erase(at);
-            --count_;
-            if (cells.empty()) rows_.erase(held);
-        }
+    if (held != rows_.end()) clear(held->second, column, column + 1);
+    if (!empty) {
+        if (held == rows_.end()) held = rows_.try_emplace(row).first;
+        Run run{column, {}};
+        run.cells.emplace_back(value);
+        place(held->second, std::move(run));
+        ++count_;
+    } else if (held != rows_.end() && held->second.empty()) {
+        rows_.erase(held);
     }
     Changed();
     return true;
@@ -198,34 +271,32 @@ bool Worksheet::Paste(int row, int column, QStringView text, QString* error) {
     }
     TableReader reader(text);
     QStringView cell;
-    RowCells between; // a pasted row's cells that land among cells held already
     for (int r = row; reader.NextRow(); ++r) {
-        auto held = rows_.find(r);
-        int c = column;
-        if (held == rows_.end() || held->second.back().column < column) {
-            // Nothing held from the table's first column on: the row's cells are appended.
-            RowCells* cells = held == rows_.end() ? nullptr : &held->second;
-            const qsizetype width = reader.CellsLeft();
-            for (; reader.NextCell(cell); ++c) {
-                if (cell.isEmpty()) continue;
-                if (!cells) cells = &rows_.try_emplace(held, r)->second;
-                if (cells->capacity() == cells->size()) cells->reserve(cells->size() + size_t(width));
-                cells->push_back({c, TypedCell(cell)});
-                ++count_;
+        // The row's cells become one run, without the empty ones at either end.
+        Run run;
+        int end = column;
+        for (; reader.NextCell(cell); ++end) {
+            if (cell.isEmpty()) {
+                if (!run.cells.empty()) run.cells.emplace_back();
+                continue;
             }
-            continue;
+            if (run.cells.empty()) {
+                run.first = end;
+                run.cells.reserve(size_t(reader.CellsLeft()) + 1);
+            }
+            run.cells.emplace_back(TypedCell(cell));
+            ++count_;
         }
-        between.clear();
-        for (; reader.NextCell(cell); ++c)
-            if (!cell.isEmpty()) between.push_back({c, TypedCell(cell)});
-        // The table's cells replace whatever the row holds from its first column to its last.
-        RowCells& cells = held->second;
-        const auto from = std::lower_bound(cells.begin(), cells.end(), column, BeforeColumn);
-        const auto to = std::lower_bound(from, cells.end(), c, BeforeColumn);
-        count_ = count_ - size_t(to - from) + between.size();
-        const auto at = cells.erase(from, to);
-        cells.insert(at, std::make_move_iterator(between.begin()), std::make_move_iterator(between.end()));
-        if (cells.empty()) rows_.erase(held);
+        TrimBack(run);
+        // The table replaces whatever the row held from its first column to its last.
+        auto held = rows_.find(r);
+        if (held != rows_.end()) clear(held->second, column, end);
+        if (!run.cells.empty()) {
+            if (held == rows_.end()) held = rows_.try_emplace(r).first;
+            place(held->second, std::move(run));
+        } else if (held != rows_.end() && held->second.empty()) {
+            rows_.erase(held);
+        }
     }
     Changed();
     return true;
@@ -247,7 +318,15 @@ int Worksheet::UsedRows() const {
 
 int Worksheet::UsedColumns() const {
     int columns = 0;
-    for (const auto& [row, cells] : rows_)
-        columns = std::max(columns, cells.back().column);
+    for (const auto& [row, runs] : rows_)
+        columns = std::max(columns, runs.back().End() - 1);
     return columns;
+}
+
+void Worksheet::ForEachCell(
+    const std::function<void(int row, int column, const CellValue& value)>& visit) const {
+    for (const auto& [row, runs] : rows_)
+        for (const Run& run : runs)
+            for (size_t i = 0; i < run.cells.size(); ++i)
+                if (!run.cells[i].IsEmpty()) visit(row, run.first + int(i), run.cells[i].Value());
 }

@@ -79,23 +79,21 @@ class Writer {
 
   private:
     void writeCells(const Worksheet& sheet, lxw_worksheet* target) {
-        for (const auto& [row, cells] : sheet.Rows())
-            for (const Worksheet::RowCell& cell : cells) {
-                if (const auto* number = std::get_if<int64_t>(&cell.value)) {
-                    worksheet_write_number(target, Row(row), Col(cell.column), double(*number), nullptr);
-                    continue;
-                }
-                QString text = std::get<QString>(cell.value);
-                if (text.size() > CellTextMax) {
-                    warnings_.append(SheetText(SheetTextId::CellCut)
-                                         .arg(sheet.Name(), ColumnLetters(cell.column) + QString::number(row))
-                                         .arg(CellTextMax));
-                    text.truncate(CellTextMax);
-                }
-                // Written as a string: a text starting with "=" stays text.
-                worksheet_write_string(target, Row(row), Col(cell.column), text.toUtf8().constData(),
-                                       nullptr);
+        sheet.ForEachCell([&](int row, int column, const CellValue& value) {
+            if (const auto* number = std::get_if<int64_t>(&value)) {
+                worksheet_write_number(target, Row(row), Col(column), double(*number), nullptr);
+                return;
             }
+            QString text = std::get<QString>(value);
+            if (text.size() > CellTextMax) {
+                warnings_.append(SheetText(SheetTextId::CellCut)
+                                     .arg(sheet.Name(), ColumnLetters(column) + QString::number(row))
+                                     .arg(CellTextMax));
+                text.truncate(CellTextMax);
+            }
+            // Written as a string: a text starting with "=" stays text.
+            worksheet_write_string(target, Row(row), Col(column), text.toUtf8().constData(), nullptr);
+        });
     }
 
     void writeChart(lxw_workbook* file, const ChartSheet& sheet, lxw_chartsheet* target) {

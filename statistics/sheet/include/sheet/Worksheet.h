@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -82,17 +83,9 @@ class Sheet : public std::enable_shared_from_this<Sheet> {
     std::weak_ptr<SheetWorkbook> parent_;
 };
 
-/// A sheet of cells, held sparsely: by row, and in a row by column.
+/// A sheet of cells, held sparsely: by row, and in a row as runs of neighbouring cells.
 class Worksheet : public Sheet {
   public:
-    /// A cell held in a row.
-    struct RowCell {
-        int column;
-        CellValue value;
-    };
-    /// The cells held in one row, by column; a row held has at least one.
-    using RowCells = std::vector<RowCell>;
-
     Worksheet(QString name, std::weak_ptr<SheetWorkbook> parent)
         : Sheet(WorksheetKind, std::move(name), std::move(parent)) {}
 
@@ -120,12 +113,46 @@ class Worksheet : public Sheet {
     int UsedColumns() const;
     /// Number of cells held.
     size_t CellCount() const { return count_; }
-    /// Every row holding cells, by number.
-    const std::map<int, RowCells>& Rows() const { return rows_; }
+    /// Calls `visit` with every cell held, by row, then by column.
+    void ForEachCell(const std::function<void(int row, int column, const CellValue& value)>& visit) const;
 
   private:
-    const CellValue* find(int row, int column) const;
+    // One cell in a word, as a pasted table is mostly small numbers: 0 when empty, n * 2 + 1 for a
+    // number n of 62 bits, else the address of a value of its own.
+    class Slot {
+      public:
+        Slot() = default;
+        explicit Slot(CellValue value);
+        Slot(Slot&& other) noexcept : bits_(std::exchange(other.bits_, 0)) {}
+        Slot& operator=(Slot&& other) noexcept {
+            std::swap(bits_, other.bits_);
+            return *this;
+        }
+        Slot(const Slot&) = delete;
+        Slot& operator=(const Slot&) = delete;
+        ~Slot();
 
-    std::map<int, RowCells> rows_;
+        bool IsEmpty() const { return bits_ == 0; }
+        CellValue Value() const;
+
+      private:
+        uint64_t bits_ = 0;
+    };
+    // Neighbouring cells of a row, from column `first` on; the first and the last are never empty.
+    struct Run {
+        int first = 0;
+        std::vector<Slot> cells;
+        int End() const { return first + int(cells.size()); }
+    };
+    // The runs of a row, left to right, apart from each other; a row held has at least one.
+    using Runs = std::vector<Run>;
+
+    const Slot* find(int row, int column) const;
+    // Empties columns [from, to) of a row.
+    void clear(Runs& runs, int from, int to);
+    // Adds a run where the row holds nothing, joined to runs it touches.
+    static void place(Runs& runs, Run run);
+
+    std::map<int, Runs> rows_;
     size_t count_ = 0;
 };
