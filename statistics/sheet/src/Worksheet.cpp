@@ -54,6 +54,21 @@ class TableReader {
     bool inRow_ = false;
 };
 
+// The number a cell text stands for, when it is an integer written canonically.
+std::optional<int64_t> CanonicalInteger(QStringView text) {
+    const bool negative = text.startsWith(u'-');
+    const QStringView digits = negative ? text.sliced(1) : text;
+    // At most 15 digits: every such integer is exact as a spreadsheet number.
+    if (digits.isEmpty() || digits.size() > 15) return std::nullopt;
+    if (digits.front() == u'0' && (digits.size() > 1 || negative)) return std::nullopt;
+    int64_t number = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    return negative ? -number : number;
+}
+
 // Drops the empty cells at either end of a run.
 template <class Run> void TrimFront(Run& run) {
     const auto held =
@@ -68,17 +83,8 @@ template <class Run> void TrimBack(Run& run) {
 } // namespace
 
 CellValue TypedCell(QStringView text) {
-    const bool negative = text.startsWith(u'-');
-    const QStringView digits = negative ? text.sliced(1) : text;
-    // At most 15 digits: every such integer is exact as a spreadsheet number.
-    if (digits.isEmpty() || digits.size() > 15) return text.toString();
-    if (digits.front() == u'0' && (digits.size() > 1 || negative)) return text.toString();
-    int64_t number = 0;
-    for (const QChar c : digits) {
-        if (c < u'0' || c > u'9') return text.toString();
-        number = number * 10 + (c.unicode() - u'0');
-    }
-    return negative ? -number : number;
+    if (const std::optional<int64_t> number = CanonicalInteger(text)) return *number;
+    return text.toString();
 }
 
 QString CellText(const CellValue& value) {
@@ -135,16 +141,18 @@ void Sheet::Changed() {
 }
 
 Worksheet::Slot::Slot(CellValue value) {
-    constexpr int64_t inWord = int64_t(1) << 62;
-    const auto* number = std::get_if<int64_t>(&value);
-    if (number && *number >= -inWord && *number < inWord)
-        bits_ = uint64_t(*number) << 1 | 1;
+    if (const auto* number = std::get_if<int64_t>(&value))
+        *this = Slot(*number);
     else
-        bits_ = reinterpret_cast<uintptr_t>(new CellValue(std::move(value)));
+        bits_ = box(std::move(value));
 }
 
-Worksheet::Slot::~Slot() {
-    if (bits_ != 0 && (bits_ & 1) == 0) delete reinterpret_cast<CellValue*>(bits_);
+uint64_t Worksheet::Slot::box(CellValue value) {
+    return reinterpret_cast<uintptr_t>(new CellValue(std::move(value)));
+}
+
+void Worksheet::Slot::unbox() {
+    delete reinterpret_cast<CellValue*>(bits_);
 }
 
 CellValue Worksheet::Slot::Value() const {
@@ -284,7 +292,10 @@ bool Worksheet::Paste(int row, int column, QStringView text, QString* error) {
                 run.first = end;
                 run.cells.reserve(size_t(reader.CellsLeft()) + 1);
             }
-            run.cells.emplace_back(TypedCell(cell));
+            if (const std::optional<int64_t> number = CanonicalInteger(cell))
+                run.cells.emplace_back(*number);
+            else
+                run.cells.emplace_back(cell.toString());
             ++count_;
         }
         TrimBack(run);

@@ -122,6 +122,9 @@ class Worksheet : public Sheet {
     class Slot {
       public:
         Slot() = default;
+        explicit Slot(int64_t number)
+            : bits_(number >= -InWord && number < InWord ? uint64_t(number) << 1 | 1 : box(number)) {}
+        explicit Slot(QString text) : bits_(box(std::move(text))) {}
         explicit Slot(CellValue value);
         Slot(Slot&& other) noexcept : bits_(std::exchange(other.bits_, 0)) {}
         Slot& operator=(Slot&& other) noexcept {
@@ -130,12 +133,18 @@ class Worksheet : public Sheet {
         }
         Slot(const Slot&) = delete;
         Slot& operator=(const Slot&) = delete;
-        ~Slot();
+        ~Slot() {
+            if (bits_ != 0 && (bits_ & 1) == 0) unbox();
+        }
 
         bool IsEmpty() const { return bits_ == 0; }
         CellValue Value() const;
 
       private:
+        static constexpr int64_t InWord = int64_t(1) << 62;
+        static uint64_t box(CellValue value);
+        void unbox();
+
         uint64_t bits_ = 0;
     };
     // Neighbouring cells of a row, from column `first` on; the first and the last are never empty.
