@@ -118,7 +118,7 @@ class Worksheet : public Sheet {
 
   private:
     // One cell in a word, as a pasted table is mostly small numbers: 0 when empty, n * 2 + 1 for a
-    // number n of 62 bits, else the address of a value of its own.
+    // number n from -2^62 to below 2^62, else the address of a value of its own.
     class Slot {
       public:
         Slot() = default;
