@@ -4,21 +4,15 @@
 // task combinations). The ratio of every kind to the import is printed at the end; each kind also
 // reports its first build after the import (first_ms).
 #include "GraphDoubles.h"
-#include "workflow_db.h"
+#include "workflow_process.h"
 
 #include "graphs/GraphDrawing.h"
 #include "graphs/GraphKinds.h"
 #include "graphs/WorkflowSource.h"
-#include "model/ApplicationInfo.h"
-#include "model/LoadedNotesLibrary.h"
-#include "model/MyDebug.h"
 #include "model/NotesAccess.h"
 #include "model/Workflow.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -28,20 +22,6 @@
 #include <vector>
 
 namespace {
-constexpr int kDocuments = 32767;
-
-std::shared_ptr<DBSetting> Settings() {
-    auto s = std::make_shared<DBSetting>();
-    s->Database = QString::fromLatin1(bench::kWorkflowFile);
-    s->View = QString::fromLatin1(bench::kWorkflowView);
-    s->AgentFilter = NamePartAll;
-    const char* const* item = bench::kWorkflowItems;
-    for (QString* field : {&s->AgentField, &s->TaskField, &s->TypeField, &s->JobField, &s->CreatedField,
-                           &s->ModifiedField, &s->NumberField, &s->PredecessorsField})
-        *field = QString::fromLatin1(*item++);
-    return s;
-}
-
 class OneWorkflow : public WorkflowSource {
   public:
     Workflow* workflow = nullptr;
@@ -51,7 +31,7 @@ class OneWorkflow : public WorkflowSource {
 std::unique_ptr<Workflow> g_workflow;
 
 void BM_Import(benchmark::State& state) {
-    auto settings = Settings();
+    auto settings = bench::workflow_settings();
     std::vector<std::unique_ptr<Workflow>> kept;
     for (auto _ : state) {
         auto wf = std::make_unique<Workflow>();
@@ -170,28 +150,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
     QTemporaryDir dir;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
-    // KELVO_BENCH_DATA names a folder to keep the database in between runs (built when missing).
-    const QString data = qEnvironmentVariableIsSet("KELVO_BENCH_DATA")
-                             ? qEnvironmentVariable("KELVO_BENCH_DATA")
-                             : dir.filePath(QStringLiteral("data"));
-    if (!QFileInfo::exists(data + u'/' + QLatin1String(bench::kWorkflowFile))) {
-        QDir().mkpath(data);
-        std::string error;
-        if (bench::build_workflow_data_dir(data.toStdString(), kDocuments, &error) != NRT_OK) {
-            std::cerr << "bench-graph-kinds: the workflow database cannot be built: " << error << "\n";
-            return 1;
-        }
-    }
-    qputenv("NOTESRT_DATA", QFile::encodeName(data));
-
-    // As in the program: the trace log (every object writes its lines), settings, the library.
-    if (!qEnvironmentVariableIsSet("KELVO_BENCH_NO_TRACE"))
-        TheDebug = std::make_unique<MyDebug>(dir.filePath(QStringLiteral("Debug.log")));
-    TheApplicationInfo = std::make_unique<ApplicationInfo>(
-        [](int id) { return id == 3400 ? QStringLiteral("30") : QStringLiteral("24"); });
-    TheNotesAccess =
-        std::make_unique<NotesAccess>(std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
+    if (bench::start_workflow_process(dir, "bench-graph-kinds", QStringLiteral(BRELLIN32_PATH)).isEmpty())
+        return 1;
 
     benchmark::RegisterBenchmark("BM_Import", BM_Import)->Unit(benchmark::kMillisecond)->MinTime(2.0);
     for (const Registered& r : kKinds)
@@ -203,8 +163,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     g_workflow.reset();
-    TheNotesAccess.reset();
-    TheApplicationInfo.reset();
-    TheDebug.reset();
+    bench::end_workflow_process();
     return 0;
 }

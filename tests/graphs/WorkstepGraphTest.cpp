@@ -58,17 +58,9 @@ QList<int16_t> DocNumbers(const DocListPtr& docs) {
     return numbers;
 }
 
-/// d1 A>B; d2 A>C, C>B, A>B: A hands over to B at level 2 and, in d2, to B at level 3.
-std::unique_ptr<Workflow> W4() {
-    return WorkflowFixture()
-        .Chain("A>B")
-        .Doc({"A", "C", "B"}, {}, {"1", "2", "3"}, {"", "A!!1", "C!!2|A!!1"})
-        .Read();
-}
-
 /// One document A>X with X and Y handing over to each other: X and Y stand behind a cycle (level 0).
-std::unique_ptr<Workflow> W3() {
-    return WorkflowFixture().Doc({"A", "X", "Y"}, {}, {"1", "2", "3"}, {"", "A!!1|Y!!3", "X!!2"}).Read();
+std::vector<HandDoc> W3() {
+    return Dated({{{"A", "X", "Y"}, {}, {"1", "2", "3"}, {"", "A!!1|Y!!3", "X!!2"}}});
 }
 } // namespace
 
@@ -278,11 +270,9 @@ TEST_F(WorkstepGraphTest, TheDrawingAsTextWithCaptionsOffAndOn) {
 TEST_F(WorkstepGraphTest, LargeNodesPushTheNextNodeAndTheNextRow) {
     // A long name makes a wide caption; a long hierarchical name a tall one.
     view.NodeCaptions = true;
-    Use(WorkflowFixture()
-            .Chain("Abcdefghijklmnopq>B")
-            .Chain("C")
-            .Chain("Personalabteilung/Lohnbuchhaltung/Reisekostenstelle/Gehaltsabrechnung/Zeiterfassung>D")
-            .Read());
+    Use(Dated(
+        {Chain("Abcdefghijklmnopq>B"), Chain("C"),
+         Chain("Personalabteilung/Lohnbuchhaltung/Reisekostenstelle/Gehaltsabrechnung/Zeiterfassung>D")}));
     // 17 characters are 1530 twips: the next node stands at 100 + 1530 + 200.
     EXPECT_EQ(NodeElement("3|1")->Left, 1830);
     // A node taller than DistTop - DistMinTop pushes the next row to its bottom + DistMinTop; the row
