@@ -1,6 +1,5 @@
 #include "graphs/ElementModel.h"
 
-#include <QStringList>
 #include <algorithm>
 #include <utility>
 
@@ -51,9 +50,13 @@ TextSize FixedTextMeasure(const QString& text) {
     if (text.isEmpty()) return {};
     qsizetype longest = 0;
     int lines = 0;
-    for (QStringView line : QStringView(text).split(u"\r\n")) {
-        longest = std::max(longest, line.size());
+    const QStringView all(text);
+    for (qsizetype from = 0;;) {
+        const qsizetype brk = all.indexOf(u"\r\n", from);
+        longest = std::max(longest, (brk < 0 ? all.size() : brk) - from);
         ++lines;
+        if (brk < 0) break;
+        from = brk + 2;
     }
     return {90.0 * static_cast<double>(longest), 195.0 * lines};
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -14,10 +15,20 @@
 template <typename E> class ElementArray {
   public:
     explicit ElementArray(E templ = E{}) : loaded_(1, 1) {
-        chunks_.push_back(std::make_unique<E[]>(kChunk));
-        slot(0) = std::move(templ);
-        slot(0).Visible = false;
+        chunks_.push_back(newChunk());
+        E* t = new (raw(0)) E(std::move(templ));
+        t->Visible = false;
     }
+    ~ElementArray() {
+        if (chunks_.empty()) return; // moved from
+        for (size_t i = 1; i < loaded_.size(); ++i)
+            if (loaded_[i]) slot(i).~E();
+        slot(0).~E();
+    }
+    ElementArray(ElementArray&&) noexcept = default;
+    ElementArray(const ElementArray&) = delete;
+    ElementArray& operator=(const ElementArray&) = delete;
+    ElementArray& operator=(ElementArray&&) = delete;
 
     E& Template() { return slot(0); }
     const E& Template() const { return const_cast<ElementArray*>(this)->slot(0); }
@@ -27,10 +38,10 @@ template <typename E> class ElementArray {
         if (n < 1 || Exists(n)) return false;
         auto i = static_cast<size_t>(n);
         grow(i);
-        E& e = slot(i);
-        e = slot(0);
-        e.Visible = false;
-        e.Z = 0;
+        // Built straight from the template: a drawing of many edges touches its memory once.
+        E* e = new (raw(i)) E(slot(0));
+        e->Visible = false;
+        e->Z = 0;
         loaded_[i] = 1;
         ++count_;
         return true;
@@ -39,7 +50,9 @@ template <typename E> class ElementArray {
     /// Removes element n; false when it does not exist. The template is never removed.
     bool Unload(int32_t n) {
         if (n < 1 || !Exists(n)) return false;
-        loaded_[static_cast<size_t>(n)] = 0;
+        auto i = static_cast<size_t>(n);
+        slot(i).~E();
+        loaded_[i] = 0;
         --count_;
         return true;
     }
@@ -57,17 +70,32 @@ template <typename E> class ElementArray {
     /// One more than the highest index that was ever loaded.
     int32_t Bound() const { return static_cast<int32_t>(loaded_.size()); }
 
+    /// Makes room for elements 1..n, so that loading them allocates nothing.
+    void Reserve(int32_t n) {
+        if (n < 1) return;
+        const auto last = static_cast<size_t>(n);
+        loaded_.reserve(last + 1);
+        chunks_.reserve(last / kChunk + 1);
+        while (chunks_.size() <= last / kChunk)
+            chunks_.push_back(newChunk());
+    }
+
   private:
     static constexpr size_t kChunk = 1024;
+    struct alignas(E) Raw {
+        std::byte bytes[sizeof(E)];
+    };
 
-    E& slot(size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+    static std::unique_ptr<Raw[]> newChunk() { return std::make_unique_for_overwrite<Raw[]>(kChunk); }
+    void* raw(size_t i) { return &chunks_[i / kChunk][i % kChunk]; }
+    E& slot(size_t i) { return *std::launder(static_cast<E*>(raw(i))); }
     void grow(size_t i) {
         while (chunks_.size() <= i / kChunk)
-            chunks_.push_back(std::make_unique<E[]>(kChunk));
+            chunks_.push_back(newChunk());
         if (loaded_.size() <= i) loaded_.resize(i + 1, 0);
     }
 
-    std::vector<std::unique_ptr<E[]>> chunks_;
+    std::vector<std::unique_ptr<Raw[]>> chunks_;
     std::vector<uint8_t> loaded_;
     int32_t count_ = 0;
 };
