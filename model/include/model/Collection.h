@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
-#include <variant>
 #include <vector>
 
 /// Keyed list: items in order of addition, reached by 1-based position or by an optional unique
@@ -20,11 +19,7 @@
 template <typename T> class Collection {
   public:
     /// Appends an item without a key.
-    void Add(T item) {
-        items_.push_back(std::move(item));
-        keys_.emplace_back(std::monostate{});
-        serials_.push_back(nextSerial_++);
-    }
+    void Add(T item) { append(std::move(item), kNoKey); }
 
     /// Appends an item under a key; false (nothing added) when the key is present already.
     bool Add(T item, const QString& key) {
@@ -32,15 +27,17 @@ template <typename T> class Collection {
         QString folded = FoldKey(key);
         if (index_.contains(folded)) return false;
         index_.insert(folded, nextSerial_);
-        append(std::move(item), key);
+        append(std::move(item), kTextKey);
+        // Texts are kept beside the items only once a list has a text key at all.
+        texts_.resize(items_.size());
+        texts_.back() = key;
         return true;
     }
 
     /// The same as `Add(item, QString::number(key))`, without making the text.
     bool AddUnderNumber(T item, int64_t key) {
         if (!InNumberRange(key)) return Add(std::move(item), QString::number(key));
-        if (numbers_.Find(key)) return false;
-        numbers_.Insert(key, nextSerial_);
+        if (!numbers_.Insert(key, nextSerial_)) return false;
         append(std::move(item), key);
         return true;
     }
@@ -51,6 +48,7 @@ template <typename T> class Collection {
         items_.reserve(n);
         keys_.reserve(n);
         serials_.reserve(n);
+        if (!texts_.empty()) texts_.reserve(n);
     }
 
     int Count() const { return static_cast<int>(items_.size()); }
@@ -90,10 +88,10 @@ template <typename T> class Collection {
     /// The key of the item at a 1-based position, if it has one.
     std::optional<QString> KeyAt(int pos) const {
         if (pos < 1 || pos > Count()) return std::nullopt;
-        const Key& key = keys_[static_cast<size_t>(pos - 1)];
-        if (const auto* number = std::get_if<int64_t>(&key)) return QString::number(*number);
-        if (const auto* text = std::get_if<QString>(&key)) return *text;
-        return std::nullopt;
+        const auto i = static_cast<size_t>(pos - 1);
+        if (keys_[i] == kNoKey) return std::nullopt;
+        if (keys_[i] == kTextKey) return texts_[i];
+        return QString::number(keys_[i]);
     }
 
     /// Removes the item at a 1-based position; a position outside 1..Count fails.
@@ -101,11 +99,15 @@ template <typename T> class Collection {
         if (pos < 1 || pos > Count())
             throw ModelError(QStringLiteral("Keyed list: no item at position %1").arg(pos));
         auto i = static_cast<size_t>(pos - 1);
-        if (const auto* number = std::get_if<int64_t>(&keys_[i])) numbers_.Erase(*number);
-        if (const auto* text = std::get_if<QString>(&keys_[i])) index_.remove(FoldKey(*text));
-        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
-        keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(i));
-        serials_.erase(serials_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (keys_[i] == kTextKey)
+            index_.remove(FoldKey(texts_[i]));
+        else if (keys_[i] != kNoKey)
+            numbers_.Erase(keys_[i]);
+        const auto at = static_cast<std::ptrdiff_t>(i);
+        items_.erase(items_.begin() + at);
+        keys_.erase(keys_.begin() + at);
+        serials_.erase(serials_.begin() + at);
+        if (!texts_.empty()) texts_.erase(texts_.begin() + at);
     }
 
     /// Removes the item under a key; false when the key is absent.
@@ -120,6 +122,7 @@ template <typename T> class Collection {
         items_.clear();
         keys_.clear();
         serials_.clear();
+        texts_.clear();
         index_.clear();
         numbers_.Clear();
     }
@@ -134,8 +137,6 @@ template <typename T> class Collection {
     // table of their own: no text is made, hashed or stored for them. No other text folds to such
     // a key, since case folding never yields digits or a minus sign, so the two indexes never
     // hold the same key.
-    using Key = std::variant<std::monostate, int64_t, QString>;
-
     static bool InNumberRange(int64_t n) { return n > -kNumberLimit && n < kNumberLimit; }
 
     /// The number whose `QString::number` text the key is; nothing for any other text.
@@ -170,10 +171,11 @@ template <typename T> class Collection {
         return static_cast<int>(pos - serials_.begin()) + 1;
     }
 
-    template <typename K> void append(T item, K key) {
+    void append(T item, int64_t key) {
         items_.push_back(std::move(item));
-        keys_.emplace_back(std::move(key));
+        keys_.push_back(key);
         serials_.push_back(nextSerial_++);
+        if (!texts_.empty()) texts_.emplace_back();
     }
 
     /// Number -> serial, open addressing with linear probing; a removal shifts the entries behind
@@ -188,14 +190,16 @@ template <typename T> class Collection {
                 if (s.number == number) return &s.serial;
             }
         }
-        /// The number must be absent.
-        void Insert(int64_t number, uint64_t serial) {
-            if ((count_ + 1) * 2 > slots_.size()) grow();
+        /// False (nothing changed) when the number is present.
+        bool Insert(int64_t number, uint64_t serial) {
+            // At most three quarters full, so that probe runs stay short.
+            if ((count_ + 1) * 4 > slots_.size() * 3) grow();
             size_t i = home(number);
-            while (slots_[i].serial != kFree)
-                i = (i + 1) & mask();
+            for (; slots_[i].serial != kFree; i = (i + 1) & mask())
+                if (slots_[i].number == number) return false;
             slots_[i] = {number, serial};
             ++count_;
+            return true;
         }
         void Erase(int64_t number) {
             if (slots_.empty()) return;
@@ -249,11 +253,16 @@ template <typename T> class Collection {
 
     static constexpr int64_t kNumberLimit = 1'000'000'000'000'000'000; // 10^18: 18 digits at most
     static constexpr qsizetype kNumberDigits = 18;
+    // What `keys_` holds for an item without key and for one under a text; both lie outside the
+    // range of number keys.
+    static constexpr int64_t kNoKey = INT64_MIN;
+    static constexpr int64_t kTextKey = INT64_MIN + 1;
 
     // Each item gets a serial number that grows with every addition, so positions stay sorted by
     // serial and a key finds its position by binary search even after removals.
     std::vector<T> items_;
-    std::vector<Key> keys_;
+    std::vector<int64_t> keys_;  ///< the number key, or kNoKey or kTextKey
+    std::vector<QString> texts_; ///< text keys as first added; empty while there are none
     std::vector<uint64_t> serials_;
     QHash<QString, uint64_t> index_;
     NumberIndex numbers_;
