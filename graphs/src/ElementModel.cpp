@@ -1,7 +1,42 @@
 #include "graphs/ElementModel.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <utility>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace {
+/// A block of large pages for `bytes` of some megabytes; nullptr for smaller blocks.
+void* LargePageBlock(size_t bytes) {
+#ifdef __linux__
+    constexpr size_t kLargePage = size_t(2) << 20;
+    if (bytes < kLargePage) return nullptr;
+    const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void* block = std::aligned_alloc(kLargePage, rounded);
+    // Only a hint: where large pages are refused, the block is filled page by page as any other.
+    if (block) madvise(block, rounded, MADV_HUGEPAGE);
+    return block;
+#else
+    (void)bytes;
+    return nullptr;
+#endif
+}
+} // namespace
+
+void* AllocateElementBlock(size_t bytes) {
+    void* block = LargePageBlock(bytes);
+    if (!block) block = std::malloc(bytes);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+void ReleaseElementBlock(void* block) {
+    std::free(block);
+}
 
 void ViewTimer::SetInterval(int32_t ms) {
     interval_ = ms;

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <utility>
 #include <vector>
+
+/// Memory for a block of elements; blocks of some megabytes are asked for large pages, which a
+/// drawing of hundreds of thousands of edges fills many times faster.
+void* AllocateElementBlock(size_t bytes);
+void ReleaseElementBlock(void* block);
 
 /// One element array of a drawing. Element 0 is the hidden template and always exists; loading
 /// element n copies the template's current properties and leaves the new element invisible.
@@ -75,27 +81,41 @@ template <typename E> class ElementArray {
         if (n < 1) return;
         const auto last = static_cast<size_t>(n);
         loaded_.reserve(last + 1);
-        chunks_.reserve(last / kChunk + 1);
-        while (chunks_.size() <= last / kChunk)
+        while (chunks_.size() <= chunkOf(last))
             chunks_.push_back(newChunk());
     }
 
   private:
-    static constexpr size_t kChunk = 1024;
+    // Chunk c holds kFirst << c elements, so a drawing of n elements takes about log2(n) blocks,
+    // and the large ones can be backed by large pages.
+    static constexpr size_t kFirst = 1024;
     struct alignas(E) Raw {
         std::byte bytes[sizeof(E)];
     };
+    static_assert(alignof(Raw) <= alignof(std::max_align_t), "blocks come from malloc");
+    struct FreeBlock {
+        void operator()(Raw* block) const { ReleaseElementBlock(block); }
+    };
+    using Block = std::unique_ptr<Raw[], FreeBlock>;
 
-    static std::unique_ptr<Raw[]> newChunk() { return std::make_unique_for_overwrite<Raw[]>(kChunk); }
-    void* raw(size_t i) { return &chunks_[i / kChunk][i % kChunk]; }
+    static size_t chunkOf(size_t i) { return static_cast<size_t>(std::bit_width(i / kFirst + 1)) - 1; }
+    static size_t chunkStart(size_t c) { return kFirst * ((size_t(1) << c) - 1); }
+    Block newChunk() {
+        const size_t c = chunks_.size();
+        return Block(static_cast<Raw*>(AllocateElementBlock((kFirst << c) * sizeof(Raw))));
+    }
+    void* raw(size_t i) {
+        const size_t c = chunkOf(i);
+        return &chunks_[c][i - chunkStart(c)];
+    }
     E& slot(size_t i) { return *std::launder(static_cast<E*>(raw(i))); }
     void grow(size_t i) {
-        while (chunks_.size() <= i / kChunk)
+        while (chunks_.size() <= chunkOf(i))
             chunks_.push_back(newChunk());
         if (loaded_.size() <= i) loaded_.resize(i + 1, 0);
     }
 
-    std::vector<std::unique_ptr<Raw[]>> chunks_;
+    std::vector<Block> chunks_;
     std::vector<uint8_t> loaded_;
     int32_t count_ = 0;
 };
