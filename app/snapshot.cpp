@@ -1,18 +1,24 @@
 // kelvo-snapshot: for machines without a display. Starts the program's main window offscreen,
 // opens a database view through the same workbook with the answers a person would give (taken from
-// the program settings' group "StandIn"), and writes pictures of the window.
+// the program settings' group "StandIn"), and writes pictures of the window and of each graph view
+// the workflow offers, drawn by the program's own view windows.
+#include "app/GraphViewWindow.h"
 #include "app/ImportAccess.h"
 #include "app/MainForm.h"
 #include "app/ProgramMainWindow.h"
 #include "app/StandIns.h"
 
+#include "graphs/GraphKinds.h"
 #include "model/ApplicationInfo.h"
 #include "model/GetRegString.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSettings>
 #include <cstdio>
 
@@ -31,8 +37,7 @@ class NoFiles : public FileDialogs {
     QString Run(const FileRequest&) override { return QString(); }
 };
 
-// Answers the open road from the settings; the first view is the first one offered that
-// shows interactions (else the first one offered).
+// Answers the open road from the settings; the first view is the first one offered.
 class PresetDialogs : public StandInDialogs {
   public:
     static QString Value(const char* key) {
@@ -55,10 +60,14 @@ class PresetDialogs : public StandInDialogs {
         return f;
     }
     int16_t ChooseFilter(int16_t) override { return NamePartAll; }
-    QString ChooseViewTitle(const QStringList& available) override {
-        return available.size() > 3 ? available[3] : available.value(0);
-    }
+    QString ChooseViewTitle(const QStringList& available) override { return available.value(0); }
+    // The centre of a one-in-the-centre view: the first item.
+    int SelectOne(int16_t, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
 };
+
+const char* const kViewItems[] = {"mnuViewWorkstepAgent", "mnuViewWorkstepTask", "mnuViewWorkstepAgentTask",
+                                  "mnuViewSingleAgent",   "mnuViewSingleTask",   "mnuViewSingleAgentTask",
+                                  "mnuViewOneAgent",      "mnuViewOneTask",      "mnuViewOneAgentTask"};
 } // namespace
 
 int main(int argc, char** argv) {
@@ -82,7 +91,12 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         MainForm window(seams);
-        StandInViewFactory views(window.MdiArea());
+        ViewServices services;
+        services.main = &window;
+        services.dialogs = &dialogs;
+        services.prompt = &prompt;
+        services.makeGraph = MakeGraph;
+        GraphViewWindowFactory views(services);
         window.SetViewFactory(&views);
         TheMainWindow = std::make_unique<ProgramMainWindow>(prompt, &window);
         window.Load();
@@ -97,8 +111,27 @@ int main(int argc, char** argv) {
         window.grab().save(opened);
         std::printf("%s\n%s\n", qUtf8Printable(started), qUtf8Printable(opened));
         if (!window.TheWorkbook()) {
-            std::fprintf(stderr, "kelvo-snapshot: the view was not opened: %s\n", qUtf8Printable(window.StatusText()));
+            std::fprintf(stderr, "kelvo-snapshot: the view was not opened: %s\n",
+                         qUtf8Printable(window.StatusText()));
             status = 2;
+        }
+        // Every view the workflow offers, one at a time over the whole frame.
+        for (const char* item : kViewItems) {
+            QAction* command = window.Action(QString::fromLatin1(item));
+            if (!window.TheWorkbook() || !command || !command->isEnabled()) continue;
+            command->trigger();
+            QMdiSubWindow* active = window.MdiArea()->activeSubWindow();
+            if (!active || !window.ViewOpened()) {
+                std::fprintf(stderr, "kelvo-snapshot: no view for %s\n", item);
+                status = 2;
+                continue;
+            }
+            active->showMaximized();
+            QApplication::processEvents();
+            const QString picture =
+                QDir(out).filePath(QStringLiteral("view-%1.png").arg(QLatin1String(item)));
+            window.grab().save(picture);
+            std::printf("%s\n", qUtf8Printable(picture));
         }
         window.Terminate();
     }

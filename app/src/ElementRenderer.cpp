@@ -9,6 +9,8 @@
 
 namespace {
 constexpr double kT = ElementRenderer::TwipsPerPixel;
+// Drawings with more visible lines than this draw them without smoothing.
+constexpr std::size_t kSmoothLinesUpTo = 6000;
 // A line counts as hit within this many pixels.
 constexpr double kLineReach = 3.0;
 
@@ -24,6 +26,31 @@ double Px(double twips) {
 
 QRectF Box(double left, double top, double width, double height) {
     return {left / kT, top / kT, width / kT, height / kT};
+}
+
+// The part of the segment a-b inside `r`, by Liang-Barsky; false when it misses `r`. Long edges
+// cross most views: only what the exposed area shows is handed to the rasteriser.
+bool ClipSegment(QPointF& a, QPointF& b, const QRectF& r) {
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    const QPointF from = a;
+    a = from + t0 * QPointF(dx, dy);
+    b = from + t1 * QPointF(dx, dy);
+    return true;
 }
 
 double DistanceToSegment(QPointF p, const LineElement& l) {
@@ -89,6 +116,7 @@ const std::vector<ElementRenderer::Item>& ElementRenderer::order() const {
     collect(model_.Edge, ElementKind::Edge);
     collect(model_.Arrow1, ElementKind::Arrow1);
     collect(model_.Arrow2, ElementKind::Arrow2);
+    lineCount_ = order_.size();
     collect(model_.EdgeCaption, ElementKind::EdgeCaption);
     collect(model_.Node, ElementKind::Node);
     collect(model_.NodeCaption, ElementKind::NodeCaption);
@@ -111,6 +139,8 @@ void ElementRenderer::Paint(QPainter& painter, const QRect& exposed) {
     const double ascent = metrics.ascent();
     const double lineHeight = std::ceil(metrics.height());
     const QRectF area(exposed);
+    // Cut well outside the area, so a cut end draws nothing inside it.
+    const QRectF reach = area.adjusted(-8, -8, 8, 8);
     // Painter state changes cost more than most items: set them only when they change.
     QPen current(Qt::black);
     current.setCosmetic(true);
@@ -128,7 +158,25 @@ void ElementRenderer::Paint(QPainter& painter, const QRect& exposed) {
         smooth = on;
         painter.setRenderHint(QPainter::Antialiasing, on);
     };
-    for (const Item& item : order()) {
+    // Lines in a row of one colour go to the rasteriser in one call: its setup per call costs
+    // more than a short line.
+    QVector<QLineF> lines;
+    // Smoothing costs the rasteriser most of a paint: a crowded drawing scrolls with plain lines.
+    const std::vector<Item>& items = order();
+    const bool smoothLines = lineCount_ <= kSmoothLinesUpTo;
+    bool linesSmooth = false;
+    QColor linesColour;
+    auto flush = [&] {
+        if (lines.isEmpty()) return;
+        antialias(linesSmooth);
+        pen(linesColour);
+        painter.drawLines(lines);
+        lines.clear();
+    };
+    for (const Item& item : items) {
+        const bool line = item.Kind == ElementKind::Edge || item.Kind == ElementKind::Arrow1 ||
+                          item.Kind == ElementKind::Arrow2;
+        if (!line) flush();
         switch (item.Kind) {
         case ElementKind::Node:
         case ElementKind::AnimationIcon: {
@@ -182,16 +230,21 @@ void ElementRenderer::Paint(QPainter& painter, const QRect& exposed) {
             if (!found) break;
             const LineElement& e = *found;
             QPointF a(Px(e.X1), Px(e.Y1)), b(Px(e.X2), Px(e.Y2));
-            if (!QRectF(a, b).normalized().adjusted(-1, -1, 1, 1).intersects(area)) break;
-            antialias(true);
-            pen(FromBgr(e.BorderColor));
-            painter.drawLine(a, b);
+            if (!ClipSegment(a, b, reach)) break;
+            // Straight lines sit on pixel centres and need no smoothing.
+            const bool smoothLine = smoothLines && a.x() != b.x() && a.y() != b.y();
+            const QColor colour = FromBgr(e.BorderColor);
+            if (!lines.isEmpty() && (smoothLine != linesSmooth || colour != linesColour)) flush();
+            linesSmooth = smoothLine;
+            linesColour = colour;
+            lines.append(QLineF(a, b));
             break;
         }
         case ElementKind::None:
             break;
         }
     }
+    flush();
 }
 
 ElementHit ElementRenderer::ElementAt(QPoint pixel) const {

@@ -92,7 +92,7 @@ void FormBase::InitToolHelp(int base, QToolBar& toolbar) {
     }
 }
 
-void FormBase::InitIconList(int base, int count, ImageList& list) {
+void FormBase::InitIconList(int base, int count, PictureList& list) {
     for (int i = 1; i <= count; ++i) {
         QPixmap icon = ResIcon(base + i - 1);
         if (icon.isNull()) throw std::out_of_range("no program icon with id " + std::to_string(base + i - 1));

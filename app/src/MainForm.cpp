@@ -4,6 +4,7 @@
 #include "app/Dialogs.h"
 #include "app/ProgramTexts.h"
 #include "app/Prompt.h"
+#include "app/ViewMenuBar.h"
 #include "app/WelcomeForm.h"
 
 #include "model/ApplicationInfo.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <exception>
@@ -89,9 +91,13 @@ MainForm::MainForm(MainFormSeams seams, QWidget* parent) : QMainWindow(parent), 
     resize(646, 407 + 60);
     setWindowIcon(QIcon(ResIcon(1)));
     BuildMenus();
+    ownMenus_ = menuBar()->actions();
+    connect(mdi_, &QMdiArea::subWindowActivated, this, &MainForm::ShowMenusOf);
 }
 
 MainForm::~MainForm() {
+    // The frame's child windows go after this body; their activations must not reach a dead window.
+    disconnect(mdi_, nullptr, this, nullptr);
     Terminate();
 }
 
@@ -392,6 +398,34 @@ void MainForm::ChooseFirstView(int16_t mode) {
         workbook->CloseWorkflow(newSlot);
     else
         CloseWorkBook();
+}
+
+void MainForm::ShowMenusOf(QMdiSubWindow* window) {
+    if (window && window->isVisible() && dynamic_cast<MenuBarOwner*>(window->widget())) {
+        menusOf_ = window;
+        const QList<QAction*> wanted = dynamic_cast<MenuBarOwner*>(window->widget())->MenuBarActions();
+        if (menuBar()->actions() != wanted) {
+            menuBar()->clear();
+            menuBar()->addActions(wanted);
+        }
+        return;
+    }
+    UpdateMenuBar();
+}
+
+void MainForm::UpdateMenuBar() {
+    // Focus in another top-level window deactivates the child; its menus stay while it is shown.
+    if (menusOf_ && menusOf_->isVisible()) return;
+    menusOf_ = nullptr;
+    for (QMdiSubWindow* child : mdi_->subWindowList())
+        if (child->isVisible() && dynamic_cast<MenuBarOwner*>(child->widget())) {
+            ShowMenusOf(child);
+            return;
+        }
+    if (menuBar()->actions() != ownMenus_) {
+        menuBar()->clear();
+        menuBar()->addActions(ownMenus_);
+    }
 }
 
 bool MainForm::AskQuit() {

@@ -8,6 +8,8 @@
 #include "sheet/StatisticsWindow.h"
 #include "sheet/XLAccess.h"
 
+#include "graphs/GraphKinds.h"
+
 #include "model/ApplicationInfo.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
@@ -19,6 +21,7 @@ Program::Program() {
     seams.dialogs = &dialogs_;
     seams.help = &help_;
     seams.import = &import_;
+    seams.tools = &tools_;
     seams.about = [this](QWidget& parent) {
         // A window of its own per command: a second About cannot re-enter the first one's wait.
         WelcomeForm about(&parent);
@@ -27,13 +30,19 @@ Program::Program() {
     };
     window_ = std::make_unique<MainForm>(seams);
     statistics_ = std::make_unique<ProgramStatistics>(prompt_, dialogs_);
-    views_ = std::make_unique<StandInViewFactory>(window_->MdiArea());
+    ViewServices views;
+    views.main = window_.get();
+    views.dialogs = &dialogs_;
+    views.prompt = &prompt_;
+    views.makeGraph = MakeGraph;
+    views_ = std::make_unique<GraphViewWindowFactory>(views);
     // The factory needs the window's frame, so it joins after the window is made.
     window_->SetViewFactory(views_.get());
     prompt_.SetParent(window_.get());
     files_.SetParent(window_.get());
     dialogs_.SetParent(window_.get());
     dialogs_.SetSeams(&prompt_, &files_);
+    tools_.SetMainWindow(window_.get());
     help_.SetParent(window_.get());
 }
 

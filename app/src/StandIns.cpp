@@ -185,23 +185,22 @@ std::optional<int> StandInDialogs::CircleDistance(int minimum, int current, int 
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-std::optional<ClusterDistance> StandInDialogs::MatrixDistance(ClusterDistance current,
-                                                              ClusterDistance minimum) {
+std::optional<ClusterDistance> StandInDialogs::MatrixDistance(ClusterDistance current) {
     bool ok = false;
-    const int left = QInputDialog::getInt(parent_, ResString(1750), ResString(1751), current.Left,
-                                          minimum.Left, 1000000, 1, &ok);
+    const int left =
+        QInputDialog::getInt(parent_, ResString(1750), ResString(1752), current.Left, 0, 32767, 1, &ok);
     if (!ok) return std::nullopt;
-    const int top = QInputDialog::getInt(parent_, ResString(1750), ResString(1752), current.Top, minimum.Top,
-                                         1000000, 1, &ok);
+    const int top =
+        QInputDialog::getInt(parent_, ResString(1750), ResString(1751), current.Top, 0, 32767, 1, &ok);
     if (!ok) return std::nullopt;
-    return ClusterDistance{left, top};
+    return ClusterDistance{left, top, current.MinLeft, current.MinTop};
 }
 
 namespace {
 // Tells the workbook when the person closes a stand-in view.
 class CloseWatch : public QObject {
   public:
-    CloseWatch(QObject* parent, std::weak_ptr<Workbook> workbook, GraphView* view)
+    CloseWatch(QObject* parent, std::weak_ptr<Workbook> workbook, WorkbookView* view)
         : QObject(parent), workbook_(std::move(workbook)), view_(view) {}
     bool armed = true;
 
@@ -217,10 +216,10 @@ class CloseWatch : public QObject {
 
   private:
     std::weak_ptr<Workbook> workbook_;
-    GraphView* view_;
+    WorkbookView* view_;
 };
 
-class StandInView : public GraphView {
+class StandInView : public WorkbookView {
   public:
     StandInView(QMdiArea* area, Workbook& workbook) : area_(area), workbook_(workbook.weak_from_this()) {}
     ~StandInView() override { Unload(); }
@@ -300,6 +299,6 @@ class StandInView : public GraphView {
 };
 } // namespace
 
-std::shared_ptr<GraphView> StandInViewFactory::NewView(Workbook& workbook) {
+std::shared_ptr<WorkbookView> StandInViewFactory::NewView(Workbook& workbook) {
     return std::make_shared<StandInView>(area_, workbook);
 }

@@ -160,15 +160,15 @@ QString Workbook::ViewWindowTitle(int16_t n, const QString& title) const {
            QStringLiteral(", ") + title + QLatin1Char('(') + QString::number(n) + QLatin1Char(')');
 }
 
-std::shared_ptr<GraphView> Workbook::findView(int16_t n, const QString& key) const {
+std::shared_ptr<WorkbookView> Workbook::findView(int16_t n, const QString& key) const {
     if (!validSlot(n)) return nullptr;
     for (const auto& view : views_[static_cast<size_t>(n - 1)])
         if (view->Index().compare(key, Qt::CaseInsensitive) == 0) return view;
     return nullptr;
 }
 
-QList<GraphView*> Workbook::Views(int16_t n) const {
-    QList<GraphView*> result;
+QList<WorkbookView*> Workbook::Views(int16_t n) const {
+    QList<WorkbookView*> result;
     if (validSlot(n))
         for (const auto& view : views_[static_cast<size_t>(n - 1)])
             result.append(view.get());
@@ -185,7 +185,7 @@ bool Workbook::OpenView(int16_t kind, int16_t entity, int16_t n, const QString& 
     }
     auto keep = weak_from_this().lock();
     BusyCursor busy;
-    std::shared_ptr<GraphView> view = services_.views->NewView(*this);
+    std::shared_ptr<WorkbookView> view = services_.views->NewView(*this);
     bool built = false;
     try {
         view->SetViewMode(entity);
@@ -227,13 +227,13 @@ bool Workbook::CloseView(int16_t n) {
     auto& list = views_[static_cast<size_t>(n - 1)];
     if (list.isEmpty()) return false;
     BusyCursor busy;
-    std::shared_ptr<GraphView> view = list.takeFirst();
+    std::shared_ptr<WorkbookView> view = list.takeFirst();
     ViewClosed(view.get());
     view->Unload();
     return false;
 }
 
-void Workbook::ViewClosed(GraphView* view) {
+void Workbook::ViewClosed(WorkbookView* view) {
     for (auto& list : views_)
         for (qsizetype i = 0; i < list.size(); ++i)
             if (list[i].get() == view) {
@@ -327,7 +327,7 @@ std::optional<Workflow::DocList> Workbook::GetDiffDocuments(int16_t n) {
     return documents;
 }
 
-void Workbook::ShowTasksOrAgents(const Workflow::ItemList& items, int16_t mode, GraphView* view) {
+void Workbook::ShowTasksOrAgents(const TupelList& items, int16_t mode, WorkbookView* view) {
     if (!view || !services_.tools) return;
     const bool created = !list_;
     if (created) list_ = services_.tools->NewItemList(*this);
@@ -338,8 +338,8 @@ void Workbook::ShowTasksOrAgents(const Workflow::ItemList& items, int16_t mode, 
     if (created) list_->Show();
 }
 
-void Workbook::showDocumentList(std::unique_ptr<DocumentListWindow>& window, GraphView*& boundView,
-                                const Workflow::DocList& documents, GraphView* view, const QString& title) {
+void Workbook::showDocumentList(std::unique_ptr<DocumentListWindow>& window, WorkbookView*& boundView,
+                                const Workflow::DocList& documents, WorkbookView* view, const QString& title) {
     if (!view) {
         if (window) window->SetAvailableDocuments(documents);
         return;
@@ -357,17 +357,17 @@ void Workbook::showDocumentList(std::unique_ptr<DocumentListWindow>& window, Gra
         window->SetTitle(title);
 }
 
-void Workbook::ShowDocuments(const Workflow::DocList& documents, GraphView* view, const QString& title) {
+void Workbook::ShowDocuments(const Workflow::DocList& documents, WorkbookView* view, const QString& title) {
     showDocumentList(documents_, documentsView_, documents, view, title);
 }
 
-void Workbook::ShowDiffDocuments(const Workflow::DocList& documents, GraphView* view, const QString& title) {
+void Workbook::ShowDiffDocuments(const Workflow::DocList& documents, WorkbookView* view, const QString& title) {
     showDocumentList(diffDocuments_, diffDocumentsView_, documents, view, title);
 }
 
 void Workbook::UnloadSelectDocuments(DocumentListWindow* which) {
     // A window may call this from its own close; it is destroyed only after it is out of the list.
-    auto unload = [](std::unique_ptr<DocumentListWindow>& window, GraphView*& view) {
+    auto unload = [](std::unique_ptr<DocumentListWindow>& window, WorkbookView*& view) {
         std::unique_ptr<DocumentListWindow> closing = std::move(window);
         view = nullptr;
         if (closing) closing->Unload();

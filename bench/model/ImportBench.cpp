@@ -4,19 +4,15 @@
 // document's steps level by level through the cursor-free queries. All run in one process on one
 // database; the ratios and the memory the imported workflow holds are printed at the end.
 #include "workflow_db.h"
+#include "workflow_process.h"
 
-#include "model/ApplicationInfo.h"
-#include "model/LoadedNotesLibrary.h"
-#include "model/MyDebug.h"
 #include "model/NotesAccess.h"
 #include "model/OneTo.h"
 #include "model/StepArena.h"
 #include "model/Workflow.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QSettings>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -29,24 +25,6 @@
 #include <vector>
 
 namespace {
-constexpr int kDocuments = 32767;
-
-std::shared_ptr<DBSetting> Settings() {
-    auto s = std::make_shared<DBSetting>();
-    s->Database = QString::fromLatin1(bench::kWorkflowFile);
-    s->View = QString::fromLatin1(bench::kWorkflowView);
-    s->AgentFilter = NamePartAll;
-    s->AgentField = QStringLiteral("Bearbeiter");
-    s->TaskField = QStringLiteral("Aufgabe");
-    s->NumberField = QStringLiteral("Nummer");
-    s->PredecessorsField = QStringLiteral("Vorgaenger");
-    s->TypeField = QStringLiteral("Typ");
-    s->JobField = QStringLiteral("Auftrag");
-    s->CreatedField = QStringLiteral("Erstellt");
-    s->ModifiedField = QStringLiteral("Geaendert");
-    return s;
-}
-
 long PeakKilobytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -141,24 +119,24 @@ void BM_SqliteScan(benchmark::State& state) {
         benchmark::DoNotOptimize(bytes);
     }
     sqlite3_close(db);
-    if (rows != kDocuments) state.SkipWithError("wrong row count");
+    if (rows != bench::kWorkflowDocuments) state.SkipWithError("wrong row count");
     state.counters["documents"] = static_cast<double>(rows);
 }
 
 void BM_WalkAlone(benchmark::State& state) {
-    auto settings = Settings();
+    auto settings = bench::workflow_settings();
     int documents = 0;
     for (auto _ : state) {
         OpenView open(*settings);
         documents = Walk(*settings);
     }
-    if (documents != kDocuments) state.SkipWithError("not every document was read");
+    if (documents != bench::kWorkflowDocuments) state.SkipWithError("not every document was read");
     state.counters["documents"] = documents;
     if (g_walk.peak == 0) g_walk.peak = PeakKilobytes();
 }
 
 void BM_Import(benchmark::State& state) {
-    auto settings = Settings();
+    auto settings = bench::workflow_settings();
     // Every workflow stays until the end, so each import allocates into a heap as fresh as the
     // program's first one (a release just before would leave the allocator consolidating).
     std::vector<std::unique_ptr<Workflow>> kept;
@@ -262,37 +240,14 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
     QTemporaryDir dir;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
-    // KELVO_BENCH_DATA names a folder to keep the database in between runs (built when missing).
-    const QString data = qEnvironmentVariableIsSet("KELVO_BENCH_DATA")
-                             ? qEnvironmentVariable("KELVO_BENCH_DATA")
-                             : dir.filePath(QStringLiteral("data"));
-    if (!QFileInfo::exists(data + u'/' + QLatin1String(bench::kWorkflowFile))) {
-        QDir().mkpath(data);
-        std::string error;
-        if (bench::build_workflow_data_dir(data.toStdString(), kDocuments, &error) != NRT_OK) {
-            std::cerr << "bench-model: the workflow database cannot be built: " << error << "\n";
-            return 1;
-        }
-    }
-    qputenv("NOTESRT_DATA", QFile::encodeName(data));
-    g_dataDir = data;
-
-    // As in the program: the trace log (every step object writes its lines), settings, the library.
-    if (!qEnvironmentVariableIsSet("KELVO_BENCH_NO_TRACE"))
-        TheDebug = std::make_unique<MyDebug>(dir.filePath(QStringLiteral("Debug.log")));
-    TheApplicationInfo = std::make_unique<ApplicationInfo>(
-        [](int id) { return id == 3400 ? QStringLiteral("30") : QStringLiteral("24"); });
-    TheNotesAccess =
-        std::make_unique<NotesAccess>(std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
+    g_dataDir = bench::start_workflow_process(dir, "bench-model", QStringLiteral(BRELLIN32_PATH));
+    if (g_dataDir.isEmpty()) return 1;
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     g_workflow.reset();
-    TheNotesAccess.reset();
-    TheApplicationInfo.reset();
-    TheDebug.reset();
+    bench::end_workflow_process();
     return 0;
 }

@@ -1,5 +1,6 @@
-// A hand-over matrix of n x n counts as the statistics paste it: splitting its text (the baseline),
-// pasting it into a worksheet, and writing the workbook with a chart as .xlsx.
+// A hand-over matrix of n x n counts as the statistics paste it: splitting its text into string lists
+// (the baseline), pasting it into a worksheet, empty or holding the same table already, and writing the
+// workbook with a chart as .xlsx.
 #include "sheet/SheetApplication.h"
 #include "sheet/XlsxExport.h"
 
@@ -50,6 +51,24 @@ void Paste(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (state.range(0) + 1) * (state.range(0) + 1));
 }
 
+// The second table replaces the first cell by cell.
+void PasteOver(benchmark::State& state) {
+    const QString text = Matrix(int(state.range(0)));
+    SheetApplication app;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto workbook = app.AddWorkbook(QStringLiteral("AgentMatrix"), DataAndChart());
+        auto& sheet = static_cast<Worksheet&>(*workbook->Sheets()[0]);
+        sheet.Paste(1, 1, text);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(sheet.Paste(1, 1, text));
+        state.PauseTiming();
+        workbook->Close();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * (state.range(0) + 1) * (state.range(0) + 1));
+}
+
 void WriteFile(benchmark::State& state) {
     const int n = int(state.range(0));
     SheetApplication app;
@@ -65,8 +84,9 @@ void WriteFile(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (n + 1) * (n + 1));
 }
 
-BENCHMARK(SplitOnly)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
-BENCHMARK(Paste)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(SplitOnly)->Arg(100)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Paste)->Arg(100)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PasteOver)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteFile)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 } // namespace
 

@@ -2,7 +2,7 @@
 // documents, settings read, a workbook made from the shipped template, the table pasted, the charts
 // pointed) into the spreadsheet layer without a window; against the import of the same view in the
 // same run. Ratios to the import are printed at the end.
-#include "workflow_db.h"
+#include "workflow_process.h"
 
 #include "OpenRoad.h"
 
@@ -16,14 +16,7 @@
 #include "app/Prompt.h"
 #include "app/StandIns.h"
 
-#include "model/ApplicationInfo.h"
-#include "model/LoadedNotesLibrary.h"
-#include "model/MyDebug.h"
-#include "model/NotesAccess.h"
-
 #include <QApplication>
-#include <QDir>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -31,24 +24,6 @@
 #include <map>
 
 namespace {
-constexpr int kDocuments = 32767;
-
-std::shared_ptr<DBSetting> Settings() {
-    auto s = std::make_shared<DBSetting>();
-    s->Database = QString::fromLatin1(bench::kWorkflowFile);
-    s->View = QString::fromLatin1(bench::kWorkflowView);
-    s->AgentFilter = NamePartAll;
-    s->AgentField = QStringLiteral("Bearbeiter");
-    s->TaskField = QStringLiteral("Aufgabe");
-    s->NumberField = QStringLiteral("Nummer");
-    s->PredecessorsField = QStringLiteral("Vorgaenger");
-    s->TypeField = QStringLiteral("Typ");
-    s->JobField = QStringLiteral("Auftrag");
-    s->CreatedField = QStringLiteral("Erstellt");
-    s->ModifiedField = QStringLiteral("Geaendert");
-    return s;
-}
-
 // A box would mean a statistic failed: it is printed, and the run counts as an error.
 class Boxes : public Prompt {
   public:
@@ -73,7 +48,7 @@ FirstItem g_dialogs;
 std::unique_ptr<XLAccess> g_sheets;
 
 void BM_Import(benchmark::State& state) {
-    auto settings = Settings();
+    auto settings = bench::workflow_settings();
     for (auto _ : state) {
         OpenResult opened = OpenWorkflow(settings);
         if (!opened.workflow) return state.SkipWithError(qPrintable(opened.error));
@@ -171,27 +146,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
     QTemporaryDir dir;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
-    // KELVO_BENCH_DATA names a folder to keep the database in between runs (built when missing).
-    const QString data = qEnvironmentVariableIsSet("KELVO_BENCH_DATA")
-                             ? qEnvironmentVariable("KELVO_BENCH_DATA")
-                             : dir.filePath(QStringLiteral("data"));
-    if (!QFileInfo::exists(data + u'/' + QLatin1String(bench::kWorkflowFile))) {
-        QDir().mkpath(data);
-        std::string error;
-        if (bench::build_workflow_data_dir(data.toStdString(), kDocuments, &error) != NRT_OK) {
-            std::cerr << "bench-statistics: the workflow database cannot be built: " << error << "\n";
-            return 1;
-        }
-    }
-    qputenv("NOTESRT_DATA", QFile::encodeName(data));
-
-    // As in the program: the trace log, settings (the templates beside the program), the library.
-    TheDebug = std::make_unique<MyDebug>(dir.filePath(QStringLiteral("Debug.log")));
-    TheApplicationInfo = std::make_unique<ApplicationInfo>(
-        [](int id) { return id == 3400 ? QStringLiteral("30") : QStringLiteral("24"); });
-    TheNotesAccess =
-        std::make_unique<NotesAccess>(std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
+    if (bench::start_workflow_process(dir, "bench-statistics", QStringLiteral(BRELLIN32_PATH)).isEmpty())
+        return 1;
     g_sheets = std::make_unique<XLAccess>(g_boxes);
     g_sheets->SetClipboard({});
 
@@ -202,8 +158,6 @@ int main(int argc, char** argv) {
     g_sheets.reset();
     g_documents.Clear();
     g_workflow.reset();
-    TheNotesAccess.reset();
-    TheApplicationInfo.reset();
-    TheDebug.reset();
+    bench::end_workflow_process();
     return 0;
 }

@@ -1,22 +1,92 @@
 #include "dialogs/ProgramDialogs.h"
 
+#include "dialogs/DistanceCircleForm.h"
+#include "dialogs/DistanceClusterForm.h"
+#include "dialogs/SelectDocumentsForm.h"
+#include "dialogs/SelectItemsForm.h"
+
+#include "model/Codes.h"
+
+namespace {
+bool IsDistance(int value) {
+    return value >= 0 && value <= 32767;
+}
+
+template <typename Mapping, typename NameOf>
+std::optional<Workflow::ItemList>
+RunPicker(SelectItemsForm::Kind kind, const std::shared_ptr<Mapping>& mapping, NameOf nameOf,
+          const Workflow::ItemListPtr& available, const Workflow::ItemListPtr& selected, QWidget* parent,
+          Prompt& prompt) {
+    // A workflow read without that field has nothing to choose from.
+    if (!mapping || !available) return std::nullopt;
+    try {
+        SelectItemsForm form(kind, parent, prompt);
+        form.Load();
+        form.SetNames([mapping, nameOf](int16_t number) { return ((*mapping).*nameOf)(number); });
+        form.SetAvailable(*available);
+        form.SetSelected(selected ? *selected : Workflow::ItemList());
+        form.exec();
+        return form.Selected();
+    } catch (const FormLoadAborted&) {
+        return std::nullopt;
+    }
+}
+} // namespace
+
 std::optional<Workflow::ItemList> ProgramDialogs::SelectAgents(const Workflow& workflow) {
-    return StandInDialogs::SelectAgents(workflow);
+    return RunPicker(SelectItemsForm::Kind::Agents, workflow.mapAgents, &AgentMapping::GetAgentName,
+                     workflow.AvailableAgents(), workflow.SelectedAgents(), Parent(), Messages());
 }
 
 std::optional<Workflow::ItemList> ProgramDialogs::SelectTasks(const Workflow& workflow) {
-    return StandInDialogs::SelectTasks(workflow);
+    return RunPicker(SelectItemsForm::Kind::Tasks, workflow.mapTasks, &TaskMapping::GetTaskName,
+                     workflow.AvailableTasks(), workflow.SelectedTasks(), Parent(), Messages());
 }
 
 std::optional<Workflow::DocList> ProgramDialogs::SelectDocuments(const Workflow::DocList& available) {
-    return StandInDialogs::SelectDocuments(available);
+    try {
+        SelectDocumentsForm form(Parent(), Messages());
+        form.Load();
+        form.SetMode(DocListModeSelect);
+        form.SetAvailableDocuments(&available);
+        form.exec();
+        if (form.Result() != DialogResultOK || !form.SelectedDocuments()) return std::nullopt;
+        return *form.SelectedDocuments();
+    } catch (const FormLoadAborted&) {
+        return std::nullopt;
+    }
 }
 
 std::optional<int> ProgramDialogs::CircleDistance(int minimum, int current, int maximum) {
-    return StandInDialogs::CircleDistance(minimum, current, maximum);
+    // Distances are 16-bit twips; bounds the slider cannot stand for change nothing.
+    if (!IsDistance(minimum) || !IsDistance(current) || !IsDistance(maximum) || minimum >= maximum)
+        return std::nullopt;
+    try {
+        DistanceCircleForm form(Parent(), Messages());
+        form.Load();
+        form.SetMinDist(static_cast<int16_t>(minimum));
+        form.SetDefaultDist(static_cast<int16_t>(current));
+        form.SetMaxDist(static_cast<int16_t>(maximum));
+        if (form.exec() != QDialog::Accepted) return std::nullopt;
+        return form.Distance();
+    } catch (const FormLoadAborted&) {
+        return std::nullopt;
+    }
 }
 
-std::optional<ClusterDistance> ProgramDialogs::MatrixDistance(ClusterDistance current,
-                                                              ClusterDistance minimum) {
-    return StandInDialogs::MatrixDistance(current, minimum);
+std::optional<ClusterDistance> ProgramDialogs::MatrixDistance(ClusterDistance current) {
+    if (!IsDistance(current.Left) || !IsDistance(current.Top) || !IsDistance(current.MinLeft) ||
+        !IsDistance(current.MinTop))
+        return std::nullopt;
+    DistanceClusterForm form(Parent(), Messages());
+    form.Load();
+    form.SetDefault(DistanceClusterForm::Left, static_cast<int16_t>(current.Left));
+    form.SetDefault(DistanceClusterForm::Top, static_cast<int16_t>(current.Top));
+    form.SetDefault(DistanceClusterForm::MinLeft, static_cast<int16_t>(current.MinLeft));
+    form.SetDefault(DistanceClusterForm::MinTop, static_cast<int16_t>(current.MinTop));
+    form.exec();
+    if (form.CloseCancel()) return std::nullopt;
+    return ClusterDistance{form.Result(DistanceClusterForm::Left), form.Result(DistanceClusterForm::Top),
+                           form.Result(DistanceClusterForm::MinLeft),
+                           form.Result(DistanceClusterForm::MinTop)};
 }

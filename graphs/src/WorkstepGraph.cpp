@@ -4,12 +4,26 @@
 #include "graphs/GraphDrawing.h"
 #include "model/ADJList.h"
 #include "model/OneTo.h"
+#include "model/StepArena.h"
 #include "model/StringHelpers.h"
 #include "model/Workflow.h"
 
 #include <utility>
 
 namespace {
+// Hands out memory of an arena that every object made with it keeps alive.
+template <typename T> struct ArenaAllocator {
+    using value_type = T;
+    std::shared_ptr<StepArena> arena;
+    explicit ArenaAllocator(std::shared_ptr<StepArena> a) : arena(std::move(a)) {}
+    template <typename U> ArenaAllocator(const ArenaAllocator<U>& other) : arena(other.arena) {}
+    T* allocate(size_t n) { return static_cast<T*>(arena->allocate(n * sizeof(T), alignof(T))); }
+    void deallocate(T* p, size_t n) { arena->deallocate(p, n * sizeof(T), alignof(T)); }
+    template <typename U> bool operator==(const ArenaAllocator<U>& other) const {
+        return arena == other.arena;
+    }
+};
+
 QString NameOf(const Workflow& wf, int16_t mode, int16_t number) {
     switch (mode) {
     case ViewModeAgent:
@@ -33,7 +47,7 @@ WorkstepGraph::~WorkstepGraph() {
     base_.reset();
     levels_.clear();
     nodeIndex_.clear();
-    edgeKeys_.clear();
+    edgeKeys_.Clear();
     TracePrint('T', "WorkstepGraph");
 }
 
@@ -69,26 +83,90 @@ QString WorkstepGraph::EdgeKey(int16_t a, int16_t b, int16_t c, int16_t d) {
            QString::number(d);
 }
 
+size_t WorkstepGraph::EdgeTable::home(uint64_t key) const {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+}
+
+void WorkstepGraph::EdgeTable::Clear() {
+    keys_.clear();
+    values_.clear();
+    used_ = 0;
+    shift_ = 64;
+}
+
+void WorkstepGraph::EdgeTable::Reserve(size_t entries) {
+    if (2 * entries <= values_.size()) return;
+    std::vector<uint64_t> keys = std::move(keys_);
+    std::vector<int32_t> values = std::move(values_);
+    size_t size = 16;
+    int bits = 4;
+    while (size < 2 * entries) {
+        size *= 2;
+        ++bits;
+    }
+    keys_.assign(size, 0);
+    values_.assign(size, 0);
+    shift_ = 64 - bits;
+    used_ = 0;
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i] != 0) Slot(keys[i]) = values[i];
+}
+
+void WorkstepGraph::EdgeTable::grow() {
+    Reserve(std::max<size_t>(16, values_.size()));
+}
+
+int32_t WorkstepGraph::EdgeTable::Find(uint64_t key) const {
+    if (values_.empty()) return 0;
+    const size_t mask = values_.size() - 1;
+    for (size_t i = home(key);; i = (i + 1) & mask) {
+        if (values_[i] == 0) return 0;
+        if (keys_[i] == key) return values_[i];
+    }
+}
+
+int32_t& WorkstepGraph::EdgeTable::Slot(uint64_t key) {
+    if (2 * (used_ + 1) > values_.size()) grow();
+    const size_t mask = values_.size() - 1;
+    size_t i = home(key);
+    for (; values_[i] != 0; i = (i + 1) & mask)
+        if (keys_[i] == key) return values_[i];
+    keys_[i] = key;
+    ++used_;
+    return values_[i];
+}
+
 int32_t WorkstepGraph::FindEdge(int16_t nSource, int16_t nSourceStep, int16_t nDest,
                                 int16_t nDestStep) const {
-    auto it = edgeKeys_.find(edgeKey(nSource, nSourceStep, nDest, nDestStep));
-    return it == edgeKeys_.end() ? -1 : it->second;
+    const int32_t k = edgeKeys_.Find(edgeKey(nSource, nSourceStep, nDest, nDestStep));
+    return k == 0 ? -1 : k;
 }
 
 int32_t WorkstepGraph::GetOrAddEdge(int16_t nSource, int16_t nSourceStep, int16_t nDest, int16_t nDestStep) {
-    auto [it, added] = edgeKeys_.try_emplace(edgeKey(nSource, nSourceStep, nDest, nDestStep), 0);
-    if (added) {
-        auto edge = std::make_shared<WorkstepEdge>();
+    int32_t& k = edgeKeys_.Slot(edgeKey(nSource, nSourceStep, nDest, nDestStep));
+    if (k == 0) {
+        // Edges come by the hundred thousand: one block of memory for all of them.
+        if (!edgeMemory_) edgeMemory_ = std::make_shared<StepArena>();
+        auto edge = std::allocate_shared<WorkstepEdge>(ArenaAllocator<WorkstepEdge>(edgeMemory_));
         edge->SetSourceAgent(nSource);
         edge->SetSourceWorkStep(nSourceStep);
         edge->SetDestAgent(nDest);
         edge->SetDestWorkStep(nDestStep);
-        it->second = static_cast<int32_t>(edges_.size()) + 1;
-        edges_.push_back({edge, false});
-        AvailableEdges()->Add(edge, QString::number(it->second));
+        k = static_cast<int32_t>(edges_.size()) + 1;
+        edges_.push_back({edge, 0, 0, false});
+        drawn_.push_back(0);
+        // Edge k stands at position k, where every caller reaches it (GetEdge): a key text per
+        // edge would cost the big graphs more than the rest of an edge together.
+        AvailableEdges()->Add(edge);
     }
-    edges_[static_cast<size_t>(it->second - 1)].edge->IncNumOfHandledDocs();
-    return it->second;
+    Edge& e = edges_[static_cast<size_t>(k - 1)];
+    if (e.handled < INT16_MAX) ++e.handled;
+    // While building, a repeated hand-over is told to its edge later, in number order.
+    if (building_ && e.handled > 1)
+        ++e.uncounted;
+    else
+        e.edge->IncNumOfHandledDocs();
+    return k;
 }
 
 // ---- Construction -----------------------------------------------------------------------------------
@@ -118,7 +196,7 @@ WorkstepNode* WorkstepGraph::addStep(const StepInfo& step, const StepInfo* docSt
         const size_t before = edges_.size();
         const int32_t k = GetOrAddEdge(n, level, sn, s.WorkStep);
         // The key of an edge holds both ends: a new edge is new to its source's list.
-        if (edges_.size() != before) node.Successors().Add(k, NodeKeyOf(sn, s.WorkStep));
+        if (edges_.size() != before) node.Successors().Add(k);
     }
     if (vertex.PredecessorList().empty()) node.IncNumOfCreatedDocs();
     for (int16_t w : vertex.PredecessorList()) {
@@ -131,14 +209,16 @@ WorkstepNode* WorkstepGraph::addStep(const StepInfo& step, const StepInfo* docSt
         Edge& edge = edges_[static_cast<size_t>(k - 1)];
         if (edge.inListed) continue;
         edge.inListed = true;
-        node.Predecessors().Add(k, NodeKeyOf(pn, p.WorkStep));
+        node.Predecessors().Add(k);
     }
     return &node;
 }
 
 void WorkstepGraph::Initialize(int16_t nNewMode) {
     edges_.clear();
-    edgeKeys_.clear();
+    drawn_.clear();
+    edgeMemory_.reset();
+    edgeKeys_.Clear();
     nodeIndex_.clear();
     levels_.clear();
     markedIcons_.clear();
@@ -163,7 +243,7 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     std::vector<size_t> docFirst(static_cast<size_t>(wf->NumOfDocs()) + 1, 0);
     std::vector<uint32_t> perLevel(static_cast<size_t>(m) + 2, 0);
     for (int16_t d : OneTo(wf->NumOfDocs())) {
-        if (!wf->DocSelected(d)) continue;
+        if (!wf->DocSelected(d) || !wf->Document(d)->UpdatedBy) continue;
         wf->AllStepsOf(d, docSteps);
         docFirst[static_cast<size_t>(d)] = steps.size();
         for (const StepInfo& s : docSteps) {
@@ -179,26 +259,19 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
         if (const int16_t l = steps[f].WorkStep; l >= 1 && l <= m)
             order[perLevel[static_cast<size_t>(l)]++] = f;
 
+    building_ = true;
     for (uint32_t f : order) {
         const int16_t d = docOf[f];
         const ADJList& graph = *wf->Document(d)->UpdatedBy;
         addStep(steps[f], &steps[docFirst[static_cast<size_t>(d)]], graph);
     }
+    building_ = false;
+    for (Edge& e : edges_)
+        for (; e.uncounted > 0; --e.uncounted)
+            e.edge->IncNumOfHandledDocs();
 }
 
 // ---- Layout and drawing -----------------------------------------------------------------------------
-
-bool WorkstepGraph::nodeShown(const WFNode& node, int16_t level) const {
-    if (!HideUnselected()) return true;
-    NodeListPtr selected = SelectedAgents();
-    return selected && selected->Contains(NodeKeyOf(node.Agent(), level));
-}
-
-bool WorkstepGraph::edgeShown(int32_t edgeNumber) const {
-    if (!HideUnselected()) return true;
-    EdgeListPtr selected = SelectedEdges();
-    return selected && selected->Contains(QString::number(edgeNumber));
-}
 
 void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
     lastEngine_ = MyDraw.weak_from_this();
@@ -206,28 +279,43 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
     for (const auto& row : levels_)
         for (const auto& node : row)
             node->SetControlIndex(0);
-    for (const Edge& e : edges_)
-        e.edge->SetControlIndex(0);
+    for (size_t i = 0; i < edges_.size(); ++i)
+        if (drawn_[i] != 0) {
+            edges_[i].edge->SetControlIndex(0);
+            drawn_[i] = 0;
+        }
     partialDrawing_ = false;
     const Workflow* wf = TheWorkflow();
     if (!wf) return;
 
     const int16_t mode = Mode();
+    const bool hide = HideUnselected();
+    const NodeListPtr selectedNodes = SelectedAgents();
+    const EdgeListPtr selectedEdges = SelectedEdges();
+    const auto edgeShown = [&](int32_t k) {
+        return !hide || (selectedEdges && selectedEdges->Contains(QString::number(k)));
+    };
+    // Most edges carry one of a few small counts: their captions share one text each.
+    std::vector<QString> counts;
+    QString largeCount;
+    const auto countText = [&](int16_t count) -> const QString& {
+        if (count < 0 || count >= 1024) return largeCount = QString::number(count);
+        if (counts.size() <= static_cast<size_t>(count)) counts.resize(static_cast<size_t>(count) + 1);
+        QString& text = counts[static_cast<size_t>(count)];
+        if (text.isEmpty()) text = QString::number(count);
+        return text;
+    };
+    const auto known = [this](int32_t k) { return k >= 1 && static_cast<size_t>(k) <= edges_.size(); };
     constexpr int32_t startX = 100;
     int32_t X = startX, Y = 100;
     int32_t right = 0, bottom = 0, cx = 0, cy = 0;
-    const auto edgeOf = [this](int32_t k) -> WorkstepEdge* {
-        return k >= 1 && static_cast<size_t>(k) <= edges_.size()
-                   ? edges_[static_cast<size_t>(k - 1)].edge.get()
-                   : nullptr;
-    };
     for (int16_t level : OneTo(NumOfLevels())) {
         for (const auto& node : levels_[static_cast<size_t>(level - 1)]) {
-            if (!nodeShown(*node, level)) {
+            const int16_t n = node->Agent();
+            if (hide && !(selectedNodes && selectedNodes->Contains(NodeKeyOf(n, level)))) {
                 partialDrawing_ = true;
                 continue;
             }
-            const int16_t n = node->Agent();
             const QString info = QString::number(node->NumOfCreatedDocs()) + u'/' +
                                  QString::number(node->NumOfHandledDocs()) + u'/' +
                                  QString::number(node->NumOfCompletedDocs());
@@ -235,20 +323,18 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
                                                      NameOf(*wf, mode, n), info, base_->IconNumberOf(*node),
                                                      right, bottom, cx, cy));
             for (int32_t k : node->Successors()) {
-                WorkstepEdge* edge = edgeOf(k);
-                if (!edge) continue;
+                if (!known(k)) continue;
                 if (!edgeShown(k)) {
                     partialDrawing_ = true;
                     continue;
                 }
-                edge->SetControlIndex(
-                    MyDraw.DrawNewEdge(cx, cy, cx, cy, QString::number(edge->NumOfHandledDocs())));
+                const auto i = static_cast<size_t>(k - 1);
+                drawn_[i] = MyDraw.DrawNewEdge(cx, cy, cx, cy, countText(edges_[i].handled));
             }
             for (int32_t k : node->Predecessors()) {
-                WorkstepEdge* edge = edgeOf(k);
                 // Only a line its source drew in this drawing gets its end here.
-                if (edge && edge->ControlIndex() != 0 && edgeShown(k))
-                    MyDraw.DrawEdgeTo(edge->ControlIndex(), cx, cy);
+                if (known(k) && drawn_[static_cast<size_t>(k - 1)] != 0 && edgeShown(k))
+                    MyDraw.DrawEdgeTo(drawn_[static_cast<size_t>(k - 1)], cx, cy);
             }
             if (right + dist_.DistMinLeft < X + dist_.DistLeft)
                 X += dist_.DistLeft;
@@ -261,6 +347,9 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
         else
             Y = bottom + dist_.DistMinTop;
     }
+    // The edges learn their elements in number order: far fewer scattered writes than one per line.
+    for (size_t i = 0; i < edges_.size(); ++i)
+        if (drawn_[i] != 0) edges_[i].edge->SetControlIndex(drawn_[i]);
 }
 
 void WorkstepGraph::redraw(GraphDrawing& MyDraw) {

@@ -68,7 +68,7 @@ class ScriptedDialogs : public Dialogs {
     }
     int SelectOne(int16_t, const QStringList&) override { return 0; }
     std::optional<int> CircleDistance(int, int, int) override { return std::nullopt; }
-    std::optional<ClusterDistance> MatrixDistance(ClusterDistance, ClusterDistance) override {
+    std::optional<ClusterDistance> MatrixDistance(ClusterDistance) override {
         return std::nullopt;
     }
 
@@ -124,7 +124,7 @@ class RecordingImport : public ImportAccess {
 };
 
 /// A view that logs every call as "<name>: <call>", its name being its caption once set.
-class FakeView : public GraphView {
+class FakeView : public WorkbookView {
   public:
     FakeView(Log log, Workbook& workbook) : log_(std::move(log)), workbook_(&workbook) {}
     bool InitializeResult = true;
@@ -176,7 +176,7 @@ class FakeViewFactory : public GraphViewFactory {
     /// Initialize results of the next views (true once empty).
     QList<bool> Initializes;
     QList<std::shared_ptr<FakeView>> Made; ///< kept alive, so a test can look at unloaded ones
-    std::shared_ptr<GraphView> NewView(Workbook& workbook) override {
+    std::shared_ptr<WorkbookView> NewView(Workbook& workbook) override {
         auto view = std::make_shared<FakeView>(log_, workbook);
         if (!Initializes.isEmpty()) view->InitializeResult = Initializes.takeFirst();
         Made.append(view);
@@ -191,9 +191,9 @@ class FakeViewFactory : public GraphViewFactory {
 class FakeDocumentList : public DocumentListWindow {
   public:
     FakeDocumentList(Log log, QString name) : log_(std::move(log)), name_(std::move(name)) {}
-    GraphView* View = nullptr;
+    WorkbookView* View = nullptr;
     int Documents = 0;
-    void SetView(GraphView* view) override { View = view, note(view ? "view" : "no view"); }
+    void SetView(WorkbookView* view) override { View = view, note(view ? "view" : "no view"); }
     void SetAvailableDocuments(const Workflow::DocList& d) override {
         Documents = d.Count(), note(QStringLiteral("documents %1").arg(d.Count()));
     }
@@ -212,9 +212,9 @@ class FakeDocumentList : public DocumentListWindow {
 class FakeItemList : public ItemListWindow {
   public:
     explicit FakeItemList(Log log) : log_(std::move(log)) {}
-    GraphView* View = nullptr;
-    void SetView(GraphView* view) override { View = view, note(view ? "view" : "no view"); }
-    void SetItems(const Workflow::ItemList& items) override {
+    WorkbookView* View = nullptr;
+    void SetView(WorkbookView* view) override { View = view, note(view ? "view" : "no view"); }
+    void SetItems(const TupelList& items) override {
         note(QStringLiteral("items %1").arg(items.Count()));
     }
     void SetMode(int16_t m) override { note(QStringLiteral("mode %1").arg(m)); }

@@ -4,6 +4,7 @@
 #include "graphs/Nodes.h"
 
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,4 +86,53 @@ TEST(ElementRenderer, PaintsTheDrawingInTwipsAndFindsItsElements) {
     EXPECT_EQ(Pixel(image, 110, 100), QColor(Qt::white));
     EXPECT_EQ(renderer.ElementAt({110, 100}), ElementHit{});
     engine.MyForm = nullptr;
+}
+
+// Lines are cut to the exposed area before they are drawn: a part painted on its own shows what
+// the whole painting shows there.
+TEST(ElementRenderer, PaintsAnExposedPartAsTheWholeShowsIt) {
+    GraphViewDouble view(ElementRenderer::MeasureWith(ElementRenderer::CaptionFont()));
+    GraphMainWindowDouble mainWindow;
+    EventLoopDouble loop(view);
+    GraphDrawing engine(mainWindow, loop);
+    engine.MyForm = &view;
+    engine.Initialize();
+    ElementRenderer renderer(view.Model);
+    view.Model.Pic.Width = 15000;
+    view.Model.Pic.Height = 9000;
+    engine.DrawNewEdge(300, 300, 14700, 8700, "");  // diagonal through the part
+    engine.DrawNewEdge(300, 4500, 14700, 4500, ""); // straight across it
+    engine.DrawNewEdge(300, 8700, 3000, 7500, "");  // far from it
+    renderer.resize(renderer.sizeHint());
+    const QSize size = renderer.size();
+    auto paint = [&](const QRect& exposed) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QPainter painter(&image);
+        renderer.Paint(painter, exposed);
+        return image;
+    };
+    const QImage whole = paint(QRect(QPoint(0, 0), size));
+    const QRect part(480, 290, 120, 60);
+    const QImage alone = paint(part);
+    // Smoothing may shade a pixel differently where a line was cut: every dark pixel of one has a
+    // dark pixel of the other next to it.
+    auto darkNear = [](const QImage& image, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (image.pixelColor(x + dx, y + dy).lightness() < 128) return true;
+        return false;
+    };
+    int dark = 0;
+    for (int y = part.top() + 1; y < part.bottom(); ++y)
+        for (int x = part.left() + 1; x < part.right(); ++x) {
+            if (alone.pixelColor(x, y).lightness() < 128) {
+                ++dark;
+                EXPECT_TRUE(darkNear(whole, x, y)) << x << "," << y;
+            }
+            if (whole.pixelColor(x, y).lightness() < 128) {
+                EXPECT_TRUE(darkNear(alone, x, y)) << x << "," << y;
+            }
+        }
+    EXPECT_GT(dark, 100); // both lines that cross it are there
 }

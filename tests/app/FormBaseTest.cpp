@@ -120,13 +120,13 @@ TEST(FormBase, ToolTipsFromLeadingTagNumbers) {
 }
 
 TEST(FormBase, IconListsAndCentring) {
-    ImageList list;
+    PictureList list;
     FormBase::InitIconList(3600, 1, list);
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(list.Image(1).toImage(), ResIcon(3600).toImage());
     FormBase::InitIconList(3001, 0, list);
     EXPECT_EQ(list.Count(), 1);
-    ImageList marked;
+    PictureList marked;
     FormBase::InitIconList(3501, 30, marked);
     EXPECT_EQ(marked.Count(), 30);
     EXPECT_TRUE(marked.Image(31).isNull());

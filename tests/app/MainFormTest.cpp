@@ -1,6 +1,7 @@
 // The main window offscreen, against fixture databases through the access library and the runtime,
 // with every dialog, box and file dialog scripted.
 #include "Doubles.h"
+#include "WindowTestSupport.h"
 
 #include "app/BusyCursor.h"
 #include "app/Icons.h"
@@ -43,23 +44,6 @@ class CountingHelp : public HelpViewer {
     int Shown = 0;
     bool ShowContents() override { return ++Shown, true; }
 };
-
-void SetLanguage(const char* language) {
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, "KelvoAnalyzer", "KelvoAnalyzer");
-    store.setValue("ApplicationInfo/Language", language);
-    store.sync();
-}
-
-void SavePicture(QWidget& widget, const QString& name) {
-    QDir().mkpath(QStringLiteral(PICTURE_DIR));
-    widget.grab().save(QStringLiteral(PICTURE_DIR "/") + name + QStringLiteral(".png"));
-}
-
-void Settle() {
-    // Lets windows closed from code finish (they are deleted once control is back in the loop).
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 /// A started main window on the fixture data directory.
 struct AppRig {

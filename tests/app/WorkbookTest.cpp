@@ -278,7 +278,7 @@ TEST_F(WorkbookRig, AViewClosedByTheUserLeavesTheWorkbook) {
     ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeTask, 1, "B"));
     auto second = views.Last();
     first->UserCloses();
-    EXPECT_EQ(workbook->Views(1), QList<GraphView*>{second.get()});
+    EXPECT_EQ(workbook->Views(1), QList<WorkbookView*>{second.get()});
 
     // Opening the closed kind again makes a new view rather than a second key; the open one comes
     // to the front.
@@ -362,8 +362,8 @@ TEST_F(WorkbookRig, ToolWindowsAreMadeOnceThenUpdatedAndForgetAClosedView) {
     workbook->ShowDocuments(Workflow::DocList(), nullptr); // no list yet, no view: nothing
     workbook->ShowDocuments(Workflow::DocList(), view.get());
     workbook->ShowDocuments(Workflow::DocList(), view.get(), "Geänderte");
-    workbook->ShowTasksOrAgents(Workflow::ItemList(), ViewModeTask, nullptr);
-    workbook->ShowTasksOrAgents(Workflow::ItemList(), ViewModeTask, view.get());
+    workbook->ShowTasksOrAgents(TupelList(), ViewModeTask, nullptr);
+    workbook->ShowTasksOrAgents(TupelList(), ViewModeTask, view.get());
     EXPECT_EQ(log->join('|').toStdString(),
               "documents1: view|documents1: documents 0|documents1: show|documents1: default title|"
               "documents1: view|documents1: documents 0|documents1: title Geänderte|"

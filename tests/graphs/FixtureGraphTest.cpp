@@ -18,9 +18,9 @@ class FixtureGraphs : public ::testing::Test {
                                                          data_->path().toStdString(), error))
             << error;
         qputenv("NOTESRT_DATA", QFile::encodeName(data_->path()));
-        imported_ = new std::shared_ptr<HandWorkflow>(std::make_shared<HandWorkflow>(
+        imported_ = new std::shared_ptr<WorkbookDouble>(std::make_shared<WorkbookDouble>(ReadView(
             std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)),
-            QStringLiteral("handovers.nsf"), QStringLiteral("all"), HandSettings(true, true, true)));
+            QStringLiteral("handovers.nsf"), QStringLiteral("all"), HandSettings(true, true, true))));
     }
     static void TearDownTestSuite() {
         delete imported_;
@@ -45,16 +45,16 @@ class FixtureGraphs : public ::testing::Test {
     }
 
     static QTemporaryDir* data_;
-    static std::shared_ptr<HandWorkflow>* imported_;
+    static std::shared_ptr<WorkbookDouble>* imported_;
 };
 QTemporaryDir* FixtureGraphs::data_ = nullptr;
-std::shared_ptr<HandWorkflow>* FixtureGraphs::imported_ = nullptr;
+std::shared_ptr<WorkbookDouble>* FixtureGraphs::imported_ = nullptr;
 } // namespace
 
 TEST_F(FixtureGraphs, EveryKindMatchesTheHandWrittenDocuments) {
     const auto& imported = *imported_;
     ASSERT_TRUE(imported->ReadOk) << qPrintable(imported->Wf().ImportFailure());
-    auto hand = std::make_shared<HandWorkflow>(Handovers());
+    auto hand = std::make_shared<WorkbookDouble>(Handovers());
     ASSERT_TRUE(hand->ReadOk);
     ASSERT_EQ(imported->Wf().NumOfDocs(), 6);
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "EngineFixture.h"
-#include "HandWorkflows.h"
+#include "WorkbookDouble.h"
 #include "graphs/NodeArrayGraph.h"
 #include "graphs/OneTaskGraph.h"
 #include "graphs/SingleGraph.h"
@@ -11,15 +11,10 @@
 
 #include <QPoint>
 #include <QStringList>
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 /// A graph of `kind` (`GraphModeSingle` or `GraphModeOneTask`) of the workflow's slot 1, built as
 /// the view builds it.
-inline std::shared_ptr<NodeArrayGraph> BuildGraph(const std::shared_ptr<HandWorkflow>& wf, int16_t kind,
+inline std::shared_ptr<NodeArrayGraph> BuildGraph(const std::shared_ptr<WorkbookDouble>& wf, int16_t kind,
                                                   int16_t mode, int16_t drawMode = DrawModeCircle,
                                                   int16_t centre = 0) {
     std::shared_ptr<NodeArrayGraph> graph;
@@ -103,7 +98,7 @@ class KindTest : public EngineTest {
   protected:
     std::shared_ptr<NodeArrayGraph> Make(const std::vector<HandDoc>& docs, int16_t kind, int16_t mode,
                                          int16_t drawMode = DrawModeCircle, int16_t centre = 0) {
-        wf = std::make_shared<HandWorkflow>(docs);
+        wf = std::make_shared<WorkbookDouble>(docs);
         EXPECT_TRUE(wf->ReadOk);
         view.Mode = mode;
         return BuildGraph(wf, kind, mode, drawMode, centre);
@@ -144,5 +139,5 @@ class KindTest : public EngineTest {
         return e && e->Visible;
     }
 
-    std::shared_ptr<HandWorkflow> wf;
+    std::shared_ptr<WorkbookDouble> wf;
 };

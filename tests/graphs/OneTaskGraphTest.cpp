@@ -25,7 +25,7 @@ class CentreBuild : public KindTest, public ::testing::WithParamInterface<Centre
 
 TEST_P(CentreBuild, CountsTheHandOversOfTheCentre) {
     const CentreCase& c = GetParam();
-    wf = std::make_shared<HandWorkflow>(c.docs);
+    wf = std::make_shared<WorkbookDouble>(c.docs);
     ASSERT_TRUE(wf->ReadOk);
     if (!c.select.empty()) wf->Select(c.select);
     auto graph = BuildGraph(wf, GraphModeOneTask, c.mode, DrawModeCircle, c.centre);
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Both ends of the hand-over count, on the centre and on the edge.
         CentreCase{"ToItself", {{{"C", "C"}}}, 1, "C 1/3/1 | C>C 2 | C: out 1 in 1"},
         CentreCase{
-            "MainFixture", W1Docs(), 2,
+            "MainFixture", W1(), 2,
             "B 1/3/1, C 0/1/0, A 0/3/0 | B>C 1, A>B 2, B>A 1 | B: out 1,3 in 2; C: out  in 1; A: out 2 in 3"},
         CentreCase{"NoSelectedDocument",
                    {{{}, {"C"}}, {{}, {"A"}}},
@@ -73,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                    ViewModeTask,
                    {2}},
         // A centre kept from a graph of before a renumbering, or never an item.
-        CentreCase{"CentreGone", W1Docs(), 4, " |  | "}, CentreCase{"NoCentre", W1Docs(), 0, " |  | "},
-        CentreCase{"NoItems", W1Docs(), 1, " |  | ", ViewModeTask}),
+        CentreCase{"CentreGone", W1(), 4, " |  | "}, CentreCase{"NoCentre", W1(), 0, " |  | "},
+        CentreCase{"NoItems", W1(), 1, " |  | ", ViewModeTask}),
     [](const ::testing::TestParamInfo<CentreCase>& tc) { return std::string(tc.param.name); });
 
 TEST_F(KindTest, NewCentreGraphHasItsDefaults) {
@@ -89,7 +89,7 @@ TEST_F(KindTest, NewCentreGraphHasItsDefaults) {
 }
 
 TEST_F(KindTest, CentreGraphAnimationOnlyKeepsItsStatus) {
-    auto graph = Make(W1Docs(), GraphModeOneTask, ViewModeAgent, DrawModeCircle, 2);
+    auto graph = Make(W1(), GraphModeOneTask, ViewModeAgent, DrawModeCircle, 2);
     graph->Draw(*engine);
     EXPECT_EQ(graph->AnimationStatus(), AnimationStatusRunning);
     graph->AnimationPause();
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 class CentreGraph : public KindTest {
   protected:
     CentreGraph() {
-        graph = Make(W1Docs(), GraphModeOneTask, ViewModeAgent, DrawModeCircle, 2); // B, C, A
+        graph = Make(W1(), GraphModeOneTask, ViewModeAgent, DrawModeCircle, 2); // B, C, A
         graph->Draw(*engine);
     }
     std::shared_ptr<NodeArrayGraph> graph;

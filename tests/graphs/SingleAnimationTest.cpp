@@ -19,7 +19,7 @@ class SingleAnimation : public KindTest {
   protected:
     SingleAnimation() {
         mainWindow.Strings = {{4012, QStringLiteral("Animation Stop")}};
-        graph = Make(W1Docs(), GraphModeSingle, ViewModeAgent, DrawModeMatrix);
+        graph = Make(W1(), GraphModeSingle, ViewModeAgent, DrawModeMatrix);
         graph->Draw(*engine); // A (100, 100), B (1600, 100), C (100, 2100)
         loop.OnTick = [this](int) { seen << Icons(el()).join(u' '); };
     }

@@ -31,7 +31,7 @@ class SingleBuild : public KindTest, public ::testing::WithParamInterface<BuildC
 
 TEST_P(SingleBuild, CountsStepsAndHandOvers) {
     const BuildCase& c = GetParam();
-    wf = std::make_shared<HandWorkflow>(c.docs);
+    wf = std::make_shared<WorkbookDouble>(c.docs);
     ASSERT_TRUE(wf->ReadOk);
     if (!c.select.empty()) wf->Select(c.select);
     auto graph = BuildGraph(wf, GraphModeSingle, c.mode);
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ViewModeAgent,
                   "A 1/2/0, B 0/1/1 | A>A 1, A>B 1 | A: out 1,2 in 1; B: out  in 2"},
         BuildCase{
-            "MainFixture", W1Docs(), ViewModeAgent,
+            "MainFixture", W1(), ViewModeAgent,
             "A 2/3/1, B 1/3/1, C 1/2/2 | A>B 2, B>C 1, B>A 1 | A: out 1 in 3; B: out 2,3 in 1; C: out  in 2"},
         // The step of B comes first in the document; its incoming edge is still found.
         BuildCase{"PredecessorListedAfterItsSuccessor",
@@ -172,7 +172,7 @@ TEST_F(KindTest, MatrixMakesRoomForWideCaptionsOnlyWhileTheyShow) {
 
 TEST_F(KindTest, EdgesRunBetweenTheNodeCentresWithTheirCounts) {
     view.EdgeCaptions = true;
-    auto graph = Make(W1Docs(), GraphModeSingle, ViewModeAgent);
+    auto graph = Make(W1(), GraphModeSingle, ViewModeAgent);
     graph->Draw(*engine);
     EXPECT_EQ(Corners(), (Points{{864, 100}, {1526, 1246}, {202, 1246}}));
     ASSERT_EQ(el().Edge.Count(), 3);
@@ -193,7 +193,7 @@ TEST_F(KindTest, AHandOverToTheSameNodeHasOneLine) {
 }
 
 TEST_F(KindTest, EveryDrawingStartsTheIndexesAfresh) {
-    auto graph = Make(W1Docs(), GraphModeSingle, ViewModeAgent);
+    auto graph = Make(W1(), GraphModeSingle, ViewModeAgent);
     graph->Draw(*engine);
     graph->MarkEdges(*engine, Docs({4}));
     graph->Hide(*engine);
@@ -208,7 +208,7 @@ TEST_F(KindTest, EveryDrawingStartsTheIndexesAfresh) {
 }
 
 TEST_F(KindTest, MarkingDrawsTheHandOversOfTheDocumentsBlue) {
-    auto graph = Make(W1Docs(), GraphModeSingle, ViewModeAgent);
+    auto graph = Make(W1(), GraphModeSingle, ViewModeAgent);
     graph->Draw(*engine);
     const auto& nodes = graph->Nodes();
 
@@ -254,7 +254,7 @@ TEST_F(KindTest, AHandOverToTheSameNodeIsMarkedByTheIcon) {
 
 TEST_F(KindTest, StepsWithoutNodeAreNotMarked) {
     // Built while only d3 was selected; then every document is selected again.
-    wf = std::make_shared<HandWorkflow>(W1Docs());
+    wf = std::make_shared<WorkbookDouble>(W1());
     wf->Select({3});
     auto graph = BuildGraph(wf, GraphModeSingle, ViewModeAgent);
     graph->Draw(*engine);
@@ -265,7 +265,7 @@ TEST_F(KindTest, StepsWithoutNodeAreNotMarked) {
 }
 
 TEST_F(KindTest, HideShowsOnlyWhatTheMarkingReached) {
-    auto graph = Make(W1Docs(), GraphModeSingle, ViewModeAgent);
+    auto graph = Make(W1(), GraphModeSingle, ViewModeAgent);
     graph->Draw(*engine);
     const auto& nodes = graph->Nodes();
     graph->MarkEdges(*engine, Docs({4}));
@@ -294,7 +294,7 @@ TEST_F(KindTest, HideShowsOnlyWhatTheMarkingReached) {
 }
 
 TEST_F(KindTest, ShowAfterADrawingWhileHidingDrawsWhatWasLeftOut) {
-    auto graph = Make(W1Docs(), GraphModeSingle, ViewModeAgent);
+    auto graph = Make(W1(), GraphModeSingle, ViewModeAgent);
     graph->Draw(*engine);
     graph->MarkEdges(*engine, Docs({4}));
     graph->Hide(*engine);
@@ -313,7 +313,7 @@ TEST_F(KindTest, ShowAfterADrawingWhileHidingDrawsWhatWasLeftOut) {
 }
 
 TEST_F(KindTest, MarkingWhileHidingDrawsWhatItNewlyReaches) {
-    auto graph = Make(W1Docs(), GraphModeSingle, ViewModeAgent);
+    auto graph = Make(W1(), GraphModeSingle, ViewModeAgent);
     graph->Draw(*engine);
     graph->MarkEdges(*engine, Docs({4}));
     graph->Hide(*engine);
@@ -345,7 +345,7 @@ TEST_F(KindTest, AnEmptyGraphDrawsAndAnswersNothing) {
 }
 
 TEST_F(KindTest, NodesAreFoundByTheNumberTheirKeyStartsWith) {
-    auto graph = Make(W1Docs(), GraphModeSingle, ViewModeAgent);
+    auto graph = Make(W1(), GraphModeSingle, ViewModeAgent);
     EXPECT_EQ(graph->GetNode(QStringLiteral("2")), graph->Nodes()[1]);
     EXPECT_EQ(graph->GetNode(QStringLiteral("3|1")), graph->Nodes()[2]);
     for (const char* key : {"", "0", "4", "x", "-1", "99999999999"})
@@ -362,7 +362,7 @@ TEST_F(KindTest, DraggingANodeMovesTheEndsOfItsEdges) {
 }
 
 TEST_F(KindTest, DocumentQueriesListEachSelectedDocumentOnce) {
-    auto graph = Make(W1Docs(), GraphModeSingle, ViewModeAgent);
+    auto graph = Make(W1(), GraphModeSingle, ViewModeAgent);
     auto nodes = std::make_shared<Collection<std::shared_ptr<WFNode>>>();
     nodes->Add(graph->Nodes()[0]);
     nodes->Add(graph->Nodes()[2]);

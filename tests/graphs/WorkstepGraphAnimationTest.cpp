@@ -23,7 +23,7 @@ class LanguageScope {
   public:
     explicit LanguageScope(int16_t offset) {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
-        TheApplicationInfo = std::make_unique<ApplicationInfo>(WorkflowFixture::IconCounts);
+        TheApplicationInfo = std::make_unique<ApplicationInfo>(ShippedIconCounts());
         TheApplicationInfo->nLanguage = offset;
     }
     ~LanguageScope() { TheApplicationInfo.reset(); }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EngineFixture.h"
-#include "WorkflowFixture.h"
+#include "WorkbookDouble.h"
 #include "graphs/GraphKinds.h"
 #include "graphs/WorkstepGraph.h"
 
@@ -15,6 +15,14 @@ class WorkstepGraphTest : public EngineTest {
         view.NodeCaptions = false;
         view.EdgeCaptions = false;
         mainWindow.Strings = {{4012, "Animation Stop"}, {4013, "Animation Pause"}};
+    }
+
+    /// Builds the graph of the documents' workflow for an entity and draws it; the names get the
+    /// icons of the program's icon counts.
+    void Use(const std::vector<HandDoc>& docs, int16_t mode = ViewModeAgent) {
+        HandImport read = ReadHand(docs, {.programIcons = true});
+        ASSERT_TRUE(read.ok);
+        Use(std::move(read.workflow), mode);
     }
 
     /// Builds the graph of the workflow for an entity and draws it.

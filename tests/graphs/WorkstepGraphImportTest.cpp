@@ -2,19 +2,22 @@
 // and the runtime, against the same workflows read from the library double; and the drawing tool
 // on that database.
 #include "OpenRoad.h"
-#include "WorkflowFixture.h"
+#include "WorkbookDouble.h"
 
 #include "fixture/FixtureBuilder.h"
 #include "graphs/DrawingText.h"
 #include "graphs/GraphDrawing.h"
 #include "graphs/GraphKinds.h"
 #include "graphs/HeadlessView.h"
+#include "model/ApplicationInfo.h"
 #include "model/LoadedNotesLibrary.h"
+#include "model/NotesAccess.h"
 
 #include "GraphDoubles.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -38,16 +41,9 @@ QString FixtureData() {
 }
 
 std::shared_ptr<DBSetting> SettingsOf(const QString& view) {
-    auto s = std::make_shared<DBSetting>();
+    std::shared_ptr<DBSetting> s = HandSettings(true, false, true, true);
     s->Database = QStringLiteral("graphs.nsf");
     s->View = view;
-    s->AgentField = QStringLiteral("Bearbeiter");
-    s->NumberField = QStringLiteral("Nr");
-    s->PredecessorsField = QStringLiteral("Vorg");
-    s->TypeField = QStringLiteral("Typ");
-    s->JobField = QStringLiteral("Auftrag");
-    s->CreatedField = QStringLiteral("Erstellt");
-    s->AgentFilter = NamePartAll;
     return s;
 }
 
@@ -57,7 +53,7 @@ std::unique_ptr<Workflow> Imported(const QString& view) {
     QTemporaryDir settingsDir;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     qputenv("NOTESRT_DATA", QFile::encodeName(data));
-    TheApplicationInfo = std::make_unique<ApplicationInfo>(WorkflowFixture::IconCounts);
+    TheApplicationInfo = std::make_unique<ApplicationInfo>(ShippedIconCounts());
     TheNotesAccess =
         std::make_unique<NotesAccess>(std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
     OpenResult opened = OpenWorkflow(SettingsOf(view));
@@ -96,11 +92,9 @@ QString GraphText(Workflow& workflow, int16_t entity, std::initializer_list<int1
     return text;
 }
 
-std::unique_ptr<Workflow> W4() {
-    return WorkflowFixture()
-        .Chain("A>B")
-        .Doc({"A", "C", "B"}, {}, {"1", "2", "3"}, {"", "A!!1", "C!!2|A!!1"})
-        .Read();
+// The workflow of hand-written documents, read as the step-sequence graph tests read it.
+std::unique_ptr<Workflow> HandBuilt(const std::vector<HandDoc>& docs) {
+    return ReadHand(docs, {.programIcons = true}).Take();
 }
 
 QString Expected(const QString& name) {
@@ -113,12 +107,12 @@ QString Expected(const QString& name) {
 TEST(WorkstepGraphImport, TheImportedDatabaseGivesTheGraphOfTheHandBuiltWorkflow) {
     struct Case {
         const char* view;
-        std::unique_ptr<Workflow> (*handBuilt)();
+        std::vector<HandDoc> (*handBuilt)();
         std::initializer_list<int16_t> marked;
     };
     for (const Case& c : {Case{"w1", &W1, {1, 3}}, Case{"w4", &W4, {2}}}) {
         SCOPED_TRACE(c.view);
-        std::unique_ptr<Workflow> hand = c.handBuilt();
+        std::unique_ptr<Workflow> hand = HandBuilt(c.handBuilt());
         std::unique_ptr<Workflow> imported = Imported(QString::fromLatin1(c.view));
         ASSERT_TRUE(hand && imported);
         const QString expected = GraphText(*hand, ViewModeAgent, c.marked);
@@ -159,7 +153,7 @@ TEST(GraphsPngTool, PrintsTheDrawingOfAViewAsText) {
     const QString expected = Expected(QStringLiteral("w4-workstep-agent-marked.txt"));
     EXPECT_EQ(run.out.toStdString(), expected.toStdString());
     // The same as the hand-built workflow gives in this process.
-    std::unique_ptr<Workflow> hand = W4();
+    std::unique_ptr<Workflow> hand = HandBuilt(W4());
     EXPECT_EQ(GraphText(*hand, ViewModeAgent, {2}).toStdString(), expected.toStdString());
     EXPECT_TRUE(QFile::exists(png));
 
@@ -178,7 +172,7 @@ TEST(GraphsPngTool, PrintsTheDrawingOfAViewAsText) {
 TEST(GraphsPngTool, RefusesWhatItCannotDrawWithAReason) {
     QTemporaryDir dir;
     const QString awb = dir.filePath(QStringLiteral("w4.awb"));
-    W4()->Save(awb);
+    HandBuilt(W4())->Save(awb);
     struct Case {
         QStringList args;
         int exitCode;

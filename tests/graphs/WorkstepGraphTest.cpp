@@ -33,11 +33,20 @@ QString Counts(const WFNode& node) {
         .arg(node.NumOfCompletedDocs());
 }
 
-/// A node's edge list as "neighbour key: edge number" entries.
-QStringList Listed(const EdgeNumbers& list) {
+/// A node's edge list as "other end: edge number" entries, the other end as "number|level".
+QStringList Listed(const WorkstepGraph& graph, const EdgeNumbers& list, bool outgoing) {
     QStringList out;
-    for (int i = 1; i <= list.Count(); ++i)
-        out << QStringLiteral("%1:%2").arg(list.KeyAt(i).value_or(QString())).arg(list.Item(i));
+    for (int32_t k : list) {
+        auto* edge = dynamic_cast<WorkstepEdge*>(graph.GetEdge(k).get());
+        if (!edge) {
+            out << QStringLiteral("none:%1").arg(k);
+            continue;
+        }
+        out << QStringLiteral("%1:%2")
+                   .arg(outgoing ? WorkstepGraph::NodeKeyOf(edge->DestAgent(), edge->DestWorkStep())
+                                 : WorkstepGraph::NodeKeyOf(edge->SourceAgent(), edge->SourceWorkStep()))
+                   .arg(k);
+    }
     return out;
 }
 
@@ -49,17 +58,9 @@ QList<int16_t> DocNumbers(const DocListPtr& docs) {
     return numbers;
 }
 
-/// d1 A>B; d2 A>C, C>B, A>B: A hands over to B at level 2 and, in d2, to B at level 3.
-std::unique_ptr<Workflow> W4() {
-    return WorkflowFixture()
-        .Chain("A>B")
-        .Doc({"A", "C", "B"}, {}, {"1", "2", "3"}, {"", "A!!1", "C!!2|A!!1"})
-        .Read();
-}
-
 /// One document A>X with X and Y handing over to each other: X and Y stand behind a cycle (level 0).
-std::unique_ptr<Workflow> W3() {
-    return WorkflowFixture().Doc({"A", "X", "Y"}, {}, {"1", "2", "3"}, {"", "A!!1|Y!!3", "X!!2"}).Read();
+std::vector<HandDoc> W3() {
+    return Dated({{{"A", "X", "Y"}, {}, {"1", "2", "3"}, {"", "A!!1|Y!!3", "X!!2"}}});
 }
 } // namespace
 
@@ -77,7 +78,7 @@ TEST_F(WorkstepGraphTest, RowsFillLevelByLevelInOrderOfFirstAppearance) {
     EXPECT_EQ(Keys(graph->AvailableAgents()), (QStringList{"1|1", "3|1", "2|1", "2|2", "1|2", "3|3"}));
 
     // Edges in order of creation: by source level, then document.
-    EXPECT_EQ(Keys(graph->AvailableEdges()), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(graph->AvailableEdges()->Count(), 3);
     EXPECT_EQ(graph->FindEdge(1, 1, 2, 2), 1);
     EXPECT_EQ(graph->FindEdge(2, 1, 1, 2), 2);
     EXPECT_EQ(graph->FindEdge(2, 2, 3, 3), 3);
@@ -86,11 +87,11 @@ TEST_F(WorkstepGraphTest, RowsFillLevelByLevelInOrderOfFirstAppearance) {
     EXPECT_EQ(E(2)->NumOfHandledDocs(), 1);
     EXPECT_EQ(WorkstepGraph::EdgeKey(7, 2, 12, 3), QStringLiteral("7|2|12|3"));
 
-    EXPECT_EQ(Listed(N("1|1")->Successors()), (QStringList{"2|2:1"}));
-    EXPECT_EQ(Listed(N("2|2")->Predecessors()), (QStringList{"1|1:1"}));
-    EXPECT_EQ(Listed(N("2|2")->Successors()), (QStringList{"3|3:3"}));
-    EXPECT_EQ(Listed(N("1|2")->Predecessors()), (QStringList{"2|1:2"}));
-    EXPECT_EQ(Listed(N("3|3")->Predecessors()), (QStringList{"2|2:3"}));
+    EXPECT_EQ(Listed(*graph, N("1|1")->Successors(), true), (QStringList{"2|2:1"}));
+    EXPECT_EQ(Listed(*graph, N("2|2")->Predecessors(), false), (QStringList{"1|1:1"}));
+    EXPECT_EQ(Listed(*graph, N("2|2")->Successors(), true), (QStringList{"3|3:3"}));
+    EXPECT_EQ(Listed(*graph, N("1|2")->Predecessors(), false), (QStringList{"2|1:2"}));
+    EXPECT_EQ(Listed(*graph, N("3|3")->Predecessors(), false), (QStringList{"2|2:3"}));
     EXPECT_TRUE(N("3|1")->Successors().IsEmpty());
 }
 
@@ -115,8 +116,8 @@ TEST_F(WorkstepGraphTest, TheSameItemAtTwoLevelsKeepsBothHandOversInItsList) {
     // With lists keyed by the neighbour's number alone, A|1's hand-over to B|3 would be lost, and
     // B|3 would move the end of a line nobody drew.
     Use(W4());
-    EXPECT_EQ(Listed(N("1|1")->Successors()), (QStringList{"2|2:1", "3|2:2", "2|3:3"}));
-    EXPECT_EQ(Listed(N("2|3")->Predecessors()), (QStringList{"3|2:4", "1|1:3"}));
+    EXPECT_EQ(Listed(*graph, N("1|1")->Successors(), true), (QStringList{"2|2:1", "3|2:2", "2|3:3"}));
+    EXPECT_EQ(Listed(*graph, N("2|3")->Predecessors(), false), (QStringList{"3|2:4", "1|1:3"}));
     ASSERT_EQ(el().Edge.Count(), 4);
     const LineElement* late = EdgeLine(graph->FindEdge(1, 1, 2, 3));
     ASSERT_TRUE(late);
@@ -126,17 +127,31 @@ TEST_F(WorkstepGraphTest, TheSameItemAtTwoLevelsKeepsBothHandOversInItsList) {
     EXPECT_EQ(el().Edge.Template().X2, 0);
 }
 
-TEST_F(WorkstepGraphTest, NoPredecessorEntryNamesNoEdge) {
+TEST_F(WorkstepGraphTest, EveryEdgeIsListedOnceByEachOfItsNodesAndNoEntryNamesNone) {
     for (auto* make : {&W1, &W1WithTasks, &W3, &W4})
         for (int16_t mode : {ViewModeAgent, ViewModeTask, ViewModeAgentTask}) {
+            SCOPED_TRACE(mode);
             engine->ClearDrawing();
             Use(make(), mode);
-            for (const auto& node : *graph->AvailableAgents())
-                for (int32_t k : node->Predecessors()) {
-                    std::shared_ptr<WFEdge> edge = E(k);
-                    ASSERT_TRUE(edge) << k;
-                    EXPECT_EQ(edge->DestAgent(), node->Agent());
+            for (int32_t k = 1; k <= graph->AvailableEdges()->Count(); ++k) {
+                auto* edge = dynamic_cast<WorkstepEdge*>(E(k).get());
+                ASSERT_TRUE(edge);
+                const auto count = [k](const std::shared_ptr<WorkstepNode>& node, bool outgoing) {
+                    int n = 0;
+                    if (node)
+                        for (int32_t entry : outgoing ? node->Successors() : node->Predecessors())
+                            n += entry == k;
+                    return n;
+                };
+                EXPECT_EQ(count(graph->NodeAt(edge->SourceAgent(), edge->SourceWorkStep()), true), 1) << k;
+                if (auto dest = graph->NodeAt(edge->DestAgent(), edge->DestWorkStep())) {
+                    EXPECT_EQ(count(dest, false), 1) << k;
                 }
+            }
+            for (const auto& node : *graph->AvailableAgents())
+                for (const EdgeNumbers* list : {&node->Successors(), &node->Predecessors()})
+                    for (int32_t k : *list)
+                        EXPECT_TRUE(E(k)) << k;
         }
 }
 
@@ -255,11 +270,9 @@ TEST_F(WorkstepGraphTest, TheDrawingAsTextWithCaptionsOffAndOn) {
 TEST_F(WorkstepGraphTest, LargeNodesPushTheNextNodeAndTheNextRow) {
     // A long name makes a wide caption; a long hierarchical name a tall one.
     view.NodeCaptions = true;
-    Use(WorkflowFixture()
-            .Chain("Abcdefghijklmnopq>B")
-            .Chain("C")
-            .Chain("Personalabteilung/Lohnbuchhaltung/Reisekostenstelle/Gehaltsabrechnung/Zeiterfassung>D")
-            .Read());
+    Use(Dated(
+        {Chain("Abcdefghijklmnopq>B"), Chain("C"),
+         Chain("Personalabteilung/Lohnbuchhaltung/Reisekostenstelle/Gehaltsabrechnung/Zeiterfassung>D")}));
     // 17 characters are 1530 twips: the next node stands at 100 + 1530 + 200.
     EXPECT_EQ(NodeElement("3|1")->Left, 1830);
     // A node taller than DistTop - DistMinTop pushes the next row to its bottom + DistMinTop; the row
@@ -518,6 +531,18 @@ TEST(WorkstepGraphAlone, CreationAndReleaseWriteTheirLinesInOrder) {
         EXPECT_EQ(graph->AnimationStatus(), AnimationStatusStopped);
     }
     EXPECT_EQ(trace.Lines(), (QStringList{"I WFGraph", "I WorkstepGraph", "T WFGraph", "T WorkstepGraph"}));
+}
+
+TEST_F(WorkstepGraphTest, EdgesHandedOutOutliveARebuildAndTheGraph) {
+    Use(W1());
+    std::shared_ptr<WFEdge> kept = E(1);
+    EdgeListPtr list = graph->AvailableEdges();
+    graph->Initialize(ViewModeAgent);
+    EXPECT_NE(graph->GetEdge(1), kept);
+    graph.reset();
+    EXPECT_EQ(kept->NumOfHandledDocs(), 2);
+    EXPECT_EQ(list->Count(), 3);
+    EXPECT_EQ(list->Item(3)->NumOfHandledDocs(), 1);
 }
 
 TEST(WorkstepGraphAlone, EachGraphModeMakesItsKind) {

@@ -16,10 +16,12 @@ struct FieldChoice {
     QString TextKey; ///< taken trimmed as the key
 };
 
-/// Distances chosen in the matrix distance dialog.
+/// The distances of a matrix layout, twips: column and row step, minimal horizontal and vertical gap.
 struct ClusterDistance {
     int Left = 0;
     int Top = 0;
+    int MinLeft = 0;
+    int MinTop = 0;
 };
 
 /// Every modal dialog the main window, the workbook and the views show. The program's
@@ -53,9 +55,8 @@ class Dialogs {
     virtual int SelectOne(int16_t mode, const QStringList& names) = 0;
     /// The circle distance dialog; none when cancelled.
     virtual std::optional<int> CircleDistance(int minimum, int current, int maximum) = 0;
-    /// The matrix distance dialog; none when cancelled.
-    virtual std::optional<ClusterDistance> MatrixDistance(ClusterDistance current,
-                                                          ClusterDistance minimum) = 0;
+    /// The matrix distance dialog on the current distances: all four as chosen, none when cancelled.
+    virtual std::optional<ClusterDistance> MatrixDistance(ClusterDistance current) = 0;
 };
 
 /// What a file dialog is asked for. `filter` is in pairs "shown|pattern|shown|pattern".

@@ -59,4 +59,5 @@ class ElementRenderer : public QWidget {
     QFont font_;
     mutable std::vector<Item> order_;
     mutable uint64_t orderRevision_ = UINT64_MAX;
+    mutable std::size_t lineCount_ = 0; ///< visible lines, arrow heads included
 };

@@ -44,7 +44,7 @@ class FormBase {
     /// Tooltip of every toolbar action whose "tag" property starts with a number n > 0 := text(base+n-1).
     void InitToolHelp(int base, QToolBar& toolbar);
     /// Icons base .. base + count - 1 as images 1 .. count; nothing for count < 1.
-    static void InitIconList(int base, int count, ImageList& list);
+    static void InitIconList(int base, int count, PictureList& list);
     static QPixmap GetResIcon(int id);
     static QString GetResString(int id);
     /// Centres the window over `parent`; the result may lie off the parent's or the screen's edges.

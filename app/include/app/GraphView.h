@@ -8,10 +8,11 @@ class Workbook;
 
 /// A graph view window as the workbook drives it. The workbook sets entity, graph kind and
 /// workflow number in this order, then the caption (which creates and loads the window), then
-/// the key; `Initialize` builds the graph.
-class GraphView {
+/// the key; `Initialize` builds the graph. Named apart from the engine's `GraphView` (graphs/), which the
+/// same window implements for the drawing engine.
+class WorkbookView {
   public:
-    virtual ~GraphView() = default;
+    virtual ~WorkbookView() = default;
 
     virtual void SetViewMode(int16_t entity) = 0;
     virtual void SetGraphMode(int16_t kind) = 0;
@@ -38,5 +39,5 @@ class GraphView {
 class GraphViewFactory {
   public:
     virtual ~GraphViewFactory() = default;
-    virtual std::shared_ptr<GraphView> NewView(Workbook& workbook) = 0;
+    virtual std::shared_ptr<WorkbookView> NewView(Workbook& workbook) = 0;
 };

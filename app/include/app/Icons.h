@@ -10,7 +10,7 @@
 QPixmap ResIcon(int id);
 
 /// Images numbered from 1, as the drawing engine reads them.
-class ImageList {
+class PictureList {
   public:
     void Add(const QPixmap& image) { images_.append(image); }
     void Clear() { images_.clear(); }

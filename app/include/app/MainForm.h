@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -20,6 +21,7 @@ class NotesAccess;
 class Prompt;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class WelcomeForm;
 
 /// The collaborators of the main window; all must outlive it.
@@ -75,8 +77,11 @@ class MainForm : public QMainWindow, public WorkbookHost {
     QAction* Action(const QString& name) const { return actions_.value(name); }
     QString StatusText() const;
     void SetStatusText(const QString& text);
-    const ImageList& IconList(IconListKind kind) const { return iconLists_[kind]; }
+    const PictureList& IconList(IconListKind kind) const { return iconLists_[kind]; }
     QMdiArea* MdiArea() const { return mdi_; }
+    /// Shows the menus of the active child window that brings its own (a graph view), else the
+    /// window's own once no child window is shown.
+    void UpdateMenuBar();
     /// The views of workbooks made from now on.
     void SetViewFactory(GraphViewFactory* views) { seams_.views = views; }
 
@@ -131,11 +136,15 @@ class MainForm : public QMainWindow, public WorkbookHost {
     /// Makes the workbook if there is none; true when this call made it.
     bool EnsureWorkbook();
 
+    void ShowMenusOf(QMdiSubWindow* window);
+
     MainFormSeams seams_;
     std::shared_ptr<Workbook> workbook_;
     std::unique_ptr<FormBase> formBase_;
     QHash<QString, QAction*> actions_;
-    ImageList iconLists_[6];
+    QList<QAction*> ownMenus_;
+    QPointer<QWidget> menusOf_; ///< the child window whose menus are shown
+    PictureList iconLists_[6];
     QMdiArea* mdi_ = nullptr;
     QLabel* status_ = nullptr;
     int16_t activeWorkflow_ = 0;

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "app/GraphViewWindow.h"
 #include "app/ImportAccess.h"
 #include "app/MainForm.h"
 #include "app/QtPrompt.h"
 #include "app/StandIns.h"
 #include "app/Statistics.h"
 #include "dialogs/ProgramDialogs.h"
+#include "dialogs/ProgramToolWindows.h"
 
 #include <memory>
 
 /// The whole program around its main window: the real boxes, file dialogs and help, the dialogs and
-/// views (stand-ins where the real ones have not landed), the model's window seam and the library's boxes.
+/// graph views, the model's window seam and the library's boxes.
 /// The order of its end is the program's: window, library access, settings, trace log last.
 class Program {
   public:
@@ -29,9 +31,10 @@ class Program {
     QtPrompt prompt_;
     QtFileDialogs files_;
     ProgramDialogs dialogs_;
+    ProgramToolWindows tools_{prompt_};
     HelpWindow help_;
     NotesImport import_;
     std::unique_ptr<StatisticsRunner> statistics_;
-    std::unique_ptr<StandInViewFactory> views_;
+    std::unique_ptr<GraphViewWindowFactory> views_;
     std::unique_ptr<MainForm> window_;
 };

@@ -57,7 +57,7 @@ class StandInDialogs : public Dialogs {
     std::optional<Workflow::DocList> SelectDocuments(const Workflow::DocList& available) override;
     int SelectOne(int16_t mode, const QStringList& names) override;
     std::optional<int> CircleDistance(int minimum, int current, int maximum) override;
-    std::optional<ClusterDistance> MatrixDistance(ClusterDistance current, ClusterDistance minimum) override;
+    std::optional<ClusterDistance> MatrixDistance(ClusterDistance current) override;
 
   private:
     QPointer<QWidget> parent_;
@@ -68,7 +68,7 @@ class StandInDialogs : public Dialogs {
 class StandInViewFactory : public GraphViewFactory {
   public:
     explicit StandInViewFactory(QMdiArea* area) : area_(area) {}
-    std::shared_ptr<GraphView> NewView(Workbook& workbook) override;
+    std::shared_ptr<WorkbookView> NewView(Workbook& workbook) override;
 
   private:
     QPointer<QMdiArea> area_;

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "model/Collection.h"
+#include "model/TupelSI.h"
 #include "model/Workflow.h"
 
 #include <QString>
 #include <cstdint>
 #include <memory>
 
-class GraphView;
+class WorkbookView;
 class Workbook;
+
+/// Rows of the agent or task list: a name, a count and the documents behind it.
+using TupelList = Collection<std::shared_ptr<TupelSI>>;
 
 /// The modeless document list the workbook keeps (marking mode), once for the workflows' documents
 /// and once for the difference workflow.
@@ -15,7 +20,7 @@ class DocumentListWindow {
   public:
     virtual ~DocumentListWindow() = default;
     /// The view the list works on; none once that view has closed.
-    virtual void SetView(GraphView* view) = 0;
+    virtual void SetView(WorkbookView* view) = 0;
     virtual void SetAvailableDocuments(const Workflow::DocList& documents) = 0;
     virtual void SetTitle(const QString& title) = 0;
     virtual void SetDefTitle() = 0;
@@ -28,8 +33,8 @@ class DocumentListWindow {
 class ItemListWindow {
   public:
     virtual ~ItemListWindow() = default;
-    virtual void SetView(GraphView* view) = 0;
-    virtual void SetItems(const Workflow::ItemList& items) = 0;
+    virtual void SetView(WorkbookView* view) = 0;
+    virtual void SetItems(const TupelList& items) = 0;
     /// 9 agents, 10 tasks.
     virtual void SetMode(int16_t mode) = 0;
     virtual void Show() = 0;

@@ -88,9 +88,9 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
     void CloseWorkflow(int16_t n);
     void CloseWorkBook();
     /// A view closed by the user: it leaves the workbook, and tool windows forget it.
-    void ViewClosed(GraphView* view);
+    void ViewClosed(WorkbookView* view);
     /// The open views of workflow `n`, oldest first.
-    QList<GraphView*> Views(int16_t n) const;
+    QList<WorkbookView*> Views(int16_t n) const;
 
     /// Computes the difference of the two workflows; false with one slot empty or on failure.
     bool CalcDiffWorkflow();
@@ -101,12 +101,12 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
     bool HasDiffWorkflow() const { return diff_ != nullptr; }
 
     /// The list of agents (9) or tasks (10) for `view`; nothing without a view.
-    void ShowTasksOrAgents(const Workflow::ItemList& items, int16_t mode, GraphView* view);
+    void ShowTasksOrAgents(const TupelList& items, int16_t mode, WorkbookView* view);
     /// The document list for `view`; without a view only the documents of an open list change.
     /// An empty title gives the list's own.
-    void ShowDocuments(const Workflow::DocList& documents, GraphView* view = nullptr,
+    void ShowDocuments(const Workflow::DocList& documents, WorkbookView* view = nullptr,
                        const QString& title = QString());
-    void ShowDiffDocuments(const Workflow::DocList& documents, GraphView* view = nullptr,
+    void ShowDiffDocuments(const Workflow::DocList& documents, WorkbookView* view = nullptr,
                            const QString& title = QString());
     /// Closes one document list, or both for none.
     void UnloadSelectDocuments(DocumentListWindow* which = nullptr);
@@ -126,20 +126,20 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
 
   private:
     bool validSlot(int16_t n) const { return n == 1 || n == 2; }
-    std::shared_ptr<GraphView> findView(int16_t n, const QString& key) const;
-    void showDocumentList(std::unique_ptr<DocumentListWindow>& window, GraphView*& boundView,
-                          const Workflow::DocList& documents, GraphView* view, const QString& title);
+    std::shared_ptr<WorkbookView> findView(int16_t n, const QString& key) const;
+    void showDocumentList(std::unique_ptr<DocumentListWindow>& window, WorkbookView*& boundView,
+                          const Workflow::DocList& documents, WorkbookView* view, const QString& title);
 
     WorkbookServices services_;
     std::array<std::unique_ptr<Workflow>, 2> slots_;
-    std::array<QList<std::shared_ptr<GraphView>>, 2> views_;
+    std::array<QList<std::shared_ptr<WorkbookView>>, 2> views_;
     std::unique_ptr<DiffWorkflow> diff_;
     std::unique_ptr<DocumentListWindow> documents_;
     std::unique_ptr<DocumentListWindow> diffDocuments_;
     std::unique_ptr<ItemListWindow> list_;
-    GraphView* documentsView_ = nullptr;
-    GraphView* diffDocumentsView_ = nullptr;
-    GraphView* listView_ = nullptr;
+    WorkbookView* documentsView_ = nullptr;
+    WorkbookView* diffDocumentsView_ = nullptr;
+    WorkbookView* listView_ = nullptr;
     int16_t mode_ = 4;
     TraceToken trace_;
 };

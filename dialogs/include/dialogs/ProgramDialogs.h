@@ -39,7 +39,7 @@ class ProgramDialogs : public StandInDialogs {
     std::optional<Workflow::ItemList> SelectTasks(const Workflow& workflow) override;
     std::optional<Workflow::DocList> SelectDocuments(const Workflow::DocList& available) override;
     std::optional<int> CircleDistance(int minimum, int current, int maximum) override;
-    std::optional<ClusterDistance> MatrixDistance(ClusterDistance current, ClusterDistance minimum) override;
+    std::optional<ClusterDistance> MatrixDistance(ClusterDistance current) override;
 
   protected:
     QWidget* Parent() const { return parent_; }

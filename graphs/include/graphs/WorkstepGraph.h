@@ -12,18 +12,20 @@
 
 class ADJList;
 class GraphDrawing;
+class StepArena;
 class Workflow;
 struct StepInfo;
 
 /// The step-sequence graph: one row of nodes per step level, a node standing for one agent, task
 /// or agent-task combination (by `Mode`) at one level, an edge for the hand-overs from a node at
 /// one level to a node at a higher one. Counters count the steps of the workflow's selected
-/// documents. Node keys are "number|level", edge keys the edge number.
+/// documents. Node keys are "number|level"; edge k stands at position k of `AvailableEdges`
+/// (without a key text) and under the text of k in `SelectedEdges`.
 ///
-/// A node lists its edges under "number|level" of the node at the other end, so hand-overs to one
-/// item at two levels stay two entries. Steps without a node (number 0, a level of 0 behind a
-/// cycle, a document that was not part of the build) are passed over by marking, queries and the
-/// animation.
+/// A node lists each of its edges once, whatever item and level stands at the other end, so
+/// hand-overs to one item at two levels stay two entries (the lists carry no keys). Steps without a node
+/// (number 0, a level of 0 behind a cycle, a document that was not part of the build) are passed over by
+/// marking, queries and the animation.
 class WorkstepGraph final : public WFGraph {
   public:
     WorkstepGraph();
@@ -128,8 +130,33 @@ class WorkstepGraph final : public WFGraph {
     int AnimationLevel() const { return animationLevel_; }
 
   private:
+    /// Edge numbers by the edge's packed ends; open addressing, so an entry takes no memory of its
+    /// own. Number 0 marks a free slot.
+    class EdgeTable {
+      public:
+        void Clear();
+        /// Room for this many entries without growing.
+        void Reserve(size_t entries);
+        int32_t Find(uint64_t key) const;
+        /// The number under the key; a new entry (0) when the key is absent.
+        int32_t& Slot(uint64_t key);
+
+      private:
+        size_t home(uint64_t key) const;
+        void grow();
+
+        std::vector<uint64_t> keys_;
+        std::vector<int32_t> values_;
+        size_t used_ = 0;
+        int shift_ = 64;
+    };
+
+    /// An edge with what building and drawing need of it, kept beside the others: the edge objects
+    /// are then written in passes in number order instead of once per step or line.
     struct Edge {
         std::shared_ptr<WorkstepEdge> edge;
+        int16_t handled = 0;   ///< hand-overs along it
+        int16_t uncounted = 0; ///< of them, not yet told to the edge
         bool inListed = false; ///< filed with its destination node
     };
 
@@ -142,9 +169,6 @@ class WorkstepGraph final : public WFGraph {
     }
     int16_t numberOf(const StepInfo& step) const;
     WorkstepNode* addStep(const StepInfo& step, const StepInfo* docSteps, const ADJList& graph);
-    /// Whether an item passes the hide filter.
-    bool nodeShown(const WFNode& node, int16_t level) const;
-    bool edgeShown(int32_t edgeNumber) const;
     /// Draws the graph anew (clear first) and puts the marks of the last marking back.
     void redraw(GraphDrawing& MyDraw);
     void applyMarks(GraphDrawing& MyDraw);
@@ -157,8 +181,12 @@ class WorkstepGraph final : public WFGraph {
     GraphDistances dist_;
     std::vector<std::vector<std::shared_ptr<WorkstepNode>>> levels_; ///< row i at i - 1
     std::unordered_map<uint32_t, std::shared_ptr<WorkstepNode>> nodeIndex_;
-    std::unordered_map<uint64_t, int32_t> edgeKeys_;
-    std::vector<Edge> edges_; ///< edge k at k - 1
+    EdgeTable edgeKeys_;
+    std::vector<Edge> edges_;    ///< edge k at k - 1
+    std::vector<int32_t> drawn_; ///< edge k's element in the current drawing at k - 1; 0 for none
+    bool building_ = false;
+    /// Memory of the edges of the last build; each edge keeps it alive.
+    std::shared_ptr<StepArena> edgeMemory_;
     /// Nodes whose icon the last marking marked (single-step documents).
     std::vector<std::shared_ptr<WFNode>> markedIcons_;
     /// The current drawing left unselected items out (drawn with the hide filter on).

@@ -3,16 +3,88 @@
 #include "sheet/SheetWorkbook.h"
 
 #include <algorithm>
+#include <iterator>
 
-CellValue TypedCell(const QString& text) {
+namespace {
+// Reads a text table as `SplitTable` splits it, row by row and cell by cell, without copying a cell.
+class TableReader {
+  public:
+    explicit TableReader(QStringView text) : text_(text) {}
+
+    // Starts the next row, passing what is left of the current one; false after the last row.
+    bool NextRow() {
+        QStringView rest;
+        while (inRow_ && NextCell(rest)) {
+        }
+        inRow_ = pos_ < text_.size();
+        return inRow_;
+    }
+
+    // The next cell of the current row; false at the row's end.
+    bool NextCell(QStringView& cell) {
+        if (!inRow_) return false;
+        const char16_t* chars = text_.utf16();
+        const qsizetype size = text_.size();
+        qsizetype end = pos_;
+        while (end < size && chars[end] != u'\t' && chars[end] != u'\r')
+            ++end;
+        cell = text_.sliced(pos_, end - pos_);
+        if (end < size && chars[end] == u'\t') {
+            pos_ = end + 1;
+            return true;
+        }
+        // A CR or the text's end closes the row; an empty last cell is none.
+        pos_ = end < size ? end + 1 : end;
+        inRow_ = false;
+        return !cell.isEmpty();
+    }
+
+    // How many cells the current row has left at most: enough to reserve for them.
+    qsizetype CellsLeft() const {
+        if (!inRow_) return 0;
+        QStringView rest = text_.sliced(pos_);
+        const qsizetype end = rest.indexOf(u'\r');
+        if (end >= 0) rest.truncate(end);
+        return rest.count(u'\t') + 1;
+    }
+
+  private:
+    QStringView text_;
+    qsizetype pos_ = 0;
+    bool inRow_ = false;
+};
+
+// The number a cell text stands for, when it is an integer written canonically.
+std::optional<int64_t> CanonicalInteger(QStringView text) {
+    const bool negative = text.startsWith(u'-');
+    const QStringView digits = negative ? text.sliced(1) : text;
     // At most 15 digits: every such integer is exact as a spreadsheet number.
-    const qsizetype digits = text.startsWith(u'-') ? text.size() - 1 : text.size();
-    if (digits < 1 || digits > 15) return text;
-    const QStringView number = QStringView(text).right(digits);
-    if (!std::all_of(number.begin(), number.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return text;
-    if (number.front() == u'0' && (digits > 1 || text.startsWith(u'-'))) return text;
-    return static_cast<int64_t>(text.toLongLong());
+    if (digits.isEmpty() || digits.size() > 15) return std::nullopt;
+    if (digits.front() == u'0' && (digits.size() > 1 || negative)) return std::nullopt;
+    int64_t number = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    return negative ? -number : number;
+}
+
+// Drops the empty cells at either end of a run.
+template <class Run> void TrimFront(Run& run) {
+    const auto held =
+        std::find_if(run.cells.begin(), run.cells.end(), [](const auto& s) { return !s.IsEmpty(); });
+    run.first += int(held - run.cells.begin());
+    run.cells.erase(run.cells.begin(), held);
+}
+template <class Run> void TrimBack(Run& run) {
+    while (!run.cells.empty() && run.cells.back().IsEmpty())
+        run.cells.pop_back();
+}
+} // namespace
+
+CellValue TypedCell(QStringView text) {
+    if (const std::optional<int64_t> number = CanonicalInteger(text)) return *number;
+    return text.toString();
 }
 
 QString CellText(const CellValue& value) {
@@ -20,32 +92,30 @@ QString CellText(const CellValue& value) {
     return std::get<QString>(value);
 }
 
-std::vector<QStringList> SplitTable(const QString& text) {
+std::vector<QStringList> SplitTable(QStringView text) {
     std::vector<QStringList> rows;
-    QStringList row;
-    QString cell;
-    bool rowOpen = false; // something of the current row was read
-    for (QChar c : text) {
-        if (c == u'\t') {
-            row.append(cell);
-            cell.clear();
-            rowOpen = true;
-        } else if (c == u'\r') {
-            if (!cell.isEmpty()) row.append(cell);
-            rows.push_back(row);
-            row.clear();
-            cell.clear();
-            rowOpen = false;
-        } else {
-            cell.append(c);
-            rowOpen = true;
-        }
-    }
-    if (rowOpen) {
-        if (!cell.isEmpty()) row.append(cell);
-        rows.push_back(row);
+    TableReader reader(text);
+    QStringView cell;
+    while (reader.NextRow()) {
+        QStringList& row = rows.emplace_back();
+        while (reader.NextCell(cell))
+            row.append(cell.toString());
     }
     return rows;
+}
+
+TableSize MeasureTable(QStringView text) {
+    TableSize size;
+    TableReader reader(text);
+    QStringView cell;
+    while (reader.NextRow()) {
+        ++size.rows;
+        int64_t cells = 0;
+        while (reader.NextCell(cell))
+            ++cells;
+        size.columns = std::max(size.columns, cells);
+    }
+    return size;
 }
 
 QString ColumnLetters(int column) {
@@ -70,47 +140,132 @@ void Sheet::Changed() {
     if (auto parent = Parent()) parent->Changed();
 }
 
+Worksheet::Slot::Slot(CellValue value) {
+    if (const auto* number = std::get_if<int64_t>(&value))
+        *this = Slot(*number);
+    else
+        bits_ = box(std::move(value));
+}
+
+uint64_t Worksheet::Slot::box(CellValue value) {
+    return reinterpret_cast<uintptr_t>(new CellValue(std::move(value)));
+}
+
+void Worksheet::Slot::unbox() {
+    delete reinterpret_cast<CellValue*>(bits_);
+}
+
+CellValue Worksheet::Slot::Value() const {
+    if (bits_ & 1) return int64_t(bits_) >> 1;
+    return *reinterpret_cast<const CellValue*>(bits_);
+}
+
+const Worksheet::Slot* Worksheet::find(int row, int column) const {
+    const auto held = rows_.find(row);
+    if (held == rows_.end()) return nullptr;
+    const Runs& runs = held->second;
+    const auto after = std::partition_point(runs.begin(), runs.end(),
+                                            [column](const Run& run) { return run.first <= column; });
+    if (after == runs.begin() || column >= std::prev(after)->End()) return nullptr;
+    const Slot& slot = std::prev(after)->cells[size_t(column - std::prev(after)->first)];
+    return slot.IsEmpty() ? nullptr : &slot;
+}
+
+void Worksheet::clear(Runs& runs, int from, int to) {
+    auto it =
+        std::partition_point(runs.begin(), runs.end(), [from](const Run& run) { return run.End() <= from; });
+    while (it != runs.end() && it->first < to) {
+        Run& run = *it;
+        const auto cut = run.cells.begin() + (std::max(from, run.first) - run.first);
+        const auto cutEnd = run.cells.begin() + (std::min(to, run.End()) - run.first);
+        count_ -= size_t(std::count_if(cut, cutEnd, [](const Slot& slot) { return !slot.IsEmpty(); }));
+        if (run.first < from && run.End() > to) {
+            // The columns lie inside the run: it splits in two.
+            Run right{to, {}};
+            right.cells.assign(std::make_move_iterator(cutEnd), std::make_move_iterator(run.cells.end()));
+            run.cells.erase(cut, run.cells.end());
+            TrimBack(run);
+            TrimFront(right);
+            runs.insert(it + 1, std::move(right));
+            return;
+        }
+        if (run.first < from) {
+            run.cells.erase(cut, run.cells.end());
+            TrimBack(run);
+            ++it;
+        } else if (run.End() > to) {
+            run.cells.erase(run.cells.begin(), cutEnd);
+            run.first = to;
+            TrimFront(run);
+            ++it;
+        } else {
+            it = runs.erase(it);
+        }
+    }
+}
+
+void Worksheet::place(Runs& runs, Run run) {
+    auto next = std::partition_point(runs.begin(), runs.end(),
+                                     [&run](const Run& held) { return held.first < run.first; });
+    // Runs that touch become one, so a row filled cell by cell stays one block.
+    const bool joinsNext = next != runs.end() && next->first == run.End();
+    const bool joinsPrevious = next != runs.begin() && std::prev(next)->End() == run.first;
+    if (joinsNext)
+        run.cells.insert(run.cells.end(), std::make_move_iterator(next->cells.begin()),
+                         std::make_move_iterator(next->cells.end()));
+    if (joinsPrevious) {
+        std::vector<Slot>& left = std::prev(next)->cells;
+        left.insert(left.end(), std::make_move_iterator(run.cells.begin()),
+                    std::make_move_iterator(run.cells.end()));
+        if (joinsNext) runs.erase(next);
+    } else if (joinsNext) {
+        *next = std::move(run);
+    } else {
+        runs.insert(next, std::move(run));
+    }
+}
+
 std::optional<CellValue> Worksheet::Cell(int row, int column) const {
-    auto it = cells_.find({row, column});
-    if (it == cells_.end()) return std::nullopt;
-    return it->second;
+    const Slot* slot = find(row, column);
+    if (!slot) return std::nullopt;
+    return slot->Value();
 }
 
 QString Worksheet::Text(int row, int column) const {
-    auto it = cells_.find({row, column});
-    return it == cells_.end() ? QString() : CellText(it->second);
+    const Slot* slot = find(row, column);
+    return slot ? CellText(slot->Value()) : QString();
 }
 
 bool Worksheet::SetCell(int row, int column, const CellValue& value) {
     if (row < 1 || row > SheetMaxRows || column < 1 || column > SheetMaxColumns) return false;
     const auto* text = std::get_if<QString>(&value);
-    if (text && text->isEmpty())
-        cells_.erase({row, column});
-    else
-        cells_[{row, column}] = value;
+    const bool empty = text && text->isEmpty();
+    auto held = rows_.find(row);
+    if (held != rows_.end()) clear(held->second, column, column + 1);
+    if (!empty) {
+        if (held == rows_.end()) held = rows_.try_emplace(row).first;
+        Run run{column, {}};
+        run.cells.emplace_back(value);
+        place(held->second, std::move(run));
+        ++count_;
+    } else if (held != rows_.end() && held->second.empty()) {
+        rows_.erase(held);
+    }
     Changed();
     return true;
 }
 
-bool Worksheet::TableFits(int row, int column, const std::vector<QStringList>& table, int64_t& lastRow,
-                          int64_t& lastColumn) {
-    qsizetype width = 0;
-    for (const QStringList& cells : table)
-        width = std::max(width, cells.size());
+bool Worksheet::TableFits(int row, int column, const TableSize& size, int64_t& lastRow, int64_t& lastColumn) {
     // In 64 bits: a start far out must not wrap back onto the sheet.
-    lastRow = int64_t(row) + int64_t(table.size()) - 1;
-    lastColumn = int64_t(column) + int64_t(width) - 1;
+    lastRow = int64_t(row) + size.rows - 1;
+    lastColumn = int64_t(column) + size.columns - 1;
     return row >= 1 && column >= 1 && row <= SheetMaxRows && column <= SheetMaxColumns &&
            lastRow <= SheetMaxRows && lastColumn <= SheetMaxColumns;
 }
 
-bool Worksheet::Paste(int row, int column, const QString& text, QString* error) {
-    return PasteTable(row, column, SplitTable(text), error);
-}
-
-bool Worksheet::PasteTable(int row, int column, const std::vector<QStringList>& table, QString* error) {
+bool Worksheet::Paste(int row, int column, QStringView text, QString* error) {
     int64_t lastRow = 0, lastColumn = 0;
-    if (!TableFits(row, column, table, lastRow, lastColumn)) {
+    if (!TableFits(row, column, MeasureTable(text), lastRow, lastColumn)) {
         if (error)
             *error = QStringLiteral("a table placed at row %1, column %2 would end at row %3, column %4; a "
                                     "sheet has rows 1 to %5 and columns 1 to %6")
@@ -122,14 +277,36 @@ bool Worksheet::PasteTable(int row, int column, const std::vector<QStringList>& 
                          .arg(SheetMaxColumns);
         return false;
     }
-    for (size_t r = 0; r < table.size(); ++r) {
-        const QStringList& cells = table[r];
-        for (qsizetype c = 0; c < cells.size(); ++c) {
-            const std::pair<int, int> at{row + int(r), column + int(c)};
-            if (cells[c].isEmpty())
-                cells_.erase(at);
+    TableReader reader(text);
+    QStringView cell;
+    for (int r = row; reader.NextRow(); ++r) {
+        // The row's cells become one run, without the empty ones at either end.
+        Run run;
+        int end = column;
+        for (; reader.NextCell(cell); ++end) {
+            if (cell.isEmpty()) {
+                if (!run.cells.empty()) run.cells.emplace_back();
+                continue;
+            }
+            if (run.cells.empty()) {
+                run.first = end;
+                run.cells.reserve(size_t(reader.CellsLeft()) + 1);
+            }
+            if (const std::optional<int64_t> number = CanonicalInteger(cell))
+                run.cells.emplace_back(*number);
             else
-                cells_[at] = TypedCell(cells[c]);
+                run.cells.emplace_back(cell.toString());
+            ++count_;
+        }
+        TrimBack(run);
+        // The table replaces whatever the row held from its first column to its last.
+        auto held = rows_.find(r);
+        if (held != rows_.end()) clear(held->second, column, end);
+        if (!run.cells.empty()) {
+            if (held == rows_.end()) held = rows_.try_emplace(r).first;
+            place(held->second, std::move(run));
+        } else if (held != rows_.end() && held->second.empty()) {
+            rows_.erase(held);
         }
     }
     Changed();
@@ -147,12 +324,20 @@ CellRange Worksheet::Range(int row1, int column1, int row2, int column2) const {
 }
 
 int Worksheet::UsedRows() const {
-    return cells_.empty() ? 0 : cells_.rbegin()->first.first;
+    return rows_.empty() ? 0 : rows_.rbegin()->first;
 }
 
 int Worksheet::UsedColumns() const {
     int columns = 0;
-    for (const auto& [at, value] : cells_)
-        columns = std::max(columns, at.second);
+    for (const auto& [row, runs] : rows_)
+        columns = std::max(columns, runs.back().End() - 1);
     return columns;
+}
+
+void Worksheet::ForEachCell(
+    const std::function<void(int row, int column, const CellValue& value)>& visit) const {
+    for (const auto& [row, runs] : rows_)
+        for (const Run& run : runs)
+            for (size_t i = 0; i < run.cells.size(); ++i)
+                if (!run.cells[i].IsEmpty()) visit(row, run.first + int(i), run.cells[i].Value());
 }

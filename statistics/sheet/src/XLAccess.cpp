@@ -157,9 +157,8 @@ bool XLAccess::Paste(const SheetRef& xlSheet, int Column, int Row, const QVarian
     }
     const QString text = PasteText(Data, Direction);
     if (clipboard_) clipboard_(text);
-    const std::vector<QStringList> table = SplitTable(text);
     int64_t lastRow = 0, lastColumn = 0;
-    if (!Worksheet::TableFits(Row, Column, table, lastRow, lastColumn)) {
+    if (!Worksheet::TableFits(Row, Column, MeasureTable(text), lastRow, lastColumn)) {
         ReportText(SheetText(SheetTextId::TableTooLarge)
                        .arg(sheet->Name())
                        .arg(lastRow)
@@ -168,7 +167,7 @@ bool XLAccess::Paste(const SheetRef& xlSheet, int Column, int Row, const QVarian
                        .arg(SheetMaxColumns));
         return false;
     }
-    return sheet->PasteTable(Row, Column, table);
+    return sheet->Paste(Row, Column, text);
 }
 
 bool XLAccess::ChartWizard(const SheetRef& chartSheet, const SheetRef& dataSheet, int row1, int column1,

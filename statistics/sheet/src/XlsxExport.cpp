@@ -79,21 +79,21 @@ class Writer {
 
   private:
     void writeCells(const Worksheet& sheet, lxw_worksheet* target) {
-        for (const auto& [at, value] : sheet.Cells()) {
+        sheet.ForEachCell([&](int row, int column, const CellValue& value) {
             if (const auto* number = std::get_if<int64_t>(&value)) {
-                worksheet_write_number(target, Row(at.first), Col(at.second), double(*number), nullptr);
-                continue;
+                worksheet_write_number(target, Row(row), Col(column), double(*number), nullptr);
+                return;
             }
             QString text = std::get<QString>(value);
             if (text.size() > CellTextMax) {
                 warnings_.append(SheetText(SheetTextId::CellCut)
-                                     .arg(sheet.Name(), ColumnLetters(at.second) + QString::number(at.first))
+                                     .arg(sheet.Name(), ColumnLetters(column) + QString::number(row))
                                      .arg(CellTextMax));
                 text.truncate(CellTextMax);
             }
             // Written as a string: a text starting with "=" stays text.
-            worksheet_write_string(target, Row(at.first), Col(at.second), text.toUtf8().constData(), nullptr);
-        }
+            worksheet_write_string(target, Row(row), Col(column), text.toUtf8().constData(), nullptr);
+        });
     }
 
     void writeChart(lxw_workbook* file, const ChartSheet& sheet, lxw_chartsheet* target) {

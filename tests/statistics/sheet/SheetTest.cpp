@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <limits>
+#include <map>
+#include <random>
 
 namespace {
 SheetTemplate DataAndChart(ChartDesign::SeriesIn seriesIn = ChartDesign::SeriesInColumns) {
@@ -133,6 +136,99 @@ TEST(PastedCells, ATableThatLeavesTheSheetIsRefusedWhole) {
         }
         EXPECT_EQ(book.data->Text(1, 1), "kept") << c.name;
     }
+}
+
+// Tables pasted over parts of earlier ones and single cells set among them, checked after every step
+// against a plain map of cells: every cell of the area, the count, the used extent and the walk order.
+TEST(PastedCells, LaterTablesAndCellsReplaceExactlyWhatTheyCover) {
+    constexpr int Area = 14;
+    const QString texts[] = {"", "", "7", "-12", "0", "x", "0815", "=A1", "a\nb"};
+    std::mt19937 random(20261213);
+    const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+    Book book;
+    std::map<std::pair<int, int>, CellValue> expected;
+    for (int step = 0; step < 1500; ++step) {
+        const int row = 1 + pick(Area - 4), column = 1 + pick(Area - 5);
+        QString what;
+        if (pick(4) == 0) {
+            const QString text = texts[pick(std::size(texts))];
+            ASSERT_TRUE(book.data->SetCell(row, column, text));
+            if (text.isEmpty())
+                expected.erase({row, column});
+            else
+                expected[{row, column}] = text;
+            what = QStringLiteral("cell (%1, %2) set to \"%3\"").arg(row).arg(column).arg(text);
+        } else {
+            // Every cell ends with a TAB, so an empty last one empties its cell too.
+            QString table;
+            const int rows = 1 + pick(4), columns = 1 + pick(5);
+            for (int r = 0; r < rows; ++r) {
+                for (int c = 0; c < columns; ++c) {
+                    const QString text = texts[pick(std::size(texts))];
+                    table += text + u'\t';
+                    if (text.isEmpty())
+                        expected.erase({row + r, column + c});
+                    else
+                        expected[{row + r, column + c}] = TypedCell(text);
+                }
+                table += u'\r';
+            }
+            ASSERT_TRUE(book.data->Paste(row, column, table));
+            what = QStringLiteral("table at (%1, %2): %3").arg(row).arg(column).arg(table);
+        }
+        SCOPED_TRACE(qPrintable(QStringLiteral("step %1, %2").arg(step).arg(what)));
+        for (int r = 1; r <= Area; ++r)
+            for (int c = 1; c <= Area; ++c) {
+                const auto it = expected.find({r, c});
+                const auto want = it == expected.end() ? std::nullopt : std::optional<CellValue>(it->second);
+                ASSERT_EQ(book.data->Cell(r, c), want) << "cell (" << r << ", " << c << ")";
+            }
+        ASSERT_EQ(book.data->CellCount(), expected.size());
+        ASSERT_EQ(book.data->UsedRows(), expected.empty() ? 0 : expected.rbegin()->first.first);
+        int usedColumns = 0;
+        for (const auto& [at, value] : expected)
+            usedColumns = std::max(usedColumns, at.second);
+        ASSERT_EQ(book.data->UsedColumns(), usedColumns);
+        std::map<std::pair<int, int>, CellValue> walked;
+        std::pair<int, int> last{0, 0};
+        book.data->ForEachCell([&](int r, int c, const CellValue& value) {
+            EXPECT_LT(last, std::make_pair(r, c)) << "cells walked out of order";
+            last = {r, c};
+            walked[{r, c}] = value;
+        });
+        ASSERT_EQ(walked, expected);
+    }
+}
+
+TEST(PastedCells, ARowAsWideAsTheSheetAndNumbersOfEverySizeAreHeld) {
+    Book book;
+    QString row;
+    for (int c = 1; c <= SheetMaxColumns; ++c)
+        row += QString::number(c) + u'\t';
+    ASSERT_TRUE(book.data->Paste(2, 1, row));
+    EXPECT_EQ(book.data->CellCount(), size_t(SheetMaxColumns));
+    EXPECT_EQ(book.data->UsedColumns(), SheetMaxColumns);
+    EXPECT_EQ(book.data->Cell(2, SheetMaxColumns), std::optional<CellValue>(int64_t(SheetMaxColumns)));
+    QString error;
+    EXPECT_FALSE(book.data->Paste(3, 2, row, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(book.data->UsedRows(), 2);
+
+    // Numbers set directly may use all 64 bits.
+    const int64_t numbers[] = {std::numeric_limits<int64_t>::max(),
+                               std::numeric_limits<int64_t>::min(),
+                               int64_t(1) << 62,
+                               -(int64_t(1) << 62),
+                               (int64_t(1) << 62) - 1,
+                               -1};
+    int column = 1;
+    for (int64_t number : numbers) {
+        ASSERT_TRUE(book.data->SetCell(1, column, number));
+        EXPECT_EQ(book.data->Cell(1, column), std::optional<CellValue>(number)) << number;
+        EXPECT_EQ(book.data->Text(1, column), QString::number(number)) << number;
+        ++column;
+    }
+    EXPECT_EQ(book.data->Cell(2, 1), std::optional<CellValue>(int64_t(1)));
 }
 
 TEST(Sheets, AreFoundByNameWithoutRegardToCase) {

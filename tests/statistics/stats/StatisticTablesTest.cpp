@@ -1,4 +1,4 @@
-#include "CaseBuilder.h"
+#include "HandDocs.h"
 
 #include "stats/StatisticTables.h"
 
@@ -32,6 +32,14 @@ StatisticSettings WorkstepLabels() {
     return s;
 }
 
+// The workflow of documents written as steps (see `Steps`); nullptr when the import fails.
+std::unique_ptr<Workflow> Read(const std::vector<const char*>& docs, HandRead how = {}) {
+    std::vector<HandDoc> hand;
+    for (const char* d : docs)
+        hand.push_back(Steps(QString::fromUtf8(d)));
+    return ReadHand(hand, how).Take();
+}
+
 struct TableCase {
     const char* name;
     std::vector<const char*> docs;
@@ -44,27 +52,16 @@ struct TableCase {
 // Reads each case's documents into a workflow of their own and checks the table `make` builds.
 template <size_t N, typename Make> void Check(const TableCase (&cases)[N], Make make) {
     for (const TableCase& c : cases) {
-        CaseBuilder b;
-        for (const char* d : c.docs)
-            b.Doc(QString::fromUtf8(d));
-        auto wf = b.Read();
+        auto wf = Read(c.docs);
         ASSERT_TRUE(wf) << c.name;
-        const ST::Result r = make(*wf, CaseBuilder::Docs(c.evaluated), c.entity);
+        const ST::Result r = make(*wf, DocLabels(c.evaluated), c.entity);
         ASSERT_TRUE(r.Fits) << c.name;
         EXPECT_EQ(Readable(r.Table.Text()), QString::fromUtf8(c.text)) << c.name;
         EXPECT_EQ(ExtentsOf(r.Table), c.charts) << c.name;
     }
 }
 
-class Tables : public ::testing::Test {
-  protected:
-    std::unique_ptr<Workflow> Read(const std::vector<const char*>& docs) {
-        for (const char* d : docs)
-            builder.Doc(QString::fromUtf8(d));
-        return builder.Read();
-    }
-    CaseBuilder builder;
-};
+class Tables : public ::testing::Test {};
 } // namespace
 
 TEST(FlattenName, CarriageReturnsBecomeBlanksAndLoneLineFeedsStay) {
@@ -202,13 +199,13 @@ TEST_F(Tables, OverviewCountsAgentsByTasksInOrderOfFirstAppearance) {
     auto wf = Read({"A/X; B/X<1", "B/Y; B/X<1", "C/Z"});
     ASSERT_TRUE(wf);
     const QString label = QStringLiteral("Bearbeiter");
-    auto r = ST::Overview(*wf, ST::CountAgentTaskSteps(*wf, CaseBuilder::Docs({1, 2})), label);
+    auto r = ST::Overview(*wf, ST::CountAgentTaskSteps(*wf, DocLabels({1, 2})), label);
     EXPECT_EQ(Readable(r.Table.Text()), "Bearbeiter|X|Y|/A|1|0|/B|2|1|/");
     EXPECT_EQ(ExtentsOf(r.Table), (Extents{{3, 3}, {3, 3}}));
     // A task first met in a later document gets its column after the earlier ones.
-    r = ST::Overview(*wf, ST::CountAgentTaskSteps(*wf, CaseBuilder::Docs({3, 2, 1})), label);
+    r = ST::Overview(*wf, ST::CountAgentTaskSteps(*wf, DocLabels({3, 2, 1})), label);
     EXPECT_EQ(Readable(r.Table.Text()), "Bearbeiter|Z|Y|X|/C|1|0|0|/B|0|1|2|/A|0|0|1|/");
-    r = ST::Overview(*wf, ST::CountAgentTaskSteps(*wf, CaseBuilder::Docs({})), label);
+    r = ST::Overview(*wf, ST::CountAgentTaskSteps(*wf, DocLabels({})), label);
     EXPECT_EQ(Readable(r.Table.Text()), "Bearbeiter|/");
     EXPECT_EQ(ExtentsOf(r.Table), (Extents{{1, 1}, {1, 1}}));
 }
@@ -216,7 +213,7 @@ TEST_F(Tables, OverviewCountsAgentsByTasksInOrderOfFirstAppearance) {
 TEST_F(Tables, SingleOneAgentAndTaskShowOnlyItemsWithSteps) {
     auto wf = Read({"B/X; A/Z<1; B/Y<2; B/X<3"});
     ASSERT_TRUE(wf);
-    auto steps = ST::CountAgentTaskSteps(*wf, CaseBuilder::Docs({1}));
+    auto steps = ST::CountAgentTaskSteps(*wf, DocLabels({1}));
     EXPECT_EQ(ST::NamesOf(*wf, StatisticEntity::Agent, steps.Agents), (QStringList{"B", "A"}));
     EXPECT_EQ(ST::NamesOf(*wf, StatisticEntity::Task, steps.Tasks), (QStringList{"X", "Z", "Y"}));
 
@@ -234,17 +231,17 @@ TEST_F(Tables, SingleOneAgentAndTaskShowOnlyItemsWithSteps) {
 TEST_F(Tables, DocumentsTheWorkflowDoesNotSelectArePassedOver) {
     auto wf = Read({"A/X", "B/Y"});
     ASSERT_TRUE(wf);
-    auto only = CaseBuilder::Docs({1});
+    auto only = DocLabels({1});
     wf->SetSelectedDocs(&only);
     ASSERT_FALSE(wf->DocSelected(2));
-    auto r = ST::OneVersusOther(*wf, CaseBuilder::Docs({2, 1, 7, -1}), StatisticEntity::Agent);
+    auto r = ST::OneVersusOther(*wf, DocLabels({2, 1, 7, -1}), StatisticEntity::Agent);
     EXPECT_EQ(Readable(r.Table.Text()), "von\\nach|A|/A|0|/");
 }
 
 TEST_F(Tables, NamesWithTabsAndCarriageReturnsStayInTheirCells) {
     auto wf = Read({"A\tB/X\rY; C/Z<1"});
     ASSERT_TRUE(wf);
-    auto r = ST::OneVersusOther(*wf, CaseBuilder::Docs({1}), StatisticEntity::AgentTask);
+    auto r = ST::OneVersusOther(*wf, DocLabels({1}), StatisticEntity::AgentTask);
     EXPECT_EQ(Readable(r.Table.Text()), "von\\nach|A B X Y|C Z|/A B X Y|0|1|/C Z|0|0|/");
     EXPECT_EQ(r.Table.Rows(), 3);
     EXPECT_EQ(r.Table.Columns(), 3);
@@ -253,7 +250,7 @@ TEST_F(Tables, NamesWithTabsAndCarriageReturnsStayInTheirCells) {
 TEST_F(Tables, ATableLargerThanItsRoomIsNotWritten) {
     auto wf = Read({"A/X; B/Y<1; C/Z<2"});
     ASSERT_TRUE(wf);
-    auto docs = CaseBuilder::Docs({1});
+    auto docs = DocLabels({1});
     auto r = ST::OneVersusOther(*wf, docs, StatisticEntity::Agent, {4, 3});
     EXPECT_FALSE(r.Fits);
     EXPECT_EQ(r.Rows, 4);
@@ -269,10 +266,9 @@ TEST_F(Tables, CountsGoBeyondSixteenBits) {
     QStringList steps;
     for (int i = 0; i < 20000; ++i)
         steps << QStringLiteral("A/X");
-    builder.Doc(steps.join(u';')).Doc(steps.join(u';'));
-    auto wf = builder.Read();
+    auto wf = ReadHand({Steps(steps.join(u';')), Steps(steps.join(u';'))}).Take();
     ASSERT_TRUE(wf);
-    auto docs = CaseBuilder::Docs({1, 2});
+    auto docs = DocLabels({1, 2});
     EXPECT_EQ(Readable(ST::Overview(*wf, ST::CountAgentTaskSteps(*wf, docs), "B").Table.Text()),
               "B|X|/A|40000|/");
     EXPECT_EQ(Readable(ST::Workstep(*wf, docs, StatisticEntity::Task, WorkstepLabels()).Table.Text()),
@@ -280,17 +276,16 @@ TEST_F(Tables, CountsGoBeyondSixteenBits) {
 }
 
 TEST(StatisticNames, GuardsAgainstMissingNames) {
-    CaseBuilder agents;
-    auto wf = agents.Doc(QStringLiteral("A; B<1")).Read(CaseBuilder::AgentsOnly);
+    auto wf = Read({"A; B<1"}, {.tasks = false});
     ASSERT_TRUE(wf);
     for (StatisticKind kind : kAllStatistics)
         EXPECT_EQ(StatisticTables::HasNames(*wf, kind),
                   EntityOf(kind) == StatisticEntity::Agent && kind != StatisticKind::SingleAgentOverview &&
                       kind != StatisticKind::SingleTaskOverview && kind != StatisticKind::SingleOneAgent)
             << qPrintable(EntryName(kind));
-    auto r = ST::OneVersusOther(*wf, CaseBuilder::Docs({1}), StatisticEntity::Agent);
+    auto r = ST::OneVersusOther(*wf, DocLabels({1}), StatisticEntity::Agent);
     EXPECT_EQ(Readable(r.Table.Text()), "von\\nach|A|B|/A|0|1|/B|0|0|/");
     // Without tasks every step has task 0: nothing is counted by task.
-    r = ST::OneVersusOther(*wf, CaseBuilder::Docs({1}), StatisticEntity::Task);
+    r = ST::OneVersusOther(*wf, DocLabels({1}), StatisticEntity::Task);
     EXPECT_EQ(Readable(r.Table.Text()), "von\\nach|/");
 }

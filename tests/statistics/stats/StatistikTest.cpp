@@ -1,7 +1,8 @@
 // The ten statistics end to end into the spreadsheet layer without a window: the cells pasted,
 // the charts' ranges, the sheets used, and the failures that close the workbook.
-#include "CaseBuilder.h"
 #include "Doubles.h"
+#include "HandDocs.h"
+#include "TestSupport.h"
 
 #include "stats/ProgramStatistics.h"
 #include "stats/Statistik.h"
@@ -10,6 +11,8 @@
 
 #include "app/Program.h"
 #include "app/ProgramTexts.h"
+
+#include "model/MainWindowDouble.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +37,24 @@ class PickerDialogs : public ScriptedDialogs {
     }
 };
 
+// What a statistic runs with besides its workflow: the trace log in memory, program settings in a
+// settings folder of their own and a main-window double.
+class ProgramScope {
+  public:
+    ProgramScope() { TheMainWindow = std::make_unique<MainWindowDouble>(); }
+    ~ProgramScope() { TheMainWindow.reset(); }
+    ProgramScope(const ProgramScope&) = delete;
+    ProgramScope& operator=(const ProgramScope&) = delete;
+
+    TraceCapture Trace;
+    AppInfoScope AppInfo;
+};
+
+// Documents 1 and 2, hand-counted in the cases below: A/X -> B/Y -> A/X and B/X -> C/Z.
+std::vector<HandDoc> TwoCases() {
+    return {Steps("A/X; B/Y<1; A/X<2"), Steps("B/X; C/Z<1")};
+}
+
 void SetSetting(const QString& section, const QString& key, const QString& value) {
     QSettings store(QSettings::IniFormat, QSettings::UserScope, "KelvoAnalyzer", "KelvoAnalyzer");
     store.setValue(section + u'/' + key, value);
@@ -43,14 +64,12 @@ class StatistikRig : public ::testing::Test {
   protected:
     StatistikRig() {
         sheets.SetClipboard([this](const QString& text) { clipboard = text; });
-        // Documents 1 and 2, hand-counted in the cases below.
-        builder.Doc("A/X; B/Y<1; A/X<2").Doc("B/X; C/Z<1");
     }
 
     bool Run(const QString& entry, std::initializer_list<int> docs = {1, 2}) {
-        if (!workflow) workflow = builder.Read();
+        if (!workflow) workflow = ReadHand(TwoCases()).Take();
         if (!workflow) return false;
-        return runner.Run(entry, *workflow, CaseBuilder::Docs(docs));
+        return runner.Run(entry, *workflow, DocLabels(docs));
     }
 
     const std::vector<std::shared_ptr<SheetWorkbook>>& Workbooks() const {
@@ -79,7 +98,7 @@ class StatistikRig : public ::testing::Test {
         return rows.join(u'/');
     }
 
-    CaseBuilder builder;
+    ProgramScope state;
     std::unique_ptr<Workflow> workflow;
     ScriptedPrompt prompt;
     PickerDialogs dialogs;
@@ -298,9 +317,8 @@ TEST_F(StatistikRig, AFailedStatisticClosesItsWorkbookAndSaysWhy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CaseBuilder fresh; // settings of its own
-        fresh.Doc("A/X; B/Y<1; A/X<2").Doc("B/X; C/Z<1");
-        auto wf = fresh.Read();
+        ProgramScope fresh; // settings of its own
+        auto wf = ReadHand(TwoCases()).Take();
         ASSERT_TRUE(wf);
         for (auto it = c.settings.begin(); it != c.settings.end(); ++it)
             SetSetting("AgentOneVersusOther", it.key(), it.value());
@@ -308,7 +326,7 @@ TEST_F(StatistikRig, AFailedStatisticClosesItsWorkbookAndSaysWhy) {
         XLAccess access(box);
         access.SetClipboard([](const QString&) {});
         ProgramStatistics run(box, dialogs, &access);
-        EXPECT_FALSE(run.Run("AgentOneVsOther", *wf, CaseBuilder::Docs({1, 2})));
+        EXPECT_FALSE(run.Run("AgentOneVsOther", *wf, DocLabels({1, 2})));
         ASSERT_EQ(box.Texts.size(), 1) << box.Texts.join(" // ").toStdString();
         EXPECT_TRUE(box.Texts.first().contains(c.message)) << box.Texts.first().toStdString();
         EXPECT_EQ(box.Flags.first(), BoxOKOnly + BoxCritical);
@@ -354,40 +372,39 @@ TEST_F(StatistikRig, UnknownEntriesAndMissingNamesMakeNoWorkbook) {
     EXPECT_FALSE(Run("agentonevsother"));
     EXPECT_FALSE(sheets.Application());
 
-    CaseBuilder agentsOnly;
-    auto wf = agentsOnly.Doc("A; B<1").Read(CaseBuilder::AgentsOnly);
+    auto wf = ReadHand({Steps("A; B<1")}, {.tasks = false}).Take();
     ASSERT_TRUE(wf);
     for (const char* entry :
          {"SingleAgentOverview", "SingleOneAgent", "TaskOneVsOther", "AgentTaskOneVsOther"})
-        EXPECT_FALSE(runner.Run(entry, *wf, CaseBuilder::Docs({1}))) << entry;
+        EXPECT_FALSE(runner.Run(entry, *wf, DocLabels({1}))) << entry;
     EXPECT_FALSE(sheets.Application());
     EXPECT_TRUE(prompt.Texts.isEmpty());
-    EXPECT_TRUE(runner.Run("AgentOneVsOther", *wf, CaseBuilder::Docs({1})));
+    EXPECT_TRUE(runner.Run("AgentOneVsOther", *wf, DocLabels({1})));
     EXPECT_EQ(Grid(*Data()), "von\\nach|A|B/A|0|1/B|0|0");
 
     ProgramStatistics withoutSheets(prompt, dialogs); // before the program made its access
-    EXPECT_FALSE(withoutSheets.Run("AgentOneVsOther", *wf, CaseBuilder::Docs({1})));
+    EXPECT_FALSE(withoutSheets.Run("AgentOneVsOther", *wf, DocLabels({1})));
 }
 
 TEST_F(StatistikRig, EachCommandTracesOneStatistic) {
     ASSERT_TRUE(Run("TaskOneVsOther"));
     EXPECT_FALSE(Run("SingleOneTask"));
-    const QStringList lines = builder.Session().Trace.Finish();
+    const QStringList lines = state.Trace.Finish();
     EXPECT_EQ(lines.count("I Statistik"), 2);
     EXPECT_EQ(lines.count("T Statistik"), 2);
 }
 
 // The program hands its views a runner over the spreadsheet access it makes at start-up.
 TEST(ProgramStatisticsWiring, TheProgramsRunnerUsesTheProgramsSpreadsheet) {
-    CaseBuilder builder;
-    auto wf = builder.Doc("A/X; B/Y<1").Read();
+    ProgramScope scope;
+    auto wf = ReadHand({Steps("A/X; B/Y<1")}).Take();
     ASSERT_TRUE(wf);
     Program program;
-    EXPECT_FALSE(program.Statistics().Run("AgentOneVsOther", *wf, CaseBuilder::Docs({1})));
+    EXPECT_FALSE(program.Statistics().Run("AgentOneVsOther", *wf, DocLabels({1})));
     ScriptedPrompt prompt;
     TheXLAccess = std::make_unique<XLAccess>(prompt);
     TheXLAccess->SetClipboard({});
-    EXPECT_TRUE(program.Statistics().Run("AgentOneVsOther", *wf, CaseBuilder::Docs({1})));
+    EXPECT_TRUE(program.Statistics().Run("AgentOneVsOther", *wf, DocLabels({1})));
     ASSERT_EQ(TheXLAccess->Application()->Workbooks().size(), 1u);
     EXPECT_EQ(TheXLAccess->Application()->Workbooks().front()->Name(), "AgentMatrix1");
     EXPECT_TRUE(prompt.Texts.isEmpty());

@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,14 +24,21 @@ using CellValue = std::variant<QString, int64_t>;
 /// The value a pasted cell text becomes: a number only when it is an integer written canonically
 /// (an optional "-", then 1 to 15 digits without a leading zero; "0" but not "-0"), so "0815", "1/2"
 /// and "=A1" stay text. Nothing ever becomes a formula.
-CellValue TypedCell(const QString& text);
+CellValue TypedCell(QStringView text);
 
 /// A cell value as it is shown and written: the text itself, or the number in decimal.
 QString CellText(const CellValue& value);
 
 /// The cells of a pasted text table: TAB ends a cell, CR ends a row; a last cell or row without its
 /// end mark still counts, a trailing TAB or CR adds nothing. LF is no separator and stays inside a cell.
-std::vector<QStringList> SplitTable(const QString& text);
+std::vector<QStringList> SplitTable(QStringView text);
+
+/// The extent of a text table as `SplitTable` reads it: its rows and the cells of its widest row.
+struct TableSize {
+    int64_t rows = 0;
+    int64_t columns = 0;
+};
+TableSize MeasureTable(QStringView text);
 
 /// "A", "B", ... "Z", "AA", ... for a 1-based column; "" outside 1..SheetMaxColumns.
 QString ColumnLetters(int column);
@@ -74,7 +83,7 @@ class Sheet : public std::enable_shared_from_this<Sheet> {
     std::weak_ptr<SheetWorkbook> parent_;
 };
 
-/// A sheet of cells, held sparsely.
+/// A sheet of cells, held sparsely: by row, and in a row as runs of neighbouring cells.
 class Worksheet : public Sheet {
   public:
     Worksheet(QString name, std::weak_ptr<SheetWorkbook> parent)
@@ -88,15 +97,13 @@ class Worksheet : public Sheet {
     bool SetCell(int row, int column, const CellValue& value);
 
     /// Pastes a text table (`SplitTable`) with its first cell at (row, column); each cell is typed
-    /// by `TypedCell`, an empty one is emptied. A table that would reach past the sheet's edge is
-    /// refused as a whole: false, nothing changed, and `error` says where it ends.
-    bool Paste(int row, int column, const QString& text, QString* error = nullptr);
-    /// `Paste` of a table split already.
-    bool PasteTable(int row, int column, const std::vector<QStringList>& table, QString* error = nullptr);
-    /// Whether `table` placed at (row, column) lies on a sheet; `lastRow` and `lastColumn` get its
-    /// far corner (past the edge when it does not fit; below the start for an empty table).
-    static bool TableFits(int row, int column, const std::vector<QStringList>& table, int64_t& lastRow,
-                          int64_t& lastColumn);
+    /// by `TypedCell`, an empty one is emptied, cells the table does not reach stay. A table that
+    /// would reach past the sheet's edge is refused as a whole: false, nothing changed, and `error`
+    /// says where it ends.
+    bool Paste(int row, int column, QStringView text, QString* error = nullptr);
+    /// Whether a table of `size` placed at (row, column) lies on a sheet; `lastRow` and `lastColumn`
+    /// get its far corner (past the edge when it does not fit; below the start for an empty table).
+    static bool TableFits(int row, int column, const TableSize& size, int64_t& lastRow, int64_t& lastColumn);
 
     /// The range from (row1, column1) to (row2, column2), corners in either order.
     CellRange Range(int row1, int column1, int row2, int column2) const;
@@ -105,10 +112,56 @@ class Worksheet : public Sheet {
     int UsedRows() const;
     int UsedColumns() const;
     /// Number of cells held.
-    size_t CellCount() const { return cells_.size(); }
-    /// Every cell held, by row then column.
-    const std::map<std::pair<int, int>, CellValue>& Cells() const { return cells_; }
+    size_t CellCount() const { return count_; }
+    /// Calls `visit` with every cell held, by row, then by column.
+    void ForEachCell(const std::function<void(int row, int column, const CellValue& value)>& visit) const;
 
   private:
-    std::map<std::pair<int, int>, CellValue> cells_;
+    // One cell in a word, as a pasted table is mostly small numbers: 0 when empty, n * 2 + 1 for a
+    // number n from -2^62 to below 2^62, else the address of a value of its own.
+    class Slot {
+      public:
+        Slot() = default;
+        explicit Slot(int64_t number)
+            : bits_(number >= -InWord && number < InWord ? uint64_t(number) << 1 | 1 : box(number)) {}
+        explicit Slot(QString text) : bits_(box(std::move(text))) {}
+        explicit Slot(CellValue value);
+        Slot(Slot&& other) noexcept : bits_(std::exchange(other.bits_, 0)) {}
+        Slot& operator=(Slot&& other) noexcept {
+            std::swap(bits_, other.bits_);
+            return *this;
+        }
+        Slot(const Slot&) = delete;
+        Slot& operator=(const Slot&) = delete;
+        ~Slot() {
+            if (bits_ != 0 && (bits_ & 1) == 0) unbox();
+        }
+
+        bool IsEmpty() const { return bits_ == 0; }
+        CellValue Value() const;
+
+      private:
+        static constexpr int64_t InWord = int64_t(1) << 62;
+        static uint64_t box(CellValue value);
+        void unbox();
+
+        uint64_t bits_ = 0;
+    };
+    // Neighbouring cells of a row, from column `first` on; the first and the last are never empty.
+    struct Run {
+        int first = 0;
+        std::vector<Slot> cells;
+        int End() const { return first + int(cells.size()); }
+    };
+    // The runs of a row, left to right, apart from each other; a row held has at least one.
+    using Runs = std::vector<Run>;
+
+    const Slot* find(int row, int column) const;
+    // Empties columns [from, to) of a row.
+    void clear(Runs& runs, int from, int to);
+    // Adds a run where the row holds nothing, joined to runs it touches.
+    static void place(Runs& runs, Run run);
+
+    std::map<int, Runs> rows_;
+    size_t count_ = 0;
 };

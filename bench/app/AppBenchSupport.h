@@ -1,0 +1,124 @@
+#pragma once
+
+// What the program's benchmarks share: the answers a person gives on the open road of the bench
+// workflow, at once; an in-memory trace log; the access library; the ratio reporter.
+#include "workflow_db.h"
+
+#include "app/Prompt.h"
+#include "app/StandIns.h"
+
+#include "model/ApplicationInfo.h"
+#include "model/DBSetting.h"
+#include "model/LoadedNotesLibrary.h"
+#include "model/MainWindow.h"
+#include "model/MyDebug.h"
+#include "model/NotesAccess.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+inline constexpr int kDocuments = 32767;
+
+/// Program settings in `dir`, and the bench workflow of kDocuments cases as the runtime's data
+/// directory there; false (with a line on standard error) when it cannot be built.
+inline bool PrepareWorkflowData(QTemporaryDir& dir, const char* program) {
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QDir().mkpath(data);
+    std::string error;
+    if (bench::build_workflow_data_dir(data.toStdString(), kDocuments, &error) != NRT_OK) {
+        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+        return false;
+    }
+    qputenv("NOTESRT_DATA", QFile::encodeName(data));
+    return true;
+}
+
+inline void Fields(DBSetting& s) {
+    s.AgentField = QStringLiteral("Bearbeiter");
+    s.TaskField = QStringLiteral("Aufgabe");
+    s.NumberField = QStringLiteral("Nummer");
+    s.PredecessorsField = QStringLiteral("Vorgaenger");
+    s.TypeField = QStringLiteral("Typ");
+    s.JobField = QStringLiteral("Auftrag");
+    s.CreatedField = QStringLiteral("Erstellt");
+    s.ModifiedField = QStringLiteral("Geaendert");
+}
+
+class Silent : public Prompt {
+  public:
+    int MsgBox(const QString& text, int, const QString&) override {
+        std::fprintf(stderr, "box: %s\n", qUtf8Printable(text));
+        return AnswerCancel;
+    }
+};
+
+class NoFiles : public FileDialogs {
+  public:
+    QString Run(const FileRequest&) override { return QString(); }
+};
+
+// The answers a person gives on the open road, at once.
+class Answers : public StandInDialogs {
+  public:
+    QString ChooseDatabase() override { return QString::fromLatin1(bench::kWorkflowFile); }
+    QString ChooseView() override { return QString::fromLatin1(bench::kWorkflowView); }
+    std::optional<FieldChoice> ChooseFieldsAndKey() override {
+        DBSetting s;
+        Fields(s);
+        FieldChoice f;
+        f.AgentField = s.AgentField;
+        f.TaskField = s.TaskField;
+        f.NumberField = s.NumberField;
+        f.PredecessorsField = s.PredecessorsField;
+        f.TypeField = s.TypeField;
+        f.JobField = s.JobField;
+        f.CreatedField = s.CreatedField;
+        f.ModifiedField = s.ModifiedField;
+        return f;
+    }
+    int16_t ChooseFilter(int16_t) override { return NamePartAll; }
+    QString ChooseViewTitle(const QStringList& available) override { return available.value(0); }
+    // The centre of a one-in-the-centre view: the first item.
+    int SelectOne(int16_t, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
+};
+
+inline std::unique_ptr<MyDebug> MemoryTrace() {
+    static QBuffer sink;
+    if (sink.isOpen()) sink.close();
+    sink.setData(QByteArray());
+    sink.open(QIODevice::WriteOnly);
+    return std::make_unique<MyDebug>(&sink);
+}
+
+inline std::unique_ptr<NotesAccess> Library() {
+    return std::make_unique<NotesAccess>(
+        std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
+}
+
+inline void ReleaseGlobals() {
+    TheMainWindow.reset();
+    TheNotesAccess.reset();
+    TheApplicationInfo.reset();
+    TheDebug.reset();
+}
+
+// Keeps the mean real time of each benchmark for the ratio at the end.
+class Reporter : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> ms;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            ms[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+};

@@ -1,0 +1,208 @@
+// Graph views on the 32,767-case workflow: a view of each kind opened through the main window's
+// view command up to its first painted frame (offscreen), against building that graph alone on the
+// same workflow in the same run; and one repaint of a large view while it scrolls. Ratios at the end.
+#include "AppBenchSupport.h"
+#include "workflow_db.h"
+
+#include "app/ElementRenderer.h"
+#include "app/GraphViewWindow.h"
+#include "app/ImportAccess.h"
+#include "app/MainForm.h"
+#include "app/ProgramMainWindow.h"
+#include "app/ProgramTexts.h"
+#include "app/StandIns.h"
+
+#include "graphs/GraphKinds.h"
+#include "model/ApplicationInfo.h"
+#include "model/LoadedNotesLibrary.h"
+#include "model/MyDebug.h"
+#include "model/NotesAccess.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+/// The program's window with the workflow read once, shared by every benchmark.
+struct Program {
+    Program() {
+        MainFormSeams seams;
+        seams.prompt = &prompt;
+        seams.files = &files;
+        seams.dialogs = &dialogs;
+        seams.import = &import;
+        window = std::make_unique<MainForm>(seams);
+        ViewServices services;
+        services.main = window.get();
+        services.dialogs = &dialogs;
+        services.prompt = &prompt;
+        services.makeGraph = MakeGraph;
+        views = std::make_unique<GraphViewWindowFactory>(services);
+        window->SetViewFactory(views.get());
+        TheMainWindow = std::make_unique<ProgramMainWindow>(prompt, window.get());
+        StartOptions options;
+        options.makeDebug = MemoryTrace;
+        options.makeNotes = Library;
+        window->Load(options);
+        window->resize(1000, 700);
+        window->show();
+        window->mnuFileDatabaseOpen_Click();
+        CloseViews();
+    }
+    ~Program() {
+        window->Terminate();
+        window.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ReleaseGlobals();
+    }
+    void CloseViews() {
+        auto workbook = window->TheWorkbook();
+        while (workbook && !workbook->Views(1).isEmpty()) {
+            WorkbookView* view = workbook->Views(1).last();
+            auto keep = dynamic_cast<GraphViewWindow&>(*view).shared_from_this();
+            workbook->ViewClosed(view);
+            keep->Unload();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    GraphViewWindow* Newest() const {
+        auto workbook = window->TheWorkbook();
+        if (!workbook || workbook->Views(1).isEmpty()) return nullptr;
+        return dynamic_cast<GraphViewWindow*>(workbook->Views(1).last());
+    }
+
+    Silent prompt;
+    NoFiles files;
+    Answers dialogs;
+    NotesImport import;
+    std::unique_ptr<GraphViewFactory> views;
+    std::unique_ptr<MainForm> window;
+};
+
+Program* program = nullptr;
+
+struct Kind {
+    const char* item;
+    int16_t kind;
+    int16_t entity;
+};
+const Kind kKinds[] = {{"mnuViewWorkstepAgent", GraphModeWorkstep, ViewModeAgent},
+                       {"mnuViewSingleAgent", GraphModeSingle, ViewModeAgent},
+                       {"mnuViewOneAgent", GraphModeOneTask, ViewModeAgent}};
+
+void BM_OpenViewToFirstFrame(benchmark::State& state) {
+    const Kind& k = kKinds[state.range(0)];
+    state.SetLabel(k.item);
+    int nodes = 0;
+    for (auto _ : state) {
+        program->window->Action(QString::fromLatin1(k.item))->trigger();
+        GraphViewWindow* view = program->Newest();
+        if (!view || !program->window->ViewOpened()) {
+            state.SkipWithError("the view was not opened");
+            break;
+        }
+        view->Window()->repaint();
+        nodes = view->Elements().Node.Count();
+        state.PauseTiming();
+        program->CloseViews();
+        state.ResumeTiming();
+    }
+    state.counters["nodes"] = nodes;
+}
+
+void BM_GraphBuildAlone(benchmark::State& state) {
+    const Kind& k = kKinds[state.range(0)];
+    state.SetLabel(k.item);
+    auto workbook = program->window->TheWorkbook();
+    for (auto _ : state) {
+        std::shared_ptr<WFGraph> graph = MakeGraph(k.kind);
+        if (!graph) {
+            state.SkipWithError("no graph of this kind in this build");
+            break;
+        }
+        if (k.kind == GraphModeOneTask) {
+            graph->SetOneTaskMode(OneTaskModeOn);
+            graph->SetOneAgentNumber(workbook->TheWorkflow(1)->AvailableAgents()->Item(1));
+        }
+        graph->SetTheWorkbook(MakeWorkflowSource(workbook));
+        graph->SetTheWorkflowNumber(1);
+        graph->Initialize(k.entity);
+        benchmark::DoNotOptimize(graph->AvailableAgents());
+        state.PauseTiming();
+        graph.reset();
+        state.ResumeTiming();
+    }
+}
+
+// state.range(0): 0 repaints the whole viewport at every step; 1 lets the window repaint what the
+// step exposed, as the event loop does while the person scrolls.
+void BM_RepaintWhileScrolling(benchmark::State& state) {
+    const bool whole = state.range(0) == 0;
+    state.SetLabel(whole ? "whole viewport" : "exposed strip");
+    program->window->Action(QStringLiteral("mnuViewWorkstepAgent"))->trigger();
+    GraphViewWindow* view = program->Newest();
+    if (!view) {
+        state.SkipWithError("the view was not opened");
+        return;
+    }
+    view->Window()->showMaximized();
+    QApplication::processEvents();
+    QScrollBar* bar = view->VScrollbar()->isVisible() ? view->VScrollbar() : view->HScrollbar();
+    int value = 0;
+    for (auto _ : state) {
+        value = (value + bar->singleStep()) % std::max(1, bar->maximum() + 1);
+        bar->setValue(value);
+        if (whole)
+            view->Frame()->repaint();
+        else
+            QApplication::processEvents();
+    }
+    state.counters["drawing_px"] = view->Pic()->width() * view->Pic()->height();
+    state.counters["edges"] = view->Elements().Edge.Count();
+    state.counters["scroll_max"] = bar->maximum();
+    program->CloseViews();
+}
+
+BENCHMARK(BM_GraphBuildAlone)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_OpenViewToFirstFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RepaintWhileScrolling)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!PrepareWorkflowData(dir, "bench-app-views")) return 1;
+    benchmark::Initialize(&argc, argv);
+    Reporter reporter;
+    {
+        Program shared;
+        if (!shared.window->TheWorkbook()) {
+            std::fprintf(stderr, "bench-app-views: the workflow was not read\n");
+            return 1;
+        }
+        program = &shared;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        program = nullptr;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const std::string suffix = "/" + std::to_string(i) + "/min_time:1.000";
+        const double open = reporter.ms["BM_OpenViewToFirstFrame" + suffix];
+        const double build = reporter.ms["BM_GraphBuildAlone" + suffix];
+        if (open > 0 && build > 0)
+            std::printf("%s: view to first frame / graph build alone: %.3f\n", kKinds[i].item, open / build);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "dialogs/ToolWindowLinks.h"
+
+#include <QObject>
+#include <QPointer>
+#include <exception>
+
+class QKeyEvent;
+class QWidget;
+
+/// A tool window's hold on the view that fed it. It hands the view out only while the view is open
+/// and not destroyed, so a window that outlives its view never calls into it; and it forwards the
+/// window's key strokes to the view.
+class ViewLink : public QObject {
+  public:
+    /// The view to drive; nullptr lets go of it.
+    void Set(ToolWindowView* view);
+    /// The view while it is open; nullptr once it has closed or gone.
+    ToolWindowView* Live() const;
+    /// Runs `call` on the view while it is open. A failure of the view stops there: it goes to the
+    /// trace log and never out of the window's event handler.
+    template <typename Call> void Drive(Call call) {
+        if (ToolWindowView* view = Live()) {
+            try {
+                call(*view);
+            } catch (const std::exception& e) {
+                logFailure(e);
+            }
+        }
+    }
+
+    /// Sends key presses and releases of every focusable control of `window` to the view; the
+    /// window itself passes its focus to `focus`, so no key reaches it without one of them.
+    void WatchKeys(QWidget& window, QWidget& focus);
+
+    /// The key code a view expects (16 Shift, 17 Ctrl, 18 Alt, letters and digits as their
+    /// capitals) and the shift state (1 Shift, 2 Ctrl, 4 Alt).
+    static int KeyCode(const QKeyEvent& event);
+    static int ShiftState(const QKeyEvent& event);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    static void logFailure(const std::exception& e);
+
+    ToolWindowView* view_ = nullptr;
+    // Set when the view is also a QObject: it then tells when it is destroyed.
+    QPointer<QObject> object_;
+    bool watched_ = false;
+};

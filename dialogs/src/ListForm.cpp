@@ -1,0 +1,95 @@
+#include "dialogs/ListForm.h"
+
+#include "dialogs/ClickList.h"
+
+#include "app/ProgramTexts.h"
+#include "model/Codes.h"
+#include "model/DocIdentifier.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+// A tool window floats above its parent, the main window, and leaves the focus where it is.
+ListForm::ListForm(QWidget* parent) : QWidget(parent, Qt::Tool) {
+    setObjectName(QStringLiteral("frmList"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    list_ = new ClickList(this);
+    list_->setObjectName(QStringLiteral("livDocuments"));
+    list_->setColumnCount(2);
+    // The name takes the room the count leaves; the count is always seen whole.
+    QHeaderView& header = *list_->header();
+    header.setSectionsClickable(false);
+    header.setStretchLastSection(false);
+    header.setSectionResizeMode(0, QHeaderView::Stretch);
+    header.setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(list_);
+    resize(4260 / 15, 2715 / 15);
+    connect(list_, &ClickList::Clicked, this, &ListForm::SelectionEvent);
+    view_.WatchKeys(*this, *list_);
+}
+
+ListForm::~ListForm() = default;
+
+void ListForm::Load(const QWidget* center) {
+    formBase_.SetMyForm(this);
+    if (center) formBase_.CenterFormIn(*center);
+    formBase_.InitForm(1150);
+    list_->setHeaderLabels({QString(), ResString(1153)});
+}
+
+void ListForm::SetMode(int16_t mode) {
+    mode_ = mode;
+    QString heading;
+    if (mode == ViewModeAgent) {
+        heading = ResString(1152);
+        formBase_.InitForm(1155);
+    } else if (mode == ViewModeTask) {
+        heading = ResString(1151);
+        formBase_.InitForm(1154);
+    }
+    list_->headerItem()->setText(0, heading);
+}
+
+void ListForm::SetItems(const TupelList* items) {
+    raise();
+    items_ = items ? std::make_unique<TupelList>(*items) : nullptr;
+    list_->clear();
+    if (!items_) return;
+    for (int i = 1; i <= items_->Count(); ++i) {
+        const auto& item = items_->Item(i);
+        auto* row = new QTreeWidgetItem(QStringList{item ? item->StringValue : QString(),
+                                                    item ? QString::number(item->IntegerValue) : QString()});
+        row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        list_->addTopLevelItem(row);
+    }
+}
+
+void ListForm::SelectionEvent() {
+    selected_ = std::make_shared<Workflow::DocList>();
+    if (items_)
+        for (int i = 1; i <= items_->Count() && i <= list_->topLevelItemCount(); ++i) {
+            // Rows stand in the items' order: row i - 1 is item i.
+            const auto& item = items_->Item(i);
+            if (!item || !list_->topLevelItem(i - 1)->isSelected()) continue;
+            for (const auto& document : item->UpdatedDocs)
+                if (document) selected_->Add(document, QString::number(document->DocNumber));
+        }
+    view_.Drive([](ToolWindowView& view) { view.SetDocsSelectedMode(); });
+    view_.Drive([this](ToolWindowView& view) { view.MarkEdges(selected_); });
+}
+
+void ListForm::Unload() {
+    unloading_ = true;
+    close();
+    deleteLater();
+}
+
+void ListForm::closeEvent(QCloseEvent* event) {
+    ToolWindowOwner* owner = std::exchange(owner_, nullptr);
+    view_.Set(nullptr);
+    formBase_.SetMyForm(nullptr);
+    event->accept();
+    if (!unloading_ && owner) owner->UnloadFrmList();
+}

@@ -1,0 +1,131 @@
+#include "dialogs/ProgramToolWindows.h"
+
+#include "dialogs/ListForm.h"
+#include "dialogs/SelectDocumentsForm.h"
+
+#include "app/GraphView.h"
+#include "app/Workbook.h"
+
+#include <QPointer>
+
+namespace {
+ToolWindowView* ToolViewOf(WorkbookView* view) {
+    return dynamic_cast<ToolWindowView*>(view);
+}
+
+/// A tool window as the workbook holds it: shown, put aside and unloaded from code. Letting go of
+/// it unloads the window, which is deleted once control is back in the event loop.
+template <typename Form> class FormHold {
+  public:
+    explicit FormHold(Form* form) : form_(form) {}
+    ~FormHold() { Unload(); }
+    FormHold(const FormHold&) = delete;
+    FormHold& operator=(const FormHold&) = delete;
+
+    Form* operator->() const { return form_.data(); }
+    explicit operator bool() const { return !form_.isNull(); }
+    void Show() {
+        if (form_) form_->show();
+    }
+    /// Hides a shown window and shows it again: a tool window has no taskbar entry to come back
+    /// from when minimised.
+    void SetAside(bool aside) {
+        if (!form_) return;
+        if (aside) {
+            hidden_ = form_->isVisible();
+            if (hidden_) form_->hide();
+        } else if (std::exchange(hidden_, false)) {
+            form_->show();
+        }
+    }
+    void Unload() {
+        if (Form* form = form_.data()) {
+            form_.clear();
+            form->SetTheWorkbook(nullptr);
+            form->Unload();
+        }
+    }
+
+  private:
+    QPointer<Form> form_;
+    bool hidden_ = false;
+};
+
+class DocumentListAdapter : public DocumentListWindow, public ToolWindowOwner {
+  public:
+    DocumentListAdapter(Workbook& workbook, Prompt& prompt, QWidget* mainWindow)
+        : workbook_(workbook), form_(new SelectDocumentsForm(mainWindow, prompt)) {
+        try {
+            form_->Load();
+            form_->SetTheWorkbook(this);
+        } catch (const FormLoadAborted&) {
+            // Aborted at a missing text: no window, and every call below does nothing.
+            form_.Unload();
+        }
+    }
+
+    void SetView(WorkbookView* view) override {
+        if (form_) form_->SetView(ToolViewOf(view));
+    }
+    void SetAvailableDocuments(const Workflow::DocList& documents) override {
+        if (form_) form_->SetAvailableDocuments(&documents);
+    }
+    void SetTitle(const QString& title) override {
+        if (form_) form_->SetTitle(title);
+    }
+    void SetDefTitle() override {
+        if (form_) form_->SetDefTitle();
+    }
+    void Show() override { form_.Show(); }
+    void SetMinimized(bool minimized) override { form_.SetAside(minimized); }
+    void Unload() override { form_.Unload(); }
+
+    void UnloadSelectDocuments(SelectDocumentsForm&) override {
+        // The workbook destroys this adapter; nothing of it may be touched afterwards.
+        workbook_.UnloadSelectDocuments(this);
+    }
+    void UnloadFrmList() override {}
+
+  private:
+    Workbook& workbook_;
+    FormHold<SelectDocumentsForm> form_;
+};
+
+class ItemListAdapter : public ItemListWindow, public ToolWindowOwner {
+  public:
+    ItemListAdapter(Workbook& workbook, QWidget* mainWindow)
+        : workbook_(workbook), form_(new ListForm(mainWindow)) {
+        form_->Load(mainWindow);
+        form_->SetTheWorkbook(this);
+    }
+
+    void SetView(WorkbookView* view) override {
+        if (form_) form_->SetView(ToolViewOf(view));
+    }
+    void SetItems(const TupelList& items) override {
+        if (form_) form_->SetItems(&items);
+    }
+    void SetMode(int16_t mode) override {
+        if (form_) form_->SetMode(mode);
+    }
+    void Show() override { form_.Show(); }
+    void SetMinimized(bool minimized) override { form_.SetAside(minimized); }
+    void Unload() override { form_.Unload(); }
+
+    void UnloadSelectDocuments(SelectDocumentsForm&) override {}
+    // The workbook destroys this adapter; nothing of it may be touched afterwards.
+    void UnloadFrmList() override { workbook_.UnloadFrmList(); }
+
+  private:
+    Workbook& workbook_;
+    FormHold<ListForm> form_;
+};
+} // namespace
+
+std::unique_ptr<DocumentListWindow> ProgramToolWindows::NewDocumentList(Workbook& workbook) {
+    return std::make_unique<DocumentListAdapter>(workbook, prompt_, mainWindow_);
+}
+
+std::unique_ptr<ItemListWindow> ProgramToolWindows::NewItemList(Workbook& workbook) {
+    return std::make_unique<ItemListAdapter>(workbook, mainWindow_);
+}

@@ -1,0 +1,147 @@
+#include "dialogs/SelectDocumentsForm.h"
+
+#include "ui_SelectDocumentsForm.h"
+
+#include "app/ProgramTexts.h"
+#include "model/DocIdentifier.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QStyle>
+
+namespace {
+QString RowKey(int16_t number) {
+    return QLatin1Char('#') + QString::number(number);
+}
+} // namespace
+
+SelectDocumentsForm::SelectDocumentsForm(QWidget* parent, Prompt& prompt)
+    : DialogBase(parent, prompt), ui_(std::make_unique<Ui::SelectDocumentsForm>()) {
+    ui_->setupUi(this);
+    ClickList& list = *ui_->livDocuments;
+    list.header()->setSortIndicatorShown(true);
+    list.setColumnWidth(0, 1400 / 15);
+    list.setColumnWidth(1, 1400 / 15);
+    // Room for a whole date in the last column, also when the window opens at its smallest.
+    list.setMinimumWidth(2 * 1400 / 15 + list.fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) +
+                         4 * list.style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    connect(&list, &ClickList::Clicked, this, &SelectDocumentsForm::SelectionEvent);
+    connect(list.header(), &QHeaderView::sectionClicked, this, &SelectDocumentsForm::SortBy);
+    connect(ui_->cmdSelectAll, &QPushButton::clicked, this, &SelectDocumentsForm::SelectAll);
+    connect(ui_->cmdOK, &QPushButton::clicked, this, &SelectDocumentsForm::ok);
+    connect(ui_->cmdCancel, &QPushButton::clicked, this, &SelectDocumentsForm::reject);
+    view_.WatchKeys(*this, list);
+    SetMode(DocListModeMark);
+}
+
+SelectDocumentsForm::~SelectDocumentsForm() = default;
+
+void SelectDocumentsForm::Load() {
+    LoadTexts(1700, 1705, QStringLiteral("cmdSelectAll"));
+    ui_->livDocuments->setHeaderLabels({ResString(1702), ResString(1704), ResString(1703)});
+    defaultTitle_ = windowTitle();
+    sortRows();
+}
+
+void SelectDocumentsForm::SetMode(int16_t mode) {
+    mode_ = mode;
+    const bool mark = mode == DocListModeMark;
+    ui_->buttonRow->setVisible(!mark);
+    // A tool window floats above the main window and does not take the focus from it; the choice
+    // is an ordinary modal dialog.
+    const bool shown = isVisible();
+    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | (mark ? Qt::Tool : Qt::Dialog));
+    setAttribute(Qt::WA_ShowWithoutActivating, mark);
+    setModal(!mark);
+    if (shown) show();
+}
+
+void SelectDocumentsForm::SetAvailableDocuments(const Workflow::DocList* documents) {
+    if (mode_ == DocListModeMark) raise();
+    available_ = documents ? std::make_unique<Workflow::DocList>(*documents) : nullptr;
+    ClickList& list = *ui_->livDocuments;
+    list.clear();
+    rows_.clear();
+    if (available_)
+        for (const auto& document : *available_) {
+            if (!document) continue;
+            const QString key = RowKey(document->DocNumber);
+            // A document listed twice keeps its first row.
+            if (rows_.contains(key)) continue;
+            auto* row =
+                new QTreeWidgetItem(QStringList{document->DocType, document->DocJob, document->DocCreated});
+            list.addTopLevelItem(row);
+            rows_.insert(key, row);
+        }
+    sortRows();
+}
+
+void SelectDocumentsForm::collect() {
+    selected_ = std::make_shared<Workflow::DocList>();
+    if (!available_) return;
+    for (const auto& document : *available_) {
+        if (!document) continue;
+        const QTreeWidgetItem* row = rows_.value(RowKey(document->DocNumber));
+        if (row && row->isSelected()) selected_->Add(document, QString::number(document->DocNumber));
+    }
+}
+
+void SelectDocumentsForm::SelectionEvent() {
+    collect();
+    if (mode_ != DocListModeMark) return;
+    // The view may close itself while it switches; it is asked again before it marks.
+    view_.Drive([](ToolWindowView& view) { view.SetDocsSelectedMode(); });
+    view_.Drive([this](ToolWindowView& view) { view.MarkEdges(selected_); });
+}
+
+void SelectDocumentsForm::SortBy(int column) {
+    if (column == sortColumn_)
+        descending_ = !descending_;
+    else
+        sortColumn_ = column;
+    sortRows();
+}
+
+void SelectDocumentsForm::sortRows() {
+    const Qt::SortOrder order = descending_ ? Qt::DescendingOrder : Qt::AscendingOrder;
+    ui_->livDocuments->sortItems(sortColumn_, order);
+    ui_->livDocuments->header()->setSortIndicator(sortColumn_, order);
+}
+
+void SelectDocumentsForm::SelectAll() {
+    ui_->livDocuments->selectAll();
+}
+
+void SelectDocumentsForm::ok() {
+    SelectionEvent();
+    if (mode_ == DocListModeMark) return;
+    // Nothing chosen: the dialog stays open until something is, or the user cancels.
+    if (!selected_ || selected_->IsEmpty()) return;
+    result_ = DialogResultOK;
+    Finish();
+}
+
+void SelectDocumentsForm::reject() {
+    if (mode_ != DocListModeMark) DialogBase::reject();
+}
+
+void SelectDocumentsForm::Unload() {
+    unloading_ = true;
+    close();
+    deleteLater();
+}
+
+void SelectDocumentsForm::closeEvent(QCloseEvent* event) {
+    if (mode_ != DocListModeMark && !unloading_) {
+        // The close box of the choice is Cancel; the window stays for the caller to read.
+        reject();
+        event->ignore();
+        return;
+    }
+    ToolWindowOwner* owner = std::exchange(owner_, nullptr);
+    view_.Set(nullptr);
+    event->accept();
+    hide();
+    // Last: the owner may let go of everything it holds for this window.
+    if (!unloading_ && owner) owner->UnloadSelectDocuments(*this);
+}
