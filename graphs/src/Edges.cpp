@@ -1,6 +1,6 @@
 #include "graphs/Edges.h"
 
-KindEdge::KindEdge(const char* traceName) : base_(std::make_unique<EdgeBase>()), traceName_(traceName) {
+KindEdge::KindEdge(const char* traceName) : base_(std::in_place), traceName_(traceName) {
     TracePrint('I', traceName_);
 }
 

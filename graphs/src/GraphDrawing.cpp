@@ -251,7 +251,7 @@ int32_t GraphDrawing::DrawNewEdge(int32_t SourceX, int32_t SourceY, int32_t Dest
     LineElement& a2 = *stroke2;
     el->ToBack(a1);
     el->ToBack(a2);
-    bool arrows = DrawArrow(n, SourceX, SourceY, DestX, DestY);
+    bool arrows = placeArrow(&a1, &a2, SourceX, SourceY, DestX, DestY);
     a1.Visible = a2.Visible = arrows;
 
     if (MyForm->EdgeCaptionOn()) {
@@ -282,9 +282,19 @@ bool GraphDrawing::ShowArrow(int32_t SourceX, int32_t SourceY, int32_t DestX, in
 
 bool GraphDrawing::DrawArrow(int32_t lNumOfEdges, int32_t SourceX, int32_t SourceY, int32_t DestX,
                              int32_t DestY) {
+    ElementModel* el = elements();
+    return placeArrow(el ? el->Arrow1.At(lNumOfEdges) : nullptr, el ? el->Arrow2.At(lNumOfEdges) : nullptr,
+                      SourceX, SourceY, DestX, DestY);
+}
+
+bool GraphDrawing::placeArrow(LineElement* stroke1, LineElement* stroke2, int32_t SourceX, int32_t SourceY,
+                              int32_t DestX, int32_t DestY) {
     double dx = static_cast<double>(DestX) - SourceX;
     double dy = static_cast<double>(DestY) - SourceY;
     auto r = static_cast<float>(std::sqrt(dx * dx + dy * dy) - ArrowTipDistance);
+    float rb = r - ArrowLength;
+    // Most edges are made at zero length and completed later: no angle is needed for them.
+    if (rb <= 0) return false;
     float a;
     if (dx > 0)
         a = static_cast<float>(std::atan(dy / dx));
@@ -292,15 +302,13 @@ bool GraphDrawing::DrawArrow(int32_t lNumOfEdges, int32_t SourceX, int32_t Sourc
         a = static_cast<float>(std::atan(dy / dx) + kPi);
     else
         a = static_cast<float>(dy < 0 ? 3 * kPi / 2 : kPi / 2);
-    auto tipX = static_cast<float>(SourceX + r * std::cos(static_cast<double>(a)));
-    auto tipY = static_cast<float>(SourceY + r * std::sin(static_cast<double>(a)));
-    float rb = r - ArrowLength;
-    if (rb <= 0) return false;
-    auto baseX = static_cast<float>(SourceX + rb * std::cos(static_cast<double>(a)));
-    auto baseY = static_cast<float>(SourceY + rb * std::sin(static_cast<double>(a)));
+    const double cosA = std::cos(static_cast<double>(a));
+    const double sinA = std::sin(static_cast<double>(a));
+    auto tipX = static_cast<float>(SourceX + r * cosA);
+    auto tipY = static_cast<float>(SourceY + r * sinA);
+    auto baseX = static_cast<float>(SourceX + rb * cosA);
+    auto baseY = static_cast<float>(SourceY + rb * sinA);
 
-    ElementModel* el = elements();
-    if (!el) return true;
     auto stroke = [&](LineElement* s, double turn) {
         if (!s) return;
         double side = static_cast<double>(a) + turn;
@@ -309,8 +317,8 @@ bool GraphDrawing::DrawArrow(int32_t lNumOfEdges, int32_t SourceX, int32_t Sourc
         s->X2 = tipX;
         s->Y2 = tipY;
     };
-    stroke(el->Arrow1.At(lNumOfEdges), 3 * kPi / 2);
-    stroke(el->Arrow2.At(lNumOfEdges), kPi / 2);
+    stroke(stroke1, 3 * kPi / 2);
+    stroke(stroke2, kPi / 2);
     return true;
 }
 
@@ -341,8 +349,7 @@ GraphDrawing::CaptionPlace GraphDrawing::PlaceEdgeCaption(int32_t x1, int32_t y1
     return {Round(dm * l + db - off - h), l};
 }
 
-bool GraphDrawing::placeCaption(ElementModel& el, int32_t i, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    LabelElement* label = el.EdgeCaption.At(i);
+bool GraphDrawing::placeCaption(LabelElement* label, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (!label) return false;
     CaptionPlace place =
         PlaceEdgeCaption(x1, y1, x2, y2, Round(label->Width), Round(label->Height), EdgeCaptionOffset);
@@ -352,16 +359,17 @@ bool GraphDrawing::placeCaption(ElementModel& el, int32_t i, int32_t x1, int32_t
     return true;
 }
 
-void GraphDrawing::redrawEdge(ElementModel& el, int32_t i, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void GraphDrawing::redrawEdge(ElementModel& el, const LineElement& line, int32_t i, int32_t x1, int32_t y1,
+                              int32_t x2, int32_t y2) {
     // A hidden line keeps its arrow head and caption hidden while it moves.
-    const LineElement* line = el.Edge.At(i);
-    bool shown = line && line->Visible;
-    bool arrows = DrawArrow(i, x1, y1, x2, y2) && shown;
-    if (LineElement* s = el.Arrow1.At(i)) s->Visible = arrows;
-    if (LineElement* s = el.Arrow2.At(i)) s->Visible = arrows;
+    LineElement* a1 = el.Arrow1.At(i);
+    LineElement* a2 = el.Arrow2.At(i);
+    bool arrows = placeArrow(a1, a2, x1, y1, x2, y2) && line.Visible;
+    if (a1) a1->Visible = arrows;
+    if (a2) a2->Visible = arrows;
     if (MyForm->EdgeCaptionOn()) {
-        bool placed = placeCaption(el, i, x1, y1, x2, y2);
-        if (LabelElement* label = el.EdgeCaption.At(i)) label->Visible = placed && shown;
+        if (LabelElement* label = el.EdgeCaption.At(i))
+            label->Visible = placeCaption(label, x1, y1, x2, y2) && line.Visible;
     }
 }
 
@@ -387,8 +395,8 @@ void GraphDrawing::ShowEdge(int32_t EdgeIndex) {
     if (LineElement* s = el->Arrow2.At(EdgeIndex)) s->Visible = arrows;
     // A caption hidden for want of a place stays hidden.
     if (MyForm->EdgeCaptionOn()) {
-        bool placed = placeCaption(*el, EdgeIndex, x1, y1, x2, y2);
-        if (LabelElement* label = el->EdgeCaption.At(EdgeIndex)) label->Visible = placed;
+        if (LabelElement* label = el->EdgeCaption.At(EdgeIndex))
+            label->Visible = placeCaption(label, x1, y1, x2, y2);
     }
     el->Changed();
 }
@@ -403,7 +411,7 @@ void GraphDrawing::DrawEdge(int32_t EdgeIndex, int32_t SourceX, int32_t SourceY,
         line->Y1 = SourceY;
         line->X2 = DestX;
         line->Y2 = DestY;
-        redrawEdge(*el, EdgeIndex, SourceX, SourceY, DestX, DestY);
+        redrawEdge(*el, *line, EdgeIndex, SourceX, SourceY, DestX, DestY);
     }
     if (Color) line->BorderColor = *Color;
     el->Changed();
@@ -415,7 +423,7 @@ void GraphDrawing::DrawEdgeTo(int32_t EdgeIndex, int32_t X, int32_t Y) {
     if (!line) return;
     line->X2 = X;
     line->Y2 = Y;
-    redrawEdge(*el, EdgeIndex, Round(line->X1), Round(line->Y1), X, Y);
+    redrawEdge(*el, *line, EdgeIndex, Round(line->X1), Round(line->Y1), X, Y);
     el->Changed();
 }
 
@@ -425,7 +433,7 @@ void GraphDrawing::DrawEdgeFrom(int32_t EdgeIndex, int32_t X, int32_t Y) {
     if (!line) return;
     line->X1 = X;
     line->Y1 = Y;
-    redrawEdge(*el, EdgeIndex, X, Y, Round(line->X2), Round(line->Y2));
+    redrawEdge(*el, *line, EdgeIndex, X, Y, Round(line->X2), Round(line->Y2));
     el->Changed();
 }
 

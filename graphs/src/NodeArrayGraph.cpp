@@ -163,7 +163,7 @@ int32_t NodeArrayGraph::GetOrAddEdge(int16_t from, int16_t to, bool* made) {
         edges_.push_back(edge);
         ends_.push_back({from, to, 0});
         *slot = static_cast<int32_t>(edges_.size());
-        base_->AvailableEdges()->Add(edge, Key(*slot));
+        base_->AvailableEdges()->AddUnderNumber(std::move(edge), *slot);
     }
     return *slot;
 }

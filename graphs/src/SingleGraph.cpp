@@ -109,6 +109,8 @@ void SingleGraph::Draw(GraphDrawing& MyDraw) {
     BeginDrawing();
     const auto count = static_cast<int16_t>(Nodes().size());
     if (count == 0) return;
+    // Nodes and edges are numbered and stacked apart, so all nodes may come first.
+    std::vector<Anchor> anchors(static_cast<size_t>(count) + 1);
     int32_t x = 0, y = 0;
     LayoutStart(count, Dist(), 100, x, y);
     for (int16_t position : OneTo(count)) {
@@ -118,12 +120,76 @@ void SingleGraph::Draw(GraphDrawing& MyDraw) {
             LeftOut();
             continue;
         }
-        int32_t right = 0, bottom = 0, ax = 0, ay = 0;
-        DrawNode(MyDraw, node, x, y, right, bottom, ax, ay);
-        DrawEdgesOf(MyDraw, position, node.Successors(), true, ax, ay);
-        DrawEdgesOf(MyDraw, position, node.Predecessors(), false, ax, ay);
+        int32_t right = 0, bottom = 0;
+        Anchor& anchor = anchors[static_cast<size_t>(position)];
+        DrawNode(MyDraw, node, x, y, right, bottom, anchor.x, anchor.y);
+        anchor.shown = true;
         LayoutNext(x, y, right, bottom);
     }
+    if (!DrawEdgesFinished(MyDraw, anchors)) {
+        for (int16_t position : OneTo(count)) {
+            const Anchor& a = anchors[static_cast<size_t>(position)];
+            if (!a.shown) continue;
+            WFNode& node = *Nodes()[static_cast<size_t>(position - 1)];
+            DrawEdgesOf(MyDraw, position, node.Successors(), true, a.x, a.y);
+            DrawEdgesOf(MyDraw, position, node.Predecessors(), false, a.x, a.y);
+        }
+    }
+}
+
+bool SingleGraph::DrawEdgesFinished(GraphDrawing& MyDraw, const std::vector<Anchor>& anchors) {
+    // Node by node an edge is begun at the end drawn first and moved to the other end when that
+    // one is drawn. Working out first where each edge ends lets it be made and finished in one go,
+    // while its elements are at hand: the drawing comes out the same.
+    if (!MyDraw.MyForm) return false; // an unbound engine numbers nothing
+    const int32_t edges = EdgeCount();
+    // Per edge: 0 not begun, -1 begun, else the position that finishes it (negative: its source).
+    std::vector<int32_t> finish(static_cast<size_t>(edges) + 1, 0);
+    const auto positions = static_cast<int16_t>(anchors.size() - 1);
+    for (int16_t position : OneTo(positions)) {
+        if (!anchors[static_cast<size_t>(position)].shown) continue;
+        WFNode& node = *Nodes()[static_cast<size_t>(position - 1)];
+        for (bool outgoing : {true, false}) {
+            for (int32_t e : outgoing ? node.Successors() : node.Predecessors()) {
+                if (e < 1 || e > edges) continue;
+                const int16_t other = outgoing ? EdgeTo(e) : EdgeFrom(e);
+                if (!EdgeShown(e, other)) continue;
+                int32_t& state = finish[static_cast<size_t>(e)];
+                if (state == 0) {
+                    state = -1;
+                } else if (position > NodePosition(other)) {
+                    if (state != -1) return false; // moved twice: draw step by step
+                    state = outgoing ? -position : position;
+                }
+            }
+        }
+    }
+    for (int16_t position : OneTo(positions)) {
+        const Anchor& a = anchors[static_cast<size_t>(position)];
+        if (!a.shown) continue;
+        WFNode& node = *Nodes()[static_cast<size_t>(position - 1)];
+        for (bool outgoing : {true, false}) {
+            for (int32_t e : outgoing ? node.Successors() : node.Predecessors()) {
+                if (e < 1 || e > edges) continue;
+                if (!EdgeShown(e, outgoing ? EdgeTo(e) : EdgeFrom(e))) {
+                    LeftOut();
+                    continue;
+                }
+                if (EdgeControl(e) != 0) continue;
+                const int32_t control =
+                    MyDraw.DrawNewEdge(a.x, a.y, a.x, a.y, NumberText(EdgeAt(e)->NumOfHandledDocs()));
+                SetEdgeControl(e, control);
+                const int32_t end = finish[static_cast<size_t>(e)];
+                if (end == -1 || control == 0) continue;
+                const Anchor& b = anchors[static_cast<size_t>(end < 0 ? -end : end)];
+                if (end < 0)
+                    MyDraw.DrawEdgeFrom(control, b.x, b.y);
+                else
+                    MyDraw.DrawEdgeTo(control, b.x, b.y);
+            }
+        }
+    }
+    return true;
 }
 
 int16_t SingleGraph::AnimationStatus() const {

@@ -102,3 +102,18 @@ TEST(ElementModel, TimerChangesReachTheView) {
     EXPECT_TRUE(model.Timer1.Enabled());
     EXPECT_EQ(model.Timer1.Interval(), 250);
 }
+
+TEST(ElementModel, FixedMeasureTakesTheLongestLineAndCountsEmptyLines) {
+    struct Case {
+        const char* text;
+        double width;
+        double height;
+    };
+    for (const Case& c : {Case{"abc", 270, 195}, Case{"a\r\n\r\nbcd", 270, 585}, Case{"ab\r\n", 180, 390},
+                          Case{"\r\nab", 180, 390}, Case{"a\rb\nc", 450, 195}, Case{"ab\r\r\nc", 270, 390}}) {
+        SCOPED_TRACE(c.text);
+        TextSize size = FixedTextMeasure(QString::fromLatin1(c.text));
+        EXPECT_EQ(size.Width, c.width);
+        EXPECT_EQ(size.Height, c.height);
+    }
+}

@@ -1,5 +1,6 @@
 #include "KindFixture.h"
 
+#include <cmath>
 #include <ostream>
 
 namespace {
@@ -415,4 +416,48 @@ TEST_F(KindTest, ManyItemsFindTheirEdgesAsWell) {
     EXPECT_EQ(graph->Nodes()[0]->Predecessors().Item(1), 2100);
     graph->MarkEdges(*engine, Docs({1}));
     EXPECT_EQ(graph->SelectedEdges()->Count(), 2100);
+}
+
+// Every edge, however many share its nodes, ends up between the centres of its two nodes with its
+// arrow head and caption worked out from there, and lines stack in the order they were made.
+TEST_F(KindTest, EveryEdgeIsFinishedBetweenItsNodesWhateverTheOrder) {
+    view.EdgeCaptions = true;
+    for (int16_t mode : {ViewModeAgent, ViewModeAgentTask}) {
+        for (int16_t drawMode : {DrawModeCircle, DrawModeMatrix}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " layout " << drawMode);
+            engine->ClearDrawing();
+            auto graph = Make(Handovers(), GraphModeSingle, mode, drawMode);
+            graph->Draw(*engine);
+            auto centre = [&](int16_t item) {
+                const ImageElement* e = el().Node.At(graph->GetNode(QString::number(item))->ControlIndex());
+                return QPoint(static_cast<int>(std::nearbyint(e->Left + e->Width / 2)),
+                              static_cast<int>(std::nearbyint(e->Top + e->Height / 2)));
+            };
+            const int32_t edges = graph->AvailableEdges()->Count();
+            ASSERT_GE(edges, 4);
+            ASSERT_EQ(el().Edge.Count(), edges);
+            for (int32_t e = 1; e <= edges; ++e) {
+                const std::shared_ptr<WFEdge> edge = graph->GetEdge(e);
+                const int32_t c = edge->ControlIndex();
+                const QPoint from = centre(edge->SourceAgent()), to = centre(edge->DestAgent());
+                EXPECT_EQ(Line(c),
+                          QStringLiteral("%1,%2>%3,%4").arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y()));
+                const bool arrow = engine->ShowArrow(from.x(), from.y(), to.x(), to.y());
+                EXPECT_EQ(el().Arrow1.At(c)->Visible, arrow);
+                EXPECT_EQ(el().Arrow2.At(c)->Visible, arrow);
+                const LabelElement& label = *el().EdgeCaption.At(c);
+                GraphDrawing::CaptionPlace place = GraphDrawing::PlaceEdgeCaption(
+                    from.x(), from.y(), to.x(), to.y(), static_cast<int32_t>(label.Width),
+                    static_cast<int32_t>(label.Height), GraphDrawing::EdgeCaptionOffset);
+                EXPECT_EQ(label.Visible, place.Valid());
+                if (place.Valid()) {
+                    EXPECT_EQ(label.Left, place.Left);
+                    EXPECT_EQ(label.Top, place.Top);
+                }
+                if (c > 1) {
+                    EXPECT_LT(el().Edge.At(c)->Z, el().Edge.At(c - 1)->Z);
+                }
+            }
+        }
+    }
 }

@@ -4,7 +4,10 @@
 #include "FoldCases.h"
 #include "TestSupport.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 TEST(Collection, KeysIgnoreCaseIncludingUmlautsAndTheFirstEntryStays) {
     Collection<int> list;
@@ -67,6 +70,97 @@ TEST(Collection, RemovingClosesTheGapAndKeysStillFindTheirItems) {
     EXPECT_EQ(list.Item(QStringLiteral("6")), 60);
     EXPECT_EQ(list.Item(QStringLiteral("2")), 70);
     EXPECT_FALSE(list.Contains(QStringLiteral("1")));
+}
+
+TEST(Collection, NumberKeysAreTheirDecimalTextAndNoOtherText) {
+    Collection<int> list;
+    EXPECT_TRUE(list.AddUnderNumber(1, 7));
+    EXPECT_FALSE(list.Add(2, QStringLiteral("7")));
+    EXPECT_FALSE(list.AddUnderNumber(3, 7));
+    // Texts that read as 7 but are not its decimal text are keys of their own.
+    for (const char* other : {"07", "+7", " 7", "7 ", "7.0", "\u0667"}) {
+        SCOPED_TRACE(other);
+        EXPECT_TRUE(list.Add(4, QString::fromUtf8(other)));
+    }
+    EXPECT_TRUE(list.Add(5, QStringLiteral("0")));
+    EXPECT_TRUE(list.Add(6, QStringLiteral("-0")));
+    EXPECT_FALSE(list.AddUnderNumber(7, 0));
+    EXPECT_TRUE(list.AddUnderNumber(8, -12));
+    EXPECT_FALSE(list.Add(9, QStringLiteral("-12")));
+    // Beyond 18 digits the number is kept as its text, under the same rules.
+    EXPECT_TRUE(list.AddUnderNumber(10, INT64_MIN));
+    EXPECT_FALSE(list.Add(11, QString::number(INT64_MIN)));
+    EXPECT_TRUE(list.Add(12, QStringLiteral("123456789012345678901234567890")));
+    EXPECT_TRUE(list.AddUnderNumber(13, 999'999'999'999'999'999));
+
+    EXPECT_EQ(list.Item(QStringLiteral("7")), 1);
+    EXPECT_EQ(list.Item(QStringLiteral("07")), 4);
+    EXPECT_EQ(list.KeyAt(1), QStringLiteral("7"));
+    EXPECT_EQ(list.KeyAt(2), QStringLiteral("07"));
+    EXPECT_EQ(list.PositionOf(QStringLiteral("-12")), 10);
+    EXPECT_EQ(list.KeyAt(11), QString::number(INT64_MIN));
+    EXPECT_EQ(list.PositionOf(QStringLiteral("999999999999999999")), 13);
+    EXPECT_TRUE(list.Remove(QStringLiteral("7")));
+    EXPECT_FALSE(list.Contains(QStringLiteral("7")));
+    EXPECT_TRUE(list.Contains(QStringLiteral("07")));
+    EXPECT_EQ(list.Item(QStringLiteral("-12")), 8);
+}
+
+// Adds and removes at random, with number keys that crowd the index, against a plain list that
+// looks every key up by comparing texts.
+TEST(Collection, ManyAddsAndRemovalsFindWhatAPlainListFinds) {
+    struct Entry {
+        QString key;
+        int value;
+    };
+    std::vector<Entry> reference;
+    Collection<int> list;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    auto keyOf = [&](uint32_t r) {
+        // Multiples of a power of two land near each other in the index; a few names mix in.
+        switch (r % 4) {
+        case 0:
+            return QString::number(static_cast<int>(r % 3000) * 1024 - 1'000'000);
+        case 1:
+            return QString::number(r % 500);
+        case 2:
+            return QStringLiteral("Name%1").arg(r % 50);
+        default:
+            return QStringLiteral("%1").arg(r % 40, 3, 10, QLatin1Char('0'));
+        }
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const uint32_t op = next(10);
+        const QString key = keyOf(next(1'000'000));
+        auto found = std::find_if(reference.begin(), reference.end(),
+                                  [&](const Entry& e) { return FoldKey(e.key) == FoldKey(key); });
+        if (op < 6) {
+            ASSERT_EQ(list.Add(step, key), found == reference.end()) << qPrintable(key);
+            if (found == reference.end()) reference.push_back({key, step});
+        } else if (op < 9) {
+            ASSERT_EQ(list.Remove(key), found != reference.end()) << qPrintable(key);
+            if (found != reference.end()) reference.erase(found);
+        } else if (!reference.empty()) {
+            const auto pos = static_cast<int>(next(static_cast<uint32_t>(reference.size()))) + 1;
+            list.Remove(pos);
+            reference.erase(reference.begin() + pos - 1);
+        }
+        ASSERT_EQ(list.Count(), static_cast<int>(reference.size()));
+    }
+    for (size_t i = 0; i < reference.size(); ++i) {
+        const int pos = static_cast<int>(i) + 1;
+        EXPECT_EQ(list.Item(pos), reference[i].value);
+        EXPECT_EQ(list.KeyAt(pos), reference[i].key);
+        EXPECT_EQ(list.PositionOf(reference[i].key), pos);
+    }
+    Collection<int> copy = list;
+    list.Clear();
+    EXPECT_FALSE(list.Contains(reference.front().key));
+    EXPECT_EQ(copy.PositionOf(reference.back().key), static_cast<int>(reference.size()));
 }
 
 TEST(Queue, FirstInFirstOutBeyondTenThousandItems) {

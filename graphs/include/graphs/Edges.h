@@ -4,6 +4,7 @@
 #include "model/TraceToken.h"
 
 #include <memory>
+#include <optional>
 
 /// The edge base every edge class contains.
 class EdgeBase final : public WFEdge {
@@ -54,7 +55,9 @@ class KindEdge : public WFEdge {
     explicit KindEdge(const char* traceName);
 
   private:
-    std::unique_ptr<EdgeBase> base_;
+    // Held in place rather than on the heap (graphs hold hundreds of thousands of edges), yet
+    // still made before and released before the class's own trace line.
+    std::optional<EdgeBase> base_;
     const char* traceName_;
 };
 

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
+
+/// Memory for a block of elements; blocks of some megabytes are asked for large pages, which a
+/// drawing of hundreds of thousands of edges fills many times faster.
+void* AllocateElementBlock(size_t bytes);
+void ReleaseElementBlock(void* block);
 
 /// One element array of a drawing. Element 0 is the hidden template and always exists; loading
 /// element n copies the template's current properties and leaves the new element invisible.
@@ -14,10 +21,20 @@
 template <typename E> class ElementArray {
   public:
     explicit ElementArray(E templ = E{}) : loaded_(1, 1) {
-        chunks_.push_back(std::make_unique<E[]>(kChunk));
-        slot(0) = std::move(templ);
-        slot(0).Visible = false;
+        chunks_.push_back(newChunk());
+        E* t = new (raw(0)) E(std::move(templ));
+        t->Visible = false;
     }
+    ~ElementArray() {
+        if (chunks_.empty()) return; // moved from
+        for (size_t i = 1; i < loaded_.size(); ++i)
+            if (loaded_[i]) slot(i).~E();
+        slot(0).~E();
+    }
+    ElementArray(ElementArray&&) noexcept = default;
+    ElementArray(const ElementArray&) = delete;
+    ElementArray& operator=(const ElementArray&) = delete;
+    ElementArray& operator=(ElementArray&&) = delete;
 
     E& Template() { return slot(0); }
     const E& Template() const { return const_cast<ElementArray*>(this)->slot(0); }
@@ -27,10 +44,10 @@ template <typename E> class ElementArray {
         if (n < 1 || Exists(n)) return false;
         auto i = static_cast<size_t>(n);
         grow(i);
-        E& e = slot(i);
-        e = slot(0);
-        e.Visible = false;
-        e.Z = 0;
+        // Built straight from the template: a drawing of many edges touches its memory once.
+        E* e = new (raw(i)) E(slot(0));
+        e->Visible = false;
+        e->Z = 0;
         loaded_[i] = 1;
         ++count_;
         return true;
@@ -39,7 +56,9 @@ template <typename E> class ElementArray {
     /// Removes element n; false when it does not exist. The template is never removed.
     bool Unload(int32_t n) {
         if (n < 1 || !Exists(n)) return false;
-        loaded_[static_cast<size_t>(n)] = 0;
+        auto i = static_cast<size_t>(n);
+        slot(i).~E();
+        loaded_[i] = 0;
         --count_;
         return true;
     }
@@ -57,17 +76,46 @@ template <typename E> class ElementArray {
     /// One more than the highest index that was ever loaded.
     int32_t Bound() const { return static_cast<int32_t>(loaded_.size()); }
 
-  private:
-    static constexpr size_t kChunk = 1024;
+    /// Makes room for elements 1..n, so that loading them allocates nothing.
+    void Reserve(int32_t n) {
+        if (n < 1) return;
+        const auto last = static_cast<size_t>(n);
+        loaded_.reserve(last + 1);
+        while (chunks_.size() <= chunkOf(last))
+            chunks_.push_back(newChunk());
+    }
 
-    E& slot(size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+  private:
+    // Chunk c holds kFirst << c elements, so a drawing of n elements takes about log2(n) blocks,
+    // and the large ones can be backed by large pages.
+    static constexpr size_t kFirst = 1024;
+    struct alignas(E) Raw {
+        std::byte bytes[sizeof(E)];
+    };
+    static_assert(alignof(Raw) <= alignof(std::max_align_t), "blocks come from malloc");
+    struct FreeBlock {
+        void operator()(Raw* block) const { ReleaseElementBlock(block); }
+    };
+    using Block = std::unique_ptr<Raw[], FreeBlock>;
+
+    static size_t chunkOf(size_t i) { return static_cast<size_t>(std::bit_width(i / kFirst + 1)) - 1; }
+    static size_t chunkStart(size_t c) { return kFirst * ((size_t(1) << c) - 1); }
+    Block newChunk() {
+        const size_t c = chunks_.size();
+        return Block(static_cast<Raw*>(AllocateElementBlock((kFirst << c) * sizeof(Raw))));
+    }
+    void* raw(size_t i) {
+        const size_t c = chunkOf(i);
+        return &chunks_[c][i - chunkStart(c)];
+    }
+    E& slot(size_t i) { return *std::launder(static_cast<E*>(raw(i))); }
     void grow(size_t i) {
-        while (chunks_.size() <= i / kChunk)
-            chunks_.push_back(std::make_unique<E[]>(kChunk));
+        while (chunks_.size() <= chunkOf(i))
+            chunks_.push_back(newChunk());
         if (loaded_.size() <= i) loaded_.resize(i + 1, 0);
     }
 
-    std::vector<std::unique_ptr<E[]>> chunks_;
+    std::vector<Block> chunks_;
     std::vector<uint8_t> loaded_;
     int32_t count_ = 0;
 };

@@ -134,8 +134,12 @@ class GraphDrawing : public std::enable_shared_from_this<GraphDrawing> {
     ElementModel* elements() const;
     ImageRef icon(bool marked, int16_t number) const;
     /// Arrows and caption of an edge after its line moved; hidden while the line is hidden.
-    void redrawEdge(ElementModel& el, int32_t i, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-    bool placeCaption(ElementModel& el, int32_t i, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    void redrawEdge(ElementModel& el, const LineElement& line, int32_t i, int32_t x1, int32_t y1, int32_t x2,
+                    int32_t y2);
+    /// `DrawArrow` on strokes already looked up; a missing stroke is passed over.
+    static bool placeArrow(LineElement* stroke1, LineElement* stroke2, int32_t SourceX, int32_t SourceY,
+                           int32_t DestX, int32_t DestY);
+    static bool placeCaption(LabelElement* label, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     /// Waits one timer tick; false when the wait was cut short.
     bool tick(GraphView* view, uint64_t generation);
     bool still(GraphView* view, uint64_t generation) const;

@@ -113,12 +113,12 @@ class NodeArrayGraph : public WFGraph {
     /// A number in decimal, for captions.
     QString NumberText(int number) const;
     /// Files an edge in a node's list under the neighbour's number, as the node's own AddSuccessor
-    /// and AddPredecessor do, without writing the key anew each time.
-    void AddSuccessorOf(WFNode& node, int32_t edge, int16_t neighbour) const {
-        node.Successors().Add(edge, ItemKey(neighbour));
+    /// and AddPredecessor do, without writing the key as text.
+    static void AddSuccessorOf(WFNode& node, int32_t edge, int16_t neighbour) {
+        node.Successors().AddUnderNumber(edge, neighbour);
     }
-    void AddPredecessorOf(WFNode& node, int32_t edge, int16_t neighbour) const {
-        node.Predecessors().Add(edge, ItemKey(neighbour));
+    static void AddPredecessorOf(WFNode& node, int32_t edge, int16_t neighbour) {
+        node.Predecessors().AddUnderNumber(edge, neighbour);
     }
     /// The index of the edge from -> to, made (with a count of 0) when new; `made` tells which.
     int32_t GetOrAddEdge(int16_t from, int16_t to, bool* made = nullptr);

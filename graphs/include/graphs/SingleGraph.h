@@ -24,6 +24,15 @@ class SingleGraph final : public NodeArrayGraph {
     std::shared_ptr<WFEdge> MakeEdge() const override;
 
   private:
+    /// Where a drawn node's edges meet it.
+    struct Anchor {
+        int32_t x = 0;
+        int32_t y = 0;
+        bool shown = false;
+    };
+    /// Draws every edge in the order and with the outcome of `DrawEdgesOf` node by node, making
+    /// and finishing each in one go; false (nothing drawn) where that cannot be worked out ahead.
+    bool DrawEdgesFinished(GraphDrawing& MyDraw, const std::vector<Anchor>& anchors);
     /// Draws the ends at (ax, ay) of the node's edges in one of its lists.
     void DrawEdgesOf(GraphDrawing& MyDraw, int16_t position, const EdgeNumbers& list, bool outgoing,
                      int32_t ax, int32_t ay);
