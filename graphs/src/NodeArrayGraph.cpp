@@ -387,6 +387,16 @@ void NodeArrayGraph::MarkEdges(GraphDrawing& MyDraw, DocListPtr colDocs) {
     };
     if (wf && colDocs) {
         std::vector<StepInfo> steps;
+        // Many documents walk the same nodes and edges: each is listed and drawn marked once.
+        std::vector<bool> nodeListed(nodes_.size() + 1), edgeMarked(edges_.size() + 1);
+        auto listNode = [&](int16_t item, const std::shared_ptr<WFNode>* found) {
+            const int16_t position = NodePosition(item);
+            if (position > 0 && nodeListed[static_cast<size_t>(position)]) return;
+            if (!found) found = available ? available->Find(ItemKey(item)) : nullptr;
+            if (!found) return;
+            if (selectedNodes->Add(*found, ItemKey(item)) && position > 0)
+                nodeListed[static_cast<size_t>(position)] = true;
+        };
         for (const std::shared_ptr<DocIdentifier>& doc : *colDocs) {
             const int16_t d = doc ? doc->DocNumber : int16_t(0);
             // A label of another workflow, or of a document deselected since, marks nothing.
@@ -400,18 +410,18 @@ void NodeArrayGraph::MarkEdges(GraphDrawing& MyDraw, DocListPtr colDocs) {
                 if (!node) continue;
                 const VertexList& next = graph.Vertex(step.Vertex).SuccessorList();
                 if (next.empty() && step.WorkStep == 1) markIcon(*node);
-                selectedNodes->Add(nodes_[static_cast<size_t>(NodePosition(k) - 1)], ItemKey(k));
+                listNode(k, &nodes_[static_cast<size_t>(NodePosition(k) - 1)]);
                 for (int16_t v : next) {
                     const int16_t m = ItemOf(steps[static_cast<size_t>(v - 1)]);
                     const int32_t e = FindEdge(k, m);
                     if (e <= 0) continue;
                     if (m == k) markIcon(*node);
+                    if (edgeMarked[static_cast<size_t>(e)]) continue;
+                    edgeMarked[static_cast<size_t>(e)] = true;
                     const std::shared_ptr<WFEdge>& edge = edges_[static_cast<size_t>(e - 1)];
                     edge->SetDrawMode(1);
                     MyDraw.DrawEdge(edge->ControlIndex(), -1, -1, -1, -1, MarkColor);
-                    if (const std::shared_ptr<WFNode>* other =
-                            available ? available->Find(ItemKey(m)) : nullptr)
-                        selectedNodes->Add(*other, ItemKey(m));
+                    listNode(m, nullptr);
                     selectedEdges->Add(edge, Key(e));
                 }
             }
