@@ -41,8 +41,7 @@ int LeadingNumber(const QString& text) {
 }
 } // namespace
 
-NodeArrayGraph::NodeArrayGraph(const char* traceName, int16_t dist)
-    : base_(std::make_unique<GraphBase>()), traceName_(traceName) {
+NodeArrayGraph::NodeArrayGraph(const char* traceName, int16_t dist) : traceName_(traceName) {
     TracePrint('I', traceName_);
     base_->SetDrawMode(DrawModeCircle);
     dist_.Dist = dist;

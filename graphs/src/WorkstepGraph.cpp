@@ -36,7 +36,7 @@ QString NameOf(const Workflow& wf, int16_t mode, int16_t number) {
 }
 } // namespace
 
-WorkstepGraph::WorkstepGraph() : base_(std::make_unique<GraphBase>()) {
+WorkstepGraph::WorkstepGraph() {
     TracePrint('I', "WorkstepGraph");
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "graphs/Edges.h"
-#include "graphs/GraphBase.h"
+#include "graphs/ForwardingGraph.h"
 #include "graphs/Nodes.h"
 
 #include <QString>
@@ -26,60 +26,15 @@ struct StepInfo;
 /// hand-overs to one item at two levels stay two entries (the lists carry no keys). Steps without a node
 /// (number 0, a level of 0 behind a cycle, a document that was not part of the build) are passed over by
 /// marking, queries and the animation.
-class WorkstepGraph final : public WFGraph {
+class WorkstepGraph final : public ForwardingGraph {
   public:
     WorkstepGraph();
     ~WorkstepGraph() override;
     WorkstepGraph(const WorkstepGraph&) = delete;
     WorkstepGraph& operator=(const WorkstepGraph&) = delete;
 
-    // Shared members, forwarded to the base.
-    int16_t Mode() const override { return base_->Mode(); }
-    void SetMode(int16_t mode) override { base_->SetMode(mode); }
-    int16_t OneTaskMode() const override { return base_->OneTaskMode(); }
-    void SetOneTaskMode(int16_t mode) override { base_->SetOneTaskMode(mode); }
-    int16_t OneAgentNumber() const override { return base_->OneAgentNumber(); }
-    void SetOneAgentNumber(int16_t number) override { base_->SetOneAgentNumber(number); }
-    int16_t DrawMode() const override { return base_->DrawMode(); }
-    void SetDrawMode(int16_t mode) override { base_->SetDrawMode(mode); }
-    NodeListPtr AvailableAgents() const override { return base_->AvailableAgents(); }
-    void SetAvailableAgents(NodeListPtr colAgents) override {
-        base_->SetAvailableAgents(std::move(colAgents));
-    }
-    NodeListPtr SelectedAgents() const override { return base_->SelectedAgents(); }
-    void SetSelectedAgents(NodeListPtr colAgents) override { base_->SetSelectedAgents(std::move(colAgents)); }
-    EdgeListPtr SelectedEdges() const override { return base_->SelectedEdges(); }
-    void SetSelectedEdges(EdgeListPtr colEdges) override { base_->SetSelectedEdges(std::move(colEdges)); }
-    EdgeListPtr AvailableEdges() const override { return base_->AvailableEdges(); }
-    void SetAvailableEdges(EdgeListPtr colE) override { base_->SetAvailableEdges(std::move(colE)); }
-    void SetHideUnselected(bool NewMode) override { base_->SetHideUnselected(NewMode); }
-    bool HideUnselected() const override { return base_->HideUnselected(); }
-    void SetTheWorkbook(std::shared_ptr<WorkflowSource> NewWorkbook) override {
-        base_->SetTheWorkbook(std::move(NewWorkbook));
-    }
-    void SetTheWorkflowNumber(int16_t NewNumber) override { base_->SetTheWorkflowNumber(NewNumber); }
-    Workflow* TheWorkflow() const override { return base_->TheWorkflow(); }
-    std::shared_ptr<WFEdge> GetEdge(int32_t EdgeNumber) const override { return base_->GetEdge(EdgeNumber); }
-    void UnmarkEdges(GraphDrawing& MyDraw, EdgeListPtr& colEdges) override {
-        base_->UnmarkEdges(MyDraw, colEdges);
-    }
-    void UnmarkNodes(GraphDrawing& MyDraw, NodeListPtr& colNodes) override {
-        base_->UnmarkNodes(MyDraw, colNodes);
-    }
     /// Also forgets the icons the last marking marked, so a redraw does not mark them again.
     void UnmarkAll(GraphDrawing& MyDraw) override;
-
-    // Distances, the graph's own.
-    int16_t Dist() const override { return dist_.Dist; }
-    void SetDist(int16_t value) override { dist_.Dist = value; }
-    int16_t DistTop() const override { return dist_.DistTop; }
-    void SetDistTop(int16_t value) override { dist_.DistTop = value; }
-    int16_t DistLeft() const override { return dist_.DistLeft; }
-    void SetDistLeft(int16_t value) override { dist_.DistLeft = value; }
-    int16_t DistMinTop() const override { return dist_.DistMinTop; }
-    void SetDistMinTop(int16_t value) override { dist_.DistMinTop = value; }
-    int16_t DistMinLeft() const override { return dist_.DistMinLeft; }
-    void SetDistMinLeft(int16_t value) override { dist_.DistMinLeft = value; }
 
     /// Builds rows, nodes and edges from the selected documents' steps, level by level; clears the
     /// hide filter and the selection. A workflow without steps (or none at all) gives no rows.
@@ -177,8 +132,6 @@ class WorkstepGraph final : public WFGraph {
     void showStatus(GraphDrawing* MyDraw, int id) const;
     void finishAnimation(GraphDrawing* MyDraw);
 
-    std::unique_ptr<GraphBase> base_;
-    GraphDistances dist_;
     std::vector<std::vector<std::shared_ptr<WorkstepNode>>> levels_; ///< row i at i - 1
     std::unordered_map<uint32_t, std::shared_ptr<WorkstepNode>> nodeIndex_;
     EdgeTable edgeKeys_;
