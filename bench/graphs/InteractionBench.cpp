@@ -4,49 +4,25 @@
 // agents, tasks and worksteps, on a circle and in a matrix. All run in one process on one
 // database; every graph's time is printed as a ratio to the import's at the end.
 #include "GraphDoubles.h"
-#include "workflow_db.h"
+#include "workflow_process.h"
 
 #include "graphs/GraphDrawing.h"
 #include "graphs/OneTaskGraph.h"
 #include "graphs/SingleGraph.h"
 #include "graphs/WorkflowSource.h"
-#include "model/ApplicationInfo.h"
-#include "model/LoadedNotesLibrary.h"
-#include "model/MyDebug.h"
 #include "model/NotesAccess.h"
 #include "model/Workflow.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <iostream>
 #include <map>
 #include <vector>
 
 namespace {
-constexpr int kDocuments = 32767;
-
-std::shared_ptr<DBSetting> Settings() {
-    auto s = std::make_shared<DBSetting>();
-    s->Database = QString::fromLatin1(bench::kWorkflowFile);
-    s->View = QString::fromLatin1(bench::kWorkflowView);
-    s->AgentFilter = NamePartAll;
-    s->AgentField = QStringLiteral("Bearbeiter");
-    s->TaskField = QStringLiteral("Aufgabe");
-    s->NumberField = QStringLiteral("Nummer");
-    s->PredecessorsField = QStringLiteral("Vorgaenger");
-    s->TypeField = QStringLiteral("Typ");
-    s->JobField = QStringLiteral("Auftrag");
-    s->CreatedField = QStringLiteral("Erstellt");
-    s->ModifiedField = QStringLiteral("Geaendert");
-    return s;
-}
-
 // The first workflow imported; the graphs are built from it.
 std::unique_ptr<Workflow> g_workflow;
 
@@ -56,7 +32,7 @@ class Workbook : public WorkflowSource {
 };
 
 void BM_Import(benchmark::State& state) {
-    auto settings = Settings();
+    auto settings = bench::workflow_settings();
     // Every workflow stays until the end, so each import allocates into a heap as fresh as the
     // program's first one.
     std::vector<std::unique_ptr<Workflow>> kept;
@@ -119,8 +95,8 @@ void BM_Graph(benchmark::State& state, int16_t kind, int16_t mode, int16_t drawM
     }
     const char* names[4] = {"build_ms", "draw_ms", "clear_ms", "release_ms"};
     for (int i = 0; i < 4; ++i)
-        state.counters[names[i]] =
-            std::chrono::duration<double, std::milli>(phases[i]).count() / static_cast<double>(state.iterations());
+        state.counters[names[i]] = std::chrono::duration<double, std::milli>(phases[i]).count() /
+                                   static_cast<double>(state.iterations());
     if (nodes == 0) state.SkipWithError("nothing was drawn");
     state.counters["nodes"] = static_cast<double>(nodes);
     state.counters["edges"] = static_cast<double>(edges);
@@ -184,37 +160,15 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
     QTemporaryDir dir;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
-    // KELVO_BENCH_DATA names a folder to keep the database in between runs (built when missing).
-    const QString data = qEnvironmentVariableIsSet("KELVO_BENCH_DATA")
-                             ? qEnvironmentVariable("KELVO_BENCH_DATA")
-                             : dir.filePath(QStringLiteral("data"));
-    if (!QFileInfo::exists(data + u'/' + QLatin1String(bench::kWorkflowFile))) {
-        QDir().mkpath(data);
-        std::string error;
-        if (bench::build_workflow_data_dir(data.toStdString(), kDocuments, &error) != NRT_OK) {
-            std::cerr << "bench-graph-interaction: the workflow database cannot be built: " << error << "\n";
-            return 1;
-        }
-    }
-    qputenv("NOTESRT_DATA", QFile::encodeName(data));
-
-    // As in the program: the trace log (every graph, node and edge writes its lines), settings, the
-    // library.
-    if (!qEnvironmentVariableIsSet("KELVO_BENCH_NO_TRACE"))
-        TheDebug = std::make_unique<MyDebug>(dir.filePath(QStringLiteral("Debug.log")));
-    TheApplicationInfo = std::make_unique<ApplicationInfo>(
-        [](int id) { return id == 3400 ? QStringLiteral("30") : QStringLiteral("24"); });
-    TheNotesAccess =
-        std::make_unique<NotesAccess>(std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
+    if (bench::start_workflow_process(dir, "bench-graph-interaction", QStringLiteral(BRELLIN32_PATH))
+            .isEmpty())
+        return 1;
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     g_workflow.reset();
-    TheNotesAccess.reset();
-    TheApplicationInfo.reset();
-    TheDebug.reset();
+    bench::end_workflow_process();
     return 0;
 }
