@@ -277,6 +277,132 @@ TEST(ViewCommands, AgentFilterRebuildsEveryViewOfTheWorkflow) {
     EXPECT_EQ(v.view->Graph(), graph);
 }
 
+int SelectedDocs(const Workflow& wf) {
+    int n = 0;
+    for (int16_t d = 1; d <= wf.NumOfDocs(); ++d)
+        n += wf.DocSelected(d) ? 1 : 0;
+    return n;
+}
+
+TEST(ViewCommands, TaskFilterSelectsTheTasksAndRebuildsEveryView) {
+    RealView v("mnuViewSingleTask");
+    ASSERT_NE(v.view, nullptr);
+    GraphViewWindow* other = v.rig.OpenMore("mnuViewSingleAgent");
+    ASSERT_NE(other, nullptr);
+    Workflow* wf = v.rig.window->TheWorkbook()->TheWorkflow(1);
+    ASSERT_GE(wf->AvailableTasks()->Count(), 2);
+    const int all = SelectedDocs(*wf);
+    const QString before = v.Drawing();
+
+    // Cancel first: nothing rebuilt, nothing selected away.
+    auto graph = v.view->Graph();
+    auto otherGraph = other->Graph();
+    v.view->MenuItem("mnuFilterCalculationTasks")->trigger();
+    EXPECT_EQ(v.view->Graph(), graph);
+    EXPECT_EQ(other->Graph(), otherGraph);
+    EXPECT_EQ(wf->SelectedTasks()->Count(), wf->AvailableTasks()->Count());
+    EXPECT_EQ(v.Drawing(), before);
+
+    Workflow::ItemList one;
+    one.Add(wf->AvailableTasks()->Item(1));
+    v.rig.dialogs.Tasks << std::optional<Workflow::ItemList>(one);
+    v.view->MenuItem("mnuFilterCalculationTasks")->trigger();
+    EXPECT_NE(v.view->Graph(), graph);
+    EXPECT_NE(other->Graph(), otherGraph) << "every view of the workflow";
+    ASSERT_NE(wf->SelectedTasks(), nullptr);
+    EXPECT_EQ(wf->SelectedTasks()->Count(), 1);
+    EXPECT_EQ(wf->SelectedAgents(), wf->AvailableAgents()) << "the agent selection is reset";
+    EXPECT_LT(SelectedDocs(*wf), all);
+    EXPECT_GT(SelectedDocs(*wf), 0);
+    EXPECT_NE(v.Drawing(), before);
+}
+
+struct HierarchyCase {
+    int16_t filter;
+    const char* first; ///< the first agent's name as cut
+};
+
+class HierarchyFilter : public ::testing::TestWithParam<HierarchyCase> {};
+
+TEST_P(HierarchyFilter, CutsTheAgentNamesInEveryViewAndCancelKeepsThem) {
+    const HierarchyCase& c = GetParam();
+    RealView v;
+    ASSERT_NE(v.view, nullptr);
+    GraphViewWindow* other = v.rig.OpenMore("mnuViewWorkstepAgent");
+    ASSERT_NE(other, nullptr);
+    Workflow* wf = v.rig.window->TheWorkbook()->TheWorkflow(1);
+    const int16_t old = wf->AgentFilter();
+    ASSERT_EQ(old, int16_t(NamePartAll));
+    const QString before = v.Drawing();
+    ASSERT_TRUE(before.contains(QStringLiteral("\"Anna/Firma\\r\\n")));
+    auto graph = v.view->Graph();
+    auto otherGraph = other->Graph();
+
+    v.view->MenuItem("mnuFilterCalculationHierarchy")->trigger(); // cancelled
+    EXPECT_TRUE(v.rig.log->contains(QStringLiteral("dialog filter")));
+    EXPECT_EQ(wf->AgentFilter(), old);
+    EXPECT_EQ(v.view->Graph(), graph);
+    EXPECT_EQ(other->Graph(), otherGraph);
+    EXPECT_EQ(v.Drawing(), before);
+
+    v.rig.dialogs.Filters << c.filter;
+    v.view->MenuItem("mnuFilterCalculationHierarchy")->trigger();
+    EXPECT_EQ(wf->AgentFilter(), c.filter);
+    EXPECT_NE(v.view->Graph(), graph);
+    EXPECT_NE(other->Graph(), otherGraph) << "every view of the workflow";
+    EXPECT_EQ(wf->mapAgents->GetAgentName(1), QString::fromUtf8(c.first));
+    EXPECT_EQ(wf->SelectedAgents()->Count(), wf->AvailableAgents()->Count());
+    const QString cut = v.Drawing();
+    EXPECT_TRUE(cut.contains(QStringLiteral("\"%1\\r\\n").arg(QString::fromUtf8(c.first))))
+        << qPrintable(cut);
+    EXPECT_FALSE(cut.contains(QStringLiteral("Anna/Firma")));
+
+    // Back to the old filter: the first drawing again.
+    v.rig.dialogs.Filters << old;
+    v.view->MenuItem("mnuFilterCalculationHierarchy")->trigger();
+    EXPECT_EQ(wf->AgentFilter(), old);
+    EXPECT_EQ(v.Drawing(), before);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(ViewCommands, HierarchyFilter, ::testing::Values(
+    HierarchyCase{int16_t(NamePartOrganization), "Firma"},
+    HierarchyCase{int16_t(NamePartCommonName), "Anna"}),
+    [](const ::testing::TestParamInfo<HierarchyCase>& p) { return std::string(p.param.first); });
+// clang-format on
+
+TEST(ViewCommands, DocumentFilterSelectsExactlyTheChosenDocuments) {
+    RealView v;
+    ASSERT_NE(v.view, nullptr);
+    Workflow* wf = v.rig.window->TheWorkbook()->TheWorkflow(1);
+    const Workflow::DocList available = wf->AvailableDocs();
+    ASSERT_EQ(available.Count(), 2);
+    const int all = SelectedDocs(*wf);
+    const QString before = v.Drawing();
+    auto graph = v.view->Graph();
+
+    v.view->MenuItem("mnuFilterCalculationDocuments")->trigger(); // cancelled
+    EXPECT_EQ(v.view->Graph(), graph);
+    EXPECT_EQ(SelectedDocs(*wf), all);
+    EXPECT_EQ(v.Drawing(), before);
+
+    Workflow::DocList one;
+    one.Add(available.Item(2));
+    v.rig.dialogs.Documents << std::optional<Workflow::DocList>(one);
+    v.view->MenuItem("mnuFilterCalculationDocuments")->trigger();
+    EXPECT_NE(v.view->Graph(), graph);
+    EXPECT_EQ(SelectedDocs(*wf), 1);
+    EXPECT_FALSE(wf->DocSelected(available.Item(1)->DocNumber));
+    EXPECT_TRUE(wf->DocSelected(available.Item(2)->DocNumber));
+    EXPECT_NE(v.Drawing(), before);
+
+    // All of them again: the first drawing.
+    v.rig.dialogs.Documents << std::optional<Workflow::DocList>(available);
+    v.view->MenuItem("mnuFilterCalculationDocuments")->trigger();
+    EXPECT_EQ(SelectedDocs(*wf), all);
+    EXPECT_EQ(v.Drawing(), before);
+}
+
 struct StatisticCase {
     const char* view;
     const char* item;

@@ -47,7 +47,7 @@ class ViewDialogs : public ScriptedDialogs {
         Offered.append(names);
         return Centres.isEmpty() ? 0 : Centres.takeFirst();
     }
-    /// The distance and agent dialogs answer from their queues too (Cancel once empty), each
+    /// The distance, agent, task and document dialogs answer from their queues too (Cancel once empty), each
     /// after running `During` (a command arriving while the dialog is open).
     QList<std::optional<int>> Circles;
     QList<std::optional<ClusterDistance>> Matrices;
@@ -67,6 +67,16 @@ class ViewDialogs : public ScriptedDialogs {
     std::optional<Workflow::ItemList> SelectAgents(const Workflow&) override {
         during();
         return Agents.isEmpty() ? std::nullopt : Agents.takeFirst();
+    }
+    QList<std::optional<Workflow::ItemList>> Tasks;
+    QList<std::optional<Workflow::DocList>> Documents;
+    std::optional<Workflow::ItemList> SelectTasks(const Workflow&) override {
+        during();
+        return Tasks.isEmpty() ? std::nullopt : Tasks.takeFirst();
+    }
+    std::optional<Workflow::DocList> SelectDocuments(const Workflow::DocList&) override {
+        during();
+        return Documents.isEmpty() ? std::nullopt : Documents.takeFirst();
     }
 
   private:
