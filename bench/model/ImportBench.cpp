@@ -31,6 +31,12 @@ long PeakKilobytes() {
     return usage.ru_maxrss;
 }
 
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 long ResidentKilobytes() {
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -126,12 +132,15 @@ void BM_SqliteScan(benchmark::State& state) {
 void BM_WalkAlone(benchmark::State& state) {
     auto settings = bench::workflow_settings();
     int documents = 0;
+    const long faultsBefore = MinorFaults();
     for (auto _ : state) {
         OpenView open(*settings);
         documents = Walk(*settings);
     }
     if (documents != bench::kWorkflowDocuments) state.SkipWithError("not every document was read");
     state.counters["documents"] = documents;
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - faultsBefore),
+                                                  benchmark::Counter::kAvgIterations);
     if (g_walk.peak == 0) g_walk.peak = PeakKilobytes();
 }
 
@@ -140,6 +149,7 @@ void BM_Import(benchmark::State& state) {
     // Every workflow stays until the end, so each import allocates into a heap as fresh as the
     // program's first one (a release just before would leave the allocator consolidating).
     std::vector<std::unique_ptr<Workflow>> kept;
+    const long faultsBefore = MinorFaults();
     for (auto _ : state) {
         const bool first = g_import.peak == 0;
         if (first) {
@@ -163,6 +173,9 @@ void BM_Import(benchmark::State& state) {
             g_import.peak = PeakKilobytes();
         }
     }
+    // Fresh memory is dear here: every first touch of a page is a fault.
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - faultsBefore),
+                                                  benchmark::Counter::kAvgIterations);
     state.counters["held_MB"] =
         static_cast<double>(g_import.heapAfter - g_import.heapBefore) / (1024.0 * 1024.0);
     state.counters["documents"] = kept.empty() ? 0 : kept.front()->NumOfDocs();
