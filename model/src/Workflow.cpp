@@ -19,9 +19,8 @@
 namespace {
 constexpr int16_t kTrue = -1;
 constexpr int kMaxCount = 32767;
-// Distinct types shared between documents, and names of one document looked up without the hash.
+// Distinct types shared between documents.
 constexpr size_t kSharedTypes = 64;
-constexpr size_t kSeenNames = 32;
 
 QString Key(int16_t number) {
     return QString::number(number);
@@ -221,8 +220,8 @@ bool Workflow::Read() {
     state_.lastUpdate = 0.0;
     state_.tasksFromSelection = false;
     importFailure_.clear();
-    state_.fullAgentOfText.clear();
-    state_.taskOfText.clear();
+    state_.fullAgentOfText.Clear();
+    state_.taskOfText.Clear();
     if (!state_.settings) {
         logFailure(QStringLiteral("no settings to read with"));
         return false;
@@ -378,13 +377,8 @@ void Workflow::releaseBuildBuffers() {
     buffers_ = BuildBuffers();
 }
 
-int16_t Workflow::nameNumber(QStringView text, std::vector<NameSeen>& seen, bool agent) {
-    for (const NameSeen& name : seen)
-        if (name.text == text) return name.number;
-    const int16_t number = agent ? fullAgentNumber(text) : taskNumber(text);
-    // Long documents would make the scan slower than the hash it spares.
-    if (seen.size() < kSeenNames) seen.push_back({text, number});
-    return number;
+int16_t Workflow::nameNumber(QStringView text, bool agent) {
+    return agent ? fullAgentNumber(text) : taskNumber(text);
 }
 
 Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const Fields& fields) {
@@ -418,8 +412,6 @@ Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const Fields& fields)
     if (!buffers_.stepArena) buffers_.stepArena = std::make_shared<StepArena>();
     auto graph = std::make_shared<ADJList>(buffers_.stepArena);
     graph->Reserve(static_cast<int16_t>(n));
-    buffers_.agentsSeen.clear();
-    buffers_.tasksSeen.clear();
 
     int16_t previous = 0;
     std::vector<QStringView>& references = buffers_.references;
@@ -434,19 +426,19 @@ Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const Fields& fields)
         if (state_.agentsPresent) {
             QStringView text = i <= agentCount ? agents[static_cast<size_t>(i - 1)] : QStringView();
             if (text.isEmpty()) text = fields.defaultAgent;
-            fullAgent = nameNumber(text, buffers_.agentsSeen, true);
+            fullAgent = nameNumber(text, true);
             const int16_t agent = registerAgent(fullAgent, docNumber);
             if (state_.tasksPresent) {
                 QStringView taskText = i <= taskCount ? tasks[static_cast<size_t>(i - 1)] : QStringView();
                 if (taskText.isEmpty()) taskText = fields.defaultTask;
-                task = nameNumber(taskText, buffers_.tasksSeen, false);
+                task = nameNumber(taskText, false);
                 registerTask(task, docNumber);
                 registerAgentTask(agent, task, fullAgent, &taskText, docNumber);
             }
         } else if (state_.tasksPresent) {
             QStringView text = i <= taskCount ? tasks[static_cast<size_t>(i - 1)] : QStringView();
             if (text.isEmpty()) text = fields.defaultTask;
-            task = nameNumber(text, buffers_.tasksSeen, false);
+            task = nameNumber(text, false);
             registerTask(task, docNumber);
         }
         const int16_t number =
@@ -494,18 +486,16 @@ Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const Fields& fields)
 }
 
 int16_t Workflow::fullAgentNumber(QStringView name) {
-    auto found = state_.fullAgentOfText.find(name);
-    if (found != state_.fullAgentOfText.end()) return found->second;
+    if (int16_t number = state_.fullAgentOfText.Find(name)) return number;
     int16_t number = state_.mapAvailableAgents->AddAgent(name.toString());
-    state_.fullAgentOfText.emplace(name.toString(), number);
+    state_.fullAgentOfText.Add(name, number);
     return number;
 }
 
 int16_t Workflow::taskNumber(QStringView name) {
-    auto found = state_.taskOfText.find(name);
-    if (found != state_.taskOfText.end()) return found->second;
+    if (int16_t number = state_.taskOfText.Find(name)) return number;
     int16_t number = mapTasks->AddTask(name.toString());
-    state_.taskOfText.emplace(name.toString(), number);
+    state_.taskOfText.Add(name, number);
     return number;
 }
 
@@ -532,11 +522,9 @@ std::optional<Workflow::StepNumbers> Workflow::ParsePredecessor(QStringView refe
     // References mostly name steps of their own document, whose names were just looked up.
     StepNumbers step;
     if (state_.agentsPresent)
-        step.agent =
-            nameNumber(agent.isEmpty() ? QStringView(fields.defaultAgent) : agent, buffers_.agentsSeen, true);
+        step.agent = nameNumber(agent.isEmpty() ? QStringView(fields.defaultAgent) : agent, true);
     if (state_.tasksPresent)
-        step.task =
-            nameNumber(task.isEmpty() ? QStringView(fields.defaultTask) : task, buffers_.tasksSeen, false);
+        step.task = nameNumber(task.isEmpty() ? QStringView(fields.defaultTask) : task, false);
     step.number = LenientInt16(number);
     return step;
 }

@@ -10,6 +10,7 @@
 #include "model/Mapping.h"
 #include "model/TaskInfo.h"
 #include "model/TaskMapping.h"
+#include "model/TextNumbers.h"
 #include "model/TraceToken.h"
 
 #include <QHash>
@@ -19,7 +20,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -84,18 +84,6 @@ class Workflow {
     Workflow& operator=(const Workflow&) = delete;
 
   private:
-    struct ViewHash {
-        using is_transparent = void;
-        // Every new name of a document is hashed: the standard library's unseeded hash is the
-        // cheaper one, and nothing depends on the order of the entries.
-        size_t operator()(QStringView text) const noexcept {
-            return std::hash<std::u16string_view>{}(std::u16string_view(text.utf16(), size_t(text.size())));
-        }
-    };
-    struct ViewEqual {
-        using is_transparent = void;
-        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
-    };
     /// Everything an import or a load fills, as one value: a load moves it in whole, so nothing
     /// it fills can be left behind. The mappings come first, so the members below can name them.
     struct State {
@@ -126,8 +114,8 @@ class Workflow {
         mutable QHash<quint32, int16_t> agentTaskOfPair; ///< agent << 16 | task -> combination
         // Names exactly as read -> their numbers; they spare the folding of names seen before.
         // Valid while mapAvailableAgents and mapTasks stay.
-        std::unordered_map<QString, int16_t, ViewHash, ViewEqual> fullAgentOfText;
-        std::unordered_map<QString, int16_t, ViewHash, ViewEqual> taskOfText;
+        TextNumbers fullAgentOfText;
+        TextNumbers taskOfText;
     };
     State state_;
 
@@ -314,11 +302,6 @@ class Workflow {
 
   private:
     struct Fields;
-    /// A name met in the document being built, with its number.
-    struct NameSeen {
-        QStringView text;
-        int16_t number = 0;
-    };
     /// Memory an import reuses from note to note.
     struct BuildBuffers {
         QString texts[4];
@@ -326,8 +309,6 @@ class Workflow {
         std::vector<QStringView> lists[4];
         std::vector<QStringView> references;
         std::vector<int16_t> fromReferences;
-        std::vector<NameSeen> agentsSeen;
-        std::vector<NameSeen> tasksSeen;
         std::vector<QString> types;
         // The import's graphs share it; each keeps it alive, so releasing the buffers frees nothing.
         std::shared_ptr<StepArena> stepArena;
@@ -358,7 +339,7 @@ class Workflow {
     int16_t fullAgentNumber(QStringView name);
     int16_t taskNumber(QStringView name);
     /// The same, first among the names the document met so far.
-    int16_t nameNumber(QStringView text, std::vector<NameSeen>& seen, bool agent);
+    int16_t nameNumber(QStringView text, bool agent);
     /// Type, job, dates and note ID of the open note.
     void readDocumentFields(DocumentInfo& info, int16_t docNumber, const Fields& fields);
     /// The type text, sharing the string of an equal type met before.

@@ -1,0 +1,52 @@
+#include "model/TextNumbers.h"
+
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+// Names as an import meets them: long shared prefixes, lengths around the hash's eight-byte steps,
+// texts that differ only in case or by one character, and the empty name.
+TEST(TextNumbersTest, FindsEveryTextAddedAndNothingElse) {
+    const QStringList texts = {
+        QString(),
+        QStringLiteral("A"),
+        QStringLiteral("AB"),
+        QStringLiteral("ABC"),
+        QStringLiteral("ABCD"),
+        QStringLiteral("ABCDE"),
+        QStringLiteral("Weiß"),
+        QStringLiteral("WEISS"),
+        QStringLiteral("weiss"),
+        QStringLiteral("CN=Bearbeiter 1/OU=Abteilung 1/O=Firma"),
+        QStringLiteral("CN=Bearbeiter 2/OU=Abteilung 1/O=Firma"),
+        QStringLiteral("CN=Bearbeiter 1/OU=Abteilung 2/O=Firma"),
+        QStringLiteral("CN=Bearbeiter 1/OU=Abteilung 1/O=Firmb"),
+    };
+    TextNumbers numbers;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(numbers.Find(texts[i]), 0) << qPrintable(texts[i]);
+        numbers.Add(texts[i], static_cast<int16_t>(i + 1));
+    }
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(numbers.Find(texts[i]), i + 1) << qPrintable(texts[i]);
+    // A view into a longer text is looked up by its own characters only.
+    const QString longer = texts.back() + QStringLiteral("X");
+    EXPECT_EQ(numbers.Find(QStringView(longer).first(texts.back().size())), texts.size());
+    EXPECT_EQ(numbers.Find(longer), 0);
+    EXPECT_EQ(numbers.Find(QStringLiteral("ABCDF")), 0);
+}
+
+TEST(TextNumbersTest, KeepsEveryEntryAcrossGrowthAndClears) {
+    TextNumbers numbers;
+    for (int i = 1; i <= 5000; ++i)
+        numbers.Add(QStringLiteral("Aufgabe %1").arg(i), static_cast<int16_t>(i));
+    EXPECT_EQ(numbers.Count(), 5000);
+    for (int i = 1; i <= 5000; ++i)
+        ASSERT_EQ(numbers.Find(QStringLiteral("Aufgabe %1").arg(i)), i);
+    EXPECT_EQ(numbers.Find(QStringLiteral("Aufgabe 0")), 0);
+    numbers.Clear();
+    EXPECT_EQ(numbers.Count(), 0);
+    EXPECT_EQ(numbers.Find(QStringLiteral("Aufgabe 1")), 0);
+    numbers.Add(QStringLiteral("Aufgabe 1"), 7);
+    EXPECT_EQ(numbers.Find(QStringLiteral("Aufgabe 1")), 7);
+}
