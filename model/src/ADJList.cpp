@@ -21,8 +21,7 @@ ADJList::StepBlock::StepBlock(std::shared_ptr<StepArena> owner)
 }
 
 ADJList::ADJList(std::shared_ptr<StepArena> arena)
-    : arena_(std::move(arena)), trace_("ADJList"), mapVertices_(arena_.resource()),
-      vertices_(arena_.resource()) {}
+    : arena_(std::move(arena)), mapVertices_(arena_.resource()), vertices_(arena_.resource()) {}
 
 int16_t ADJList::InsertVertex(std::shared_ptr<WSTask> v) {
     int16_t number = mapVertices_.AddTask(std::move(v));

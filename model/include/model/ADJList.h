@@ -23,7 +23,9 @@ class StepArena;
 /// themselves, so a level set on a returned step changes the graph.
 class ADJList {
   public:
-    ADJList() : trace_("ADJList") {}
+    static constexpr const char* kTraceName = "ADJList";
+
+    ADJList() = default;
     /// A graph whose steps, vertices and mapping take their memory from the arena, which the
     /// graph (and every step it hands out) keeps alive. A copy's own lists take ordinary memory.
     explicit ADJList(std::shared_ptr<StepArena> arena);
@@ -114,7 +116,7 @@ class ADJList {
     QList<std::shared_ptr<WSTask>> stepsOf(const VertexList& numbers) const;
 
     ArenaRef arena_; ///< first, so it goes last
-    TraceToken trace_;
+    FixedTraceToken<ADJList> trace_;
     VertexMapping mapVertices_;
     // Steps made by `NewStep`; the mapping shares them. Declared after the mapping, so the steps
     // go when the mapping lets them go, as separately made ones do.

@@ -46,7 +46,9 @@ class VertexList {
 /// has an edge to, in order of insertion, duplicates kept.
 class ADJVertex {
   public:
-    ADJVertex() : trace_("ADJVertex") {}
+    static constexpr const char* kTraceName = "ADJVertex";
+
+    ADJVertex() = default;
 
     int16_t VertexID = 0;
 
@@ -74,7 +76,7 @@ class ADJVertex {
     int16_t OutGrad() const { return static_cast<int16_t>(successors_.size()); }
 
   private:
-    TraceToken trace_;
+    FixedTraceToken<ADJVertex> trace_;
     VertexList predecessors_;
     VertexList successors_;
 };

@@ -14,7 +14,9 @@ class BinaryWriter;
 /// (fraction = time of day); 0 is no date.
 class DocumentInfo {
   public:
-    DocumentInfo() : trace_("DocumentInfo") {}
+    static constexpr const char* kTraceName = "DocumentInfo";
+
+    DocumentInfo() = default;
 
     std::shared_ptr<ADJList> UpdatedBy; ///< the step graph; none at creation
     bool Selected = true;               ///< takes part in graphs and statistics
@@ -34,7 +36,7 @@ class DocumentInfo {
     void SetCreated(double date) { created_ = date; }
 
   private:
-    TraceToken trace_;
+    FixedTraceToken<DocumentInfo> trace_;
     double created_ = 0.0;
     double modified_ = 0.0;
 };

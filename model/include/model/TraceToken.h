@@ -32,3 +32,21 @@ class TraceToken {
     const char* initName_;
     const char* termName_;
 };
+
+/// A `TraceToken` whose name is its owner's `kTraceName`, the same at creation and release: one
+/// byte instead of two names, for objects made by the hundred thousand.
+template <class Owner> class FixedTraceToken {
+  public:
+    FixedTraceToken() { TracePrint('I', Owner::kTraceName); }
+    explicit FixedTraceToken(TraceToken::Announced) {}
+    FixedTraceToken(const FixedTraceToken&) : FixedTraceToken() {}
+    FixedTraceToken(FixedTraceToken&& other) noexcept : live_(other.live_) { other.live_ = false; }
+    FixedTraceToken& operator=(const FixedTraceToken&) { return *this; }
+    FixedTraceToken& operator=(FixedTraceToken&&) noexcept { return *this; }
+    ~FixedTraceToken() {
+        if (live_) TracePrint('T', Owner::kTraceName);
+    }
+
+  private:
+    bool live_ = true;
+};

@@ -18,10 +18,11 @@ class BinaryWriter;
 /// given for a new id is the one stored and handed out again.
 class VertexMapping {
   public:
-    VertexMapping() : trace_("VertexMapping") {}
+    static constexpr const char* kTraceName = "VertexMapping";
+
+    VertexMapping() = default;
     /// A mapping whose lists take their memory from `memory`, which must outlive them.
-    explicit VertexMapping(std::pmr::memory_resource* memory)
-        : trace_("VertexMapping"), keys_(memory), tasks_(memory) {}
+    explicit VertexMapping(std::pmr::memory_resource* memory) : keys_(memory), tasks_(memory) {}
 
     /// Writes the step count and the steps in number order.
     void Save(BinaryWriter& out) const;
@@ -50,7 +51,7 @@ class VertexMapping {
   private:
     void index(quint64 key, int16_t number);
 
-    TraceToken trace_;
+    FixedTraceToken<VertexMapping> trace_;
     // Step ids as keys (`WSTask::Key`), in number order. Most graphs hold a handful of steps, which a
     // scan finds fastest; larger ones get a hash as well.
     std::pmr::vector<quint64> keys_;

@@ -15,9 +15,9 @@ class WSTask {
   public:
     static constexpr const char* kTraceName = "WSTask";
 
-    WSTask() : trace_(kTraceName) {}
+    WSTask() = default;
     /// A step whose creation line its maker wrote already.
-    explicit WSTask(TraceToken::Announced announced) : trace_(kTraceName, announced) {}
+    explicit WSTask(TraceToken::Announced announced) : trace_(announced) {}
 
     int16_t AgentNumber = 0; ///< number of the agent's full name (0 without agents)
     int16_t TaskNumber = 0;  ///< number of the task (0 without tasks)
@@ -41,5 +41,5 @@ class WSTask {
     void Load(BinaryReader& in);
 
   private:
-    TraceToken trace_;
+    FixedTraceToken<WSTask> trace_;
 };
