@@ -22,10 +22,12 @@ void DocIndex::addNewDoc(int16_t item, int16_t doc) {
     if (item < 1) return;
     Create(item);
     std::vector<int16_t>& docs = *lists_[static_cast<size_t>(item)];
-    // Documents come in ascending order, so the usual case is a look at the last one.
-    if (docs.empty() || docs.back() < doc) {
+    // Documents come in ascending order, so the usual case appends. `last_` holds the highest
+    // document listed (0 for none), which spares a trip to the list's far end.
+    int16_t& last = last_[static_cast<size_t>(item)];
+    if (last < doc || docs.empty()) {
         docs.push_back(doc);
-        last_[static_cast<size_t>(item)] = doc;
+        last = doc;
         return;
     }
     auto at = std::lower_bound(docs.begin(), docs.end(), doc);

@@ -3,12 +3,16 @@
 #include "model/ModelError.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <unicode/stringoptions.h>
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 QString FoldBeyondAscii(const QString& text) {
@@ -71,6 +75,24 @@ QString TrimBlanks(const QString& text) {
     return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
+qsizetype FindChar(QStringView text, char16_t c, qsizetype from) noexcept {
+    const char16_t* p = text.utf16();
+    qsizetype i = std::max<qsizetype>(from, 0);
+    const qsizetype n = text.size();
+#ifdef __SSE2__
+    // Eight characters a step; the rest one by one.
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, wanted)))
+            return i + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == c) return i;
+    return -1;
+}
+
 void GetTokenViews(QStringView text, QStringView separator, std::vector<QStringView>& pieces) {
     pieces.clear();
     if (separator.isEmpty()) {
@@ -81,8 +103,8 @@ void GetTokenViews(QStringView text, QStringView separator, std::vector<QStringV
     qsizetype start = 0;
     const bool oneCharacter = separator.size() == 1;
     do {
-        qsizetype found =
-            oneCharacter ? text.indexOf(separator.front(), start) : text.indexOf(separator, start);
+        qsizetype found = oneCharacter ? FindChar(text, separator.front().unicode(), start)
+                                       : text.indexOf(separator, start);
         if (found < 0) {
             pieces.push_back(TrimBlanks(text.mid(start)));
             start = text.size();

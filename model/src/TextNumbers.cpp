@@ -4,25 +4,32 @@
 #include <stdexcept>
 
 uint64_t TextNumbers::Hash(QStringView text) noexcept {
-    // Eight bytes a step: names share long prefixes ("CN=... /OU=..."), so every byte must count,
-    // and a byte-wise hash would cost more than the look-up it serves.
-    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    // Sixteen bytes a step in two independent lanes: names share long prefixes ("CN=... /OU=..."),
+    // so every byte must count, and a byte-wise hash would cost more than the look-up it serves.
+    // Each step is a bijection of its lane, so texts of one length that differ in one word never
+    // collide; the table compares the texts anyway.
+    constexpr uint64_t kMul1 = 0x9E3779B97F4A7C15ull;
+    constexpr uint64_t kMul2 = 0xC2B2AE3D27D4EB4Full;
     const auto* p = reinterpret_cast<const unsigned char*>(text.utf16());
     size_t n = static_cast<size_t>(text.size()) * 2;
-    uint64_t h = n * kMul;
-    for (; n >= 8; n -= 8, p += 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * kMul;
-        h ^= h >> 29;
+    uint64_t h1 = n * kMul1, h2 = kMul2;
+    for (; n >= 16; n -= 16, p += 16) {
+        uint64_t w1, w2;
+        std::memcpy(&w1, p, 8);
+        std::memcpy(&w2, p + 8, 8);
+        h1 = (h1 ^ w1) * kMul1;
+        h2 = (h2 ^ w2) * kMul2;
     }
     if (n) { // never for an empty text, whose characters may be a null pointer
-        uint64_t w = 0;
-        std::memcpy(&w, p, n);
-        h = (h ^ w) * kMul;
+        uint64_t w1 = 0, w2 = 0;
+        std::memcpy(&w1, p, n < 8 ? n : 8);
+        if (n > 8) std::memcpy(&w2, p + 8, n - 8);
+        h1 = (h1 ^ w1) * kMul1;
+        h2 = (h2 ^ w2) * kMul2;
     }
+    uint64_t h = h1 ^ (h2 >> 31 | h2 << 33);
     h ^= h >> 32;
-    h *= kMul;
+    h *= kMul1;
     return h ^ (h >> 29);
 }
 

@@ -503,11 +503,11 @@ std::optional<Workflow::StepNumbers> Workflow::ParsePredecessor(QStringView refe
     if (reference.isEmpty()) return std::nullopt;
     QStringView agent, task, number;
     const QStringView text = reference;
-    qsizetype p = text.indexOf(u'!');
+    qsizetype p = FindChar(text, u'!');
     if (p >= 0) {
         agent = text.left(p);
         QStringView rest = text.mid(p + 1);
-        qsizetype q = rest.indexOf(u'!');
+        qsizetype q = FindChar(rest, u'!');
         if (q >= 0) {
             task = rest.left(q);
             number = rest.mid(q + 1);

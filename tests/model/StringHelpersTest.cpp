@@ -130,3 +130,25 @@ TEST(TrimBlanks, CutsSpacesOnlyAndBothFormsAgree) {
         EXPECT_EQ(TrimBlanks(QStringView(text)), QString::fromUtf8(c.trimmed)) << c.text;
     }
 }
+
+// Every length around the eight-character steps, the wanted character at every place, searches
+// from inside and beyond the text, and characters that share a byte with the wanted one.
+TEST(FindCharTest, FindsTheFirstFromTheGivenPlace) {
+    for (int length = 0; length <= 20; ++length) {
+        const QString plain(length, QChar(0x2100)); // U+2100 and U+0121 share a byte with '!'
+        EXPECT_EQ(FindChar(plain, u'!'), -1) << length;
+        for (int at = 0; at < length; ++at) {
+            QString text = plain;
+            text[at] = QChar(u'!');
+            if (at + 1 < length) text[at + 1] = QChar(0x0121);
+            EXPECT_EQ(FindChar(text, u'!'), at) << length << " " << at;
+            EXPECT_EQ(FindChar(text, u'!', at), at) << length << " " << at;
+            EXPECT_EQ(FindChar(text, u'!', at + 1), -1) << length << " " << at;
+            EXPECT_EQ(FindChar(text, u'!', length + 3), -1);
+        }
+    }
+    const QString twice = QStringLiteral("Bearbeiter A!Aufgabe X!10");
+    EXPECT_EQ(FindChar(twice, u'!'), 12);
+    EXPECT_EQ(FindChar(twice, u'!', 13), 22);
+    EXPECT_EQ(FindChar(QStringView(twice).first(12), u'!'), -1); // a view ends where it ends
+}

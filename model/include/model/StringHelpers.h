@@ -17,6 +17,10 @@ QStringList GetTokens(const QString& text, const QString& separator);
 /// `GetTokens` without copies: the pieces as views into the text, valid while the text lives.
 void GetTokenViews(QStringView text, QStringView separator, std::vector<QStringView>& pieces);
 
+/// Position of the first `c` at or after `from`, or -1: for the short pieces of step fields, where
+/// the library's general search costs more in setting up than in searching.
+qsizetype FindChar(QStringView text, char16_t c, qsizetype from = 0) noexcept;
+
 /// Number of elements of a list (0 for the null result of `GetTokens`); more than 32767 fail with
 /// a `ModelError` rather than wrap.
 template <typename List> int16_t NumOfArrayElements(const List& list) {
