@@ -417,32 +417,35 @@ Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const Fields& fields)
     std::vector<QStringView>& references = buffers_.references;
     std::vector<int16_t>& fromReferences = buffers_.fromReferences; // vertices only references made
     fromReferences.clear();
+    buffers_.known.clear();
     for (int i = 1; i <= n; ++i) {
         // The step is made before its names are looked up (a new name writes its own trace line);
         // the object itself only once the step proves new.
         PendingStep pending;
         int16_t fullAgent = 0;
         int16_t task = 0;
+        QStringView text, taskText;
         if (state_.agentsPresent) {
-            QStringView text = i <= agentCount ? agents[static_cast<size_t>(i - 1)] : QStringView();
+            text = i <= agentCount ? agents[static_cast<size_t>(i - 1)] : QStringView();
             if (text.isEmpty()) text = fields.defaultAgent;
             fullAgent = nameNumber(text, true);
             const int16_t agent = registerAgent(fullAgent, docNumber);
             if (state_.tasksPresent) {
-                QStringView taskText = i <= taskCount ? tasks[static_cast<size_t>(i - 1)] : QStringView();
+                taskText = i <= taskCount ? tasks[static_cast<size_t>(i - 1)] : QStringView();
                 if (taskText.isEmpty()) taskText = fields.defaultTask;
                 task = nameNumber(taskText, false);
                 registerTask(task, docNumber);
                 registerAgentTask(agent, task, fullAgent, &taskText, docNumber);
             }
         } else if (state_.tasksPresent) {
-            QStringView text = i <= taskCount ? tasks[static_cast<size_t>(i - 1)] : QStringView();
-            if (text.isEmpty()) text = fields.defaultTask;
-            task = nameNumber(text, false);
+            taskText = i <= taskCount ? tasks[static_cast<size_t>(i - 1)] : QStringView();
+            if (taskText.isEmpty()) taskText = fields.defaultTask;
+            task = nameNumber(taskText, false);
             registerTask(task, docNumber);
         }
         const int16_t number =
             i > numberCount ? static_cast<int16_t>(i) : LenientInt16(numbers[static_cast<size_t>(i - 1)]);
+        buffers_.known.push_back({text, taskText, fullAgent, task, number});
         int16_t vertex = graph->GetNumber(fullAgent, task, number);
         if (vertex != 0) {
             pending.Drop(); // an identical step is the vertex there already
@@ -518,14 +521,21 @@ std::optional<Workflow::StepNumbers> Workflow::ParsePredecessor(QStringView refe
     task = TrimBlanks(task);
     number = TrimBlanks(number);
     if (number.isEmpty() || (agent.isEmpty() && task.isEmpty())) return std::nullopt;
+    if (agent.isEmpty()) agent = fields.defaultAgent;
+    if (task.isEmpty()) task = fields.defaultTask;
 
-    // References mostly name steps of their own document, whose names were just looked up.
     StepNumbers step;
-    if (state_.agentsPresent)
-        step.agent = nameNumber(agent.isEmpty() ? QStringView(fields.defaultAgent) : agent, true);
-    if (state_.tasksPresent)
-        step.task = nameNumber(task.isEmpty() ? QStringView(fields.defaultTask) : task, false);
     step.number = LenientInt16(number);
+    // References mostly name a step of their own document met just before: its names are known.
+    for (auto known = buffers_.known.rbegin(); known != buffers_.known.rend(); ++known)
+        if (known->number == step.number && (!state_.agentsPresent || known->agent == agent) &&
+            (!state_.tasksPresent || known->task == task)) {
+            step.agent = known->agentNumber;
+            step.task = known->taskNumber;
+            return step;
+        }
+    if (state_.agentsPresent) step.agent = nameNumber(agent, true);
+    if (state_.tasksPresent) step.task = nameNumber(task, false);
     return step;
 }
 

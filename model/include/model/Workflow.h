@@ -302,6 +302,11 @@ class Workflow {
 
   private:
     struct Fields;
+    /// A step of the document being built: its names as read (defaults put in) and its numbers.
+    struct KnownStep {
+        QStringView agent, task;
+        int16_t agentNumber = 0, taskNumber = 0, number = 0;
+    };
     /// Memory an import reuses from note to note.
     struct BuildBuffers {
         QString texts[4];
@@ -309,6 +314,7 @@ class Workflow {
         std::vector<QStringView> lists[4];
         std::vector<QStringView> references;
         std::vector<int16_t> fromReferences;
+        std::vector<KnownStep> known; ///< the steps of the document so far
         std::vector<QString> types;
         // The import's graphs share it; each keeps it alive, so releasing the buffers frees nothing.
         std::shared_ptr<StepArena> stepArena;
