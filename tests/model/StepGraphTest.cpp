@@ -343,3 +343,47 @@ TEST(ADJList, AGraphOnAnArenaKeepsItAliveAndCopiesTakeOrdinaryMemory) {
     }
     EXPECT_TRUE(watch.expired());
 }
+
+// Graphs built one after the other take their steps from shared blocks: a block holds several
+// graphs' steps, a graph that does not fit starts a new one, and a step held keeps its block and
+// the arena alive after every graph and the shared blocks are gone.
+TEST(ADJList, GraphsTakeTheirStepsFromSharedBlocksThatLiveWhileAStepIsHeld) {
+    TraceCapture trace;
+    auto arena = std::make_shared<StepArena>();
+    std::weak_ptr<StepArena> watch = arena;
+    std::shared_ptr<WSTask> kept;
+    {
+        auto steps = std::make_unique<ADJList::SharedSteps>(arena);
+        std::vector<std::unique_ptr<ADJList>> graphs;
+        std::vector<const WSTask*> first;
+        for (int16_t size : {int16_t(3), int16_t(2), int16_t(5000), int16_t(4)}) {
+            auto graph = std::make_unique<ADJList>(arena);
+            graph->Reserve(size, *steps);
+            for (int16_t k = 1; k <= size; ++k) {
+                std::shared_ptr<WSTask> step = graph->NewStep();
+                step->TaskNumber = 7;
+                step->Number = k;
+                EXPECT_EQ(graph->InsertVertex(step), k);
+                if (k > 1) graph->InsertEdge(static_cast<int16_t>(k - 1), k);
+            }
+            graph->Compact();
+            EXPECT_EQ(graph->AssignWorkSteps(), size);
+            first.push_back(&graph->Step(1));
+            graphs.push_back(std::move(graph));
+        }
+        // The second graph's steps follow the first's; the large one has a block of its own.
+        EXPECT_EQ(first[1], first[0] + 3);
+        EXPECT_NE(first[2], first[1] + 2);
+        EXPECT_NE(first[3], first[2] + 5000);
+        kept = graphs[1]->GetVertex(2);
+        graphs.clear();
+        steps.reset();
+    }
+    arena.reset();
+    EXPECT_FALSE(watch.expired());
+    EXPECT_EQ(kept->Number, 2);
+    EXPECT_EQ(kept->WorkStep, 2);
+    kept.reset();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(trace.Finish().contains("WSTask, I: 5009, T: 5009"));
+}
