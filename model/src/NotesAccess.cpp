@@ -248,17 +248,20 @@ void NotesAccess::ReadTextField(const QByteArray& field, QString& out) {
     const qsizetype bytes = text ? static_cast<qsizetype>(std::strlen(text)) : 0;
     // UTF-16 takes at most one unit per UTF-8 byte; decoding in place keeps out's memory.
     out.resize(bytes);
-    // Step fields are mostly plain ASCII, which widens without the decoder; the rest decodes from
-    // the first byte beyond ASCII on.
-    char16_t* to = reinterpret_cast<char16_t*>(out.data());
-    qsizetype ascii = 0;
-    while (ascii < bytes && static_cast<unsigned char>(text[ascii]) < 0x80) {
-        to[ascii] = static_cast<char16_t>(text[ascii]);
-        ++ascii;
+    // Step fields are mostly plain ASCII, which widens without the decoder: two plain loops the
+    // compiler turns into vector code.
+    const auto* from = reinterpret_cast<const unsigned char*>(text);
+    unsigned char high = 0;
+    for (qsizetype i = 0; i < bytes; ++i)
+        high |= from[i];
+    if (high < 0x80) {
+        char16_t* to = reinterpret_cast<char16_t*>(out.data());
+        for (qsizetype i = 0; i < bytes; ++i)
+            to[i] = from[i];
+        return;
     }
-    if (ascii == bytes) return;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QChar* end = utf8.appendToBuffer(out.data() + ascii, QByteArrayView(text + ascii, bytes - ascii));
+    QChar* end = utf8.appendToBuffer(out.data(), QByteArrayView(text, bytes));
     out.truncate(end - out.constData());
 }
 
