@@ -8,6 +8,8 @@
 #include "model/WSTask.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 namespace {
 struct IdCase {
@@ -101,5 +103,35 @@ TEST(DocIndex, KeepsEveryItemsDocumentsAscendingAndOnce) {
     EXPECT_FALSE(index.Has(0));
     index.Clear();
     EXPECT_FALSE(index.Has(3));
+}
+
+// An import's pattern beyond one batch of pending documents: many items, documents ascending with
+// repeats, a look in the middle, then documents out of order; against a plain reference.
+TEST(DocIndex, ManyItemsAcrossBatchesMatchAPlainIndex) {
+    DocIndex index;
+    std::map<int16_t, std::set<int16_t>> expected;
+    auto add = [&](int item, int doc) {
+        index.AddDoc(static_cast<int16_t>(item), static_cast<int16_t>(doc));
+        expected[static_cast<int16_t>(item)].insert(static_cast<int16_t>(doc));
+    };
+    auto check = [&] {
+        for (const auto& [item, docs] : expected) {
+            ASSERT_TRUE(index.Has(item));
+            EXPECT_EQ(*index.Find(item), std::vector<int16_t>(docs.begin(), docs.end())) << item;
+        }
+    };
+    unsigned seed = 7;
+    for (int doc = 1; doc <= 6000; ++doc) {
+        for (int step = 0; step < 10; ++step) {
+            seed = seed * 1103515245u + 12345u;
+            add(1 + static_cast<int>(seed >> 16) % 700, doc);
+        }
+        if (doc == 3000) check();
+    }
+    for (int doc : {5, 6000, 1, 2999})
+        add(3, doc);
+    add(701, 4);
+    add(701, 2);
+    check();
 }
 } // namespace

@@ -12,8 +12,11 @@ class DocIndex {
     void Clear() {
         lists_.clear();
         last_.clear();
+        pending_.clear();
     }
-    bool Has(int16_t item) const { return Find(item) != nullptr; }
+    bool Has(int16_t item) const {
+        return item >= 1 && static_cast<size_t>(item) < lists_.size() && lists_[static_cast<size_t>(item)];
+    }
     /// The item's documents; nullptr when it has no entry.
     const std::vector<int16_t>* Find(int16_t item) const;
     /// Gives the item an empty entry unless it has one.
@@ -31,7 +34,14 @@ class DocIndex {
 
   private:
     void addNewDoc(int16_t item, int16_t doc);
+    /// Moves the pending documents into their lists, item by item.
+    void flush() const;
 
-    std::vector<std::optional<std::vector<int16_t>>> lists_; // item n at index n
-    std::vector<int16_t> last_; // the last document listed per item, kept compact for the usual test
+    // Item n at index n. The lists are filled late (see `pending_`), which the readers do not see.
+    mutable std::vector<std::optional<std::vector<int16_t>>> lists_;
+    std::vector<int16_t> last_; // the highest document listed per item (0: none), compact for the usual test
+    // Documents appended in ascending order and not yet in their lists, as item << 16 | document:
+    // an import lists each step's agent, task and combination, and a batch moved over grouped by
+    // item touches each list once instead of once per document.
+    mutable std::vector<uint32_t> pending_;
 };
