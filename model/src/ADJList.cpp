@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <new>
 #include <utility>
 
 std::pmr::memory_resource* ADJList::ArenaRef::resource() const {
@@ -22,6 +23,14 @@ ADJList::StepBlock::StepBlock(std::shared_ptr<StepArena> owner)
 
 ADJList::ADJList(std::shared_ptr<StepArena> arena)
     : arena_(std::move(arena)), mapVertices_(arena_.resource()), vertices_(arena_.resource()) {}
+
+std::shared_ptr<ADJList> ADJList::MakeShared(std::shared_ptr<StepArena> arena) {
+    if (!arena) return std::make_shared<ADJList>();
+    // Taken memory stays the arena's, so a failing constructor leaves nothing to give back.
+    auto* graph = new (arena->allocate(sizeof(ADJList), alignof(ADJList))) ADJList(arena);
+    // The deleter, not the graph, holds the arena last: the graph's memory outlives its destructor.
+    return std::shared_ptr<ADJList>(graph, [keep = std::move(arena)](ADJList* g) { g->~ADJList(); });
+}
 
 int16_t ADJList::InsertVertex(std::shared_ptr<WSTask> v) {
     int16_t number = mapVertices_.AddTask(std::move(v));

@@ -3,9 +3,25 @@
 #include "model/BinaryReader.h"
 #include "model/BinaryWriter.h"
 #include "model/ModelError.h"
+#include "model/StepArena.h"
 
 #include <cmath>
+#include <new>
 #include <utility>
+
+DocumentPtr DocumentInfo::New(const std::shared_ptr<StepArena>& arena) {
+    if (!arena) return DocumentPtr(new DocumentInfo());
+    // Taken memory stays the arena's, so a failing constructor leaves nothing to give back.
+    void* memory = arena->allocate(sizeof(DocumentInfo), alignof(DocumentInfo));
+    return DocumentPtr(new (memory) DocumentInfo(), DocumentRelease{arena});
+}
+
+void DocumentRelease::operator()(DocumentInfo* doc) const noexcept {
+    if (arena)
+        doc->~DocumentInfo();
+    else
+        delete doc;
+}
 
 void DocumentInfo::Save(BinaryWriter& out) const {
     out.WriteCountedString(WFType);

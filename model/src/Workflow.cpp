@@ -300,7 +300,7 @@ bool Workflow::Append() {
                 Built built = BuildDocGraph(docNumber, fields);
                 state_.maxNumOfSteps = std::max(state_.maxNumOfSteps, built.steps);
                 if (built.graph) {
-                    auto doc = std::make_unique<DocumentInfo>();
+                    DocumentPtr doc = DocumentInfo::New(buffers_.stepArena);
                     doc->UpdatedBy = std::move(built.graph);
                     state_.docs.push_back(std::move(doc));
                     if (progress) {
@@ -413,7 +413,7 @@ Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const Fields& fields)
         buffers_.stepArena = std::make_shared<StepArena>();
         buffers_.steps.emplace(buffers_.stepArena);
     }
-    auto graph = std::make_shared<ADJList>(buffers_.stepArena);
+    auto graph = ADJList::MakeShared(buffers_.stepArena);
     graph->Reserve(static_cast<int16_t>(n), *buffers_.steps);
 
     int16_t previous = 0;

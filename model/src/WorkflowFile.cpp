@@ -277,7 +277,7 @@ void Workflow::readDocuments(BinaryReader& in) {
     state_.docs.reserve(static_cast<size_t>(d));
     for (int16_t i : OneTo(d)) {
         try {
-            auto doc = std::make_unique<DocumentInfo>();
+            DocumentPtr doc = DocumentInfo::New();
             doc->Load(in);
             CheckSteps(*doc->UpdatedBy, limits);
             state_.docs.push_back(std::move(doc));

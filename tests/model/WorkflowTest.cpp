@@ -2,6 +2,8 @@
 
 #include "model/ADJList.h"
 
+#include <QBuffer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,6 +42,43 @@ QList<int16_t> Selected(const Workflow& wf) {
     for (int16_t d = 1; d <= wf.NumOfDocs(); ++d)
         if (wf.DocSelected(d)) out << d;
     return out;
+}
+
+// An import's records and graphs lie in memory of its own: a graph held on outlives a second
+// import, a load over it and the workflow itself, and every record is released once.
+TEST(WorkflowImport, AGraphHeldOnOutlivesReimportLoadAndTheWorkflow) {
+    FakeSession s;
+    ThreeDocuments(*s.Fake);
+    auto wf = s.Read(V, Agents, Tasks);
+    ASSERT_TRUE(s.LastRead) << qPrintable(wf->ImportFailure());
+    std::shared_ptr<ADJList> kept = wf->Document(3)->UpdatedBy;
+    TheNotesAccess->nDBOpen(QStringLiteral("fake.nsf"));
+    TheNotesAccess->nViewOpen(V);
+    ASSERT_TRUE(wf->Read()) << qPrintable(wf->ImportFailure());
+    TheNotesAccess->nViewClose();
+    TheNotesAccess->nDBClose();
+    QBuffer file;
+    file.open(QIODevice::ReadWrite);
+    wf->Save(file);
+    file.seek(0);
+    wf->Load(file);
+    EXPECT_EQ(wf->NumOfDocs(), 3);
+    EXPECT_EQ(wf->DocJob(3), "3");
+    wf.reset();
+    ASSERT_EQ(kept->NumOfTasks(), 1);
+    EXPECT_EQ(kept->Step(1).Number, 1);
+    EXPECT_EQ(kept->Step(1).WorkStep, 1);
+    kept.reset();
+    const QStringList log = s.Trace.Finish();
+    for (const char* name : {"DocumentInfo", "ADJList", "VertexMapping", "ADJVertex", "WSTask"}) {
+        const QString prefix = QString::fromLatin1(name) + QStringLiteral(", I: ");
+        auto line =
+            std::find_if(log.begin(), log.end(), [&](const QString& l) { return l.startsWith(prefix); });
+        ASSERT_NE(line, log.end()) << name;
+        const QStringList counts = line->mid(prefix.size()).split(QStringLiteral(", T: "));
+        ASSERT_EQ(counts.size(), 2) << qPrintable(*line);
+        EXPECT_EQ(counts[0], counts[1]) << qPrintable(*line);
+    }
 }
 
 TEST(WorkflowImport, KeepsDocumentsWithStepsInViewOrderAndCountsThemInTheProgressWindow) {

@@ -29,6 +29,9 @@ class ADJList {
     /// A graph whose steps, vertices and mapping take their memory from the arena, which the
     /// graph (and every step it hands out) keeps alive. A copy's own lists take ordinary memory.
     explicit ADJList(std::shared_ptr<StepArena> arena);
+    /// A graph on the arena whose object lies there too, as its containers do: an import's graphs
+    /// then lie together in huge pages. The arena stays until the graph is gone.
+    static std::shared_ptr<ADJList> MakeShared(std::shared_ptr<StepArena> arena);
 
     /// Writes the step count, the steps, the vertex count and the vertices.
     void Save(BinaryWriter& out) const;

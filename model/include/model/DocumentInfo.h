@@ -9,6 +9,16 @@
 
 class BinaryReader;
 class BinaryWriter;
+class DocumentInfo;
+class StepArena;
+
+/// Releases a document record: one made on the heap is deleted, one made in an arena is only
+/// destroyed, and the arena it holds goes after it.
+struct DocumentRelease {
+    std::shared_ptr<StepArena> arena; ///< none for a record on the heap
+    void operator()(DocumentInfo* doc) const noexcept;
+};
+using DocumentPtr = std::unique_ptr<DocumentInfo, DocumentRelease>;
 
 /// One document of a workflow with its step graph. Dates are day counts since 30 December 1899
 /// (fraction = time of day); 0 is no date.
@@ -17,6 +27,9 @@ class DocumentInfo {
     static constexpr const char* kTraceName = "DocumentInfo";
 
     DocumentInfo() = default;
+    /// A new record in the arena's memory (an import's records lie together in huge pages), or on
+    /// the heap without an arena.
+    static DocumentPtr New(const std::shared_ptr<StepArena>& arena = nullptr);
 
     std::shared_ptr<ADJList> UpdatedBy; ///< the step graph; none at creation
     bool Selected = true;               ///< takes part in graphs and statistics

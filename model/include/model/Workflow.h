@@ -92,7 +92,7 @@ class Workflow {
         std::shared_ptr<AgentMapping> mapAgents;
         QString DBTitle;
         std::shared_ptr<DBSetting> settings;
-        std::vector<std::unique_ptr<DocumentInfo>> docs; ///< document n at index n - 1
+        std::vector<DocumentPtr> docs; ///< document n at index n - 1
         int16_t maxNumOfSteps = 0;
         double lastUpdate = 0.0;
         std::shared_ptr<AvailableAgentsMapping> mapAvailableAgents;
