@@ -35,16 +35,15 @@ QVector<int16_t> ReadList(BinaryReader& in, const char* field) {
 }
 } // namespace
 
-VertexList::VertexList(VertexList&& other) noexcept { take(other); }
+VertexList::VertexList(VertexList&& other) noexcept {
+    take(other);
+}
 
 // Steals the other list's entries (its heap block or a copy of its inline ones) and leaves it empty.
 void VertexList::take(VertexList& other) noexcept {
     size_ = other.size_;
     capacity_ = other.capacity_;
-    if (other.onHeap())
-        heap_ = other.heap_;
-    else
-        std::memcpy(inline_, other.inline_, sizeof inline_);
+    std::memcpy(slots_, other.slots_, sizeof slots_); // the entries, or the block's address
     other.size_ = 0;
     other.capacity_ = kInline;
 }
@@ -62,7 +61,7 @@ VertexList& VertexList::operator=(VertexList&& other) noexcept {
 }
 
 void VertexList::release() {
-    if (onHeap()) delete[] heap_;
+    if (onHeap()) delete[] heap();
     size_ = 0;
     capacity_ = kInline;
 }
@@ -73,11 +72,11 @@ void VertexList::append(int16_t v) {
         const auto grown = static_cast<uint16_t>(std::min(2 * capacity_, 32767));
         auto* numbers = new int16_t[grown];
         std::memcpy(numbers, begin(), static_cast<size_t>(size_) * sizeof(int16_t));
-        if (onHeap()) delete[] heap_;
-        heap_ = numbers;
+        if (onHeap()) delete[] heap();
+        setHeap(numbers);
         capacity_ = grown;
     }
-    (onHeap() ? heap_ : inline_)[size_++] = v;
+    (onHeap() ? heap() : slots_)[size_++] = v;
 }
 
 void VertexList::assign(const int16_t* numbers, int count) {
@@ -85,11 +84,11 @@ void VertexList::assign(const int16_t* numbers, int count) {
     if (count > capacity_) {
         auto* grown = new int16_t[static_cast<size_t>(count)];
         release();
-        heap_ = grown;
+        setHeap(grown);
         capacity_ = static_cast<uint16_t>(count);
     }
     if (count > 0)
-        std::memmove(onHeap() ? heap_ : inline_, numbers, static_cast<size_t>(count) * sizeof(int16_t));
+        std::memmove(onHeap() ? heap() : slots_, numbers, static_cast<size_t>(count) * sizeof(int16_t));
     size_ = static_cast<uint16_t>(count);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QVector>
 #include <cstdint>
+#include <cstring>
 
 class BinaryReader;
 class BinaryWriter;
@@ -21,7 +22,7 @@ class VertexList {
 
     int size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    const int16_t* begin() const { return onHeap() ? heap_ : inline_; }
+    const int16_t* begin() const { return onHeap() ? heap() : slots_; }
     const int16_t* end() const { return begin() + size_; }
     int16_t operator[](int i) const { return begin()[i]; }
     void append(int16_t v);
@@ -31,15 +32,21 @@ class VertexList {
   private:
     static constexpr uint16_t kInline = 4;
     bool onHeap() const { return capacity_ > kInline; }
+    // A longer list's block address lies in the slots' bytes: without a pointer member the list
+    // packs into twelve bytes, and a step's vertex into 28.
+    int16_t* heap() const {
+        int16_t* block;
+        std::memcpy(&block, slots_, sizeof block);
+        return block;
+    }
+    void setHeap(int16_t* block) { std::memcpy(slots_, &block, sizeof block); }
     void release();
     void take(VertexList& other) noexcept;
 
     uint16_t size_ = 0;
     uint16_t capacity_ = kInline;
-    union {
-        int16_t inline_[kInline] = {};
-        int16_t* heap_;
-    };
+    int16_t slots_[kInline] = {};
+    static_assert(sizeof(int16_t*) <= sizeof(int16_t[kInline]), "a block address must fit the slots");
 };
 
 /// Adjacency record of one vertex: the numbers of the vertices with an edge to it and of those it
