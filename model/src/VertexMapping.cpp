@@ -12,9 +12,10 @@ constexpr size_t kScanned = 24;
 } // namespace
 
 int16_t VertexMapping::NumberOfKey(quint64 key) const {
-    if (keys_.size() <= kScanned) {
-        for (size_t i = 0; i < keys_.size(); ++i)
-            if (keys_[i] == key) return static_cast<int16_t>(i + 1);
+    if (tasks_.size() <= kScanned) {
+        // The steps of a graph lie side by side in its block, so the scan reads them in turn.
+        for (size_t i = 0; i < tasks_.size(); ++i)
+            if (tasks_[i]->Key() == key) return static_cast<int16_t>(i + 1);
         return 0;
     }
     return index_.value(key, 0);
@@ -26,11 +27,10 @@ int16_t VertexMapping::GetTaskNumber(const QString& TaskID) const {
 }
 
 void VertexMapping::index(quint64 key, int16_t number) {
-    keys_.push_back(key);
-    if (keys_.size() == kScanned + 1) {
-        for (size_t i = 0; i < keys_.size(); ++i)
-            index_.insert(keys_[i], static_cast<int16_t>(i + 1));
-    } else if (keys_.size() > kScanned + 1) {
+    if (tasks_.size() == kScanned + 1) {
+        for (size_t i = 0; i < tasks_.size(); ++i)
+            index_.insert(tasks_[i]->Key(), static_cast<int16_t>(i + 1));
+    } else if (tasks_.size() > kScanned + 1) {
         index_.insert(key, number);
     }
 }
@@ -51,7 +51,6 @@ int16_t VertexMapping::AddTask(std::shared_ptr<WSTask> NewTask) {
 
 void VertexMapping::Compact() {
     tasks_.shrink_to_fit();
-    keys_.shrink_to_fit();
     index_.squeeze();
 }
 
@@ -78,7 +77,6 @@ void VertexMapping::Load(BinaryReader& in) {
         loaded.tasks_.push_back(std::move(task));
         loaded.index(loaded.tasks_.back()->Key(), static_cast<int16_t>(loaded.tasks_.size()));
     }
-    keys_ = std::move(loaded.keys_);
     index_ = std::move(loaded.index_);
     tasks_ = std::move(loaded.tasks_);
     newFlag_ = false;

@@ -22,7 +22,7 @@ class VertexMapping {
 
     VertexMapping() = default;
     /// A mapping whose lists take their memory from `memory`, which must outlive them.
-    explicit VertexMapping(std::pmr::memory_resource* memory) : keys_(memory), tasks_(memory) {}
+    explicit VertexMapping(std::pmr::memory_resource* memory) : tasks_(memory) {}
 
     /// Writes the step count and the steps in number order.
     void Save(BinaryWriter& out) const;
@@ -34,10 +34,7 @@ class VertexMapping {
     /// More than 32767 steps fail with a `ModelError`.
     int16_t AddTask(std::shared_ptr<WSTask> NewTask);
     void Compact();
-    void Reserve(int16_t steps) {
-        tasks_.reserve(static_cast<size_t>(steps));
-        keys_.reserve(static_cast<size_t>(steps));
-    }
+    void Reserve(int16_t steps) { tasks_.reserve(static_cast<size_t>(steps)); }
     /// The stored step of a number; nullptr outside 1..NumOfTasks.
     std::shared_ptr<WSTask> GetTask(int16_t nTaskNumber) const;
     /// The stored step of a number in 1..NumOfTasks, without sharing it (walks over the graph).
@@ -52,10 +49,9 @@ class VertexMapping {
     void index(quint64 key, int16_t number);
 
     FixedTraceToken<VertexMapping> trace_;
-    // Step ids as keys (`WSTask::Key`), in number order. Most graphs hold a handful of steps, which a
-    // scan finds fastest; larger ones get a hash as well.
-    std::pmr::vector<quint64> keys_;
-    QHash<quint64, int16_t> index_;
+    // The steps in number order. Most graphs hold a handful, which a scan of their keys
+    // (`WSTask::Key`) finds fastest; larger ones get a hash of the keys as well.
     std::pmr::vector<std::shared_ptr<WSTask>> tasks_;
+    QHash<quint64, int16_t> index_;
     bool newFlag_ = false;
 };
