@@ -93,6 +93,33 @@ qsizetype FindChar(QStringView text, char16_t c, qsizetype from) noexcept {
     return -1;
 }
 
+namespace {
+// The pieces between every occurrence of one character, found in one pass over the text.
+void SplitAtCharacter(QStringView text, char16_t separator, std::vector<QStringView>& pieces) {
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    auto cut = [&](qsizetype at) {
+        pieces.push_back(TrimBlanks(text.mid(start, at - start)));
+        start = at + 1;
+    };
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(separator));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, wanted))); mask;
+             mask &= mask - 1, mask &= mask - 1) // two mask bits a character
+            cut(i + __builtin_ctz(mask) / 2);
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == separator) cut(i);
+    // A separator at the very end adds no piece; an empty text gives one empty piece.
+    if (start < n || n == 0) pieces.push_back(TrimBlanks(text.mid(start)));
+}
+} // namespace
+
 void GetTokenViews(QStringView text, QStringView separator, std::vector<QStringView>& pieces) {
     pieces.clear();
     if (separator.isEmpty()) {
@@ -100,19 +127,21 @@ void GetTokenViews(QStringView text, QStringView separator, std::vector<QStringV
         if (!piece.isEmpty()) pieces.push_back(piece);
         return;
     }
-    qsizetype start = 0;
-    const bool oneCharacter = separator.size() == 1;
-    do {
-        qsizetype found = oneCharacter ? FindChar(text, separator.front().unicode(), start)
-                                       : text.indexOf(separator, start);
-        if (found < 0) {
-            pieces.push_back(TrimBlanks(text.mid(start)));
-            start = text.size();
-        } else {
-            pieces.push_back(TrimBlanks(text.mid(start, found - start)));
-            start = found + separator.size();
-        }
-    } while (start < text.size());
+    if (separator.size() == 1) {
+        SplitAtCharacter(text, separator.front().unicode(), pieces);
+    } else {
+        qsizetype start = 0;
+        do {
+            const qsizetype found = text.indexOf(separator, start);
+            if (found < 0) {
+                pieces.push_back(TrimBlanks(text.mid(start)));
+                start = text.size();
+            } else {
+                pieces.push_back(TrimBlanks(text.mid(start, found - start)));
+                start = found + separator.size();
+            }
+        } while (start < text.size());
+    }
     if (pieces.size() == 1 && pieces.front().isEmpty()) pieces.clear();
 }
 

@@ -27,7 +27,14 @@ INSTANTIATE_TEST_SUITE_P(
                     TokenCase{"\tA ;B", ";", {"\tA", "B"}}, // only blanks are trimmed
                     TokenCase{"A!X!10|B!Y!20", "|", {"A!X!10", "B!Y!20"}},
                     TokenCase{"x<>y<>>z", "<>", {"x", "y", ">z"}}, TokenCase{"a;b", "", {"a;b"}},
-                    TokenCase{"  ", "", {}}, TokenCase{"Ä;ö ; ß", ";", {"Ä", "ö", "ß"}}));
+                    TokenCase{"  ", "", {}}, TokenCase{"Ä;ö ; ß", ";", {"Ä", "ö", "ß"}},
+                    // Separators on and around the eight-character steps of the scan.
+                    TokenCase{"1234567;12345678;1;;x", ";", {"1234567", "12345678", "1", "", "x"}},
+                    TokenCase{"Bearbeiter 1;Bearbeiter 22 ; Bearbeiter 333;",
+                              ";",
+                              {"Bearbeiter 1", "Bearbeiter 22", "Bearbeiter 333"}},
+                    TokenCase{";;;;;;;;;", ";", {"", "", "", "", "", "", "", "", ""}},
+                    TokenCase{"abcdefghijklmnop", ";", {"abcdefghijklmnop"}}));
 
 TEST(GetTokens, MoreThan32767PiecesAreCountedOrRefusedButNeverWrapped) {
     EXPECT_EQ(NumOfArrayElements(GetTokens(QString(32766, u';') + u'x', QStringLiteral(";"))), 32767);
