@@ -1,7 +1,17 @@
 #include "model/TextNumbers.h"
 
+#include "model/StringHelpers.h"
+
 #include <cstring>
 #include <stdexcept>
+
+namespace {
+uint64_t Load8(const unsigned char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+} // namespace
 
 uint64_t TextNumbers::Hash(QStringView text) noexcept {
     // Sixteen bytes a step in two independent lanes: names share long prefixes ("CN=... /OU=..."),
@@ -11,21 +21,23 @@ uint64_t TextNumbers::Hash(QStringView text) noexcept {
     constexpr uint64_t kMul1 = 0x9E3779B97F4A7C15ull;
     constexpr uint64_t kMul2 = 0xC2B2AE3D27D4EB4Full;
     const auto* p = reinterpret_cast<const unsigned char*>(text.utf16());
-    size_t n = static_cast<size_t>(text.size()) * 2;
-    uint64_t h1 = n * kMul1, h2 = kMul2;
-    for (; n >= 16; n -= 16, p += 16) {
-        uint64_t w1, w2;
-        std::memcpy(&w1, p, 8);
-        std::memcpy(&w2, p + 8, 8);
-        h1 = (h1 ^ w1) * kMul1;
-        h2 = (h2 ^ w2) * kMul2;
-    }
-    if (n) { // never for an empty text, whose characters may be a null pointer
-        uint64_t w1 = 0, w2 = 0;
-        std::memcpy(&w1, p, n < 8 ? n : 8);
-        if (n > 8) std::memcpy(&w2, p + 8, n - 8);
-        h1 = (h1 ^ w1) * kMul1;
-        h2 = (h2 ^ w2) * kMul2;
+    const size_t bytes = static_cast<size_t>(text.size()) * 2;
+    uint64_t h1 = bytes * kMul1, h2 = kMul2;
+    if (bytes >= 16) {
+        size_t n = bytes;
+        for (; n > 16; n -= 16, p += 16) {
+            h1 = (h1 ^ Load8(p)) * kMul1;
+            h2 = (h2 ^ Load8(p + 8)) * kMul2;
+        }
+        // The last sixteen bytes, overlapping the ones before where the length is uneven.
+        p += n - 16;
+        h1 = (h1 ^ Load8(p)) * kMul1;
+        h2 = (h2 ^ Load8(p + 8)) * kMul2;
+    } else if (bytes > 0) { // never for an empty text, whose characters may be a null pointer
+        unsigned char tail[16] = {};
+        std::memcpy(tail, p, bytes);
+        h1 = (h1 ^ Load8(tail)) * kMul1;
+        h2 = (h2 ^ Load8(tail + 8)) * kMul2;
     }
     uint64_t h = h1 ^ (h2 >> 31 | h2 << 33);
     h ^= h >> 32;
@@ -42,7 +54,7 @@ int16_t TextNumbers::find(QStringView text, uint64_t hash) const {
         if (slot == 0) return 0;
         const Entry& e = entries_[slot - 1];
         if (e.hash == hash && e.length == length &&
-            (length == 0 || std::memcmp(pool_.data() + e.offset, text.utf16(), size_t(length) * 2) == 0))
+            SameCharacters(pool_.data() + e.offset, text.utf16(), length))
             return e.number;
     }
 }

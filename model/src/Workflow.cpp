@@ -505,6 +505,12 @@ int16_t Workflow::taskNumber(QStringView name) {
     return number;
 }
 
+namespace {
+bool Same(QStringView a, QStringView b) {
+    return a.size() == b.size() && SameCharacters(a.utf16(), b.utf16(), static_cast<size_t>(a.size()));
+}
+} // namespace
+
 std::optional<Workflow::StepNumbers> Workflow::ParsePredecessor(QStringView reference, const Fields& fields) {
     if (reference.isEmpty()) return std::nullopt;
     QStringView agent, task, number;
@@ -531,8 +537,8 @@ std::optional<Workflow::StepNumbers> Workflow::ParsePredecessor(QStringView refe
     step.number = LenientInt16(number);
     // References mostly name a step of their own document met just before: its names are known.
     for (auto known = buffers_.known.rbegin(); known != buffers_.known.rend(); ++known)
-        if (known->number == step.number && (!state_.agentsPresent || known->agent == agent) &&
-            (!state_.tasksPresent || known->task == task)) {
+        if (known->number == step.number && (!state_.agentsPresent || Same(known->agent, agent)) &&
+            (!state_.tasksPresent || Same(known->task, task))) {
             step.agent = known->agentNumber;
             step.task = known->taskNumber;
             return step;

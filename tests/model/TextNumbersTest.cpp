@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <vector>
 
 // Names as an import meets them: long shared prefixes, lengths around the hash's eight-byte steps,
 // texts that differ only in case or by one character, and the empty name.
@@ -49,4 +50,25 @@ TEST(TextNumbersTest, KeepsEveryEntryAcrossGrowthAndClears) {
     EXPECT_EQ(numbers.Find(QStringLiteral("Aufgabe 1")), 0);
     numbers.Add(QStringLiteral("Aufgabe 1"), 7);
     EXPECT_EQ(numbers.Find(QStringLiteral("Aufgabe 1")), 7);
+}
+
+// Texts of every length up to forty characters that differ in one character only, at every place:
+// the hash's sixteen-byte steps and overlapping tail, and the comparison's, see each difference.
+TEST(TextNumbersTest, TextsDifferingInOneCharacterAnywhereStayApart) {
+    TextNumbers numbers;
+    std::vector<QString> texts;
+    for (int length = 0; length <= 40; ++length) {
+        texts.push_back(QString(length, QLatin1Char('a')));
+        for (int at = 0; at < length; ++at) {
+            QString text(length, QLatin1Char('a'));
+            text[at] = QLatin1Char('b');
+            texts.push_back(text);
+        }
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        numbers.Add(texts[i], static_cast<int16_t>(i + 1));
+    for (size_t i = 0; i < texts.size(); ++i)
+        ASSERT_EQ(numbers.Find(texts[i]), static_cast<int16_t>(i + 1)) << qPrintable(texts[i]);
+    EXPECT_EQ(numbers.Find(QString(41, QLatin1Char('a'))), 0);
+    EXPECT_EQ(numbers.Find(QStringLiteral("ac")), 0);
 }

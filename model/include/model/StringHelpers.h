@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,26 @@
 QStringList GetTokens(const QString& text, const QString& separator);
 /// `GetTokens` without copies: the pieces as views into the text, valid while the text lives.
 void GetTokenViews(QStringView text, QStringView separator, std::vector<QStringView>& pieces);
+
+/// Whether `n` characters at `a` and `b` are equal: eight bytes a step, inline, for the short names a
+/// look-up compares after their hashes matched.
+inline bool SameCharacters(const char16_t* a, const char16_t* b, size_t n) noexcept {
+    if (n < 4) {
+        for (size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    uint64_t x, y;
+    for (size_t i = 0; i + 4 < n; i += 4) {
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
+    }
+    // The last eight bytes, overlapping the ones before where the length is uneven.
+    std::memcpy(&x, a + n - 4, 8);
+    std::memcpy(&y, b + n - 4, 8);
+    return x == y;
+}
 
 /// Position of the first `c` at or after `from`, or -1: for the short pieces of step fields, where
 /// the library's general search costs more in setting up than in searching.
