@@ -466,3 +466,112 @@ TEST_F(CollectionTest, NotesOfAnOpenViewInAnyOrder) {
 }
 
 } // namespace
+
+namespace {
+
+// A view build copies the rows it keeps into large mapped blocks. When its collection goes, the
+// database keeps the blocks nothing else reads from for its next build, and frees them when it closes.
+class RowBlockTest : public CollectionTest {
+  protected:
+    void SetUp() override {
+        CollectionTest::SetUp();
+        for (int i = 0; i < 40; ++i)
+            docs.push_back(
+                make_doc(db, {{"K", "Wert " + std::to_string(i)}, {"Text", std::string(300, 'a')}}));
+        view = make_view(db, "K", {}, {"K"}, {"asc"});
+    }
+    // Every document's "Text" as a note open reads it.
+    std::vector<std::string> texts() {
+        std::vector<std::string> out;
+        for (NRT_NOTEID id : docs) {
+            NRT_HANDLE note = 0;
+            EXPECT_EQ(nrt_note_open(db, id, 0, &note), NRT_OK);
+            char buf[512];
+            uint16_t n = nrt_item_get_text(note, "Text", buf, sizeof buf, nullptr);
+            out.emplace_back(buf, n);
+            EXPECT_EQ(nrt_note_close(note), NRT_OK);
+        }
+        return out;
+    }
+    void set_text(NRT_NOTEID id, const std::string& text) {
+        NRT_HANDLE note = 0;
+        ASSERT_EQ(nrt_note_open(db, id, 0, &note), NRT_OK);
+        ASSERT_EQ(nrt_item_set_text(note, "Text", text.c_str(), 0xFFFF), NRT_OK);
+        ASSERT_EQ(nrt_note_update(note, 0), NRT_OK);
+        ASSERT_EQ(nrt_note_close(note), NRT_OK);
+    }
+    std::vector<NRT_NOTEID> docs;
+    NRT_NOTEID view = 0;
+};
+
+TEST_F(RowBlockTest, EveryOpenOfAViewGivesTheSameRows) {
+    NRT_HANDLE coll = open(view);
+    const std::vector<Row> first = read_all(coll);
+    const std::vector<std::string> first_texts = texts();
+    ASSERT_EQ(first.size(), docs.size());
+    ASSERT_EQ(nrt_collection_close(coll), NRT_OK);
+    for (int round = 2; round <= 3; ++round) {
+        coll = open(view);
+        std::vector<Row> rows = read_all(coll);
+        ASSERT_EQ(rows.size(), first.size()) << "open " << round;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].id, first[i].id) << "open " << round << ", row " << i;
+            EXPECT_EQ(rows[i].values, first[i].values) << "open " << round << ", row " << i;
+        }
+        EXPECT_EQ(texts(), first_texts) << "open " << round;
+        ASSERT_EQ(nrt_collection_close(coll), NRT_OK);
+    }
+}
+
+TEST_F(RowBlockTest, AReusedBlockShowsOnlyTheNewRows) {
+    ASSERT_EQ(nrt_collection_close(open(view)), NRT_OK);
+    // Shorter texts, one document fewer: left-over bytes of the first build would show at once.
+    for (size_t i = 0; i < docs.size(); ++i)
+        set_text(docs[i], "neu " + std::to_string(i));
+    ASSERT_EQ(nrt_note_delete(db, docs.front(), 0), NRT_OK);
+    docs.erase(docs.begin());
+    NRT_HANDLE coll = open(view);
+    std::vector<Row> rows = read_all(coll);
+    ASSERT_EQ(rows.size(), docs.size());
+    std::vector<std::string> got = texts();
+    for (size_t i = 0; i < docs.size(); ++i)
+        EXPECT_EQ(got[i], "neu " + std::to_string(i + 1));
+    EXPECT_EQ(nrt_collection_close(coll), NRT_OK);
+}
+
+TEST_F(RowBlockTest, ANoteStillOpenKeepsItsBlockFromTheNextBuild) {
+    NRT_HANDLE coll = open(view);
+    NRT_HANDLE kept = 0;
+    ASSERT_EQ(nrt_note_open(db, docs[3], 0, &kept), NRT_OK); // reads from the build's rows
+    ASSERT_EQ(nrt_collection_close(coll), NRT_OK);
+    for (NRT_NOTEID id : docs)
+        set_text(id, std::string(300, 'z'));
+    coll = open(view);
+    char buf[512];
+    uint16_t n = nrt_item_get_text(kept, "Text", buf, sizeof buf, nullptr);
+    EXPECT_EQ(std::string(buf, n), std::string(300, 'a')) << "the open note is as it was opened";
+    EXPECT_EQ(nrt_note_close(kept), NRT_OK);
+    EXPECT_EQ(texts(), std::vector<std::string>(docs.size(), std::string(300, 'z')));
+    EXPECT_EQ(nrt_collection_close(coll), NRT_OK);
+}
+
+TEST_F(RowBlockTest, ClosingTheDatabaseFreesTheBlocksItKept) {
+    const uint32_t before = nrt_test_mapped_blocks();
+    NRT_HANDLE coll = open(view);
+    const uint32_t open_blocks = nrt_test_mapped_blocks();
+    EXPECT_GT(open_blocks, before);
+    ASSERT_EQ(nrt_collection_close(coll), NRT_OK);
+    EXPECT_EQ(nrt_test_mapped_blocks(), open_blocks) << "kept for the next build";
+    coll = open(view);
+    EXPECT_EQ(nrt_test_mapped_blocks(), open_blocks) << "the next build fills them instead of new ones";
+    ASSERT_EQ(nrt_collection_update(coll), NRT_OK);
+    const uint32_t rebuilt = nrt_test_mapped_blocks();
+    EXPECT_EQ(rebuilt, open_blocks + (open_blocks - before)) << "the earlier rows' blocks wait for the next";
+    ASSERT_EQ(nrt_collection_update(coll), NRT_OK);
+    EXPECT_EQ(nrt_test_mapped_blocks(), rebuilt);
+    ASSERT_EQ(nrt_db_close(db), NRT_OK);
+    EXPECT_EQ(nrt_test_mapped_blocks(), before);
+    EXPECT_EQ(nrt_collection_close(coll), NRT_ERR_INVALID_HANDLE);
+}
+
+} // namespace

@@ -32,14 +32,16 @@ struct Collection : Object {
     bool uses_database(NRT_HANDLE h) const override { return h == view_db || h == data_db; }
     void on_release(NRT_HANDLE self) override {
         Database* d = rt().handles.get<Database>(data_db);
-        if (d && d->snapshot_owner == self) d->end_snapshot();
+        if (!d) return;
+        if (d->snapshot_owner == self) d->end_snapshot();
+        d->keep_spare_blocks(blocks);
     }
 
     NRT_HANDLE view_db = 0;
     NRT_HANDLE data_db = 0;
     NRT_NOTEID view_id = 0;
     ViewDef def;
-    std::vector<std::shared_ptr<uint8_t[]>> blocks; // the documents' items
+    std::vector<MappedBlock> blocks; // the documents' items
     std::vector<std::vector<uint8_t>> category_values;
     std::vector<Span> values; // documents x columns
     std::vector<Span> categories;
@@ -232,7 +234,8 @@ constexpr size_t kMaxExpectedRows = size_t{1} << 18;
 // view order, and hand the result to the collection.
 class ViewBuild {
   public:
-    ViewBuild(Database& data, ViewDef def) : dd_(data), def_(std::move(def)), ncols_(def_.columns.size()) {}
+    ViewBuild(Database& data, ViewDef def)
+        : dd_(data), def_(std::move(def)), ncols_(def_.columns.size()), pool_(&data.spare_blocks) {}
     NRT_STATUS scan();
     void sort();
     void lay_out_rows();
@@ -447,6 +450,7 @@ void ViewBuild::link_kept_rows() {
 
 void ViewBuild::finish(Collection& c) {
     c.def = std::move(def_);
+    dd_.keep_spare_blocks(c.blocks); // a rebuild's earlier rows
     c.blocks = pool_.take_blocks();
     c.category_values = std::move(category_values_);
     c.values = std::move(values_);

@@ -558,7 +558,11 @@ NRT_STATUS meta_put(Database& d, const char* key, const std::string* text, const
     return NRT_OK;
 }
 
-std::shared_ptr<uint8_t[]> map_block(size_t size, size_t* mapped) {
+namespace {
+size_t g_mapped_blocks = 0;
+}
+
+MappedBlock map_block(size_t size) {
     constexpr size_t kHuge = size_t{2} << 20;
     if (size > SIZE_MAX - 2 * kHuge) throw std::bad_alloc();
     const size_t length = (size + kHuge - 1) / kHuge * kHuge;
@@ -571,9 +575,32 @@ std::shared_ptr<uint8_t[]> map_block(size_t size, size_t* mapped) {
     if (base + kHuge > start) ::munmap(reinterpret_cast<void*>(start + length), base + kHuge - start);
     auto* block = reinterpret_cast<uint8_t*>(start);
     ::madvise(block, length, MADV_HUGEPAGE); // only a hint: without it the pages are small
-    *mapped = length;
+    ++g_mapped_blocks;
     // Should the control block fail, the deleter still unmaps.
-    return std::shared_ptr<uint8_t[]>(block, [length](uint8_t* p) { ::munmap(p, length); });
+    MappedBlock b;
+    b.data = std::shared_ptr<uint8_t[]>(block, [length](uint8_t* p) {
+        ::munmap(p, length);
+        --g_mapped_blocks;
+    });
+    b.size = length;
+    return b;
+}
+
+size_t mapped_blocks() {
+    return g_mapped_blocks;
+}
+
+void Database::keep_spare_blocks(std::vector<MappedBlock>& blocks) {
+    size_t kept = 0;
+    for (const MappedBlock& b : spare_blocks)
+        kept += b.size;
+    for (MappedBlock& b : blocks) {
+        // A block an open note still reads from is never written again.
+        if (b.data.use_count() != 1 || kept + b.size > kMaxSpareBytes) continue;
+        kept += b.size;
+        spare_blocks.push_back(std::move(b));
+    }
+    blocks.clear();
 }
 
 bool is_open_file(const std::string& abs) {
