@@ -575,3 +575,90 @@ TEST_F(RowBlockTest, ClosingTheDatabaseFreesTheBlocksItKept) {
 }
 
 } // namespace
+
+namespace {
+
+// A view build reads the database file ahead in large chunks while it scans. These databases are
+// larger than a chunk, and checkpointed, so that the scan reads its pages from the file itself.
+class ScanReadAheadTest : public CollectionTest {
+  protected:
+    static constexpr int kDocs = 600;
+    static std::string text_of(int i, char fill) { return std::to_string(i) + std::string(900, fill); }
+    void SetUp() override {
+        CollectionTest::SetUp();
+        for (int i = 0; i < kDocs; ++i) {
+            char key[16];
+            std::snprintf(key, sizeof key, "%05d", kDocs - i); // view order is the reverse of the ids
+            docs.push_back(make_doc(db, {{"K", key}, {"Text", text_of(i, 'a')}}));
+        }
+        view = make_view(db, "K", {}, {"K", "Text"}, {"asc", ""});
+        reopen();
+    }
+    // Closing the last connection moves every page into the file.
+    void reopen() {
+        ASSERT_EQ(nrt_db_close(db), NRT_OK);
+        db = 0;
+        ASSERT_EQ(nrt_db_open("test.nsf", &db), NRT_OK);
+    }
+    // The rows of a fresh open of the view, checked against the documents' texts.
+    void expect_rows(char fill) {
+        NRT_HANDLE coll = 0;
+        ASSERT_EQ(nrt_collection_open(db, db, view, 0, 0, &coll, nullptr), NRT_OK);
+        std::vector<Row> rows = read_all(coll);
+        ASSERT_EQ(rows.size(), static_cast<size_t>(kDocs));
+        for (int i = 0; i < kDocs; ++i) {
+            const Row& r = rows[static_cast<size_t>(kDocs - 1 - i)];
+            ASSERT_EQ(r.id, docs[static_cast<size_t>(i)]) << "row of document " << i;
+            ASSERT_EQ(r.values.size(), 2u);
+            EXPECT_EQ(r.values[1], text_value(text_of(i, fill))) << "document " << i;
+            NRT_HANDLE note = 0;
+            ASSERT_EQ(nrt_note_open(db, r.id, 0, &note), NRT_OK);
+            std::vector<char> buf(1024);
+            uint16_t n =
+                nrt_item_get_text(note, "Text", buf.data(), static_cast<uint16_t>(buf.size()), nullptr);
+            EXPECT_EQ(std::string(buf.data(), n), text_of(i, fill)) << "document " << i;
+            EXPECT_EQ(nrt_note_close(note), NRT_OK);
+        }
+        EXPECT_EQ(nrt_collection_close(coll), NRT_OK);
+    }
+    std::vector<NRT_NOTEID> docs;
+    NRT_NOTEID view = 0;
+};
+
+TEST_F(ScanReadAheadTest, EveryRowAsStoredInTheFile) {
+    ASSERT_GT(fs::file_size(dir.file("test.nsf")), 4u << 20 >> 4) << "larger than one chunk";
+    ASSERT_NO_FATAL_FAILURE(expect_rows('a'));
+    ASSERT_NO_FATAL_FAILURE(expect_rows('a'));
+}
+
+TEST_F(ScanReadAheadTest, ABuildAfterAnOutsideWriteReadsTheNewPages) {
+    ASSERT_NO_FATAL_FAILURE(expect_rows('a'));
+    sqlite3* outside = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("test.nsf").c_str(), &outside), SQLITE_OK);
+    sqlite3_busy_timeout(outside, 5000);
+    // The same length, so every row stays on its page; the checkpoint writes the pages into the file.
+    EXPECT_EQ(sqlite3_exec(outside, "UPDATE notes SET items=replace(items, 'aaaaaaaaaa', 'bbbbbbbbbb')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(outside, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(outside);
+    ASSERT_NO_FATAL_FAILURE(expect_rows('b'));
+}
+
+TEST_F(ScanReadAheadTest, ATruncatedFileIsRefusedNotRead) {
+    ASSERT_EQ(nrt_db_close(db), NRT_OK);
+    db = 0;
+    const std::string path = dir.file("test.nsf");
+    fs::resize_file(path, fs::file_size(path) / 2 + 1000); // ends inside a page
+    NRT_STATUS s = nrt_db_open("test.nsf", &db);
+    if (s != NRT_OK) {
+        EXPECT_EQ(s, NRT_ERR_NOT_A_DATABASE);
+        return;
+    }
+    NRT_HANDLE coll = 0;
+    s = nrt_collection_open(db, db, view, 0, 0, &coll, nullptr);
+    EXPECT_TRUE(s == NRT_ERR_NOT_A_DATABASE || s == NRT_ERR_INVALID_NOTEID) << status_text(s);
+    EXPECT_EQ(coll, 0u);
+}
+
+} // namespace

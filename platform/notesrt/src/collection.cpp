@@ -198,12 +198,16 @@ void ColumnKeys::add(const uint8_t* v, uint32_t len) {
     }
 }
 
-// The document scan of a build: a small page cache while it runs, and the statement reset however
-// the build ends, so that the next build starts a scan of its own.
+// The document scan of a build: a small page cache and read-ahead while it runs, and the statement
+// reset however the build ends, so that the next build starts a scan of its own.
 struct Scan {
-    Scan(Database& db, sqlite3_stmt* s) : d(db), st(s) { d.scan_cache(true); }
+    Scan(Database& db, sqlite3_stmt* s) : d(db), st(s) {
+        d.scan_cache(true);
+        read_ahead(d.db, true);
+    }
     ~Scan() {
         sqlite3_reset(st);
+        read_ahead(d.db, false);
         d.scan_cache(false);
     }
     Scan(const Scan&) = delete;

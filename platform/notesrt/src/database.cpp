@@ -464,7 +464,7 @@ NRT_STATUS open_database(const std::string& abs, sqlite3** out) {
     sqlite3* db = nullptr;
     bool writable = ::access(abs.c_str(), W_OK) == 0;
     int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(abs.c_str(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(abs.c_str(), &db, flags, read_ahead_vfs());
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         return rc == SQLITE_CANTOPEN ? NRT_STATUS{NRT_ERR_FILE_NOT_FOUND} : sqlite_status(rc);

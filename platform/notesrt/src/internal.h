@@ -516,6 +516,10 @@ inline bool stored_id(sqlite3_int64 v, NRT_NOTEID& out) {
     return true;
 }
 NRT_STATUS open_database(const std::string& abs, sqlite3** out);
+// The VFS databases are opened with (nullptr: the default one), and its read-ahead for whole-table
+// scans: on only while a statement's read transaction holds the file (see readahead.cpp).
+const char* read_ahead_vfs();
+void read_ahead(sqlite3* db, bool on);
 NRT_STATUS meta_get(Database& d, const char* key, std::string* text, int64_t* number);
 NRT_STATUS meta_put(Database& d, const char* key, const std::string* text, const int64_t* number);
 // Runs f inside one transaction; rolls back when f or the commit fails.
