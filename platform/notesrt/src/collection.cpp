@@ -239,7 +239,8 @@ constexpr size_t kMaxExpectedRows = size_t{1} << 18;
 class ViewBuild {
   public:
     ViewBuild(Database& data, ViewDef def)
-        : dd_(data), def_(std::move(def)), ncols_(def_.columns.size()), pool_(&data.spare_blocks) {}
+        : dd_(data), def_(std::move(def)), ncols_(def_.columns.size()), pool_(&data.spare_blocks),
+          column_pool_(&data.spare_blocks) {}
     NRT_STATUS scan();
     void sort();
     void lay_out_rows();
@@ -251,15 +252,16 @@ class ViewBuild {
     void prepare_keys();
     void reserve();
     Seen find_values(const uint8_t* blob, uint32_t size);
-    bool add_document(sqlite3_stmt* st, const uint8_t* blob);
-    void keep_row(NRT_NOTEID id, NoteRow&& row);
+    bool add_document(sqlite3_stmt* st);
+    void keep_row(sqlite3_stmt* st, NRT_NOTEID id);
     void plain_rows();
     void category_rows();
 
     Database& dd_;
     ViewDef def_;
     const size_t ncols_;
-    BytePool pool_;
+    BytePool pool_;            // kept rows
+    BytePool column_pool_;     // column values
     std::vector<Span> values_; // documents x columns
     std::vector<NRT_NOTEID> ids_;
     std::vector<Span> found_; // the current document's column values, in SQLite's copy
@@ -327,12 +329,11 @@ ViewBuild::Seen ViewBuild::find_values(const uint8_t* blob, uint32_t size) {
     return selected ? Seen::Selected : Seen::Skipped;
 }
 
-// Copies a selected document's row, its column values and sort keys; false when the row is damaged.
-bool ViewBuild::add_document(sqlite3_stmt* st, const uint8_t* blob) {
-    NoteRow row;
-    if (!read_row(st, 1, row, &pool_)) return false;
+// Takes a selected document's column values and sort keys, and keeps its row; false when the row is
+// damaged.
+bool ViewBuild::add_document(sqlite3_stmt* st) {
     NRT_NOTEID id = 0;
-    if (!stored_id(sqlite3_column_int64(st, 0), id)) return false;
+    if (!row_well_formed(st, 1) || !stored_id(sqlite3_column_int64(st, 0), id)) return false;
     ids_.push_back(id);
     for (size_t i = 0; i < ncols_; ++i) {
         Span& sp = found_[i];
@@ -340,21 +341,24 @@ bool ViewBuild::add_document(sqlite3_stmt* st, const uint8_t* blob) {
     }
     for (size_t k = 0; k < sort_cols_.size(); ++k)
         keys_[k].add(found_[sort_cols_[k]].data, found_[sort_cols_[k]].len);
+    // Column values lie side by side, so that reading them in view order does not wait for one row
+    // after another.
     for (size_t i = 0; i < ncols_; ++i) {
         Span sp = found_[i];
-        if (sp.data) sp.data = row.items.data() + (sp.data - blob);
+        if (sp.data) sp.data = column_pool_.put(sp.data, sp.len);
         values_.push_back(sp);
     }
     // Without a snapshot nothing reads kept rows.
-    if (dd_.snapshot && kept_ < kMaxKeptBytes) keep_row(id, std::move(row));
+    if (dd_.snapshot && kept_ < kMaxKeptBytes) keep_row(st, id);
     return true;
 }
 
-void ViewBuild::keep_row(NRT_NOTEID id, NoteRow&& row) {
+void ViewBuild::keep_row(sqlite3_stmt* st, NRT_NOTEID id) {
+    NoteRow& row = dd_.rows.emplace_back();
+    read_row(st, 1, row, &pool_);
     kept_ += row.items.len;
-    kept_items_.push_back({static_cast<uint32_t>(dd_.rows.size()),
+    kept_items_.push_back({static_cast<uint32_t>(dd_.rows.size() - 1),
                            std::min(row.items.len, Database::kPrefetchBytes), row.items.data()});
-    dd_.rows.push_back(std::move(row));
     dd_.row_ids.push_back(id); // last: an id always has its row
 }
 
@@ -370,7 +374,7 @@ NRT_STATUS ViewBuild::scan() {
         auto size = static_cast<uint32_t>(sqlite3_column_bytes(st, 10));
         Seen seen = find_values(blob, size);
         if (seen == Seen::Damaged) return NRT_ERR_NOT_A_DATABASE;
-        if (seen == Seen::Selected && !add_document(st, blob)) return NRT_ERR_NOT_A_DATABASE;
+        if (seen == Seen::Selected && !add_document(st)) return NRT_ERR_NOT_A_DATABASE;
     }
     return rc == SQLITE_DONE ? NRT_STATUS{NRT_OK} : sqlite_status(rc);
 }
@@ -456,6 +460,8 @@ void ViewBuild::finish(Collection& c) {
     c.def = std::move(def_);
     dd_.keep_spare_blocks(c.blocks); // a rebuild's earlier rows
     c.blocks = pool_.take_blocks();
+    for (MappedBlock& b : column_pool_.take_blocks())
+        c.blocks.push_back(std::move(b));
     c.category_values = std::move(category_values_);
     c.values = std::move(values_);
     c.categories = std::move(categories_);

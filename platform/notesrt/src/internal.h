@@ -92,14 +92,19 @@ class BytePool {
   public:
     explicit BytePool(std::vector<MappedBlock>* spares = nullptr) : spares_(spares) {}
     Bytes copy(const void* p, size_t n) {
-        if (!block_ || size_ - used_ < n) next_block(n);
-        uint8_t* dst = block_.get() + used_;
-        if (n) std::memcpy(dst, p, n);
-        used_ += n;
+        const uint8_t* dst = put(p, n); // first: it may start the next block
         Bytes b;
         b.ptr = std::shared_ptr<const uint8_t>(block_, dst);
         b.len = static_cast<uint32_t>(n);
         return b;
+    }
+    // The same for bytes that live as long as the blocks do.
+    const uint8_t* put(const void* p, size_t n) {
+        if (!block_ || size_ - used_ < n) next_block(n);
+        uint8_t* dst = block_.get() + used_;
+        if (n) std::memcpy(dst, p, n);
+        used_ += n;
+        return dst;
     }
     std::vector<MappedBlock> take_blocks() {
         block_.reset();
@@ -564,6 +569,8 @@ NRT_STATUS load_note(Database& d, NRT_HANDLE db_handle, NRT_NOTEID id, std::uniq
 // signed_at, seal, items" starting at column `first` (the items into the pool when one is given);
 // false when damaged.
 bool read_row(sqlite3_stmt* st, int first, NoteRow& out, BytePool* pool = nullptr);
+// The check read_row makes, without reading the row.
+bool row_well_formed(sqlite3_stmt* st, int first);
 int64_t monotonic_ms();
 
 } // namespace nrt

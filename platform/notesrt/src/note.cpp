@@ -150,9 +150,13 @@ uint32_t random32() {
 
 } // namespace
 
+bool row_well_formed(sqlite3_stmt* st, int first) {
+    return sqlite3_column_bytes(st, first + 1) == 16;
+}
+
 bool read_row(sqlite3_stmt* st, int first, NoteRow& out, BytePool* pool) {
     out.note_class = static_cast<uint16_t>(sqlite3_column_int(st, first));
-    if (sqlite3_column_bytes(st, first + 1) != 16) return false;
+    if (!row_well_formed(st, first)) return false;
     std::memcpy(out.unid, sqlite3_column_blob(st, first + 1), 16);
     out.seq = static_cast<uint32_t>(sqlite3_column_int64(st, first + 2));
     out.seq_time = static_cast<uint64_t>(sqlite3_column_int64(st, first + 3));
