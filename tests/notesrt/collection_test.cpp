@@ -579,8 +579,9 @@ TEST_F(RowBlockTest, ClosingTheDatabaseFreesTheBlocksItKept) {
 namespace {
 
 // A view build reads the database file ahead in large chunks while it scans. These databases are
-// larger than a chunk, and checkpointed, so that the scan reads its pages from the file itself.
-class ScanReadAheadTest : public CollectionTest {
+// larger than a chunk, and checkpointed, so that the scan reads its pages from the file itself; in
+// WAL mode and in rollback-journal mode (true).
+class ScanReadAheadTest : public CollectionTest, public ::testing::WithParamInterface<bool> {
   protected:
     static constexpr int kDocs = 600;
     static std::string text_of(int i, char fill) { return std::to_string(i) + std::string(900, fill); }
@@ -598,6 +599,12 @@ class ScanReadAheadTest : public CollectionTest {
     void reopen() {
         ASSERT_EQ(nrt_db_close(db), NRT_OK);
         db = 0;
+        if (GetParam()) {
+            sqlite3* raw = nullptr;
+            ASSERT_EQ(sqlite3_open(dir.file("test.nsf").c_str(), &raw), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(raw, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(raw);
+        }
         ASSERT_EQ(nrt_db_open("test.nsf", &db), NRT_OK);
     }
     // The rows of a fresh open of the view, checked against the documents' texts.
@@ -625,13 +632,13 @@ class ScanReadAheadTest : public CollectionTest {
     NRT_NOTEID view = 0;
 };
 
-TEST_F(ScanReadAheadTest, EveryRowAsStoredInTheFile) {
+TEST_P(ScanReadAheadTest, EveryRowAsStoredInTheFile) {
     ASSERT_GT(fs::file_size(dir.file("test.nsf")), 4u << 20 >> 4) << "larger than one chunk";
     ASSERT_NO_FATAL_FAILURE(expect_rows('a'));
     ASSERT_NO_FATAL_FAILURE(expect_rows('a'));
 }
 
-TEST_F(ScanReadAheadTest, ABuildAfterAnOutsideWriteReadsTheNewPages) {
+TEST_P(ScanReadAheadTest, ABuildAfterAnOutsideWriteReadsTheNewPages) {
     ASSERT_NO_FATAL_FAILURE(expect_rows('a'));
     sqlite3* outside = nullptr;
     ASSERT_EQ(sqlite3_open(dir.file("test.nsf").c_str(), &outside), SQLITE_OK);
@@ -645,7 +652,7 @@ TEST_F(ScanReadAheadTest, ABuildAfterAnOutsideWriteReadsTheNewPages) {
     ASSERT_NO_FATAL_FAILURE(expect_rows('b'));
 }
 
-TEST_F(ScanReadAheadTest, ATruncatedFileIsRefusedNotRead) {
+TEST_P(ScanReadAheadTest, ATruncatedFileIsRefusedNotRead) {
     ASSERT_EQ(nrt_db_close(db), NRT_OK);
     db = 0;
     const std::string path = dir.file("test.nsf");
@@ -660,5 +667,10 @@ TEST_F(ScanReadAheadTest, ATruncatedFileIsRefusedNotRead) {
     EXPECT_TRUE(s == NRT_ERR_NOT_A_DATABASE || s == NRT_ERR_INVALID_NOTEID) << status_text(s);
     EXPECT_EQ(coll, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Journal, ScanReadAheadTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "RollbackJournal" : "Wal";
+                         });
 
 } // namespace
