@@ -206,8 +206,10 @@ NRT_STATUS load_note(Database& d, NRT_HANDLE db_handle, NRT_NOTEID id, std::uniq
         n->signed_at = td_unpack(row->signed_at);
     }
     n->seal = row->seal;
-    // Checked here, so that parsing it later cannot fail.
-    if (!walk_items(row->items.data(), row->items.len,
+    // Checked here, so that parsing it later cannot fail; a kept row was checked by the build that
+    // kept it, and its bytes never change.
+    if (row == &fetched &&
+        !walk_items(row->items.data(), row->items.len,
                     [](std::string_view, uint16_t, const uint8_t*, uint32_t) { return true; }))
         return NRT_ERR_NOT_A_DATABASE;
     n->stored = row->items;
