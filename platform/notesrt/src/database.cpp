@@ -103,10 +103,12 @@ bool exec(sqlite3* db, const char* sql) {
 }
 
 // Every stored note id must be one the runtime can hand out: an id with the high bit would read as a
-// category row.
+// category row. Each bound in a query of its own: SQLite looks up a lone min() or max() in the table's
+// b-tree, but scans every row for both together.
 NRT_STATUS check_note_ids(sqlite3* db) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT min(id), max(id) FROM notes", -1, &st, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT (SELECT min(id) FROM notes), (SELECT max(id) FROM notes)", -1, &st,
+                           nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
         return NRT_ERR_NOT_A_DATABASE;
     }
