@@ -131,19 +131,42 @@ BRL_EXPORT BRL_BOOL FieldIsPresent(const char* name) {
     return boolResult(itemPresent(area.note, toRuntime(arg(name))));
 }
 
+namespace {
+// The text result of an item's text as readItemText reads it (text: as read, before the line ends),
+// made in one pass with the line ends and the character set check, as most texts need no
+// translation.
+const char* itemTextResult(TaskState& s, char* text, std::size_t length) {
+    s.text.resize(length);
+    char* out = s.text.data();
+    unsigned char bits = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        bits |= c;
+        out[i] = c == 0 ? '\n' : static_cast<char>(c);
+    }
+    if ((bits & 0x80) == 0) return s.text.c_str();
+    std::memcpy(text, out, length);
+    return textResult(s, std::string_view(text, length));
+}
+} // namespace
+
 BRL_EXPORT const char* GetTextField(const char* name) {
     TaskState* s = enter();
     if (s == nullptr) return emptyText();
     WorkArea& area = s->area();
     if (!needNote(*s, area, "GetTextField")) return emptyText();
     const std::string item = toRuntime(arg(name));
-    const std::string_view value = readItemText(*s, area.note, item);
+    char* buffer = scratch(*s);
+    uint32_t full = 0;
+    std::size_t length = nrt_item_get_text(area.note, item.c_str(), buffer, kScratchCapacity, &full);
+    // A text cut by the runtime loses its last character whole, never half of it.
+    if (full > length) length = completeUtf8Length(std::string_view(buffer, length));
     // Only an empty answer can mean a missing item; one lookup tells which.
-    if (value.empty() && !itemPresent(area.note, item)) {
+    if (length == 0 && !itemPresent(area.note, item)) {
         fail(*s, StatusItemNotFound, MsgTextRead, "GetTextField", {arg(name)});
         return emptyText();
     }
-    return textResult(*s, value);
+    return itemTextResult(*s, buffer, length);
 }
 
 BRL_EXPORT BRL_BOOL SetTextField(const char* name, const char* text) {

@@ -71,6 +71,20 @@ TEST_F(FieldsTest, LinesRoundTripThroughNulSeparators) {
     EXPECT_EQ(stored("Crlf"), std::string("first \0second", 13));
 }
 
+TEST_F(FieldsTest, TextsReadBackAsWritten) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Plain", "A-1"},  {"Lines", "first\nsecond\n"}, {"Umlauts", "Grüße\nMüller"}, {"Empty", ""},
+        {"Long", nullptr},
+    };
+    const std::string longText(20000, 'x');
+    for (const auto& [name, value] : cases) {
+        const std::string written = value != nullptr ? value : longText;
+        ASSERT_EQ(BRL(SetTextField)(name, written.c_str()), BRL_TRUE) << name;
+        EXPECT_EQ(text(BRL(GetTextField)(name)), written) << name;
+        EXPECT_EQ(BRL(ErrorNumber)(), 0) << name;
+    }
+}
+
 TEST_F(FieldsTest, TextListReadAsTextJoinsItsEntries) {
     BRL(CreateTextList)("Bearbeiter", "Anna");
     BRL(AppendTextList)("Bearbeiter", "Ben");

@@ -466,3 +466,211 @@ TEST_F(CollectionTest, NotesOfAnOpenViewInAnyOrder) {
 }
 
 } // namespace
+
+namespace {
+
+// A view build copies the rows it keeps into large mapped blocks. When its collection goes, the
+// database keeps the blocks nothing else reads from for its next build, and frees them when it closes.
+class RowBlockTest : public CollectionTest {
+  protected:
+    void SetUp() override {
+        CollectionTest::SetUp();
+        for (int i = 0; i < 40; ++i)
+            docs.push_back(
+                make_doc(db, {{"K", "Wert " + std::to_string(i)}, {"Text", std::string(300, 'a')}}));
+        view = make_view(db, "K", {}, {"K"}, {"asc"});
+    }
+    // Every document's "Text" as a note open reads it.
+    std::vector<std::string> texts() {
+        std::vector<std::string> out;
+        for (NRT_NOTEID id : docs) {
+            NRT_HANDLE note = 0;
+            EXPECT_EQ(nrt_note_open(db, id, 0, &note), NRT_OK);
+            char buf[512];
+            uint16_t n = nrt_item_get_text(note, "Text", buf, sizeof buf, nullptr);
+            out.emplace_back(buf, n);
+            EXPECT_EQ(nrt_note_close(note), NRT_OK);
+        }
+        return out;
+    }
+    void set_text(NRT_NOTEID id, const std::string& text) {
+        NRT_HANDLE note = 0;
+        ASSERT_EQ(nrt_note_open(db, id, 0, &note), NRT_OK);
+        ASSERT_EQ(nrt_item_set_text(note, "Text", text.c_str(), 0xFFFF), NRT_OK);
+        ASSERT_EQ(nrt_note_update(note, 0), NRT_OK);
+        ASSERT_EQ(nrt_note_close(note), NRT_OK);
+    }
+    std::vector<NRT_NOTEID> docs;
+    NRT_NOTEID view = 0;
+};
+
+TEST_F(RowBlockTest, EveryOpenOfAViewGivesTheSameRows) {
+    NRT_HANDLE coll = open(view);
+    const std::vector<Row> first = read_all(coll);
+    const std::vector<std::string> first_texts = texts();
+    ASSERT_EQ(first.size(), docs.size());
+    ASSERT_EQ(nrt_collection_close(coll), NRT_OK);
+    for (int round = 2; round <= 3; ++round) {
+        coll = open(view);
+        std::vector<Row> rows = read_all(coll);
+        ASSERT_EQ(rows.size(), first.size()) << "open " << round;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].id, first[i].id) << "open " << round << ", row " << i;
+            EXPECT_EQ(rows[i].values, first[i].values) << "open " << round << ", row " << i;
+        }
+        EXPECT_EQ(texts(), first_texts) << "open " << round;
+        ASSERT_EQ(nrt_collection_close(coll), NRT_OK);
+    }
+}
+
+TEST_F(RowBlockTest, AReusedBlockShowsOnlyTheNewRows) {
+    ASSERT_EQ(nrt_collection_close(open(view)), NRT_OK);
+    // Shorter texts, one document fewer: left-over bytes of the first build would show at once.
+    for (size_t i = 0; i < docs.size(); ++i)
+        set_text(docs[i], "neu " + std::to_string(i));
+    ASSERT_EQ(nrt_note_delete(db, docs.front(), 0), NRT_OK);
+    docs.erase(docs.begin());
+    NRT_HANDLE coll = open(view);
+    std::vector<Row> rows = read_all(coll);
+    ASSERT_EQ(rows.size(), docs.size());
+    std::vector<std::string> got = texts();
+    for (size_t i = 0; i < docs.size(); ++i)
+        EXPECT_EQ(got[i], "neu " + std::to_string(i + 1));
+    EXPECT_EQ(nrt_collection_close(coll), NRT_OK);
+}
+
+TEST_F(RowBlockTest, ANoteStillOpenKeepsItsBlockFromTheNextBuild) {
+    NRT_HANDLE coll = open(view);
+    NRT_HANDLE kept = 0;
+    ASSERT_EQ(nrt_note_open(db, docs[3], 0, &kept), NRT_OK); // reads from the build's rows
+    ASSERT_EQ(nrt_collection_close(coll), NRT_OK);
+    for (NRT_NOTEID id : docs)
+        set_text(id, std::string(300, 'z'));
+    coll = open(view);
+    char buf[512];
+    uint16_t n = nrt_item_get_text(kept, "Text", buf, sizeof buf, nullptr);
+    EXPECT_EQ(std::string(buf, n), std::string(300, 'a')) << "the open note is as it was opened";
+    EXPECT_EQ(nrt_note_close(kept), NRT_OK);
+    EXPECT_EQ(texts(), std::vector<std::string>(docs.size(), std::string(300, 'z')));
+    EXPECT_EQ(nrt_collection_close(coll), NRT_OK);
+}
+
+TEST_F(RowBlockTest, ClosingTheDatabaseFreesTheBlocksItKept) {
+    const uint32_t before = nrt_test_mapped_blocks();
+    NRT_HANDLE coll = open(view);
+    const uint32_t open_blocks = nrt_test_mapped_blocks();
+    EXPECT_GT(open_blocks, before);
+    ASSERT_EQ(nrt_collection_close(coll), NRT_OK);
+    EXPECT_EQ(nrt_test_mapped_blocks(), open_blocks) << "kept for the next build";
+    coll = open(view);
+    EXPECT_EQ(nrt_test_mapped_blocks(), open_blocks) << "the next build fills them instead of new ones";
+    ASSERT_EQ(nrt_collection_update(coll), NRT_OK);
+    const uint32_t rebuilt = nrt_test_mapped_blocks();
+    EXPECT_EQ(rebuilt, open_blocks + (open_blocks - before)) << "the earlier rows' blocks wait for the next";
+    ASSERT_EQ(nrt_collection_update(coll), NRT_OK);
+    EXPECT_EQ(nrt_test_mapped_blocks(), rebuilt);
+    ASSERT_EQ(nrt_db_close(db), NRT_OK);
+    EXPECT_EQ(nrt_test_mapped_blocks(), before);
+    EXPECT_EQ(nrt_collection_close(coll), NRT_ERR_INVALID_HANDLE);
+}
+
+} // namespace
+
+namespace {
+
+// A view build reads the database file ahead in large chunks while it scans. These databases are
+// larger than a chunk, and checkpointed, so that the scan reads its pages from the file itself; in
+// WAL mode and in rollback-journal mode (true).
+class ScanReadAheadTest : public CollectionTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    static constexpr int kDocs = 600;
+    static std::string text_of(int i, char fill) { return std::to_string(i) + std::string(900, fill); }
+    void SetUp() override {
+        CollectionTest::SetUp();
+        for (int i = 0; i < kDocs; ++i) {
+            char key[16];
+            std::snprintf(key, sizeof key, "%05d", kDocs - i); // view order is the reverse of the ids
+            docs.push_back(make_doc(db, {{"K", key}, {"Text", text_of(i, 'a')}}));
+        }
+        view = make_view(db, "K", {}, {"K", "Text"}, {"asc", ""});
+        reopen();
+    }
+    // Closing the last connection moves every page into the file.
+    void reopen() {
+        ASSERT_EQ(nrt_db_close(db), NRT_OK);
+        db = 0;
+        if (GetParam()) {
+            sqlite3* raw = nullptr;
+            ASSERT_EQ(sqlite3_open(dir.file("test.nsf").c_str(), &raw), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(raw, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(raw);
+        }
+        ASSERT_EQ(nrt_db_open("test.nsf", &db), NRT_OK);
+    }
+    // The rows of a fresh open of the view, checked against the documents' texts.
+    void expect_rows(char fill) {
+        NRT_HANDLE coll = 0;
+        ASSERT_EQ(nrt_collection_open(db, db, view, 0, 0, &coll, nullptr), NRT_OK);
+        std::vector<Row> rows = read_all(coll);
+        ASSERT_EQ(rows.size(), static_cast<size_t>(kDocs));
+        for (int i = 0; i < kDocs; ++i) {
+            const Row& r = rows[static_cast<size_t>(kDocs - 1 - i)];
+            ASSERT_EQ(r.id, docs[static_cast<size_t>(i)]) << "row of document " << i;
+            ASSERT_EQ(r.values.size(), 2u);
+            EXPECT_EQ(r.values[1], text_value(text_of(i, fill))) << "document " << i;
+            NRT_HANDLE note = 0;
+            ASSERT_EQ(nrt_note_open(db, r.id, 0, &note), NRT_OK);
+            std::vector<char> buf(1024);
+            uint16_t n =
+                nrt_item_get_text(note, "Text", buf.data(), static_cast<uint16_t>(buf.size()), nullptr);
+            EXPECT_EQ(std::string(buf.data(), n), text_of(i, fill)) << "document " << i;
+            EXPECT_EQ(nrt_note_close(note), NRT_OK);
+        }
+        EXPECT_EQ(nrt_collection_close(coll), NRT_OK);
+    }
+    std::vector<NRT_NOTEID> docs;
+    NRT_NOTEID view = 0;
+};
+
+TEST_P(ScanReadAheadTest, EveryRowAsStoredInTheFile) {
+    ASSERT_GT(fs::file_size(dir.file("test.nsf")), 4u << 20 >> 4) << "larger than one chunk";
+    ASSERT_NO_FATAL_FAILURE(expect_rows('a'));
+    ASSERT_NO_FATAL_FAILURE(expect_rows('a'));
+}
+
+TEST_P(ScanReadAheadTest, ABuildAfterAnOutsideWriteReadsTheNewPages) {
+    ASSERT_NO_FATAL_FAILURE(expect_rows('a'));
+    sqlite3* outside = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("test.nsf").c_str(), &outside), SQLITE_OK);
+    sqlite3_busy_timeout(outside, 5000);
+    // The same length, so every row stays on its page; the checkpoint writes the pages into the file.
+    EXPECT_EQ(sqlite3_exec(outside, "UPDATE notes SET items=replace(items, 'aaaaaaaaaa', 'bbbbbbbbbb')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(outside, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(outside);
+    ASSERT_NO_FATAL_FAILURE(expect_rows('b'));
+}
+
+TEST_P(ScanReadAheadTest, ATruncatedFileIsRefusedNotRead) {
+    ASSERT_EQ(nrt_db_close(db), NRT_OK);
+    db = 0;
+    const std::string path = dir.file("test.nsf");
+    fs::resize_file(path, fs::file_size(path) / 2 + 1000); // ends inside a page
+    NRT_STATUS s = nrt_db_open("test.nsf", &db);
+    if (s != NRT_OK) {
+        EXPECT_EQ(s, NRT_ERR_NOT_A_DATABASE);
+        return;
+    }
+    NRT_HANDLE coll = 0;
+    s = nrt_collection_open(db, db, view, 0, 0, &coll, nullptr);
+    EXPECT_TRUE(s == NRT_ERR_NOT_A_DATABASE || s == NRT_ERR_INVALID_NOTEID) << status_text(s);
+    EXPECT_EQ(coll, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, ScanReadAheadTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "RollbackJournal" : "Wal";
+                         });
+
+} // namespace

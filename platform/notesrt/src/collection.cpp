@@ -32,14 +32,16 @@ struct Collection : Object {
     bool uses_database(NRT_HANDLE h) const override { return h == view_db || h == data_db; }
     void on_release(NRT_HANDLE self) override {
         Database* d = rt().handles.get<Database>(data_db);
-        if (d && d->snapshot_owner == self) d->end_snapshot();
+        if (!d) return;
+        if (d->snapshot_owner == self) d->end_snapshot();
+        d->keep_spare_blocks(blocks);
     }
 
     NRT_HANDLE view_db = 0;
     NRT_HANDLE data_db = 0;
     NRT_NOTEID view_id = 0;
     ViewDef def;
-    std::vector<std::shared_ptr<uint8_t[]>> blocks; // the documents' items
+    std::vector<MappedBlock> blocks; // the documents' items
     std::vector<std::vector<uint8_t>> category_values;
     std::vector<Span> values; // documents x columns
     std::vector<Span> categories;
@@ -196,12 +198,16 @@ void ColumnKeys::add(const uint8_t* v, uint32_t len) {
     }
 }
 
-// The document scan of a build: a small page cache while it runs, and the statement reset however
-// the build ends, so that the next build starts a scan of its own.
+// The document scan of a build: a small page cache and read-ahead while it runs, and the statement
+// reset however the build ends, so that the next build starts a scan of its own.
 struct Scan {
-    Scan(Database& db, sqlite3_stmt* s) : d(db), st(s) { d.scan_cache(true); }
+    Scan(Database& db, sqlite3_stmt* s) : d(db), st(s) {
+        d.scan_cache(true);
+        read_ahead(d.db, true);
+    }
     ~Scan() {
         sqlite3_reset(st);
+        read_ahead(d.db, false);
         d.scan_cache(false);
     }
     Scan(const Scan&) = delete;
@@ -232,7 +238,9 @@ constexpr size_t kMaxExpectedRows = size_t{1} << 18;
 // view order, and hand the result to the collection.
 class ViewBuild {
   public:
-    ViewBuild(Database& data, ViewDef def) : dd_(data), def_(std::move(def)), ncols_(def_.columns.size()) {}
+    ViewBuild(Database& data, ViewDef def)
+        : dd_(data), def_(std::move(def)), ncols_(def_.columns.size()), pool_(&data.spare_blocks),
+          column_pool_(&data.spare_blocks) {}
     NRT_STATUS scan();
     void sort();
     void lay_out_rows();
@@ -244,15 +252,16 @@ class ViewBuild {
     void prepare_keys();
     void reserve();
     Seen find_values(const uint8_t* blob, uint32_t size);
-    bool add_document(sqlite3_stmt* st, const uint8_t* blob);
-    void keep_row(NRT_NOTEID id, NoteRow&& row);
+    bool add_document(sqlite3_stmt* st);
+    void keep_row(sqlite3_stmt* st, NRT_NOTEID id);
     void plain_rows();
     void category_rows();
 
     Database& dd_;
     ViewDef def_;
     const size_t ncols_;
-    BytePool pool_;
+    BytePool pool_;            // kept rows
+    BytePool column_pool_;     // column values
     std::vector<Span> values_; // documents x columns
     std::vector<NRT_NOTEID> ids_;
     std::vector<Span> found_; // the current document's column values, in SQLite's copy
@@ -320,12 +329,11 @@ ViewBuild::Seen ViewBuild::find_values(const uint8_t* blob, uint32_t size) {
     return selected ? Seen::Selected : Seen::Skipped;
 }
 
-// Copies a selected document's row, its column values and sort keys; false when the row is damaged.
-bool ViewBuild::add_document(sqlite3_stmt* st, const uint8_t* blob) {
-    NoteRow row;
-    if (!read_row(st, 1, row, &pool_)) return false;
+// Takes a selected document's column values and sort keys, and keeps its row; false when the row is
+// damaged.
+bool ViewBuild::add_document(sqlite3_stmt* st) {
     NRT_NOTEID id = 0;
-    if (!stored_id(sqlite3_column_int64(st, 0), id)) return false;
+    if (!row_well_formed(st, 1) || !stored_id(sqlite3_column_int64(st, 0), id)) return false;
     ids_.push_back(id);
     for (size_t i = 0; i < ncols_; ++i) {
         Span& sp = found_[i];
@@ -333,21 +341,24 @@ bool ViewBuild::add_document(sqlite3_stmt* st, const uint8_t* blob) {
     }
     for (size_t k = 0; k < sort_cols_.size(); ++k)
         keys_[k].add(found_[sort_cols_[k]].data, found_[sort_cols_[k]].len);
+    // Column values lie side by side, so that reading them in view order does not wait for one row
+    // after another.
     for (size_t i = 0; i < ncols_; ++i) {
         Span sp = found_[i];
-        if (sp.data) sp.data = row.items.data() + (sp.data - blob);
+        if (sp.data) sp.data = column_pool_.put(sp.data, sp.len);
         values_.push_back(sp);
     }
     // Without a snapshot nothing reads kept rows.
-    if (dd_.snapshot && kept_ < kMaxKeptBytes) keep_row(id, std::move(row));
+    if (dd_.snapshot && kept_ < kMaxKeptBytes) keep_row(st, id);
     return true;
 }
 
-void ViewBuild::keep_row(NRT_NOTEID id, NoteRow&& row) {
+void ViewBuild::keep_row(sqlite3_stmt* st, NRT_NOTEID id) {
+    NoteRow& row = dd_.rows.emplace_back();
+    read_row(st, 1, row, &pool_);
     kept_ += row.items.len;
-    kept_items_.push_back({static_cast<uint32_t>(dd_.rows.size()),
+    kept_items_.push_back({static_cast<uint32_t>(dd_.rows.size() - 1),
                            std::min(row.items.len, Database::kPrefetchBytes), row.items.data()});
-    dd_.rows.push_back(std::move(row));
     dd_.row_ids.push_back(id); // last: an id always has its row
 }
 
@@ -363,7 +374,7 @@ NRT_STATUS ViewBuild::scan() {
         auto size = static_cast<uint32_t>(sqlite3_column_bytes(st, 10));
         Seen seen = find_values(blob, size);
         if (seen == Seen::Damaged) return NRT_ERR_NOT_A_DATABASE;
-        if (seen == Seen::Selected && !add_document(st, blob)) return NRT_ERR_NOT_A_DATABASE;
+        if (seen == Seen::Selected && !add_document(st)) return NRT_ERR_NOT_A_DATABASE;
     }
     return rc == SQLITE_DONE ? NRT_STATUS{NRT_OK} : sqlite_status(rc);
 }
@@ -447,7 +458,10 @@ void ViewBuild::link_kept_rows() {
 
 void ViewBuild::finish(Collection& c) {
     c.def = std::move(def_);
+    dd_.keep_spare_blocks(c.blocks); // a rebuild's earlier rows
     c.blocks = pool_.take_blocks();
+    for (MappedBlock& b : column_pool_.take_blocks())
+        c.blocks.push_back(std::move(b));
     c.category_values = std::move(category_values_);
     c.values = std::move(values_);
     c.categories = std::move(categories_);

@@ -103,10 +103,12 @@ bool exec(sqlite3* db, const char* sql) {
 }
 
 // Every stored note id must be one the runtime can hand out: an id with the high bit would read as a
-// category row.
+// category row. Each bound in a query of its own: SQLite looks up a lone min() or max() in the table's
+// b-tree, but scans every row for both together.
 NRT_STATUS check_note_ids(sqlite3* db) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT min(id), max(id) FROM notes", -1, &st, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT (SELECT min(id) FROM notes), (SELECT max(id) FROM notes)", -1, &st,
+                           nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
         return NRT_ERR_NOT_A_DATABASE;
     }
@@ -464,7 +466,7 @@ NRT_STATUS open_database(const std::string& abs, sqlite3** out) {
     sqlite3* db = nullptr;
     bool writable = ::access(abs.c_str(), W_OK) == 0;
     int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(abs.c_str(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(abs.c_str(), &db, flags, read_ahead_vfs());
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         return rc == SQLITE_CANTOPEN ? NRT_STATUS{NRT_ERR_FILE_NOT_FOUND} : sqlite_status(rc);
@@ -558,7 +560,11 @@ NRT_STATUS meta_put(Database& d, const char* key, const std::string* text, const
     return NRT_OK;
 }
 
-std::shared_ptr<uint8_t[]> map_block(size_t size, size_t* mapped) {
+namespace {
+size_t g_mapped_blocks = 0;
+}
+
+MappedBlock map_block(size_t size) {
     constexpr size_t kHuge = size_t{2} << 20;
     if (size > SIZE_MAX - 2 * kHuge) throw std::bad_alloc();
     const size_t length = (size + kHuge - 1) / kHuge * kHuge;
@@ -571,9 +577,32 @@ std::shared_ptr<uint8_t[]> map_block(size_t size, size_t* mapped) {
     if (base + kHuge > start) ::munmap(reinterpret_cast<void*>(start + length), base + kHuge - start);
     auto* block = reinterpret_cast<uint8_t*>(start);
     ::madvise(block, length, MADV_HUGEPAGE); // only a hint: without it the pages are small
-    *mapped = length;
+    ++g_mapped_blocks;
     // Should the control block fail, the deleter still unmaps.
-    return std::shared_ptr<uint8_t[]>(block, [length](uint8_t* p) { ::munmap(p, length); });
+    MappedBlock b;
+    b.data = std::shared_ptr<uint8_t[]>(block, [length](uint8_t* p) {
+        ::munmap(p, length);
+        --g_mapped_blocks;
+    });
+    b.size = length;
+    return b;
+}
+
+size_t mapped_blocks() {
+    return g_mapped_blocks;
+}
+
+void Database::keep_spare_blocks(std::vector<MappedBlock>& blocks) {
+    size_t kept = 0;
+    for (const MappedBlock& b : spare_blocks)
+        kept += b.size;
+    for (MappedBlock& b : blocks) {
+        // A block an open note still reads from is never written again.
+        if (b.data.use_count() != 1 || kept + b.size > kMaxSpareBytes) continue;
+        kept += b.size;
+        spare_blocks.push_back(std::move(b));
+    }
+    blocks.clear();
 }
 
 bool is_open_file(const std::string& abs) {

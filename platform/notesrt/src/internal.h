@@ -75,38 +75,60 @@ struct Bytes {
     }
 };
 
-// A block of at least `size` bytes mapped on its own, in huge pages where the system lends them;
-// *mapped gets its length. Throws std::bad_alloc.
-std::shared_ptr<uint8_t[]> map_block(size_t size, size_t* mapped);
+// A block mapped on its own, in huge pages where the system lends them.
+struct MappedBlock {
+    std::shared_ptr<uint8_t[]> data;
+    size_t size = 0;
+};
+// A block of at least `size` bytes. Throws std::bad_alloc.
+MappedBlock map_block(size_t size);
+// Blocks mapped now (a test hook counts them).
+size_t mapped_blocks();
 
 // Copies many small byte strings into large shared blocks: one allocation per block, not per row. A
 // view build fills tens of megabytes at once: taken page by page, their faults cost more than the
-// copies into them.
+// copies into them, so blocks an earlier build left (`spares`) are filled first.
 class BytePool {
   public:
+    explicit BytePool(std::vector<MappedBlock>* spares = nullptr) : spares_(spares) {}
     Bytes copy(const void* p, size_t n) {
-        if (!block_ || size_ - used_ < n) {
-            block_ = map_block(std::max(n, kBlock), &size_);
-            blocks_.push_back(block_);
-            used_ = 0;
-        }
-        uint8_t* dst = block_.get() + used_;
-        if (n) std::memcpy(dst, p, n);
-        used_ += n;
+        const uint8_t* dst = put(p, n); // first: it may start the next block
         Bytes b;
         b.ptr = std::shared_ptr<const uint8_t>(block_, dst);
         b.len = static_cast<uint32_t>(n);
         return b;
     }
-    std::vector<std::shared_ptr<uint8_t[]>> take_blocks() {
+    // The same for bytes that live as long as the blocks do.
+    const uint8_t* put(const void* p, size_t n) {
+        if (!block_ || size_ - used_ < n) next_block(n);
+        uint8_t* dst = block_.get() + used_;
+        if (n) std::memcpy(dst, p, n);
+        used_ += n;
+        return dst;
+    }
+    std::vector<MappedBlock> take_blocks() {
         block_.reset();
         return std::move(blocks_);
     }
 
   private:
+    void next_block(size_t n) {
+        MappedBlock b;
+        if (spares_ && !spares_->empty() && spares_->back().size >= n) {
+            b = std::move(spares_->back());
+            spares_->pop_back();
+        } else {
+            b = map_block(std::max(n, kBlock));
+        }
+        block_ = b.data;
+        size_ = b.size;
+        blocks_.push_back(std::move(b));
+        used_ = 0;
+    }
     static constexpr size_t kBlock = size_t{2} << 20;
+    std::vector<MappedBlock>* spares_;
     std::shared_ptr<uint8_t[]> block_;
-    std::vector<std::shared_ptr<uint8_t[]>> blocks_;
+    std::vector<MappedBlock> blocks_;
     size_t size_ = 0;
     size_t used_ = 0;
 };
@@ -466,6 +488,11 @@ struct Database : Object {
         const uint8_t* items = nullptr;
     };
     std::vector<NextRow> next_in_view;
+    // Row blocks of builds whose collection is gone, for the next build to fill: mapping fresh ones
+    // costs a fault per page every time. Only blocks nothing else holds come here.
+    static constexpr size_t kMaxSpareBytes = size_t{256} << 20;
+    std::vector<MappedBlock> spare_blocks;
+    void keep_spare_blocks(std::vector<MappedBlock>& blocks);
     const NoteRow* kept_row(NRT_NOTEID id) const {
         auto it = std::lower_bound(row_ids.begin(), row_ids.end(), id);
         return it != row_ids.end() && *it == id ? &rows[static_cast<size_t>(it - row_ids.begin())] : nullptr;
@@ -494,6 +521,10 @@ inline bool stored_id(sqlite3_int64 v, NRT_NOTEID& out) {
     return true;
 }
 NRT_STATUS open_database(const std::string& abs, sqlite3** out);
+// The VFS databases are opened with (nullptr: the default one), and its read-ahead for whole-table
+// scans: on only while a statement's read transaction holds the file (see readahead.cpp).
+const char* read_ahead_vfs();
+void read_ahead(sqlite3* db, bool on);
 NRT_STATUS meta_get(Database& d, const char* key, std::string* text, int64_t* number);
 NRT_STATUS meta_put(Database& d, const char* key, const std::string* text, const int64_t* number);
 // Runs f inside one transaction; rolls back when f or the commit fails.
@@ -538,6 +569,8 @@ NRT_STATUS load_note(Database& d, NRT_HANDLE db_handle, NRT_NOTEID id, std::uniq
 // signed_at, seal, items" starting at column `first` (the items into the pool when one is given);
 // false when damaged.
 bool read_row(sqlite3_stmt* st, int first, NoteRow& out, BytePool* pool = nullptr);
+// The check read_row makes, without reading the row.
+bool row_well_formed(sqlite3_stmt* st, int first);
 int64_t monotonic_ms();
 
 } // namespace nrt

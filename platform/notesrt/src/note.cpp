@@ -150,9 +150,13 @@ uint32_t random32() {
 
 } // namespace
 
+bool row_well_formed(sqlite3_stmt* st, int first) {
+    return sqlite3_column_bytes(st, first + 1) == 16;
+}
+
 bool read_row(sqlite3_stmt* st, int first, NoteRow& out, BytePool* pool) {
     out.note_class = static_cast<uint16_t>(sqlite3_column_int(st, first));
-    if (sqlite3_column_bytes(st, first + 1) != 16) return false;
+    if (!row_well_formed(st, first)) return false;
     std::memcpy(out.unid, sqlite3_column_blob(st, first + 1), 16);
     out.seq = static_cast<uint32_t>(sqlite3_column_int64(st, first + 2));
     out.seq_time = static_cast<uint64_t>(sqlite3_column_int64(st, first + 3));
@@ -202,8 +206,10 @@ NRT_STATUS load_note(Database& d, NRT_HANDLE db_handle, NRT_NOTEID id, std::uniq
         n->signed_at = td_unpack(row->signed_at);
     }
     n->seal = row->seal;
-    // Checked here, so that parsing it later cannot fail.
-    if (!walk_items(row->items.data(), row->items.len,
+    // Checked here, so that parsing it later cannot fail; a kept row was checked by the build that
+    // kept it, and its bytes never change.
+    if (row == &fetched &&
+        !walk_items(row->items.data(), row->items.len,
                     [](std::string_view, uint16_t, const uint8_t*, uint32_t) { return true; }))
         return NRT_ERR_NOT_A_DATABASE;
     n->stored = row->items;

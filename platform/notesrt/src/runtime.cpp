@@ -255,6 +255,10 @@ void nrt_test_limit_pages(uint32_t pages) {
     rt().page_limit = pages;
 }
 
+uint32_t nrt_test_mapped_blocks(void) {
+    return static_cast<uint32_t>(mapped_blocks());
+}
+
 void nrt_test_freeze_clock(const NRT_TIMEDATE* td) {
     rt().clock_frozen = td != nullptr;
     if (td) rt().frozen_clock = *td;

@@ -654,6 +654,9 @@ NRT_API void nrt_test_freeze_monotonic_clock(const int64_t* ms);
 /* Databases opened or created from now on may grow to at most `pages` pages (0: no limit); a write
  * past it fails with NRT_ERR_DISK_FULL, as on a full disk. */
 NRT_API void nrt_test_limit_pages(uint32_t pages);
+/* The memory blocks that view builds hold for the rows they keep, mapped now: those of open
+ * collections and those a database keeps for its next build until it closes. */
+NRT_API uint32_t nrt_test_mapped_blocks(void);
 
 #ifdef __cplusplus
 }
