@@ -134,21 +134,6 @@ void ADJList::Reserve(int16_t vertices) {
     }
 }
 
-void ADJList::Reserve(int16_t vertices, SharedSteps& steps) {
-    if (vertices <= 0) return;
-    mapVertices_.Reserve(vertices);
-    vertices_.reserve(static_cast<size_t>(vertices));
-    if (block_ && !block_->steps.empty()) return;
-    // Blocks of many graphs' steps; a step keeps its block, and with it the arena, alive.
-    constexpr size_t kSharedBlock = 4096;
-    std::shared_ptr<StepBlock>& shared = steps.block_;
-    if (!shared || shared->steps.capacity() - shared->steps.size() < static_cast<size_t>(vertices)) {
-        shared = std::make_shared<StepBlock>(steps.arena_);
-        shared->steps.reserve(std::max(kSharedBlock, static_cast<size_t>(vertices)));
-    }
-    block_ = shared;
-}
-
 void ADJList::Compact() {
     mapVertices_.Compact();
     vertices_.shrink_to_fit();

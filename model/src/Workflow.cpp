@@ -409,12 +409,9 @@ Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const Fields& fields)
 
     // Room for every step, so the graph is built in place; steps only references make come on their
     // own.
-    if (!buffers_.stepArena) {
-        buffers_.stepArena = std::make_shared<StepArena>();
-        buffers_.steps.emplace(buffers_.stepArena);
-    }
+    if (!buffers_.stepArena) buffers_.stepArena = std::make_shared<StepArena>();
     auto graph = ADJList::MakeShared(buffers_.stepArena);
-    graph->Reserve(static_cast<int16_t>(n), *buffers_.steps);
+    graph->Reserve(static_cast<int16_t>(n));
 
     int16_t previous = 0;
     std::vector<QStringView>& references = buffers_.references;

@@ -43,11 +43,6 @@ class ADJList {
     /// Makes room for this many vertices, so a graph of known size grows without copying; the
     /// steps `NewStep` makes up to that count share one block of memory.
     void Reserve(int16_t vertices);
-    /// Steps blocks that graphs built one after the other take their steps from in turn.
-    class SharedSteps;
-    /// `Reserve`, with the steps taken from the shared blocks: a whole import's steps lie in a few
-    /// blocks instead of one per graph. Only one graph at a time may build from them.
-    void Reserve(int16_t vertices, SharedSteps& steps);
     /// A new step (all numbers 0) for this graph, to be inserted next. It is the object stored when
     /// inserted; one not inserted is released with the graph, so build a step only for an id the
     /// graph does not hold yet.
@@ -129,16 +124,5 @@ class ADJList {
     // Steps made by `NewStep`; the mapping shares them. Declared after the mapping, so the steps
     // go when the mapping lets them go, as separately made ones do.
     std::shared_ptr<StepBlock> block_;
-    friend class SharedSteps;
     std::pmr::vector<ADJVertex> vertices_; ///< vertex k at index k - 1
-};
-
-class ADJList::SharedSteps {
-  public:
-    explicit SharedSteps(std::shared_ptr<StepArena> arena) : arena_(std::move(arena)) {}
-
-  private:
-    friend class ADJList;
-    std::shared_ptr<StepArena> arena_;
-    std::shared_ptr<StepBlock> block_; ///< the block taken from now
 };

@@ -318,7 +318,6 @@ class Workflow {
         std::vector<QString> types;
         // The import's graphs share it; each keeps it alive, so releasing the buffers frees nothing.
         std::shared_ptr<StepArena> stepArena;
-        std::optional<ADJList::SharedSteps> steps; ///< the blocks the graphs take their steps from
     };
     struct Built {
         std::shared_ptr<ADJList> graph;
