@@ -52,21 +52,26 @@ long HeapBytes() {
     return static_cast<long>(mallinfo2().uordblks + StepArena::MappedBytes());
 }
 
-// What the import reads of the open view, and nothing more.
+// What the import reads of the open view, through the same calls, and nothing more.
 int Walk(const DBSetting& s) {
     NotesAccess& notes = *TheNotesAccess;
     int documents = 0;
     size_t bytes = 0;
+    const QByteArray texts[] = {s.AgentField.toUtf8(),        s.TaskField.toUtf8(), s.NumberField.toUtf8(),
+                                s.PredecessorsField.toUtf8(), s.TypeField.toUtf8(), s.JobField.toUtf8()};
+    const QByteArray dates[] = {s.CreatedField.toUtf8(), s.ModifiedField.toUtf8()};
+    QString text;
     notes.nViewReadEntries(s.Key);
     notes.nGoTopOfView();
     while (notes.nEndOfView() == 0) {
         if (notes.nNextNoteOpen() == -1) {
-            for (const QString* field : {&s.AgentField, &s.TaskField, &s.NumberField, &s.PredecessorsField,
-                                         &s.TypeField, &s.JobField})
-                if (notes.bFieldIsPresent(*field))
-                    bytes += static_cast<size_t>(notes.sGetTextField(*field).size());
-            for (const QString* field : {&s.CreatedField, &s.ModifiedField})
-                if (notes.bFieldIsPresent(*field)) bytes += notes.dGetTimeDateField(*field) != 0.0 ? 1 : 0;
+            for (const QByteArray& field : texts)
+                if (notes.FieldIsPresent(field)) {
+                    notes.ReadTextField(field, text);
+                    bytes += static_cast<size_t>(text.size());
+                }
+            for (const QByteArray& field : dates)
+                if (notes.FieldIsPresent(field)) bytes += notes.TimeDateField(field) != 0.0 ? 1 : 0;
             bytes += notes.nGetNoteID() != 0 ? 1 : 0;
             ++documents;
             notes.nNoteClose();
