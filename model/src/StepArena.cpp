@@ -2,32 +2,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <hugeblocks/HugeBlocks.h>
 #include <new>
-#include <sys/mman.h>
 
 namespace {
 
-constexpr std::size_t kHuge = std::size_t{2} << 20;
 std::atomic<std::size_t> g_mapped{0};
-
-char* mapHuge(std::size_t length) {
-    // One huge page more than asked, so that an aligned run lies inside; the rest goes back.
-    void* raw = ::mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) throw std::bad_alloc();
-    const auto base = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t start = (base + kHuge - 1) & ~(kHuge - 1);
-    if (start > base) ::munmap(raw, start - base);
-    if (base + kHuge > start) ::munmap(reinterpret_cast<void*>(start + length), base + kHuge - start);
-    auto* block = reinterpret_cast<char*>(start);
-    ::madvise(block, length, MADV_HUGEPAGE); // only a hint: without it the pages are small
-    return block;
-}
 
 } // namespace
 
 StepArena::~StepArena() {
     for (const Block& block : blocks_) {
-        ::munmap(block.base, block.length);
+        hugeblocks::Unmap(block.base, block.length);
         g_mapped -= block.length;
     }
 }
@@ -47,10 +33,10 @@ void* StepArena::do_allocate(std::size_t bytes, std::size_t alignment) {
         next_ = p + bytes;
         return p;
     }
-    if (bytes > SIZE_MAX - 2 * kHuge || alignment > kHuge) throw std::bad_alloc();
-    const std::size_t length = (bytes + kHuge - 1) / kHuge * kHuge;
+    if (alignment > hugeblocks::kBlock) throw std::bad_alloc();
     blocks_.reserve(blocks_.size() + 1); // so a failure below leaves no mapping behind
-    char* block = mapHuge(length);
+    std::size_t length = 0;
+    char* block = static_cast<char*>(hugeblocks::Map(bytes, &length));
     blocks_.push_back({block, length});
     g_mapped += length;
     // A block made for one large request leaves the current block in use for the small ones.

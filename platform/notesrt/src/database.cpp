@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
+#include <hugeblocks/HugeBlocks.h>
 #include <stdexcept>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -565,23 +566,13 @@ size_t g_mapped_blocks = 0;
 }
 
 MappedBlock map_block(size_t size) {
-    constexpr size_t kHuge = size_t{2} << 20;
-    if (size > SIZE_MAX - 2 * kHuge) throw std::bad_alloc();
-    const size_t length = (size + kHuge - 1) / kHuge * kHuge;
-    // One huge page more than asked, so that a whole one lies aligned inside; the rest goes back.
-    void* raw = ::mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) throw std::bad_alloc();
-    const auto base = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t start = (base + kHuge - 1) & ~(kHuge - 1);
-    if (start > base) ::munmap(raw, start - base);
-    if (base + kHuge > start) ::munmap(reinterpret_cast<void*>(start + length), base + kHuge - start);
-    auto* block = reinterpret_cast<uint8_t*>(start);
-    ::madvise(block, length, MADV_HUGEPAGE); // only a hint: without it the pages are small
+    size_t length = 0;
+    auto* block = static_cast<uint8_t*>(hugeblocks::Map(size, &length));
     ++g_mapped_blocks;
     // Should the control block fail, the deleter still unmaps.
     MappedBlock b;
     b.data = std::shared_ptr<uint8_t[]>(block, [length](uint8_t* p) {
-        ::munmap(p, length);
+        hugeblocks::Unmap(p, length);
         --g_mapped_blocks;
     });
     b.size = length;

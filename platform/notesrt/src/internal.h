@@ -3,6 +3,8 @@
 
 #include "notesrt/notesrt.h"
 
+#include <hugeblocks/HugeBlocks.h>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -475,7 +477,7 @@ struct Database : Object {
     uint64_t snapshot_writes = 0;
     int64_t snapshot_at = 0;
     std::vector<NRT_NOTEID> row_ids; // rows read in the snapshot, ascending ids
-    std::vector<NoteRow> rows;
+    std::vector<NoteRow, hugeblocks::Allocator<NoteRow>> rows;
     // Per kept row, the kept row the collection shows after it. Callers open a view's notes in view
     // order, which jumps about the rows; fetching the next one's memory while the caller reads this
     // one hides most of the wait for it. Its address is kept here, as reading it from the row would
