@@ -16,20 +16,13 @@ std::pmr::memory_resource* ADJList::ArenaRef::resource() const {
     return arena_ ? static_cast<std::pmr::memory_resource*>(arena_.get()) : std::pmr::get_default_resource();
 }
 
-ADJList::StepBlock::StepBlock(std::shared_ptr<StepArena> owner)
-    : arena(std::move(owner)),
-      steps(arena ? static_cast<std::pmr::memory_resource*>(arena.get()) : std::pmr::get_default_resource()) {
-}
-
 ADJList::ADJList(std::shared_ptr<StepArena> arena)
     : arena_(std::move(arena)), mapVertices_(arena_.resource()), vertices_(arena_.resource()) {}
 
 std::shared_ptr<ADJList> ADJList::MakeShared(std::shared_ptr<StepArena> arena) {
     if (!arena) return std::make_shared<ADJList>();
-    // Taken memory stays the arena's, so a failing constructor leaves nothing to give back.
-    auto* graph = new (arena->allocate(sizeof(ADJList), alignof(ADJList))) ADJList(arena);
-    // The deleter, not the graph, holds the arena last: the graph's memory outlives its destructor.
-    return std::shared_ptr<ADJList>(graph, [keep = std::move(arena)](ADJList* g) { g->~ADJList(); });
+    SharingArenaAllocator<ADJList> memory(arena);
+    return std::allocate_shared<ADJList>(memory, std::move(arena));
 }
 
 int16_t ADJList::InsertVertex(std::shared_ptr<WSTask> v) {
@@ -129,7 +122,9 @@ void ADJList::Reserve(int16_t vertices) {
     mapVertices_.Reserve(vertices);
     vertices_.reserve(static_cast<size_t>(vertices));
     if (!block_ || block_->steps.empty()) {
-        block_ = std::make_shared<StepBlock>(arena_.get());
+        block_ = arena_.get() ? std::allocate_shared<StepBlock>(SharingArenaAllocator<StepBlock>(arena_.get()),
+                                                               arena_.resource())
+                              : std::make_shared<StepBlock>(arena_.resource());
         block_->steps.reserve(static_cast<size_t>(vertices));
     }
 }

@@ -7,7 +7,7 @@ namespace {
 constexpr size_t kBatch = 16384;
 } // namespace
 
-const std::vector<int16_t>* DocIndex::Find(int16_t item) const {
+const DocIndex::List* DocIndex::Find(int16_t item) const {
     if (!pending_.empty()) flush();
     if (item < 1 || static_cast<size_t>(item) >= lists_.size()) return nullptr;
     const auto& list = lists_[static_cast<size_t>(item)];
@@ -21,7 +21,9 @@ void DocIndex::Create(int16_t item) {
         last_.resize(static_cast<size_t>(item) + 1, 0);
     }
     auto& list = lists_[static_cast<size_t>(item)];
-    if (!list) list.emplace();
+    if (list) return;
+    if (!memory_) memory_ = std::make_shared<StepArena>();
+    list.emplace(memory_.get());
 }
 
 void DocIndex::addNewDoc(int16_t item, int16_t doc) {
@@ -36,7 +38,7 @@ void DocIndex::addNewDoc(int16_t item, int16_t doc) {
         return;
     }
     flush();
-    std::vector<int16_t>& docs = *lists_[static_cast<size_t>(item)];
+    List& docs = *lists_[static_cast<size_t>(item)];
     if (docs.empty()) {
         docs.push_back(doc);
         last = doc;
@@ -48,17 +50,19 @@ void DocIndex::addNewDoc(int16_t item, int16_t doc) {
 
 void DocIndex::flush() const {
     // A counting sort by item keeps each item's documents in the order they came.
-    std::vector<uint32_t> counts(lists_.size() + 1, 0);
+    std::vector<uint32_t>& counts = counts_;
+    counts.assign(lists_.size() + 1, 0);
     for (uint32_t entry : pending_)
         ++counts[(entry >> 16) + 1];
     for (size_t i = 1; i < counts.size(); ++i)
         counts[i] += counts[i - 1];
-    std::vector<uint32_t> sorted(pending_.size());
+    std::vector<uint32_t>& sorted = sorted_;
+    sorted.resize(pending_.size());
     for (uint32_t entry : pending_)
         sorted[counts[entry >> 16]++] = entry;
     for (size_t at = 0; at < sorted.size();) {
         const uint32_t item = sorted[at] >> 16;
-        std::vector<int16_t>& docs = *lists_[item];
+        List& docs = *lists_[item];
         size_t end = at;
         while (end < sorted.size() && sorted[end] >> 16 == item)
             ++end;

@@ -562,7 +562,7 @@ void Workflow::SetSelectedAgents(ItemListPtr NewAgents) {
     state_.selectedTasks = state_.availableTasks;
     markAll(false);
     for (int16_t agent : *state_.selectedAgents)
-        if (const std::vector<int16_t>* docs = state_.docsByAgent.Find(agent))
+        if (const DocIndex::List* docs = state_.docsByAgent.Find(agent))
             for (int16_t d : *docs)
                 state_.docs[static_cast<size_t>(d - 1)]->Selected = true;
 }
@@ -573,7 +573,7 @@ void Workflow::SetSelectedTasks(ItemListPtr NewTasks) {
     state_.selectedAgents = state_.availableAgents;
     markAll(false);
     for (int16_t task : *state_.selectedTasks)
-        if (const std::vector<int16_t>* docs = state_.docsByTask.Find(task))
+        if (const DocIndex::List* docs = state_.docsByTask.Find(task))
             for (int16_t d : *docs)
                 state_.docs[static_cast<size_t>(d - 1)]->Selected = true;
 }
@@ -656,18 +656,18 @@ Workflow::DocList Workflow::AvailableDocs() const {
 // ---- Document index queries -----------------------------------------------------------------------
 
 int16_t Workflow::count(const DocIndex& index, int16_t item) {
-    const std::vector<int16_t>* docs = index.Find(item);
+    const DocIndex::List* docs = index.Find(item);
     return docs ? static_cast<int16_t>(docs->size()) : int16_t(0);
 }
 
 int16_t Workflow::at(const DocIndex& index, int16_t item, int16_t position) {
-    const std::vector<int16_t>* docs = index.Find(item);
+    const DocIndex::List* docs = index.Find(item);
     if (!docs || position < 1 || static_cast<size_t>(position) > docs->size()) return 0;
     return (*docs)[static_cast<size_t>(position - 1)];
 }
 
 bool Workflow::listed(const DocIndex& index, int16_t item, int16_t doc) {
-    const std::vector<int16_t>* docs = index.Find(item);
+    const DocIndex::List* docs = index.Find(item);
     return docs && std::binary_search(docs->begin(), docs->end(), doc);
 }
 

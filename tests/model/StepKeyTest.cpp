@@ -97,7 +97,7 @@ TEST(DocIndex, KeepsEveryItemsDocumentsAscendingAndOnce) {
         index.AddDoc(3, static_cast<int16_t>(doc));
     index.Create(4);
     ASSERT_TRUE(index.Has(3));
-    EXPECT_EQ(*index.Find(3), (std::vector<int16_t>{1, 2, 3, 5, 9}));
+    EXPECT_EQ(*index.Find(3), (DocIndex::List{1, 2, 3, 5, 9}));
     EXPECT_TRUE(index.Find(4)->empty());
     index.AddDoc(0, 1); // no item 0
     EXPECT_FALSE(index.Has(0));
@@ -117,7 +117,7 @@ TEST(DocIndex, ManyItemsAcrossBatchesMatchAPlainIndex) {
     auto check = [&] {
         for (const auto& [item, docs] : expected) {
             ASSERT_TRUE(index.Has(item));
-            EXPECT_EQ(*index.Find(item), std::vector<int16_t>(docs.begin(), docs.end())) << item;
+            EXPECT_EQ(*index.Find(item), DocIndex::List(docs.begin(), docs.end())) << item;
         }
     };
     unsigned seed = 7;

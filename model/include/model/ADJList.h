@@ -110,9 +110,10 @@ class ADJList {
       private:
         std::shared_ptr<StepArena> arena_;
     };
+    // Steps made by `NewStep`, kept by the graph and every step handed out. On an arena the block
+    // and its control block lie there, and the control block holds the arena.
     struct StepBlock {
-        explicit StepBlock(std::shared_ptr<StepArena> owner);
-        std::shared_ptr<StepArena> arena; ///< outlives the steps, which handed-out pointers share
+        explicit StepBlock(std::pmr::memory_resource* resource) : steps(resource) {}
         std::pmr::vector<WSTask> steps;
     };
     const ADJVertex* vertexOf(const QString& id) const;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "model/StepArena.h"
+
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <vector>
 
@@ -9,16 +13,21 @@
 /// once it is created.
 class DocIndex {
   public:
+    using List = std::pmr::vector<int16_t>;
+
     void Clear() {
         lists_.clear();
+        memory_.reset();
         last_.clear();
         pending_.clear();
+        counts_ = {};
+        sorted_ = {};
     }
     bool Has(int16_t item) const {
         return item >= 1 && static_cast<size_t>(item) < lists_.size() && lists_[static_cast<size_t>(item)];
     }
     /// The item's documents; nullptr when it has no entry.
-    const std::vector<int16_t>* Find(int16_t item) const;
+    const List* Find(int16_t item) const;
     /// Gives the item an empty entry unless it has one.
     void Create(int16_t item);
     /// Whether the document is the latest one listed for the item: registration goes document by
@@ -37,11 +46,16 @@ class DocIndex {
     /// Moves the pending documents into their lists, item by item.
     void flush() const;
 
+    // The lists' documents: an import fills them all at once, in memory touched ahead. Declared
+    // first, so it goes after the lists.
+    std::shared_ptr<StepArena> memory_;
     // Item n at index n. The lists are filled late (see `pending_`), which the readers do not see.
-    mutable std::vector<std::optional<std::vector<int16_t>>> lists_;
+    mutable std::vector<std::optional<List>> lists_;
     std::vector<int16_t> last_; // the highest document listed per item (0: none), compact for the usual test
     // Documents appended in ascending order and not yet in their lists, as item << 16 | document:
     // an import lists each step's agent, task and combination, and a batch moved over grouped by
     // item touches each list once instead of once per document.
     mutable std::vector<uint32_t> pending_;
+    // The counting sort's room, kept between batches: taken fresh each time, it came as new pages.
+    mutable std::vector<uint32_t> counts_, sorted_;
 };

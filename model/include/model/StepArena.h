@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <memory_resource>
+#include <new>
 #include <vector>
 
 /// Memory for the step graphs of one import, handed out from 2 MB blocks advised for huge pages
@@ -32,4 +35,30 @@ class StepArena final : public std::pmr::memory_resource {
     std::vector<Block> blocks_;
     char* next_ = nullptr;
     char* end_ = nullptr;
+};
+
+/// Takes memory from an arena it keeps alive, and gives none back. Made for `std::allocate_shared`:
+/// the shared object and its control block then lie in the arena, and the allocator copy that
+/// releases the block, the last thing ever done with it, holds the arena until then.
+template <class T>
+class SharingArenaAllocator {
+  public:
+    using value_type = T;
+    explicit SharingArenaAllocator(std::shared_ptr<StepArena> arena) : arena_(std::move(arena)) {}
+    template <class U>
+    SharingArenaAllocator(const SharingArenaAllocator<U>& other) noexcept : arena_(other.arena()) {}
+
+    T* allocate(std::size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(arena_->allocate(n * sizeof(T), alignof(T)));
+    }
+    void deallocate(T*, std::size_t) noexcept {}
+    const std::shared_ptr<StepArena>& arena() const noexcept { return arena_; }
+    template <class U>
+    bool operator==(const SharingArenaAllocator<U>& other) const noexcept {
+        return arena_ == other.arena();
+    }
+
+  private:
+    std::shared_ptr<StepArena> arena_;
 };
