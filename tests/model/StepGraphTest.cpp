@@ -343,3 +343,33 @@ TEST(ADJList, AGraphOnAnArenaKeepsItAliveAndCopiesTakeOrdinaryMemory) {
     }
     EXPECT_TRUE(watch.expired());
 }
+
+// A graph made in the arena has its control block there too: the arena must outlive whichever of
+// graph and steps goes last, and go with it.
+TEST(ADJList, AGraphMadeInTheArenaHoldsItUntilItsLastStepGoes) {
+    for (bool graphLast : {false, true}) {
+        SCOPED_TRACE(graphLast);
+        auto arena = std::make_shared<StepArena>();
+        std::weak_ptr<StepArena> watch = arena;
+        std::shared_ptr<ADJList> graph = ADJList::MakeShared(std::move(arena));
+        graph->Reserve(3);
+        for (int16_t k = 1; k <= 3; ++k) {
+            std::shared_ptr<WSTask> step = graph->NewStep();
+            step->Number = k;
+            graph->InsertVertex(std::move(step));
+        }
+        std::shared_ptr<WSTask> kept = graph->GetVertex(2);
+        if (graphLast) {
+            kept.reset();
+            EXPECT_FALSE(watch.expired());
+            EXPECT_EQ(graph->GetVertex(3)->Number, 3);
+            graph.reset();
+        } else {
+            graph.reset();
+            EXPECT_FALSE(watch.expired());
+            EXPECT_EQ(kept->Number, 2);
+            kept.reset();
+        }
+        EXPECT_TRUE(watch.expired());
+    }
+}
