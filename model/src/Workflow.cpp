@@ -104,7 +104,7 @@ void Workflow::logFailure(const QString& what) {
 
 void Workflow::clearLookups() {
     state_.agentOfFullName.clear();
-    state_.agentTaskOfPair.clear();
+    state_.agentTaskOfPair.Clear();
 }
 
 void Workflow::newAgentContainers() {
@@ -146,11 +146,10 @@ int16_t Workflow::agentNumberOf(int16_t fullNumber) const {
 int16_t Workflow::agentTaskNumberOf(int16_t agent, int16_t task) const {
     if (!mapAgentsTasks || !mapAgents || !mapTasks) return 0;
     const quint32 key = PairKey(agent, task);
-    auto found = state_.agentTaskOfPair.constFind(key);
-    if (found != state_.agentTaskOfPair.constEnd()) return found.value();
+    if (int16_t known = state_.agentTaskOfPair.Find(key)) return known;
     int16_t number =
         mapAgentsTasks->GetNumber(JoinAgentTask(mapAgents->GetAgentName(agent), mapTasks->GetTaskName(task)));
-    if (number != 0) state_.agentTaskOfPair.insert(key, number);
+    if (number != 0) state_.agentTaskOfPair.Add(key, number);
     return number;
 }
 
@@ -185,16 +184,13 @@ void Workflow::registerTask(int16_t task, int16_t doc) {
 void Workflow::registerAgentTask(int16_t agent, int16_t task, int16_t fullAgent, const QStringView* taskText,
                                  int16_t doc) {
     const quint32 key = PairKey(agent, task);
-    auto found = state_.agentTaskOfPair.constFind(key);
-    int16_t number = 0;
-    if (found != state_.agentTaskOfPair.constEnd()) {
-        number = found.value();
-    } else {
+    int16_t number = state_.agentTaskOfPair.Find(key);
+    if (number == 0) {
         QString agentName = fullAgent != 0 ? state_.mapAvailableAgents->GetAgentName(fullAgent)
                                            : mapAgents->GetAgentName(agent);
         QString taskName = taskText ? taskText->toString() : mapTasks->GetTaskName(task);
         number = mapAgentsTasks->Add(JoinAgentTask(agentName, taskName));
-        state_.agentTaskOfPair.insert(key, number);
+        state_.agentTaskOfPair.Add(key, number);
     }
     state_.docsByAgentTask.AddDoc(number, doc);
 }

@@ -1,8 +1,10 @@
+#include "model/PairNumbers.h"
 #include "model/TextNumbers.h"
 
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <unordered_map>
 #include <vector>
 
 // Names as an import meets them: long shared prefixes, lengths around the hash's eight-byte steps,
@@ -71,4 +73,30 @@ TEST(TextNumbersTest, TextsDifferingInOneCharacterAnywhereStayApart) {
         ASSERT_EQ(numbers.Find(texts[i]), static_cast<int16_t>(i + 1)) << qPrintable(texts[i]);
     EXPECT_EQ(numbers.Find(QString(41, QLatin1Char('a'))), 0);
     EXPECT_EQ(numbers.Find(QStringLiteral("ac")), 0);
+}
+
+TEST(PairNumbersTest, KeepsEveryKeyAcrossGrowthReplacesAndClears) {
+    PairNumbers table;
+    std::unordered_map<uint32_t, int16_t> expected;
+    EXPECT_EQ(table.Find(0), 0);
+    // Dense agent-task keys, as an import makes them, and the extremes of the key range.
+    std::vector<uint32_t> keys = {0u, 1u, 0xFFFFFFFFu, 0x80000000u, 0xFFFF0000u};
+    for (uint32_t agent = 0; agent < 90; ++agent)
+        for (uint32_t task = 0; task < 60; task += 7)
+            keys.push_back(agent << 16 | task);
+    int16_t number = 0;
+    for (uint32_t key : keys) {
+        table.Add(key, ++number);
+        expected[key] = number;
+    }
+    table.Add(keys[3], 9999); // replaced, not added twice
+    expected[keys[3]] = 9999;
+    for (const auto& [key, value] : expected)
+        ASSERT_EQ(table.Find(key), value) << key;
+    for (uint32_t missing : {2u, 0xFFFFFFFEu, 0x7FFFFFFFu, 91u << 16})
+        EXPECT_EQ(table.Find(missing), 0) << missing;
+    table.Clear();
+    EXPECT_EQ(table.Find(keys[5]), 0);
+    table.Add(keys[5], 4);
+    EXPECT_EQ(table.Find(keys[5]), 4);
 }

@@ -6,6 +6,7 @@
 #include "model/DBSetting.h"
 #include "model/DocIdentifier.h"
 #include "model/DocIndex.h"
+#include "model/PairNumbers.h"
 #include "model/DocumentInfo.h"
 #include "model/Mapping.h"
 #include "model/TaskInfo.h"
@@ -111,7 +112,7 @@ class Workflow {
         // Lookups that spare the name handling per step; valid while mapAgents, mapAgentsTasks and
         // the filter stay, cleared whenever one of them is replaced.
         mutable std::vector<int16_t> agentOfFullName;    ///< full-name number -> filtered number
-        mutable QHash<quint32, int16_t> agentTaskOfPair; ///< agent << 16 | task -> combination
+        mutable PairNumbers agentTaskOfPair; ///< agent << 16 | task -> combination
         // Names exactly as read -> their numbers; they spare the folding of names seen before.
         // Valid while mapAvailableAgents and mapTasks stay.
         TextNumbers fullAgentOfText;
