@@ -74,6 +74,16 @@ TEST(HugeBlocks, TheStockRefillsAfterTakesWithDistinctZeroedBlocks) {
     }
     for (void* block : taken)
         hugeblocks::Unmap(block, hugeblocks::kBlock);
+    ASSERT_TRUE(stockFullWithin(std::chrono::seconds(10)));
+
+    // A longer run is made of stocked blocks moved into place where there are some, fresh pages
+    // for the rest: zeros throughout either way, and all of it writable.
+    const std::size_t length = (hugeblocks::kStock + 2) * hugeblocks::kBlock;
+    void* run = hugeblocks::Map(length - 5, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(run) % hugeblocks::kBlock, 0u);
+    EXPECT_TRUE(allZero(run, length));
+    std::memset(run, 0x33, length);
+    hugeblocks::Unmap(run, length);
     EXPECT_TRUE(stockFullWithin(std::chrono::seconds(10)));
 }
 

@@ -150,8 +150,18 @@ void* Map(std::size_t size, std::size_t* length) {
     if (size > SIZE_MAX - 2 * kBlock) throw std::bad_alloc();
     const std::size_t whole = Whole(size);
     void* run = whole == kBlock ? stock().take() : nullptr;
-    if (!run) run = mapAligned(whole);
-    if (!run) throw std::bad_alloc();
+    if (!run) {
+        run = mapAligned(whole);
+        if (!run) throw std::bad_alloc();
+        // A longer run takes stocked blocks too: their pages move into place without a copy.
+        for (std::size_t at = 0; whole > kBlock && at < whole; at += kBlock) {
+            void* block = stock().take();
+            if (!block) break;
+            void* to = static_cast<char*>(run) + at;
+            if (::mremap(block, kBlock, kBlock, MREMAP_MAYMOVE | MREMAP_FIXED, to) == MAP_FAILED)
+                ::munmap(block, kBlock);
+        }
+    }
     if (length) *length = whole;
     return run;
 }
