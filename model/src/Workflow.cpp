@@ -281,6 +281,10 @@ bool Workflow::Append() {
                             GetRegString(RegApplication, RegSectionApplicationInfo,
                                          QStringLiteral("DefaultTypeName"), QStringLiteral("[Typ]"))};
 
+        // Room for the most a view can give, taken page by page as it fills: the list never moves
+        // while it grows, and is cut to size at the end.
+        state_.docs.reserve(kMaxCount);
+
         if (services_.window) progress = services_.window->NewProgressWindow();
         if (progress) {
             progress->SetDocuments(0);
@@ -346,7 +350,12 @@ void Workflow::readDocumentFields(DocumentInfo& info, int16_t docNumber, const F
         info.WFType = sharedType(buffers_.text);
     }
     if (info.WFType.isEmpty()) info.WFType = fields.defaultType;
-    if (notes.FieldIsPresent(fields.job)) notes.ReadTextField(fields.job, info.WFJob);
+    if (notes.FieldIsPresent(fields.job)) {
+        // Read into the buffer and copied at its own size: a string read into directly keeps the
+        // room for the longest text the field could have held.
+        notes.ReadTextField(fields.job, buffers_.text);
+        info.WFJob = QString(buffers_.text.constData(), buffers_.text.size());
+    }
     if (info.WFJob.isEmpty()) info.WFJob = Key(docNumber);
     if (notes.FieldIsPresent(fields.created)) {
         info.SetCreated(notes.TimeDateField(fields.created));
