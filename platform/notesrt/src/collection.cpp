@@ -13,6 +13,8 @@ struct Span {
     const uint8_t* data = nullptr; // into a kept document row or a category value
     uint32_t len = 0;              // 0: no value
 };
+// Filled at once by a view build, as its sort keys are: in blocks touched ahead.
+using SpanArray = std::vector<Span, hugeblocks::Allocator<Span>>;
 
 struct ViewDef {
     std::vector<std::string> forms;
@@ -43,7 +45,7 @@ struct Collection : Object {
     ViewDef def;
     std::vector<MappedBlock> blocks; // the documents' items
     std::vector<std::vector<uint8_t>> category_values;
-    std::vector<Span> values; // documents x columns
+    SpanArray values; // documents x columns
     std::vector<Span> categories;
     std::vector<NRT_NOTEID> doc_ids;
     std::vector<RowRef> rows;
@@ -144,7 +146,7 @@ class ColumnKeys {
     std::string_view text(const Key& k) const { return std::string_view(folded_).substr(k.off, k.len); }
     void add_text(const uint8_t* p, size_t n);
 
-    std::vector<Key> keys_;
+    std::vector<Key, hugeblocks::Allocator<Key>> keys_;
     std::string folded_; // every text key, one after the other
 };
 
@@ -262,7 +264,7 @@ class ViewBuild {
     const size_t ncols_;
     BytePool pool_;            // kept rows
     BytePool column_pool_;     // column values
-    std::vector<Span> values_; // documents x columns
+    SpanArray values_; // documents x columns
     std::vector<NRT_NOTEID> ids_;
     std::vector<Span> found_; // the current document's column values, in SQLite's copy
     std::vector<size_t> sort_cols_;
