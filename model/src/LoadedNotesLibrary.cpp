@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <type_traits>
+#include <utility>
 
 namespace {
 constexpr const char* kLibraryName = "libbrellin32.so";
@@ -88,7 +89,18 @@ void* LoadedNotesLibrary::resolve(Entry& entry) {
 }
 
 void LoadedNotesLibrary::report(const QString& message) {
-    if (reporter_) reporter_(message);
+    if (holdReports_)
+        heldReports_.append(message);
+    else if (reporter_)
+        reporter_(message);
+}
+
+void LoadedNotesLibrary::HoldReports(bool hold) {
+    holdReports_ = hold;
+    if (hold) return;
+    const QStringList held = std::exchange(heldReports_, QStringList());
+    for (const QString& message : held)
+        report(message);
 }
 
 int32_t LoadedNotesLibrary::InitNotes() {

@@ -62,6 +62,10 @@ int NotesAccess::BindingFailures() const {
     return library_->BindingFailures();
 }
 
+void NotesAccess::HoldReports(bool hold) {
+    library_->HoldReports(hold);
+}
+
 QString NotesAccess::sAtName(const QString& format, const QString& name) {
     if (format != u"[Abbreviate]") return QString();
     if (!name.startsWith(u"CN=")) return name;

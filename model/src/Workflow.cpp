@@ -14,7 +14,10 @@
 #include "model/WSTask.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <system_error>
+#include <thread>
 
 namespace {
 constexpr int16_t kTrue = -1;
@@ -57,6 +60,112 @@ class PendingStep {
 struct Workflow::Fields {
     QByteArray agent, task, number, predecessors, type, job, created, modified;
     QString defaultAgent, defaultTask, defaultType;
+};
+
+// Notes are read on the calling thread and their documents built on a thread of its own, up to a
+// ring of notes behind: reading and building each take about half of an import. The builder takes
+// the notes one by one in view order, so trace lines, numbers and documents come exactly as from
+// one thread; the reader touches nothing the builder does, and the library's failure reports wait
+// until the builder is done. Without a thread each note is built as soon as it is read.
+class Workflow::ImportPipeline {
+  public:
+    ImportPipeline(Workflow& workflow, const Fields& fields) : workflow_(workflow), fields_(fields) {
+        ring_.resize(kSlots);
+        try {
+            builder_ = std::thread([this] { build(); });
+        } catch (const std::system_error&) {
+            return;
+        }
+        if (workflow_.services_.notes) workflow_.services_.notes->HoldReports(true);
+    }
+    ~ImportPipeline() {
+        try {
+            Finish();
+        } catch (...) {
+            // Only after a failure of the reader, which is the one reported.
+        }
+    }
+    ImportPipeline(const ImportPipeline&) = delete;
+    ImportPipeline& operator=(const ImportPipeline&) = delete;
+
+    /// The slot for the next note read.
+    NoteFields& Next() {
+        for (;;) {
+            const uint32_t done = done_.load(std::memory_order_acquire);
+            if (published_ - done < kSlots) break;
+            done_.wait(done, std::memory_order_acquire);
+        }
+        NoteFields& note = ring_[published_ % kSlots];
+        note.withGraph = false;
+        return note;
+    }
+    /// The note from `Next` is read completely.
+    void Publish() {
+        if (!builder_.joinable()) {
+            workflow_.addDocument(ring_[published_ % kSlots], fields_);
+            ++published_;
+            return;
+        }
+        ++published_;
+        shared_.store(published_, std::memory_order_release);
+        // A wake-up costs more than a note: the builder is woken once a batch.
+        if (published_ % kBatch == 0) shared_.notify_one();
+    }
+    /// The builder failed: reading on is wasted.
+    bool Failed() const { return failed_.load(std::memory_order_acquire); }
+    /// Waits until every note read is built; throws the builder's failure.
+    void Finish() {
+        if (finished_) return;
+        finished_ = true;
+        if (!builder_.joinable()) return;
+        shared_.store(published_ | kEnd, std::memory_order_release);
+        shared_.notify_one();
+        builder_.join();
+        if (workflow_.services_.notes) workflow_.services_.notes->HoldReports(false);
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+  private:
+    static constexpr uint32_t kSlots = 256;
+    static constexpr uint32_t kBatch = 32;
+    static constexpr uint32_t kEnd = 0x80000000u;
+
+    void build() {
+        uint32_t done = 0;
+        for (;;) {
+            const uint32_t shared = shared_.load(std::memory_order_acquire);
+            const uint32_t ready = shared & ~kEnd;
+            if (done == ready) {
+                if (shared & kEnd) return;
+                shared_.wait(shared, std::memory_order_acquire);
+                continue;
+            }
+            while (done < ready) {
+                if (!failed_.load(std::memory_order_relaxed)) {
+                    try {
+                        workflow_.addDocument(ring_[done % kSlots], fields_);
+                    } catch (...) {
+                        failure_ = std::current_exception();
+                        failed_.store(true, std::memory_order_release);
+                    }
+                }
+                done_.store(++done, std::memory_order_release);
+                if (done % kBatch == 0) done_.notify_one();
+            }
+            done_.notify_one();
+        }
+    }
+
+    Workflow& workflow_;
+    const Fields& fields_;
+    std::vector<NoteFields> ring_;
+    uint32_t published_ = 0;          // the reader's count
+    std::atomic<uint32_t> shared_{0}; // the count the builder sees, kEnd once reading is over
+    std::atomic<uint32_t> done_{0};
+    std::atomic<bool> failed_{false};
+    std::exception_ptr failure_; // the builder's, read once it is joined
+    std::thread builder_;
+    bool finished_ = false;
 };
 
 ImportServices ImportServices::OfProgram() {
@@ -291,35 +400,44 @@ bool Workflow::Append() {
             progress->Show();
         }
 
-        while (notes->nEndOfView() == 0) {
-            if (notes->nNextNoteOpen() == kTrue) {
-                if (state_.docs.size() >= kMaxCount)
-                    throw ModelError(
-                        QStringLiteral("the view holds more than %1 usable documents").arg(kMaxCount));
-                const auto docNumber = static_cast<int16_t>(state_.docs.size() + 1);
-                Built built = BuildDocGraph(docNumber, fields);
-                state_.maxNumOfSteps = std::max(state_.maxNumOfSteps, built.steps);
-                if (built.graph) {
-                    DocumentPtr doc = DocumentInfo::New(buffers_.stepArena);
-                    doc->UpdatedBy = std::move(built.graph);
-                    state_.docs.push_back(std::move(doc));
-                    if (progress) {
-                        progress->SetDocuments(docNumber);
-                        progress->Repaint();
+        // From here on the documents are the builder's: the reader counts its own.
+        size_t documents = state_.docs.size();
+        ImportPipeline pipeline(*this, fields);
+        try {
+            while (notes->nEndOfView() == 0 && !pipeline.Failed()) {
+                if (notes->nNextNoteOpen() == kTrue) {
+                    if (documents >= kMaxCount)
+                        throw ModelError(
+                            QStringLiteral("the view holds more than %1 usable documents").arg(kMaxCount));
+                    NoteFields& note = pipeline.Next();
+                    note.docNumber = static_cast<int16_t>(documents + 1);
+                    readStepFields(note, fields);
+                    if (note.withGraph) {
+                        ++documents;
+                        if (progress) {
+                            progress->SetDocuments(note.docNumber);
+                            progress->Repaint();
+                        }
+                        readDocumentFields(note, fields);
                     }
-                    readDocumentFields(*state_.docs.back(), docNumber, fields);
+                    pipeline.Publish();
+                    notes->nNoteClose();
+                } else if (notes->nIsCategory() == 0) {
+                    // Only category rows are meant to be passed over; a document that cannot be
+                    // opened would be missing from the workflow without a word.
+                    throw ModelError(QStringLiteral("the note %1 cannot be opened: %2")
+                                         .arg(notes->nGetNoteID())
+                                         .arg(notes->sErrorText()));
                 }
-                notes->nNoteClose();
-            } else if (notes->nIsCategory() == 0) {
-                // Only category rows are meant to be passed over; a document that cannot be
-                // opened would be missing from the workflow without a word.
-                throw ModelError(QStringLiteral("the note %1 cannot be opened: %2")
-                                     .arg(notes->nGetNoteID())
-                                     .arg(notes->sErrorText()));
+                // A move that fails ends the walk even if the library never reports the end.
+                if (notes->nSkip(1) != kTrue) break;
             }
-            // A move that fails ends the walk even if the library never reports the end.
-            if (notes->nSkip(1) != kTrue) break;
+        } catch (...) {
+            // The notes read before are built first; a failure among them came first.
+            pipeline.Finish();
+            throw;
         }
+        pipeline.Finish();
         if (progress) progress->Unload();
 
         if (notes->BindingFailures() != bindingFailures) {
@@ -343,29 +461,54 @@ bool Workflow::Append() {
     return true;
 }
 
-void Workflow::readDocumentFields(DocumentInfo& info, int16_t docNumber, const Fields& fields) {
+void Workflow::readStepFields(NoteFields& note, const Fields& fields) {
     NotesAccess& notes = *services_.notes;
-    if (notes.FieldIsPresent(fields.type)) {
-        notes.ReadTextField(fields.type, buffers_.text);
-        info.WFType = sharedType(buffers_.text);
+    const QByteArray* names[4] = {&fields.agent, &fields.task, &fields.number, &fields.predecessors};
+    for (int f = 0; f < 4; ++f) {
+        std::vector<QStringView>& list = note.lists[f];
+        list.clear();
+        if (!notes.FieldIsPresent(*names[f])) continue;
+        notes.ReadTextField(*names[f], note.texts[f]);
+        if (!note.texts[f].isEmpty()) GetTokenViews(note.texts[f], u";", list);
     }
+    note.withGraph = std::max(NumOfArrayElements(note.lists[0]), NumOfArrayElements(note.lists[1])) > 0;
+}
+
+void Workflow::readDocumentFields(NoteFields& note, const Fields& fields) {
+    NotesAccess& notes = *services_.notes;
+    note.typeRead = notes.FieldIsPresent(fields.type);
+    if (note.typeRead) notes.ReadTextField(fields.type, note.type);
+    note.jobRead = notes.FieldIsPresent(fields.job);
+    if (note.jobRead) notes.ReadTextField(fields.job, note.job);
+    note.createdRead = notes.FieldIsPresent(fields.created);
+    if (note.createdRead) note.created = notes.TimeDateField(fields.created);
+    note.modifiedRead = notes.FieldIsPresent(fields.modified);
+    if (note.modifiedRead) note.modified = notes.TimeDateField(fields.modified);
+    note.noteId = notes.nGetNoteID();
+}
+
+void Workflow::addDocument(const NoteFields& note, const Fields& fields) {
+    Built built = BuildDocGraph(note.docNumber, note, fields);
+    state_.maxNumOfSteps = std::max(state_.maxNumOfSteps, built.steps);
+    if (!built.graph) return;
+    DocumentPtr doc = DocumentInfo::New(buffers_.stepArena);
+    doc->UpdatedBy = std::move(built.graph);
+    DocumentInfo& info = *doc;
+    state_.docs.push_back(std::move(doc));
+    if (note.typeRead) info.WFType = sharedType(note.type);
     if (info.WFType.isEmpty()) info.WFType = fields.defaultType;
-    if (notes.FieldIsPresent(fields.job)) {
-        // Read into the buffer and copied at its own size: a string read into directly keeps the
-        // room for the longest text the field could have held.
-        notes.ReadTextField(fields.job, buffers_.text);
-        info.WFJob = QString(buffers_.text.constData(), buffers_.text.size());
-    }
-    if (info.WFJob.isEmpty()) info.WFJob = Key(docNumber);
-    if (notes.FieldIsPresent(fields.created)) {
-        info.SetCreated(notes.TimeDateField(fields.created));
+    // A copy at its own size: the read buffer keeps the room of the longest job text so far.
+    if (note.jobRead) info.WFJob = QString(note.job.constData(), note.job.size());
+    if (info.WFJob.isEmpty()) info.WFJob = Key(note.docNumber);
+    if (note.createdRead) {
+        info.SetCreated(note.created);
         state_.lastUpdate = std::max(state_.lastUpdate, info.Created());
     }
-    if (notes.FieldIsPresent(fields.modified)) {
-        info.SetModified(notes.TimeDateField(fields.modified));
+    if (note.modifiedRead) {
+        info.SetModified(note.modified);
         state_.lastUpdate = std::max(state_.lastUpdate, info.Modified());
     }
-    info.ID = notes.nGetNoteID();
+    info.ID = note.noteId;
     info.Selected = true;
 }
 
@@ -386,21 +529,12 @@ int16_t Workflow::nameNumber(QStringView text, bool agent) {
     return agent ? fullAgentNumber(text) : taskNumber(text);
 }
 
-Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const Fields& fields) {
-    NotesAccess& notes = *services_.notes;
-    // The entries are views into the field texts read here, which stay until the next document.
-    const QByteArray* names[4] = {&fields.agent, &fields.task, &fields.number, &fields.predecessors};
-    for (int f = 0; f < 4; ++f) {
-        std::vector<QStringView>& list = buffers_.lists[f];
-        list.clear();
-        if (!notes.FieldIsPresent(*names[f])) continue;
-        notes.ReadTextField(*names[f], buffers_.texts[f]);
-        if (!buffers_.texts[f].isEmpty()) GetTokenViews(buffers_.texts[f], u";", list);
-    }
-    const std::vector<QStringView>& agents = buffers_.lists[0];
-    const std::vector<QStringView>& tasks = buffers_.lists[1];
-    const std::vector<QStringView>& numbers = buffers_.lists[2];
-    const std::vector<QStringView>& predecessors = buffers_.lists[3];
+Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const NoteFields& note, const Fields& fields) {
+    // The entries are views into the note's field texts, which stay until the note is built.
+    const std::vector<QStringView>& agents = note.lists[0];
+    const std::vector<QStringView>& tasks = note.lists[1];
+    const std::vector<QStringView>& numbers = note.lists[2];
+    const std::vector<QStringView>& predecessors = note.lists[3];
     const int agentCount = NumOfArrayElements(agents);
     const int taskCount = NumOfArrayElements(tasks);
     int numberCount = NumOfArrayElements(numbers);

@@ -33,6 +33,7 @@ class LoadedNotesLibrary : public NotesLibrary {
     QString BindingFailureText() const override { return failure_; }
     /// Number of failed bindings (the library counts once, each missing entry point once).
     int BindingFailures() const override { return failures_; }
+    void HoldReports(bool hold) override;
     /// The file the library was loaded from ("" while it is not loaded).
     QString LoadedFrom() const { return loadedFrom_; }
 
@@ -93,6 +94,8 @@ class LoadedNotesLibrary : public NotesLibrary {
     QString failure_;
     QString loadedFrom_;
     int failures_ = 0;
+    bool holdReports_ = false;
+    QStringList heldReports_;
 
 #define KELVO_ENTRY(name) Entry name##_{#name};
     KELVO_ENTRY(InitNotes)

@@ -100,6 +100,8 @@ class NotesAccess {
     /// Number of entry points (and the library itself) found missing so far; an import compares it
     /// before and after, since a missing entry point answers like a failing call.
     int BindingFailures() const;
+    /// Holds the library's failure reports while a reader works beside the program's other threads.
+    void HoldReports(bool hold);
 
   private:
     int16_t retryOpen(const std::function<int32_t(const char*)>& open, const QString& name);

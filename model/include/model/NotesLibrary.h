@@ -17,6 +17,9 @@ class NotesLibrary {
     virtual int BindingFailures() const { return 0; }
     /// Why the last binding failed ("" while none did).
     virtual QString BindingFailureText() const { return QString(); }
+    /// While held, failure reports wait and go out, in order, when released; the counts and texts
+    /// above change at once. A reader on another thread than the reports' receivers holds them.
+    virtual void HoldReports(bool /*hold*/) {}
 
     virtual int32_t InitNotes() = 0;
     virtual int32_t TermNotes() = 0;

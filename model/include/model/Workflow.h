@@ -308,11 +308,20 @@ class Workflow {
         QStringView agent, task;
         int16_t agentNumber = 0, taskNumber = 0, number = 0;
     };
+    /// One note's fields as the reading thread took them, for the building one.
+    struct NoteFields {
+        int16_t docNumber = 0;
+        bool withGraph = false;            ///< the step fields give a step graph
+        QString texts[4];                  ///< agents, tasks, step numbers, predecessors
+        std::vector<QStringView> lists[4]; ///< their entries, views into the texts
+        bool typeRead = false, jobRead = false, createdRead = false, modifiedRead = false;
+        QString type, job;
+        double created = 0.0, modified = 0.0;
+        int32_t noteId = 0;
+    };
+    class ImportPipeline;
     /// Memory an import reuses from note to note.
     struct BuildBuffers {
-        QString texts[4];
-        QString text;
-        std::vector<QStringView> lists[4];
         std::vector<QStringView> references;
         std::vector<int16_t> fromReferences;
         std::vector<KnownStep> known; ///< the steps of the document so far
@@ -339,7 +348,13 @@ class Workflow {
     static int16_t at(const DocIndex& index, int16_t item, int16_t position);
     static bool listed(const DocIndex& index, int16_t item, int16_t doc);
 
-    Built BuildDocGraph(int16_t docNumber, const Fields& fields);
+    /// Reads the step fields of the open note; whether a graph follows is known from them.
+    void readStepFields(NoteFields& note, const Fields& fields);
+    /// Reads type, job, dates and note ID of the open note.
+    void readDocumentFields(NoteFields& note, const Fields& fields);
+    /// Builds the note's step graph and, when it has one, adds its document.
+    void addDocument(const NoteFields& note, const Fields& fields);
+    Built BuildDocGraph(int16_t docNumber, const NoteFields& note, const Fields& fields);
     /// The step a reference (agent!task!number) names; none for an unusable reference.
     std::optional<StepNumbers> ParsePredecessor(QStringView reference, const Fields& fields);
     /// The number of a full agent name, or of a task name, adding it when new.
@@ -347,8 +362,6 @@ class Workflow {
     int16_t taskNumber(QStringView name);
     /// The same, first among the names the document met so far.
     int16_t nameNumber(QStringView text, bool agent);
-    /// Type, job, dates and note ID of the open note.
-    void readDocumentFields(DocumentInfo& info, int16_t docNumber, const Fields& fields);
     /// The type text, sharing the string of an equal type met before.
     QString sharedType(const QString& text);
     void releaseBuildBuffers();
