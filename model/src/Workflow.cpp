@@ -471,6 +471,13 @@ void Workflow::readStepFields(NoteFields& note, const Fields& fields) {
         notes.ReadTextField(*names[f], note.texts[f]);
         if (!note.texts[f].isEmpty()) GetTokenViews(note.texts[f], u";", list);
     }
+    // The builder looks every agent and task name up: the hashes are taken here, where the texts
+    // were just read.
+    for (int f = 0; f < 2; ++f) {
+        note.hashes[f].resize(note.lists[f].size());
+        for (size_t i = 0; i < note.lists[f].size(); ++i)
+            note.hashes[f][i] = TextNumbers::Hash(note.lists[f][i]);
+    }
     note.withGraph = std::max(NumOfArrayElements(note.lists[0]), NumOfArrayElements(note.lists[1])) > 0;
 }
 
@@ -526,7 +533,23 @@ void Workflow::releaseBuildBuffers() {
 }
 
 int16_t Workflow::nameNumber(QStringView text, bool agent) {
-    return agent ? fullAgentNumber(text) : taskNumber(text);
+    const uint64_t hash = TextNumbers::Hash(text);
+    return agent ? fullAgentNumber(text, hash) : taskNumber(text, hash);
+}
+
+int16_t Workflow::entryNumber(const NoteFields& note, int list, int i, const QString& defaultName,
+                              QStringView& text) {
+    const auto& entries = note.lists[list];
+    const auto at = static_cast<size_t>(i - 1);
+    uint64_t hash = 0;
+    if (at < entries.size() && !entries[at].isEmpty()) {
+        text = entries[at];
+        hash = note.hashes[list][at];
+    } else {
+        text = defaultName;
+        hash = TextNumbers::Hash(text);
+    }
+    return list == 0 ? fullAgentNumber(text, hash) : taskNumber(text, hash);
 }
 
 Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const NoteFields& note, const Fields& fields) {
@@ -565,21 +588,15 @@ Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const NoteFields& not
         int16_t task = 0;
         QStringView text, taskText;
         if (state_.agentsPresent) {
-            text = i <= agentCount ? agents[static_cast<size_t>(i - 1)] : QStringView();
-            if (text.isEmpty()) text = fields.defaultAgent;
-            fullAgent = nameNumber(text, true);
+            fullAgent = entryNumber(note, 0, i, fields.defaultAgent, text);
             const int16_t agent = registerAgent(fullAgent, docNumber);
             if (state_.tasksPresent) {
-                taskText = i <= taskCount ? tasks[static_cast<size_t>(i - 1)] : QStringView();
-                if (taskText.isEmpty()) taskText = fields.defaultTask;
-                task = nameNumber(taskText, false);
+                task = entryNumber(note, 1, i, fields.defaultTask, taskText);
                 registerTask(task, docNumber);
                 registerAgentTask(agent, task, fullAgent, &taskText, docNumber);
             }
         } else if (state_.tasksPresent) {
-            taskText = i <= taskCount ? tasks[static_cast<size_t>(i - 1)] : QStringView();
-            if (taskText.isEmpty()) taskText = fields.defaultTask;
-            task = nameNumber(taskText, false);
+            task = entryNumber(note, 1, i, fields.defaultTask, taskText);
             registerTask(task, docNumber);
         }
         const int16_t number =
@@ -627,15 +644,15 @@ Workflow::Built Workflow::BuildDocGraph(int16_t docNumber, const NoteFields& not
     return built;
 }
 
-int16_t Workflow::fullAgentNumber(QStringView name) {
-    if (int16_t number = state_.fullAgentOfText.Find(name)) return number;
+int16_t Workflow::fullAgentNumber(QStringView name, uint64_t hash) {
+    if (int16_t number = state_.fullAgentOfText.Find(name, hash)) return number;
     int16_t number = state_.mapAvailableAgents->AddAgent(name.toString());
     state_.fullAgentOfText.Add(name, number);
     return number;
 }
 
-int16_t Workflow::taskNumber(QStringView name) {
-    if (int16_t number = state_.taskOfText.Find(name)) return number;
+int16_t Workflow::taskNumber(QStringView name, uint64_t hash) {
+    if (int16_t number = state_.taskOfText.Find(name, hash)) return number;
     int16_t number = mapTasks->AddTask(name.toString());
     state_.taskOfText.Add(name, number);
     return number;

@@ -12,6 +12,8 @@ class TextNumbers {
   public:
     /// The number of the text, or 0 when it was never added.
     int16_t Find(QStringView text) const { return find(text, Hash(text)); }
+    /// The same with the text's `Hash`, taken beforehand.
+    int16_t Find(QStringView text, uint64_t hash) const { return find(text, hash); }
     /// Adds a text not yet present; `number` must not be 0.
     void Add(QStringView text, int16_t number);
     void Clear();

@@ -314,6 +314,7 @@ class Workflow {
         bool withGraph = false;            ///< the step fields give a step graph
         QString texts[4];                  ///< agents, tasks, step numbers, predecessors
         std::vector<QStringView> lists[4]; ///< their entries, views into the texts
+        std::vector<uint64_t> hashes[2];   ///< of the agent and task entries, taken by the reader
         bool typeRead = false, jobRead = false, createdRead = false, modifiedRead = false;
         QString type, job;
         double created = 0.0, modified = 0.0;
@@ -358,8 +359,11 @@ class Workflow {
     /// The step a reference (agent!task!number) names; none for an unusable reference.
     std::optional<StepNumbers> ParsePredecessor(QStringView reference, const Fields& fields);
     /// The number of a full agent name, or of a task name, adding it when new.
-    int16_t fullAgentNumber(QStringView name);
-    int16_t taskNumber(QStringView name);
+    int16_t fullAgentNumber(QStringView name, uint64_t hash);
+    int16_t taskNumber(QStringView name, uint64_t hash);
+    /// A step's agent or task name: its entry in the note with the hash the reader took, or the
+    /// default name for an empty or missing entry.
+    int16_t entryNumber(const NoteFields& note, int list, int i, const QString& defaultName, QStringView& text);
     /// The same, first among the names the document met so far.
     int16_t nameNumber(QStringView text, bool agent);
     /// The type text, sharing the string of an equal type met before.
