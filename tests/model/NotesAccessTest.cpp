@@ -205,6 +205,29 @@ TEST(LoadedNotesLibrary, EachMissingEntryPointIsReportedOnceByName) {
     EXPECT_TRUE(notes.sErrorText().endsWith(QStringLiteral("has no entry point ErrorText")));
 }
 
+// An import holds the reports while its builder thread writes the trace log: they wait, in order,
+// and the counts the import compares change at once.
+TEST(LoadedNotesLibrary, HeldReportsGoOutInOrderWhenReleased) {
+    LoadedNotesLibrary library(QStringLiteral("libm.so.6"));
+    QStringList reports;
+    library.SetReporter([&](const QString& message) { reports << message; });
+    library.HoldReports(true);
+    EXPECT_EQ(library.InitNotes(), 0);
+    EXPECT_EQ(library.Skip(1), 0);
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(library.BindingFailures(), 2);
+    EXPECT_TRUE(library.BindingFailureText().endsWith(QStringLiteral("Skip")));
+    library.HoldReports(false);
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_TRUE(reports.at(0).endsWith(QStringLiteral("InitNotes")));
+    EXPECT_TRUE(reports.at(1).endsWith(QStringLiteral("Skip")));
+    // Released, a new failure is reported at once; nothing held goes out twice.
+    EXPECT_EQ(library.GoTopOfView(), 0);
+    ASSERT_EQ(reports.size(), 3);
+    library.HoldReports(false);
+    EXPECT_EQ(reports.size(), 3);
+}
+
 struct DateCase {
     const char* text;
     double date;

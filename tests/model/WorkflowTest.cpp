@@ -170,7 +170,21 @@ INSTANTIATE_TEST_SUITE_P(
                                                 << QStringLiteral("Nr") << QStringLiteral("1;40000")
                                                 << QStringLiteral("Vorg") << QStringLiteral(";A!X!1"));
                                   },
-                                  "", "40000"}),
+                                  "", "40000"},
+                      // Notes are built behind the reading: a failure of a build is the one
+                      // reported, with its document, even when the reading failed further on.
+                      FailureCase{"BuildFailsBeforeLaterNotes",
+                                  [](FakeNotesLibrary& f) {
+                                      f.Doc(V, 1, Fields("A", "X"))
+                                          .Doc(V, 2,
+                                               Fields("A;B", "X;Y")
+                                                   << QStringLiteral("Nr") << QStringLiteral("1;40000")
+                                                   << QStringLiteral("Vorg") << QStringLiteral(";A!X!1"))
+                                          .Doc(V, 3, Fields("B", "Y"))
+                                          .Doc(V, 4, Fields("C", "Z"));
+                                      f.Unreadable << 4;
+                                  },
+                                  "", "import of document 2 failed: Number \"40000\""}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(WorkflowImport, AKeyThatMatchesNothingNeverWalksTheRowsOfAnEarlierRead) {
