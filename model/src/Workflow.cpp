@@ -95,9 +95,7 @@ class Workflow::ImportPipeline {
             if (published_ - done < kSlots) break;
             done_.wait(done, std::memory_order_acquire);
         }
-        NoteFields& note = ring_[published_ % kSlots];
-        note.withGraph = false;
-        return note;
+        return ring_[published_ % kSlots];
     }
     /// The note from `Next` is read completely.
     void Publish() {
