@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class Prompt;
+
+/// The person stopped a command (Cancel in a dialog, Abort at a missing caption). Thrown inside a
+/// command only; at the boundary it becomes a `CommandResult` that says so, never a failure.
+class CommandCancelled {};
+
+/// How a command run at a window's edge ended.
+struct CommandResult {
+    enum class Outcome { Done, Cancelled, Failed };
+    Outcome outcome = Outcome::Done;
+    QString reason; ///< a failure's own text; empty otherwise
+
+    bool Done() const { return outcome == Outcome::Done; }
+    bool Cancelled() const { return outcome == Outcome::Cancelled; }
+    bool Failed() const { return outcome == Outcome::Failed; }
+};
+
+/// Whether the boundary shows a failure itself or leaves the box to the caller (a command that has
+/// a message box of its own, with its own fixed text).
+enum class FailureBox { Show, CallerShows };
+
+/// The one place where a window's command meets failures: the command runs, a failure's own text is
+/// written to the trace log and, with `FailureBox::Show`, shown in a critical message box through
+/// `prompt`; `CommandCancelled` (and the form load's Abort) ends it as a cancel. Nothing escapes into
+/// the event loop.
+CommandResult RunCommand(Prompt* prompt, const std::function<void()>& command,
+                         FailureBox box = FailureBox::Show);
+
+/// Writes a failure's text to the trace log ("LOG: " line); `where` names the command.
+void TraceFailure(const QString& where, const QString& reason);
