@@ -28,6 +28,7 @@ DatabaseDialog::DatabaseDialog(QWidget* parent, Prompt& prompt, FileDialogs& fil
     databaseLabel->setObjectName(QStringLiteral("lblDatabase"));
     databases_ = new QListWidget(this);
     databases_->setObjectName(QStringLiteral("lboDatabaseNames"));
+    SelectionFollowsCurrent(*databases_);
     auto* fileLabel = new QLabel(this);
     fileLabel->setObjectName(QStringLiteral("lblFileName"));
     fileName_ = new QLineEdit(this);
@@ -131,8 +132,11 @@ void DatabaseDialog::fillDatabases() {
         const QString shown = paired ? pieces[i + 1] : pieces[i];
         log(QStringLiteral("%1 : ").arg(i) + pieces[i]);
         if (paired) log(QStringLiteral("%1 : ").arg(i + 1) + shown);
-        auto* row = new QListWidgetItem(shown.section(QLatin1Char('\n'), 0, 0), databases_);
+        const QString firstLine = shown.section(QLatin1Char('\n'), 0, 0);
+        auto* row = new QListWidgetItem(DisplayText(firstLine), databases_);
         row->setData(Qt::UserRole, static_cast<int>(entries_.size()));
+        // Whether it is a folder is read from the listing's own text, not from what the row shows.
+        row->setData(Qt::UserRole + 1, NotesAccess::IsDirectory(firstLine));
         entries_.append(pieces[i]);
     }
 }
@@ -142,7 +146,7 @@ void DatabaseDialog::open() {
     if (!chosen.isEmpty()) {
         const int pair = chosen.first()->data(Qt::UserRole).toInt();
         path_ += QLatin1Char('\\') + entries_.value(pair);
-        if (NotesAccess::IsDirectory(chosen.first()->text())) {
+        if (chosen.first()->data(Qt::UserRole + 1).toBool()) {
             fillDatabases();
             return;
         }

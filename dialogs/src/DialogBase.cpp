@@ -1,5 +1,7 @@
 #include "dialogs/DialogBase.h"
 
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QPushButton>
 
 const QString DialogBase::CommonButtons =
@@ -48,4 +50,13 @@ QPushButton* DialogBase::NewButton(const char* name) {
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
     return button;
+}
+
+void SelectionFollowsCurrent(QAbstractItemView& list) {
+    QObject::connect(list.selectionModel(), &QItemSelectionModel::currentChanged, &list,
+                     [&list](const QModelIndex& current) {
+                         if (current.isValid() && !list.selectionModel()->isSelected(current))
+                             list.selectionModel()->select(current, QItemSelectionModel::ClearAndSelect |
+                                                                        QItemSelectionModel::Rows);
+                     });
 }

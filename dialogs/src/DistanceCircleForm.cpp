@@ -8,6 +8,10 @@ DistanceCircleForm::DistanceCircleForm(QWidget* parent, Prompt& prompt)
     : DialogBase(parent, prompt), ui_(std::make_unique<Ui::DistanceCircleForm>()) {
     ui_->setupUi(this);
     ui_->sliDistance->setRange(0, 99);
+    // The distance a position stands for, as the person moves the slider.
+    connect(ui_->sliDistance, &QSlider::valueChanged, this, [this](int position) {
+        ui_->lblValue->setText(placed_ ? QString::number(scale_.DistanceAt(position)) : QString());
+    });
     connect(ui_->cmdOK, &QPushButton::clicked, this, &DistanceCircleForm::ok);
     connect(ui_->cmdCancel, &QPushButton::clicked, this, &DistanceCircleForm::reject);
 }
@@ -42,8 +46,9 @@ void DistanceCircleForm::place() {
     if (default_ < min_ || default_ > max_) default_ = RoundToInt16((double(min_) + max_) / 2).value_or(min_);
     distance_ = default_;
     ui_->sliDistance->setMaximum(scale_.highest);
-    ui_->sliDistance->setValue(scale_.PositionOf(default_));
     placed_ = true;
+    ui_->sliDistance->setValue(scale_.PositionOf(default_));
+    ui_->lblValue->setText(QString::number(scale_.DistanceAt(ui_->sliDistance->value())));
 }
 
 void DistanceCircleForm::ok() {

@@ -9,8 +9,14 @@ DistanceClusterForm::DistanceClusterForm(QWidget* parent, Prompt& prompt)
     scales_[Left] = DistanceScale::Over(400, 3600, 99);
     scales_[MinTop] = DistanceScale::Over(100, 900, 19);
     scales_[MinLeft] = DistanceScale::Over(100, 900, 19);
-    for (Distance d : {Top, Left, MinTop, MinLeft})
+    for (Distance d : {Top, Left, MinTop, MinLeft}) {
         slider(d).setRange(0, scales_[d].highest);
+        // The distance a position stands for, as the person moves the slider.
+        connect(&slider(d), &QSlider::valueChanged, this, [this, d](int position) {
+            value(d).setText(QString::number(scales_[d].DistanceAt(position)));
+        });
+        value(d).setText(QString::number(scales_[d].DistanceAt(slider(d).value())));
+    }
     connect(ui_->cmdOK, &QPushButton::clicked, this, &DistanceClusterForm::ok);
     connect(ui_->cmdCancel, &QPushButton::clicked, this, &DistanceClusterForm::reject);
 }
@@ -31,6 +37,20 @@ QSlider& DistanceClusterForm::slider(Distance which) const {
     return *ui_->sliDistMinLeft;
 }
 
+QLabel& DistanceClusterForm::value(Distance which) const {
+    switch (which) {
+    case Top:
+        return *ui_->lblValueTop;
+    case Left:
+        return *ui_->lblValueLeft;
+    case MinTop:
+        return *ui_->lblValueMinTop;
+    case MinLeft:
+        break;
+    }
+    return *ui_->lblValueMinLeft;
+}
+
 void DistanceClusterForm::Load() {
     LoadTexts(1750, 1751, QStringLiteral("lblDistTop, lblDistLeft, lblDistMinTop, lblDistMinLeft"));
     ui_->lblMinTop->setText(QStringLiteral("400"));
@@ -43,6 +63,7 @@ void DistanceClusterForm::SetDefault(Distance which, int16_t value) {
     defaults_[which] = value;
     results_[which] = value;
     slider(which).setValue(scales_[which].PositionOf(value));
+    this->value(which).setText(QString::number(scales_[which].DistanceAt(slider(which).value())));
 }
 
 void DistanceClusterForm::ok() {

@@ -3,6 +3,7 @@
 #include "dialogs/ClickList.h"
 
 #include "app/ProgramTexts.h"
+#include "model/StringHelpers.h"
 #include "model/Codes.h"
 #include "model/DocIdentifier.h"
 
@@ -59,7 +60,7 @@ void ListForm::SetItems(const TupelList* items) {
     if (!items_) return;
     for (int i = 1; i <= items_->Count(); ++i) {
         const auto& item = items_->Item(i);
-        auto* row = new QTreeWidgetItem(QStringList{item ? item->StringValue : QString(),
+        auto* row = new QTreeWidgetItem(QStringList{item ? DisplayText(item->StringValue) : QString(),
                                                     item ? QString::number(item->IntegerValue) : QString()});
         row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         list_->addTopLevelItem(row);

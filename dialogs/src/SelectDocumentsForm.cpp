@@ -3,11 +3,14 @@
 #include "ui_SelectDocumentsForm.h"
 
 #include "app/ProgramTexts.h"
+#include "model/StringHelpers.h"
 #include "model/DocIdentifier.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QScreen>
 #include <QStyle>
+#include <algorithm>
 
 namespace {
 QString RowKey(int16_t number) {
@@ -69,11 +72,31 @@ void SelectDocumentsForm::SetAvailableDocuments(const Workflow::DocList* documen
             // A document listed twice keeps its first row.
             if (rows_.contains(key)) continue;
             auto* row =
-                new QTreeWidgetItem(QStringList{document->DocType, document->DocJob, document->DocCreated});
+                new QTreeWidgetItem(QStringList{DisplayText(document->DocType), DisplayText(document->DocJob),
+                                                DisplayText(document->DocCreated)});
             list.addTopLevelItem(row);
             rows_.insert(key, row);
         }
     sortRows();
+    fitColumns();
+}
+
+// Every column as wide as what it shows (a date with its time stays whole), never narrower than the
+// design, and the window wide enough for all of them as far as the screen allows.
+void SelectDocumentsForm::fitColumns() {
+    ClickList& list = *ui_->livDocuments;
+    const int designWidth = 1400 / 15;
+    int total = 0;
+    for (int column = 0; column < list.columnCount(); ++column) {
+        const int wanted = std::max({designWidth, static_cast<QAbstractItemView&>(list).sizeHintForColumn(column) + 8,
+                                     list.header()->sectionSizeHint(column)});
+        list.setColumnWidth(column, wanted);
+        total += wanted;
+    }
+    const QScreen* screen = this->screen();
+    const int limit = screen ? screen->availableGeometry().width() * 2 / 3 : 1200;
+    const int room = total + list.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * list.frameWidth() + 4;
+    list.setMinimumWidth(std::min(std::max(room, list.minimumWidth()), limit));
 }
 
 void SelectDocumentsForm::collect() {

@@ -4,6 +4,7 @@
 #include "app/Prompt.h"
 
 #include "model/ApplicationInfo.h"
+#include "model/Codes.h"
 #include "model/DBSetting.h"
 #include "model/GetRegString.h"
 #include "model/StringHelpers.h"
@@ -98,8 +99,9 @@ void SettingsEditor::SetTheSettings(std::shared_ptr<const DBSetting> settings) {
 }
 
 std::optional<DBSetting> SettingsEditor::Record() const {
+    // The filter dialog offers the eight name parts (0..255); -1 asks for them at the next import.
     const std::optional<int16_t> filter = RoundToInt16(LenientNumber(box("txtAgentFilter")->text()));
-    if (!filter) return std::nullopt;
+    if (!filter || *filter < AgentFilterAsk || *filter > NamePartAll) return std::nullopt;
     DBSetting record;
     for (const Row& row : kRows)
         if (row.text) record.*row.text = text(row.box);

@@ -22,6 +22,7 @@ ViewDialog::ViewDialog(QWidget* parent, Prompt& prompt, NotesAccess* notes)
     label->setObjectName(QStringLiteral("lblView"));
     tree_ = new QTreeWidget(this);
     tree_->setObjectName(QStringLiteral("trvViews"));
+    SelectionFollowsCurrent(*tree_);
     tree_->setHeaderHidden(true);
     tree_->setColumnCount(1);
     label->setBuddy(tree_);
@@ -72,7 +73,7 @@ void ViewDialog::FillTree(const QString& names) {
 QTreeWidgetItem* ViewDialog::addPath(const QStringList& pieces, qsizetype count) {
     const QString key = FoldKey(pieces.mid(0, count).join(QLatin1Char('\\')));
     if (QTreeWidgetItem* known = nodes_.value(key)) return known;
-    const QStringList text{pieces[count - 1]};
+    const QStringList text{DisplayText(pieces[count - 1])};
     QTreeWidgetItem* node =
         count == 1 ? new QTreeWidgetItem(tree_, text) : new QTreeWidgetItem(addPath(pieces, count - 1), text);
     nodes_.insert(key, node);

@@ -10,6 +10,7 @@ ViewTitleDialog::ViewTitleDialog(QWidget* parent, Prompt& prompt) : DialogBase(p
     label->setObjectName(QStringLiteral("lblView"));
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("lboView"));
+    SelectionFollowsCurrent(*list_);
     label->setBuddy(list_);
     QPushButton* open = NewButton("cmdOpen");
     open->setDefault(true);

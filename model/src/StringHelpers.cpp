@@ -239,3 +239,63 @@ QString DecodeFileText(const QByteArray& bytes) {
     if (!utf8.hasError()) return text;
     return DecodeWindows1252(bytes);
 }
+
+namespace {
+bool IsBidiControl(char16_t c) {
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F ||
+           c == 0x061C;
+}
+
+bool IsEscaped(char16_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+} // namespace
+
+QString DisplayText(const QString& text) {
+    bool escape = false, isolate = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (IsEscaped(u)) escape = true;
+        if (IsBidiControl(u) || c.direction() == QChar::DirR || c.direction() == QChar::DirAL) isolate = true;
+        if (escape && isolate) break;
+    }
+    if (!escape && !isolate) return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    if (isolate) out += QChar(0x2068); // first strong isolate
+    int embeddings = 0, isolates = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (IsEscaped(u)) {
+            switch (u) {
+            case u'\n':
+                out += QLatin1String("\\n");
+                break;
+            case u'\r':
+                out += QLatin1String("\\r");
+                break;
+            case u'\t':
+                out += QLatin1String("\\t");
+                break;
+            default:
+                out += u < 0x100 ? QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'))
+                                 : QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+            }
+            continue;
+        }
+        if (u >= 0x202A && u <= 0x202E && u != 0x202C) ++embeddings;
+        if (u == 0x202C && embeddings > 0) --embeddings;
+        if (u >= 0x2066 && u <= 0x2068) ++isolates;
+        if (u == 0x2069) {
+            if (isolates == 0) continue; // would close our own isolate early
+            --isolates;
+        }
+        out += c;
+    }
+    for (; embeddings > 0; --embeddings)
+        out += QChar(0x202C); // pop directional formatting
+    for (; isolates > 0; --isolates)
+        out += QChar(0x2069);
+    if (isolate) out += QChar(0x2069); // pop directional isolate
+    return out;
+}

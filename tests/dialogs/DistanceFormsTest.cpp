@@ -41,6 +41,7 @@ TEST_P(CircleDistance, SliderOkAndCancel) {
         auto* slider = form.findChild<QSlider*>("sliDistance");
         if (c.position >= 0) {
             EXPECT_EQ(slider->value(), c.position);
+            EXPECT_EQ(form.findChild<QLabel*>("lblValue")->text(), QString::number(c.ok)) << "shown before OK";
         }
         form.show();
         if (QLatin1String(finish) == QLatin1String("close"))
@@ -91,6 +92,12 @@ TEST(DistanceClusterForm, SlidersStandAtTheNearestPositionAndOkReturnsItsDistanc
         EXPECT_EQ(form.findChild<QSlider*>("sliDistLeft")->value(), 31);
         EXPECT_EQ(form.findChild<QSlider*>("sliDistMinTop")->value(), 2);
         EXPECT_EQ(form.findChild<QSlider*>("sliDistMinLeft")->value(), 2);
+        // Each slider shows the distance OK would take: the person sees 1984 before choosing it.
+        EXPECT_EQ(form.findChild<QLabel*>("lblValueTop")->text().toStdString(), "1984");
+        EXPECT_EQ(form.findChild<QLabel*>("lblValueMinLeft")->text().toStdString(), "194");
+        form.findChild<QSlider*>("sliDistLeft")->setValue(99);
+        EXPECT_EQ(form.findChild<QLabel*>("lblValueLeft")->text().toStdString(), "3964");
+        form.findChild<QSlider*>("sliDistLeft")->setValue(31);
         EXPECT_EQ(form.findChild<QLabel*>("lblDistMinLeft")->text().toStdString(),
                   language == 0 ? "Minimaler Abstand horizontal" : "Minimum Horizontal Distance");
         EXPECT_EQ(form.windowTitle().toStdString(),

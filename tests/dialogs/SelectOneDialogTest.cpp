@@ -8,6 +8,8 @@
 #include "model/Codes.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -99,4 +101,38 @@ TEST(SelectOneDialog, TheCallersHourglassComesBackAfterEveryWayOut) {
         EXPECT_EQ(Pointer(), Qt::WaitCursor) << button;
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(SelectOneDialog, FilterAndSortKeepTheCallersPositions) {
+    const QStringList names{"zoe", "Bert, buchen", "anna", "Berta"};
+    auto shownRows = [](QListWidget& list) {
+        QStringList shown;
+        for (int i = 0; i < list.count(); ++i)
+            if (!list.item(i)->isHidden()) shown << list.item(i)->text();
+        return shown;
+    };
+    {
+        PickRig rig(ViewModeAgent, names);
+        EXPECT_EQ(shownRows(rig.List()), names) << "the caller's order at first";
+        Child<QCheckBox>(rig.dialog, "chkSorted").setChecked(true);
+        EXPECT_EQ(shownRows(rig.List()), QStringList({"anna", "Bert, buchen", "Berta", "zoe"}));
+        Child<QLineEdit>(rig.dialog, "txtFilter").setText("BERT");
+        EXPECT_EQ(shownRows(rig.List()), QStringList({"Bert, buchen", "Berta"}));
+        // Typing alone chooses the first row still shown; OK takes what looks selected.
+        Click(rig.dialog, "cmdOK");
+        EXPECT_EQ(rig.dialog.Selected(), 2);
+    }
+    {
+        PickRig rig(ViewModeAgent, names);
+        rig.List().setCurrentRow(0); // zoe
+        Child<QLineEdit>(rig.dialog, "txtFilter").setText("ann");
+        EXPECT_EQ(rig.List().selectedItems().size(), 1);
+        EXPECT_EQ(rig.List().selectedItems().first()->text(), "anna") << "a hidden row is never chosen";
+        Child<QCheckBox>(rig.dialog, "chkSorted").setChecked(true);
+        Child<QCheckBox>(rig.dialog, "chkSorted").setChecked(false);
+        EXPECT_EQ(rig.List().item(0)->text(), "zoe") << "unsorted again: the caller's order";
+        Child<QLineEdit>(rig.dialog, "txtFilter").setText("nobody");
+        Click(rig.dialog, "cmdOK");
+        EXPECT_EQ(rig.dialog.Selected(), 0);
+    }
 }

@@ -163,8 +163,10 @@ TEST(SettingsEditor, TheRecordTheBoxesMake) {
                             {"255", 255},
                             {"", 0},
                             {"3 0", 30},
-                            {"32767", 32767},
-                            {"-32768", -32768},
+                            {"256", std::nullopt},
+                            {"-2", std::nullopt},
+                            {"32767", std::nullopt},
+                            {"-32768", std::nullopt},
                             {"32768", std::nullopt},
                             {"99999", std::nullopt},
                             {"-40000", std::nullopt},
@@ -230,7 +232,13 @@ TEST(SettingsEditor, FailuresAreReportedAndChangeNothing) {
              r.Box("txtAgentFilter").setText("40000");
              Click(r.dialog, "cmdSave");
          },
-         "Der Bearbeiter Filter '|1' liegt nicht zwischen -32768 und 32767.", "40000", 0},
+         "Der Bearbeiter Filter '|1' liegt nicht zwischen 0 und 255 (-1: beim Import fragen).", "40000", 0},
+        {"a filter the dialog does not offer",
+         [](EditorRig& r) {
+             r.Box("txtAgentFilter").setText("300");
+             Click(r.dialog, "cmdSave");
+         },
+         "Der Bearbeiter Filter '|1' liegt nicht zwischen 0 und 255 (-1: beim Import fragen).", "300", 0},
         {"Open cancelled", [](EditorRig& r) { Click(r.dialog, "cmdOpen"); }, "", "", 1},
         {"Save cancelled", [](EditorRig& r) { Click(r.dialog, "cmdSave"); }, "", "", 1},
     };

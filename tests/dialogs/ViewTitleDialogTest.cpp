@@ -5,6 +5,7 @@
 #include "dialogs/ViewTitleDialog.h"
 
 #include <QLabel>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -71,6 +72,19 @@ TEST(ViewTitleDialog, OpenAndDoubleClickReturnTheRowNothingSelectedStaysOpen) {
         EXPECT_FALSE(rig.dialog.isVisible());
         EXPECT_EQ(rig.dialog.SelectedView(), kOffer[1]);
     }
+}
+
+TEST(ViewTitleDialog, TheRowThatLooksChosenIsTheOneOpenTakes) {
+    TitleRig rig(0, kOffer);
+    // The keyboard's frame (the current row without a selection command) chooses the row too.
+    QItemSelectionModel& selection = *rig.List().selectionModel();
+    selection.setCurrentIndex(rig.List().model()->index(1, 0), QItemSelectionModel::NoUpdate);
+    EXPECT_TRUE(rig.List().item(1)->isSelected());
+    QTest::keyClick(&rig.List(), Qt::Key_Down);
+    EXPECT_TRUE(rig.List().item(2)->isSelected());
+    EXPECT_FALSE(rig.List().item(1)->isSelected());
+    rig.Click("cmdOpen");
+    EXPECT_EQ(rig.dialog.SelectedView(), kOffer[2]);
 }
 
 TEST(ViewTitleDialog, CancelTheCloseBoxAndEscapeReturnNothing) {

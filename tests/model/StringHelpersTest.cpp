@@ -159,3 +159,30 @@ TEST(FindCharTest, FindsTheFirstFromTheGivenPlace) {
     EXPECT_EQ(FindChar(twice, u'!', 13), 22);
     EXPECT_EQ(FindChar(QStringView(twice).first(12), u'!'), -1); // a view ends where it ends
 }
+
+// Names from a database shown inside the program's own texts: they may not break lines or turn the
+// surrounding text around, and plain names stay exactly as they are.
+TEST(DisplayTextTest, EscapesControlsAndIsolatesDirection) {
+    const QString fsi(QChar(0x2068)), pdi(QChar(0x2069)), rlo(QChar(0x202E)), pdf(QChar(0x202C));
+    struct Case {
+        const char* name;
+        QString text, shown;
+    } cases[] = {
+        {"plain", QStringLiteral("Anna Berg/Firma"), QStringLiteral("Anna Berg/Firma")},
+        {"umlauts stay", QStringLiteral("Jürgen Weiß"), QStringLiteral("Jürgen Weiß")},
+        {"line break", QStringLiteral("Anna\nBerg"), QStringLiteral("Anna\\nBerg")},
+        {"tab and CR", QStringLiteral("a\tb\r"), QStringLiteral("a\\tb\\r")},
+        {"C0 and C1", QString(QChar(1)) + QChar(0x85), QStringLiteral("\\x01\\x85")},
+        {"line separator", QStringLiteral("a") + QChar(0x2028), QStringLiteral("a\\u2028")},
+        {"override left open", QStringLiteral("x") + rlo + QStringLiteral("gpj.exe"),
+         fsi + QStringLiteral("x") + rlo + QStringLiteral("gpj.exe") + pdf + pdi},
+        {"override closed", rlo + QStringLiteral("ab") + pdf, fsi + rlo + QStringLiteral("ab") + pdf + pdi},
+        {"stray isolate end dropped", QStringLiteral("a") + pdi + QChar(0x200F),
+         fsi + QStringLiteral("a") + QChar(0x200F) + pdi},
+        {"right-to-left letters", QString::fromUtf8("שלום"), fsi + QString::fromUtf8("שלום") + pdi},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DisplayText(c.text), c.shown) << c.name;
+        EXPECT_FALSE(DisplayText(c.text).contains(QLatin1Char('\n'))) << c.name;
+    }
+}

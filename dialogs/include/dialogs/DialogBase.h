@@ -6,6 +6,7 @@
 #include <QString>
 
 class Prompt;
+class QAbstractItemView;
 class QPushButton;
 
 /// The shape every modal dialog of the program shares. The caller makes one, sets its inputs, runs
@@ -58,3 +59,7 @@ class DialogBase : public QDialog {
     FormBase form_;
     bool centred_ = false;
 };
+
+/// A list whose current row (the one the keyboard or the first focus puts the frame on) is also its
+/// selected row, so the row that looks chosen is the one OK or Open takes.
+void SelectionFollowsCurrent(QAbstractItemView& list);

@@ -10,6 +10,7 @@
 namespace Ui {
 class DistanceClusterForm;
 }
+class QLabel;
 class QSlider;
 
 /// The distances of a matrix layout on four sliders: between rows and between columns (400 to
@@ -37,6 +38,8 @@ class DistanceClusterForm : public DialogBase {
   private:
     void ok();
     QSlider& slider(Distance which) const;
+    /// The label that shows the distance its slider stands at.
+    QLabel& value(Distance which) const;
 
     std::unique_ptr<Ui::DistanceClusterForm> ui_;
     std::array<DistanceScale, 4> scales_;

@@ -64,6 +64,7 @@ class SelectDocumentsForm : public DialogBase {
   private:
     void ok();
     void collect();
+    void fitColumns();
     void sortRows();
 
     std::unique_ptr<Ui::SelectDocumentsForm> ui_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/DialogBase.h"
+#include "model/StringHelpers.h"
 #include "model/Codes.h"
 #include "model/Workflow.h"
 
@@ -47,7 +48,9 @@ class SelectItemsForm : public DialogBase {
   private:
     void ok();
     void choose(bool selectedOnly);
-    QString nameOf(int16_t number) const { return names_ ? names_(number) : QString::number(number); }
+    QString nameOf(int16_t number) const {
+        return names_ ? DisplayText(names_(number)) : QString::number(number);
+    }
 
     std::unique_ptr<Ui::SelectItemsForm> ui_;
     Kind kind_;

@@ -7,11 +7,14 @@
 #include <QStringList>
 #include <cstdint>
 
+class QCheckBox;
+class QLineEdit;
 class QListWidget;
 
-/// Picks exactly one name of a list: an agent, a task or a workstep. While it is shown the mouse
-/// pointer is the plain arrow; the caller's pointer (typically the hourglass) comes back when it
-/// hides.
+/// Picks exactly one name of a list: an agent, a task or a workstep. A filter box above the list
+/// keeps the rows that contain its text, and the list can be sorted by name; the result is always
+/// the position in the caller's list. While it is shown the mouse pointer is the plain arrow; the
+/// caller's pointer (typically the hourglass) comes back when it hides.
 class SelectOneDialog : public DialogBase {
     Q_OBJECT
 
@@ -32,11 +35,16 @@ class SelectOneDialog : public DialogBase {
     void Cancel() override { selected_ = SelectOneNone; }
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void ok();
+    void applyFilter(const QString& text);
+    void sortRows(bool byName);
 
     QListWidget* list_;
+    QLineEdit* filter_;
+    QCheckBox* sorted_;
     int selected_ = SelectOneNone;
     bool arrowPushed_ = false;
 };

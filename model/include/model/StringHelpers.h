@@ -80,3 +80,10 @@ QString DecodeFileText(const QByteArray& bytes);
 /// Decodes Windows-1252; its five undefined bytes map to the C1 controls of the same value, so
 /// every byte sequence decodes.
 QString DecodeWindows1252(const QByteArray& bytes);
+
+/// A text from a database or a file as the program shows it inside its own texts (window titles,
+/// list rows, messages, tool output): control characters are written as escapes ("\n", "\t",
+/// "\x01", "\u2028"), so a name cannot break a line, and a text holding bidirectional controls or
+/// right-to-left letters is isolated (U+2068 ... U+2069) with any embedding it leaves open closed,
+/// so it cannot turn the text around it. Plain text comes back unchanged.
+QString DisplayText(const QString& text);
