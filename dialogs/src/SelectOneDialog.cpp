@@ -1,6 +1,6 @@
 #include "dialogs/SelectOneDialog.h"
 
-#include "model/Codes.h"
+#include "model/Entity.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -36,7 +36,7 @@ void SelectOneDialog::Load() {
 }
 
 void SelectOneDialog::SetMode(int16_t mode) {
-    Form().InitForm(mode == ViewModeAgent ? 1550 : mode == ViewModeTask ? 1551 : 1552);
+    Form().InitForm(Entity::OfViewMode(mode).Pick(1550, 1551, 1552));
 }
 
 void SelectOneDialog::SetAvailable(const QStringList& names) {
