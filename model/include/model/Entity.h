@@ -16,8 +16,8 @@ enum class ImageList : uint8_t { None, Agent, Task, AgentTask, MarkAgent, MarkTa
 
 /// What the items of a view are: agents, tasks or agent-task combinations. Views, menus and files
 /// carry it as a view mode code; in between it is this value, which answers for its items: their
-/// mapping (count, names, icon numbers), their documents, the item of a step, their icon families
-/// and the texts that differ by entity.
+/// mapping (count, names, icon numbers), their documents, the item of a step, their image lists and
+/// the texts that differ by entity.
 ///
 /// A plain value with inline switches: a walk over many steps takes the entity once and asks it per
 /// step at the cost of the switch.
@@ -34,7 +34,6 @@ class Entity {
     constexpr int16_t ViewMode() const {
         return Pick<int16_t>(ViewModeAgent, ViewModeTask, ViewModeAgentTask);
     }
-    constexpr Kind Which() const { return kind_; }
     /// 0, 1, 2 for agents, tasks, combinations: the column of tables with one column per entity.
     constexpr int Index() const { return kind_; }
     /// Tasks for agents and agents for tasks: what the steps of an item name beside it. The
@@ -57,16 +56,14 @@ class Entity {
     }
 
     /// The item of a step: its agent, task or combination number (0 for none).
-    constexpr int16_t ItemOf(const StepInfo& step) const {
-        return Pick(step.AgentNumber, step.TaskNumber, step.AgentTaskNumber);
-    }
+    constexpr int16_t ItemOf(const StepInfo& step) const { return step.*kItemFields[kind_]; }
 
-    /// The icon family of the items, plain or marked.
+    /// The image list of the items' icons, plain or marked.
     constexpr ImageList Images(bool marked) const {
         return marked ? Pick(ImageList::MarkAgent, ImageList::MarkTask, ImageList::MarkAgentTask)
                       : Pick(ImageList::Agent, ImageList::Task, ImageList::AgentTask);
     }
-    /// The entity whose icons a family holds; none for `None` and `Program`.
+    /// The entity whose icons an image list holds; none for `None` and `Program`.
     static constexpr std::optional<Entity> OfImages(ImageList list) {
         switch (list) {
         case ImageList::Agent:
@@ -84,7 +81,7 @@ class Entity {
         }
         return std::nullopt;
     }
-    /// Whether a family holds the marked icons of an entity.
+    /// Whether an image list holds the marked icons of an entity.
     static constexpr bool Marked(ImageList list) {
         return list == ImageList::MarkAgent || list == ImageList::MarkTask || list == ImageList::MarkAgentTask;
     }
@@ -111,5 +108,10 @@ class Entity {
     bool IsDocUpdatedBy(const Workflow& wf, int16_t doc, int16_t item) const;
 
   private:
+    // A field by the entity rather than a switch per step: a walk takes the field once and reads it
+    // as fast as a walk written for that field.
+    static constexpr int16_t StepInfo::*kItemFields[] = {&StepInfo::AgentNumber, &StepInfo::TaskNumber,
+                                                         &StepInfo::AgentTaskNumber};
+
     Kind kind_;
 };
