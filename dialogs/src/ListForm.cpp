@@ -6,6 +6,7 @@
 #include "model/StringHelpers.h"
 #include "model/Codes.h"
 #include "model/DocIdentifier.h"
+#include "model/Entity.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -42,13 +43,12 @@ void ListForm::Load(const QWidget* center) {
 
 void ListForm::SetMode(int16_t mode) {
     mode_ = mode;
+    const Entity view = Entity::OfViewMode(mode);
     QString heading;
-    if (mode == ViewModeAgent) {
-        heading = ResString(1152);
-        formBase_.InitForm(1155);
-    } else if (mode == ViewModeTask) {
-        heading = ResString(1151);
-        formBase_.InitForm(1154);
+    // The rows are the other items: tasks in a view of agents, agents in a view of tasks.
+    if (view != Entity::AgentTask) {
+        heading = ResString(view.Pick(1152, 1151, 0));
+        formBase_.InitForm(view.Pick(1155, 1154, 0));
     }
     list_->headerItem()->setText(0, heading);
 }

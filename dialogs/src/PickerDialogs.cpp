@@ -6,23 +6,24 @@
 #include "dialogs/SelectItemsForm.h"
 
 #include "model/Codes.h"
+#include "model/Entity.h"
 
 namespace {
 bool IsDistance(int value) {
     return value >= 0 && value <= 32767;
 }
 
-template <typename Mapping, typename NameOf>
-std::optional<Workflow::ItemList>
-RunPicker(SelectItemsForm::Kind kind, const std::shared_ptr<Mapping>& mapping, NameOf nameOf,
-          const Workflow::ItemListPtr& available, const Workflow::ItemListPtr& selected, QWidget* parent,
-          Prompt& prompt) {
+std::optional<Workflow::ItemList> RunPicker(SelectItemsForm::Kind kind, const Workflow& workflow, Entity entity,
+                                            const Workflow::ItemListPtr& available,
+                                            const Workflow::ItemListPtr& selected, QWidget* parent,
+                                            Prompt& prompt) {
     // A workflow read without that field has nothing to choose from.
-    if (!mapping || !available) return std::nullopt;
+    if (!entity.HasNames(workflow) || !available) return std::nullopt;
     try {
         SelectItemsForm form(kind, parent, prompt);
         form.Load();
-        form.SetNames([mapping, nameOf](int16_t number) { return ((*mapping).*nameOf)(number); });
+        // The names are taken while the lists are filled, before the dialog runs.
+        form.SetNames([&workflow, entity](int16_t number) { return entity.GetName(workflow, number); });
         form.SetAvailable(*available);
         form.SetSelected(selected ? *selected : Workflow::ItemList());
         form.exec();
@@ -34,13 +35,13 @@ RunPicker(SelectItemsForm::Kind kind, const std::shared_ptr<Mapping>& mapping, N
 } // namespace
 
 std::optional<Workflow::ItemList> ProgramDialogs::SelectAgents(const Workflow& workflow) {
-    return RunPicker(SelectItemsForm::Kind::Agents, workflow.mapAgents, &AgentMapping::GetAgentName,
-                     workflow.AvailableAgents(), workflow.SelectedAgents(), Parent(), Messages());
+    return RunPicker(SelectItemsForm::Kind::Agents, workflow, Entity::Agent, workflow.AvailableAgents(),
+                     workflow.SelectedAgents(), Parent(), Messages());
 }
 
 std::optional<Workflow::ItemList> ProgramDialogs::SelectTasks(const Workflow& workflow) {
-    return RunPicker(SelectItemsForm::Kind::Tasks, workflow.mapTasks, &TaskMapping::GetTaskName,
-                     workflow.AvailableTasks(), workflow.SelectedTasks(), Parent(), Messages());
+    return RunPicker(SelectItemsForm::Kind::Tasks, workflow, Entity::Task, workflow.AvailableTasks(),
+                     workflow.SelectedTasks(), Parent(), Messages());
 }
 
 std::optional<Workflow::DocList> ProgramDialogs::SelectDocuments(const Workflow::DocList& available) {

@@ -1,7 +1,7 @@
 #include "dialogs/SelectOneDialog.h"
 
+#include "model/Entity.h"
 #include "model/StringHelpers.h"
-#include "model/Codes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -85,7 +85,7 @@ void SelectOneDialog::Load() {
 }
 
 void SelectOneDialog::SetMode(int16_t mode) {
-    Form().InitForm(mode == ViewModeAgent ? 1550 : mode == ViewModeTask ? 1551 : 1552);
+    Form().InitForm(Entity::OfViewMode(mode).Pick(1550, 1551, 1552));
 }
 
 void SelectOneDialog::SetAvailable(const QStringList& names) {

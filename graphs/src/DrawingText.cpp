@@ -2,8 +2,10 @@
 
 #include "graphs/ElementModel.h"
 #include "graphs/WFGraph.h"
+#include "model/Entity.h"
 
 #include <cmath>
+#include <optional>
 #include <set>
 
 namespace {
@@ -21,29 +23,9 @@ QString Text(QString text) {
 }
 
 QString ListName(ImageList list) {
-    switch (list) {
-    case ImageList::Agent:
-        return QStringLiteral("agent");
-    case ImageList::Task:
-        return QStringLiteral("task");
-    case ImageList::AgentTask:
-        return QStringLiteral("agenttask");
-    case ImageList::MarkAgent:
-        return QStringLiteral("markagent");
-    case ImageList::MarkTask:
-        return QStringLiteral("marktask");
-    case ImageList::MarkAgentTask:
-        return QStringLiteral("markagenttask");
-    case ImageList::Program:
-        return QStringLiteral("program");
-    case ImageList::None:
-        break;
-    }
-    return QStringLiteral("none");
-}
-
-bool Marked(ImageList list) {
-    return list == ImageList::MarkAgent || list == ImageList::MarkTask || list == ImageList::MarkAgentTask;
+    if (const std::optional<Entity> entity = Entity::OfImages(list))
+        return (Entity::Marked(list) ? QStringLiteral("mark") : QString()) + QLatin1String(entity->Key());
+    return list == ImageList::Program ? QStringLiteral("program") : QStringLiteral("none");
 }
 
 QString Shown(bool visible) {
@@ -56,7 +38,7 @@ QString NodeElement(const ElementModel& el, int32_t i) {
                        .arg(i)
                        .arg(Num(n.Left), Num(n.Top), Num(n.Width), Num(n.Height), ListName(n.Picture.List))
                        .arg(n.Picture.Position)
-                       .arg(Marked(n.Picture.List) ? QStringLiteral(" marked") : QString(),
+                       .arg(Entity::Marked(n.Picture.List) ? QStringLiteral(" marked") : QString(),
                             n.BorderStyle != 0 ? QStringLiteral(" framed") : QString(), Shown(n.Visible));
     if (const LabelElement* c = el.NodeCaption.At(i))
         line += QStringLiteral(" caption %1 %2").arg(Text(c->Caption), Shown(c->Visible));

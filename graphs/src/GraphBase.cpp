@@ -3,6 +3,7 @@
 #include "graphs/GraphDrawing.h"
 #include "graphs/GraphView.h"
 #include "graphs/WorkflowSource.h"
+#include "model/Entity.h"
 #include "model/Workflow.h"
 
 Workflow* GraphBase::TheWorkflow() const {
@@ -29,16 +30,8 @@ void GraphBase::NodeDragOver(GraphDrawing& MyDraw, int32_t X, int32_t Y, const Q
 }
 
 int16_t GraphBase::IconNumberOf(const WFNode& node) const {
-    Workflow* workflow = TheWorkflow();
-    if (!workflow) return 0;
-    switch (mode_) {
-    case ViewModeAgent:
-        return workflow->mapAgents ? workflow->mapAgents->GetAgentIconNumber(node.Agent()) : int16_t(0);
-    case ViewModeTask:
-        return workflow->mapTasks ? workflow->mapTasks->GetTaskIconNumber(node.Agent()) : int16_t(0);
-    default:
-        return workflow->mapAgentsTasks ? workflow->mapAgentsTasks->GetIconNumber(node.Agent()) : int16_t(0);
-    }
+    const Workflow* workflow = TheWorkflow();
+    return workflow ? Entity::OfViewMode(mode_).GetIconNumber(*workflow, node.Agent()) : int16_t(0);
 }
 
 void GraphBase::UnmarkEdges(GraphDrawing& MyDraw, EdgeListPtr& colEdges) {

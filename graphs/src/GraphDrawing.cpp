@@ -4,6 +4,7 @@
 #include "graphs/EventLoop.h"
 #include "graphs/GraphMainWindow.h"
 #include "graphs/GraphView.h"
+#include "model/Entity.h"
 #include "model/MyDebug.h"
 #include "model/TraceToken.h"
 
@@ -46,18 +47,7 @@ void GraphDrawing::Initialize() {
 }
 
 ImageRef GraphDrawing::icon(bool marked, int16_t number) const {
-    ImageList list;
-    switch (MyForm->ViewMode()) {
-    case ViewModeAgent:
-        list = marked ? ImageList::MarkAgent : ImageList::Agent;
-        break;
-    case ViewModeTask:
-        list = marked ? ImageList::MarkTask : ImageList::Task;
-        break;
-    default:
-        list = marked ? ImageList::MarkAgentTask : ImageList::AgentTask;
-        break;
-    }
+    const ImageList list = Entity::OfViewMode(MyForm->ViewMode()).Images(marked);
     int16_t count = mainWindow_.ImageCount(list);
     if (count <= 0) return {list, 0};
     if (number >= 1 && number <= count) return {list, number};

@@ -53,61 +53,6 @@ NodeArrayGraph::~NodeArrayGraph() {
     TracePrint('T', traceName_);
 }
 
-int16_t NodeArrayGraph::ItemOf(const StepInfo& step) const {
-    switch (Mode()) {
-    case ViewModeAgent:
-        return step.AgentNumber;
-    case ViewModeTask:
-        return step.TaskNumber;
-    default:
-        return step.AgentTaskNumber;
-    }
-}
-
-int16_t NodeArrayGraph::ItemCount(const Workflow& wf) const {
-    switch (Mode()) {
-    case ViewModeAgent:
-        return wf.mapAgents ? wf.mapAgents->NumOfAgents() : int16_t(0);
-    case ViewModeTask:
-        return wf.mapTasks ? wf.mapTasks->NumOfTasks() : int16_t(0);
-    default:
-        return wf.mapAgentsTasks ? wf.mapAgentsTasks->NumOfNames() : int16_t(0);
-    }
-}
-
-int16_t NodeArrayGraph::DocsOfItem(const Workflow& wf, int16_t item) const {
-    switch (Mode()) {
-    case ViewModeAgent:
-        return wf.NumOfDocsUpdatedByAgent(item);
-    case ViewModeTask:
-        return wf.NumOfDocsUpdatedByTask(item);
-    default:
-        return wf.NumOfDocsUpdatedByAgentTask(item);
-    }
-}
-
-int16_t NodeArrayGraph::DocOfItem(const Workflow& wf, int16_t item, int16_t position) const {
-    switch (Mode()) {
-    case ViewModeAgent:
-        return wf.UpdatedByAgentDoc(item, position);
-    case ViewModeTask:
-        return wf.UpdatedByTaskDoc(item, position);
-    default:
-        return wf.UpdatedByAgentTaskDoc(item, position);
-    }
-}
-
-bool NodeArrayGraph::ItemUpdatedDoc(const Workflow& wf, int16_t doc, int16_t item) const {
-    switch (Mode()) {
-    case ViewModeAgent:
-        return wf.IsDocUpdatedByAgent(doc, item);
-    case ViewModeTask:
-        return wf.IsDocUpdatedByTask(doc, item);
-    default:
-        return wf.IsDocUpdatedByAgentTask(doc, item);
-    }
-}
-
 void NodeArrayGraph::ResetGraph(int16_t items) {
     edgeKeys_.clear();
     edgeTable_.clear();
@@ -271,20 +216,8 @@ void NodeArrayGraph::DrawNode(GraphDrawing& MyDraw, WFNode& node, int32_t x, int
                              .arg(node.NumOfCreatedDocs())
                              .arg(node.NumOfHandledDocs())
                              .arg(node.NumOfCompletedDocs());
-    QString name;
-    if (const Workflow* wf = TheWorkflow()) {
-        switch (Mode()) {
-        case ViewModeAgent:
-            if (wf->mapAgents) name = wf->mapAgents->GetAgentName(node.Agent());
-            break;
-        case ViewModeTask:
-            if (wf->mapTasks) name = wf->mapTasks->GetTaskName(node.Agent());
-            break;
-        default:
-            if (wf->mapAgentsTasks) name = wf->mapAgentsTasks->GetName(node.Agent());
-            break;
-        }
-    }
+    const Workflow* wf = TheWorkflow();
+    const QString name = wf ? Items().GetName(*wf, node.Agent()) : QString();
     node.SetControlIndex(MyDraw.DrawNewNode(x, y, ItemKey(node.Agent()), name, info,
                                             base_->IconNumberOf(node), right, bottom, ax, ay));
 }
@@ -385,6 +318,7 @@ void NodeArrayGraph::MarkEdges(GraphDrawing& MyDraw, DocListPtr colDocs) {
         markedIcons_.insert(node.Agent());
     };
     if (wf && colDocs) {
+        const Entity items = Items();
         std::vector<StepInfo> steps;
         // Many documents walk the same nodes and edges: each is listed and drawn marked once.
         std::vector<bool> nodeListed(nodes_.size() + 1), edgeMarked(edges_.size() + 1);
@@ -404,14 +338,14 @@ void NodeArrayGraph::MarkEdges(GraphDrawing& MyDraw, DocListPtr colDocs) {
             const ADJList& graph = *info->UpdatedBy;
             wf->AllStepsOf(d, steps);
             for (const StepInfo& step : steps) {
-                const int16_t k = ItemOf(step);
+                const int16_t k = items.ItemOf(step);
                 WFNode* node = NodeOf(k);
                 if (!node) continue;
                 const VertexList& next = graph.Vertex(step.Vertex).SuccessorList();
                 if (next.empty() && step.WorkStep == 1) markIcon(*node);
                 listNode(k, &nodes_[static_cast<size_t>(NodePosition(k) - 1)]);
                 for (int16_t v : next) {
-                    const int16_t m = ItemOf(steps[static_cast<size_t>(v - 1)]);
+                    const int16_t m = items.ItemOf(steps[static_cast<size_t>(v - 1)]);
                     const int32_t e = FindEdge(k, m);
                     if (e <= 0) continue;
                     if (m == k) markIcon(*node);
@@ -446,11 +380,12 @@ DocListPtr NodeArrayGraph::GetUpdatedDocs(NodeListPtr colAgents) {
     auto result = std::make_shared<Collection<std::shared_ptr<DocIdentifier>>>();
     const Workflow* wf = TheWorkflow();
     if (!wf || !colAgents) return result;
+    const Entity items = Items();
     for (const std::shared_ptr<WFNode>& node : *colAgents) {
         if (!node) continue;
         const int16_t a = node->Agent();
-        for (int16_t j : OneTo(DocsOfItem(*wf, a))) {
-            const int16_t d = DocOfItem(*wf, a, j);
+        for (int16_t j : OneTo(items.NumOfDocsUpdatedBy(*wf, a))) {
+            const int16_t d = items.UpdatedByDoc(*wf, a, j);
             if (!wf->DocSelected(d) || !KeepsDoc(*wf, d) || result->Contains(Key(d))) continue;
             result->Add(Label(*wf, d), Key(d));
         }
@@ -458,7 +393,7 @@ DocListPtr NodeArrayGraph::GetUpdatedDocs(NodeListPtr colAgents) {
     return result;
 }
 
-TupelListPtr NodeArrayGraph::ItemsOfDocs(NodeListPtr colNodes, bool byTask) {
+TupelListPtr NodeArrayGraph::ItemsOfDocs(NodeListPtr colNodes, Entity nodes) {
     auto result = std::make_shared<Collection<std::shared_ptr<TupelSI>>>();
     const Workflow* wf = TheWorkflow();
     if (!wf || !colNodes || wf->Mode() != WorkflowModeAgentsTasks) return result;
@@ -466,22 +401,19 @@ TupelListPtr NodeArrayGraph::ItemsOfDocs(NodeListPtr colNodes, bool byTask) {
     for (const std::shared_ptr<WFNode>& node : *colNodes) {
         if (!node) continue;
         const int16_t t = node->Agent();
-        const int16_t count = byTask ? wf->NumOfDocsUpdatedByTask(t) : wf->NumOfDocsUpdatedByAgent(t);
-        for (int16_t j : OneTo(count)) {
-            const int16_t d = byTask ? wf->UpdatedByTaskDoc(t, j) : wf->UpdatedByAgentDoc(t, j);
+        for (int16_t j : OneTo(nodes.NumOfDocsUpdatedBy(*wf, t))) {
+            const int16_t d = nodes.UpdatedByDoc(*wf, t, j);
             if (!wf->DocSelected(d)) continue;
             wf->AllStepsOf(d, steps);
             for (const StepInfo& step : steps) {
-                if ((byTask ? step.TaskNumber : step.AgentNumber) != t) continue;
-                const int16_t other = byTask ? step.AgentNumber : step.TaskNumber;
+                if (nodes.ItemOf(step) != t) continue;
+                const int16_t other = nodes.Other().ItemOf(step);
                 std::shared_ptr<TupelSI>* found = result->Find(Key(other));
                 if (found) {
                     if ((*found)->IntegerValue < INT16_MAX) ++(*found)->IntegerValue;
                 } else {
                     auto tuple = std::make_shared<TupelSI>();
-                    tuple->StringValue =
-                        byTask ? (wf->mapAgents ? wf->mapAgents->GetAgentName(other) : QString())
-                               : (wf->mapTasks ? wf->mapTasks->GetTaskName(other) : QString());
+                    tuple->StringValue = nodes.Other().GetName(*wf, other);
                     tuple->IntegerValue = 1;
                     result->Add(tuple, Key(other));
                     found = result->Find(Key(other));
@@ -494,9 +426,9 @@ TupelListPtr NodeArrayGraph::ItemsOfDocs(NodeListPtr colNodes, bool byTask) {
 }
 
 TupelListPtr NodeArrayGraph::GetUpdatedAgents(NodeListPtr colTasks) {
-    return ItemsOfDocs(std::move(colTasks), true);
+    return ItemsOfDocs(std::move(colTasks), Entity::Task);
 }
 
 TupelListPtr NodeArrayGraph::GetUpdatedTasks(NodeListPtr colAgents) {
-    return ItemsOfDocs(std::move(colAgents), false);
+    return ItemsOfDocs(std::move(colAgents), Entity::Agent);
 }

@@ -20,7 +20,7 @@ bool OneTaskGraph::Drawable(const WFEdge& edge) const {
 }
 
 bool OneTaskGraph::KeepsDoc(const Workflow& wf, int16_t doc) const {
-    return centre_ && ItemUpdatedDoc(wf, doc, centre_->Agent());
+    return centre_ && Items().IsDocUpdatedBy(wf, doc, centre_->Agent());
 }
 
 int16_t OneTaskGraph::AnimationStatus() const {
@@ -31,7 +31,8 @@ int16_t OneTaskGraph::AnimationStatus() const {
 void OneTaskGraph::Initialize(int16_t nNewMode) {
     const Workflow* wf = TheWorkflow();
     SetMode(nNewMode);
-    const int16_t items = wf ? ItemCount(*wf) : int16_t(0);
+    const Entity entity = Items();
+    const int16_t items = wf ? entity.NumOfNames(*wf) : int16_t(0);
     ResetGraph(items);
     centre_.reset();
     const int16_t c = OneAgentNumber();
@@ -57,15 +58,15 @@ void OneTaskGraph::Initialize(int16_t nNewMode) {
     };
 
     std::vector<StepInfo> steps;
-    for (int16_t i : OneTo(DocsOfItem(*wf, c))) {
-        const int16_t d = DocOfItem(*wf, c, i);
+    for (int16_t i : OneTo(entity.NumOfDocsUpdatedBy(*wf, c))) {
+        const int16_t d = entity.UpdatedByDoc(*wf, c, i);
         const DocumentInfo* doc = wf->Document(d);
         if (!doc || !doc->UpdatedBy || !doc->Selected) continue;
         centre.IncNumOfHandledDocs();
         const ADJList& graph = *doc->UpdatedBy;
         wf->AllStepsOf(d, steps);
         for (const StepInfo& step : steps) {
-            if (ItemOf(step) != c) continue;
+            if (entity.ItemOf(step) != c) continue;
             const ADJVertex& vertex = graph.Vertex(step.Vertex);
             // Successors first, then predecessors: a neighbour met as both takes its place as a
             // successor.
@@ -74,7 +75,7 @@ void OneTaskGraph::Initialize(int16_t nNewMode) {
                 if (list.empty() && outgoing) centre.IncNumOfCompletedDocs();
                 if (list.empty() && !outgoing) centre.IncNumOfCreatedDocs();
                 for (int16_t v : list) {
-                    const int16_t m = ItemOf(steps[static_cast<size_t>(v - 1)]);
+                    const int16_t m = entity.ItemOf(steps[static_cast<size_t>(v - 1)]);
                     if (m < 1 || m > items) continue;
                     const int32_t e = outgoing ? GetOrAddEdge(c, m) : GetOrAddEdge(m, c);
                     EdgeAt(e)->IncNumOfHandledDocs();

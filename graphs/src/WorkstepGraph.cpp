@@ -3,6 +3,7 @@
 #include "graphs/Edges.h"
 #include "graphs/GraphDrawing.h"
 #include "model/ADJList.h"
+#include "model/Entity.h"
 #include "model/OneTo.h"
 #include "model/StepArena.h"
 #include "model/StringHelpers.h"
@@ -23,17 +24,6 @@ template <typename T> struct ArenaAllocator {
         return arena == other.arena;
     }
 };
-
-QString NameOf(const Workflow& wf, int16_t mode, int16_t number) {
-    switch (mode) {
-    case ViewModeAgent:
-        return wf.mapAgents ? wf.mapAgents->GetAgentName(number) : QString();
-    case ViewModeTask:
-        return wf.mapTasks ? wf.mapTasks->GetTaskName(number) : QString();
-    default:
-        return wf.mapAgentsTasks ? wf.mapAgentsTasks->GetName(number) : QString();
-    }
-}
 } // namespace
 
 WorkstepGraph::WorkstepGraph() {
@@ -62,14 +52,7 @@ std::shared_ptr<WorkstepNode> WorkstepGraph::NodeAt(int16_t number, int16_t leve
 }
 
 int16_t WorkstepGraph::numberOf(const StepInfo& step) const {
-    switch (Mode()) {
-    case ViewModeAgent:
-        return step.AgentNumber;
-    case ViewModeTask:
-        return step.TaskNumber;
-    default:
-        return step.AgentTaskNumber;
-    }
+    return Entity::OfViewMode(Mode()).ItemOf(step);
 }
 
 QString WorkstepGraph::NodeKeyOf(int16_t number, int16_t level) {
@@ -288,7 +271,7 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
     const Workflow* wf = TheWorkflow();
     if (!wf) return;
 
-    const int16_t mode = Mode();
+    const Entity items = Entity::OfViewMode(Mode());
     const bool hide = HideUnselected();
     const NodeListPtr selectedNodes = SelectedAgents();
     const EdgeListPtr selectedEdges = SelectedEdges();
@@ -320,7 +303,7 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
                                  QString::number(node->NumOfHandledDocs()) + u'/' +
                                  QString::number(node->NumOfCompletedDocs());
             node->SetControlIndex(MyDraw.DrawNewNode(X, Y, NodeKeyOf(n, node->WorkStep()),
-                                                     NameOf(*wf, mode, n), info, base_->IconNumberOf(*node),
+                                                     items.GetName(*wf, n), info, base_->IconNumberOf(*node),
                                                      right, bottom, cx, cy));
             for (int32_t k : node->Successors()) {
                 if (!known(k)) continue;

@@ -1,6 +1,7 @@
 #include "graphs/GraphDrawing.h"
 #include "graphs/WorkstepGraph.h"
 #include "model/ADJList.h"
+#include "model/Entity.h"
 #include "model/TupelSI.h"
 #include "model/Workflow.h"
 
@@ -83,21 +84,16 @@ DocListPtr WorkstepGraph::GetUpdatedDocs(NodeListPtr colAgents) {
     auto result = std::make_shared<Collection<std::shared_ptr<DocIdentifier>>>();
     const Workflow* wf = TheWorkflow();
     if (!wf || !colAgents) return result;
-    const int16_t mode = Mode();
+    const Entity items = Entity::OfViewMode(Mode());
     std::vector<char> taken(static_cast<size_t>(wf->NumOfDocs()) + 1, 0);
     std::vector<StepInfo> steps;
     for (const auto& item : *colAgents) {
         const auto* node = dynamic_cast<const WorkstepNode*>(item.get());
         if (!node) continue;
         const int16_t n = node->Agent();
-        const int16_t c = mode == ViewModeAgent  ? wf->NumOfDocsUpdatedByAgent(n)
-                          : mode == ViewModeTask ? wf->NumOfDocsUpdatedByTask(n)
-                                                 : wf->NumOfDocsUpdatedByAgentTask(n);
+        const int16_t c = items.NumOfDocsUpdatedBy(*wf, n);
         for (int j = 1; j <= c; ++j) {
-            const auto pos = static_cast<int16_t>(j);
-            const int16_t d = mode == ViewModeAgent  ? wf->UpdatedByAgentDoc(n, pos)
-                              : mode == ViewModeTask ? wf->UpdatedByTaskDoc(n, pos)
-                                                     : wf->UpdatedByAgentTaskDoc(n, pos);
+            const int16_t d = items.UpdatedByDoc(*wf, n, static_cast<int16_t>(j));
             if (!wf->DocSelected(d) || taken[static_cast<size_t>(d)]) continue;
             wf->StepsAt(d, node->WorkStep(), steps);
             for (const StepInfo& t : steps)
@@ -114,7 +110,7 @@ DocListPtr WorkstepGraph::GetUpdatedDocs(NodeListPtr colAgents) {
 namespace {
 // The other items of the given nodes' documents at the nodes' levels: for task nodes the agents,
 // for agent nodes the tasks, each with its step count and documents.
-TupelListPtr ItemsBeside(const Workflow& wf, const NodeListPtr& nodes, bool ofTasks) {
+TupelListPtr ItemsBeside(const Workflow& wf, const NodeListPtr& nodes, Entity ofNodes) {
     auto result = std::make_shared<Collection<std::shared_ptr<TupelSI>>>();
     if (wf.Mode() != WorkflowModeAgentsTasks || !nodes) return result;
     std::vector<StepInfo> steps;
@@ -122,15 +118,14 @@ TupelListPtr ItemsBeside(const Workflow& wf, const NodeListPtr& nodes, bool ofTa
         const auto* node = dynamic_cast<const WorkstepNode*>(item.get());
         if (!node) continue;
         const int16_t n = node->Agent();
-        const int16_t c = ofTasks ? wf.NumOfDocsUpdatedByTask(n) : wf.NumOfDocsUpdatedByAgent(n);
+        const int16_t c = ofNodes.NumOfDocsUpdatedBy(wf, n);
         for (int j = 1; j <= c; ++j) {
-            const auto pos = static_cast<int16_t>(j);
-            const int16_t d = ofTasks ? wf.UpdatedByTaskDoc(n, pos) : wf.UpdatedByAgentDoc(n, pos);
+            const int16_t d = ofNodes.UpdatedByDoc(wf, n, static_cast<int16_t>(j));
             if (!wf.DocSelected(d)) continue;
             wf.StepsAt(d, node->WorkStep(), steps);
             for (const StepInfo& t : steps) {
-                if ((ofTasks ? t.TaskNumber : t.AgentNumber) != n) continue;
-                const int16_t other = ofTasks ? t.AgentNumber : t.TaskNumber;
+                if (ofNodes.ItemOf(t) != n) continue;
+                const int16_t other = ofNodes.Other().ItemOf(t);
                 const QString key = QString::number(other);
                 std::shared_ptr<TupelSI>* found = result->Find(key);
                 std::shared_ptr<TupelSI> tuple;
@@ -139,9 +134,7 @@ TupelListPtr ItemsBeside(const Workflow& wf, const NodeListPtr& nodes, bool ofTa
                     if (tuple->IntegerValue < INT16_MAX) ++tuple->IntegerValue;
                 } else {
                     tuple = std::make_shared<TupelSI>();
-                    tuple->StringValue = ofTasks
-                                             ? (wf.mapAgents ? wf.mapAgents->GetAgentName(other) : QString())
-                                             : (wf.mapTasks ? wf.mapTasks->GetTaskName(other) : QString());
+                    tuple->StringValue = ofNodes.Other().GetName(wf, other);
                     tuple->IntegerValue = 1;
                     result->Add(tuple, key);
                 }
@@ -156,10 +149,10 @@ TupelListPtr ItemsBeside(const Workflow& wf, const NodeListPtr& nodes, bool ofTa
 
 TupelListPtr WorkstepGraph::GetUpdatedAgents(NodeListPtr colTasks) {
     const Workflow* wf = TheWorkflow();
-    return wf ? ItemsBeside(*wf, colTasks, true) : std::make_shared<Collection<std::shared_ptr<TupelSI>>>();
+    return wf ? ItemsBeside(*wf, colTasks, Entity::Task) : std::make_shared<Collection<std::shared_ptr<TupelSI>>>();
 }
 
 TupelListPtr WorkstepGraph::GetUpdatedTasks(NodeListPtr colAgents) {
     const Workflow* wf = TheWorkflow();
-    return wf ? ItemsBeside(*wf, colAgents, false) : std::make_shared<Collection<std::shared_ptr<TupelSI>>>();
+    return wf ? ItemsBeside(*wf, colAgents, Entity::Agent) : std::make_shared<Collection<std::shared_ptr<TupelSI>>>();
 }

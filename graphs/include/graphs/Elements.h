@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Entity.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -14,9 +16,6 @@ enum class ElementKind : uint8_t {
     EdgeCaption,
     AnimationIcon
 };
-
-/// The main window's image lists; `Program` names a program icon by its id (3601 the moving icon).
-enum class ImageList : uint8_t { None, Agent, Task, AgentTask, MarkAgent, MarkTask, MarkAgentTask, Program };
 
 /// A picture: a 1-based position in an image list, or a program icon id. `None` shows nothing.
 struct ImageRef {

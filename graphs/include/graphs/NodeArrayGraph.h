@@ -1,13 +1,12 @@
 #pragma once
 
 #include "graphs/ForwardingGraph.h"
+#include "model/Entity.h"
 
 #include <QSet>
 #include <memory>
 #include <unordered_map>
 #include <vector>
-
-struct StepInfo;
 
 /// What the interaction graph and the one-in-the-centre graph share: one node per item in an array,
 /// reached from the item's number through a node index, one edge per ordered pair of items, the
@@ -52,13 +51,12 @@ class NodeArrayGraph : public ForwardingGraph {
   protected:
     NodeArrayGraph(const char* traceName, int16_t dist);
 
+    /// What the graph's items are, by its mode.
+    Entity Items() const { return Entity::OfViewMode(Mode()); }
     /// The item number of a step by the graph's mode.
-    int16_t ItemOf(const StepInfo& step) const;
-    /// The number of items of the mapping of the mode; 0 without workflow or mapping.
-    int16_t ItemCount(const Workflow& wf) const;
-    int16_t DocsOfItem(const Workflow& wf, int16_t item) const;
-    int16_t DocOfItem(const Workflow& wf, int16_t item, int16_t position) const;
-    bool ItemUpdatedDoc(const Workflow& wf, int16_t doc, int16_t item) const;
+    int16_t ItemOf(const StepInfo& step) const { return Items().ItemOf(step); }
+    /// The number of items of the mapping of the mode; 0 without mapping.
+    int16_t ItemCount(const Workflow& wf) const { return Items().NumOfNames(wf); }
 
     /// Starts a build: new lists in the base, no nodes, an index for items 1..`items`.
     void ResetGraph(int16_t items);
@@ -124,7 +122,9 @@ class NodeArrayGraph : public ForwardingGraph {
     /// True when a marked node or edge has no element in the drawing.
     bool MarkMissing() const;
     std::shared_ptr<DocIdentifier> Label(const Workflow& wf, int16_t doc) const;
-    TupelListPtr ItemsOfDocs(NodeListPtr colNodes, bool byTask);
+    /// For nodes of agents (or tasks), the tasks (or agents) of their steps, with step counts and
+    /// documents.
+    TupelListPtr ItemsOfDocs(NodeListPtr colNodes, Entity nodes);
 
     const char* traceName_;
     std::vector<std::shared_ptr<WFNode>> nodes_;

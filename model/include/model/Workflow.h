@@ -7,6 +7,7 @@
 #include "model/DocIdentifier.h"
 #include "model/DocIndex.h"
 #include "model/PairNumbers.h"
+#include "model/StepInfo.h"
 #include "model/DocumentInfo.h"
 #include "model/Mapping.h"
 #include "model/TaskInfo.h"
@@ -52,16 +53,6 @@ struct ImportServices {
 /// Steps keep the number of their agent's full name; everything handed out uses the number of the
 /// name as cut by the agent-name filter, converted on every query, so a filter change never touches
 /// the step graphs.
-/// One step in the numbers the views use: what `TaskInfo` tells, without the id text and without an
-/// object of its own, for walks over many steps.
-struct StepInfo {
-    int16_t AgentNumber = 0;     ///< filtered agent; 0 without agents (or unknown to the mapping)
-    int16_t TaskNumber = 0;      ///< 0 without tasks
-    int16_t WorkStep = 0;        ///< the step's level
-    int16_t AgentTaskNumber = 0; ///< 0 unless the workflow has agents and tasks
-    int16_t Vertex = 0;          ///< the step's vertex number in its document's graph
-};
-
 /// Step counts per filtered agent, task and agent-task combination, indexed by number (entry 0
 /// counts steps without one).
 struct StepCounts {

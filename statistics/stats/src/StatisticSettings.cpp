@@ -24,12 +24,12 @@ struct OwnKey {
 struct KindInfo {
     const char* entry;
     const char* section;
-    StatisticEntity entity;
+    Entity entity;
     std::initializer_list<OwnKey> keys; ///< in the order they are read
 };
 
 const KindInfo& Info(StatisticKind kind) {
-    using E = StatisticEntity;
+    using E = Entity;
     using R = Role;
     static const KindInfo kinds[] = {
         {"WorkstepAgentOverview",
@@ -116,7 +116,7 @@ QString SectionName(StatisticKind kind) {
     return QLatin1String(Info(kind).section);
 }
 
-StatisticEntity EntityOf(StatisticKind kind) {
+Entity EntityOf(StatisticKind kind) {
     return Info(kind).entity;
 }
 

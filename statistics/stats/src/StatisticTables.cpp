@@ -1,25 +1,12 @@
 #include "stats/StatisticTables.h"
 
 #include "model/ADJList.h"
-#include "model/Codes.h"
 #include "model/DocumentInfo.h"
 
 #include <algorithm>
 
 namespace StatisticTables {
 namespace {
-
-int16_t ItemOf(const StepInfo& step, StatisticEntity entity) {
-    switch (entity) {
-    case StatisticEntity::Agent:
-        return step.AgentNumber;
-    case StatisticEntity::Task:
-        return step.TaskNumber;
-    case StatisticEntity::AgentTask:
-        return step.AgentTaskNumber;
-    }
-    return 0;
-}
 
 uint32_t PairKey(int16_t from, int16_t to) {
     return uint32_t(uint16_t(from)) << 16 | uint16_t(to);
@@ -92,18 +79,6 @@ class PairCounter {
     std::unordered_map<uint32_t, int64_t> sparse_;
 };
 
-int NameCount(const Workflow& workflow, StatisticEntity entity) {
-    switch (entity) {
-    case StatisticEntity::Agent:
-        return workflow.mapAgents ? workflow.mapAgents->NumOfAgents() : 0;
-    case StatisticEntity::Task:
-        return workflow.mapTasks ? workflow.mapTasks->NumOfTasks() : 0;
-    case StatisticEntity::AgentTask:
-        return workflow.mapAgentsTasks ? workflow.mapAgentsTasks->NumOfNames() : 0;
-    }
-    return 0;
-}
-
 // The size a table needs, checked against the room before a cell is written.
 bool Check(Result& r, int64_t rows, int64_t columns, Room room) {
     r.Rows = static_cast<int>(std::min<int64_t>(rows, INT32_MAX));
@@ -132,16 +107,9 @@ QString FlattenName(const QString& text) {
     return result;
 }
 
-QString NameOf(const Workflow& workflow, StatisticEntity entity, int16_t number) {
-    switch (entity) {
-    case StatisticEntity::Agent:
-        return workflow.mapAgents ? workflow.mapAgents->GetAgentName(number) : QString();
-    case StatisticEntity::Task:
-        return workflow.mapTasks ? workflow.mapTasks->GetTaskName(number) : QString();
-    case StatisticEntity::AgentTask:
-        return workflow.mapAgentsTasks ? FlattenName(workflow.mapAgentsTasks->GetName(number)) : QString();
-    }
-    return QString();
+QString NameOf(const Workflow& workflow, Entity entity, int16_t number) {
+    const QString name = entity.GetName(workflow, number);
+    return entity == Entity::AgentTask ? FlattenName(name) : name;
 }
 
 bool HasNames(const Workflow& workflow, StatisticKind kind) {
@@ -154,26 +122,18 @@ bool HasNames(const Workflow& workflow, StatisticKind kind) {
     default:
         break;
     }
-    switch (EntityOf(kind)) {
-    case StatisticEntity::Agent:
-        return workflow.mapAgents != nullptr;
-    case StatisticEntity::Task:
-        return workflow.mapTasks != nullptr;
-    case StatisticEntity::AgentTask:
-        return workflow.mapAgentsTasks != nullptr;
-    }
-    return false;
+    return EntityOf(kind).HasNames(workflow);
 }
 
-Result Workstep(const Workflow& workflow, const Workflow::DocList& documents, StatisticEntity entity,
+Result Workstep(const Workflow& workflow, const Workflow::DocList& documents, Entity entity,
                 const StatisticSettings& settings, Room room) {
-    const bool agents = entity == StatisticEntity::Agent;
+    const bool agents = entity == Entity::Agent;
     ItemOrder order;
     std::vector<std::vector<int64_t>> levels; // per place, index level - 1
     std::vector<int64_t> last;                // per place
     int highest = 0;
     WalkSteps(workflow, documents, [&](const StepInfo& step, const VertexList& successors, const auto&) {
-        const int16_t item = ItemOf(step, entity);
+        const int16_t item = entity.ItemOf(step);
         if (item <= 0) return;
         const size_t place = order.Add(item);
         if (place == levels.size()) {
@@ -237,10 +197,10 @@ Result Overview(const Workflow& workflow, const AgentTaskSteps& steps, const QSt
     StatisticTable& t = r.Table;
     t.Cell(agentLabel);
     for (int16_t task : steps.Tasks)
-        t.Cell(NameOf(workflow, StatisticEntity::Task, task));
+        t.Cell(NameOf(workflow, Entity::Task, task));
     for (int16_t agent : steps.Agents) {
         t.NewRow();
-        t.Cell(NameOf(workflow, StatisticEntity::Agent, agent));
+        t.Cell(NameOf(workflow, Entity::Agent, agent));
         for (int16_t task : steps.Tasks)
             t.Count(steps.StepsOf(agent, task));
     }
@@ -249,7 +209,7 @@ Result Overview(const Workflow& workflow, const AgentTaskSteps& steps, const QSt
     return r;
 }
 
-QStringList NamesOf(const Workflow& workflow, StatisticEntity entity, const std::vector<int16_t>& items) {
+QStringList NamesOf(const Workflow& workflow, Entity entity, const std::vector<int16_t>& items) {
     QStringList names;
     names.reserve(qsizetype(items.size()));
     for (int16_t item : items)
@@ -261,9 +221,8 @@ namespace {
 // The chosen item's row: the label and the other items it has steps with, then its name and the
 // counts. `pair` gives the count of the chosen item with another one.
 template <typename Pair>
-Result SingleOne(const Workflow& workflow, int16_t chosen, StatisticEntity chosenKind,
-                 const std::vector<int16_t>& others, StatisticEntity otherKind, const QString& label,
-                 Room room, Pair&& pair) {
+Result SingleOne(const Workflow& workflow, int16_t chosen, Entity chosenKind, const std::vector<int16_t>& others,
+                 const QString& label, Room room, Pair&& pair) {
     std::vector<int16_t> shown;
     for (int16_t other : others)
         if (pair(chosen, other) > 0) shown.push_back(other);
@@ -273,7 +232,7 @@ Result SingleOne(const Workflow& workflow, int16_t chosen, StatisticEntity chose
     StatisticTable& t = r.Table;
     t.Cell(label);
     for (int16_t other : shown)
-        t.Cell(NameOf(workflow, otherKind, other));
+        t.Cell(NameOf(workflow, chosenKind.Other(), other));
     t.NewRow();
     t.Cell(NameOf(workflow, chosenKind, chosen));
     for (int16_t other : shown)
@@ -286,31 +245,28 @@ Result SingleOne(const Workflow& workflow, int16_t chosen, StatisticEntity chose
 Result SingleOneAgent(const Workflow& workflow, const AgentTaskSteps& steps, int position,
                       const QString& agentLabel, Room room) {
     if (position < 1 || size_t(position) > steps.Agents.size()) return {};
-    return SingleOne(workflow, steps.Agents[size_t(position - 1)], StatisticEntity::Agent, steps.Tasks,
-                     StatisticEntity::Task, agentLabel, room,
+    return SingleOne(workflow, steps.Agents[size_t(position - 1)], Entity::Agent, steps.Tasks, agentLabel, room,
                      [&steps](int16_t agent, int16_t task) { return steps.StepsOf(agent, task); });
 }
 
 Result SingleOneTask(const Workflow& workflow, const AgentTaskSteps& steps, int position,
                      const QString& taskLabel, Room room) {
     if (position < 1 || size_t(position) > steps.Tasks.size()) return {};
-    return SingleOne(workflow, steps.Tasks[size_t(position - 1)], StatisticEntity::Task, steps.Agents,
-                     StatisticEntity::Agent, taskLabel, room,
+    return SingleOne(workflow, steps.Tasks[size_t(position - 1)], Entity::Task, steps.Agents, taskLabel, room,
                      [&steps](int16_t task, int16_t agent) { return steps.StepsOf(agent, task); });
 }
 
-Result OneVersusOther(const Workflow& workflow, const Workflow::DocList& documents, StatisticEntity entity,
-                      Room room) {
+Result OneVersusOther(const Workflow& workflow, const Workflow::DocList& documents, Entity entity, Room room) {
     ItemOrder order;
-    PairCounter handOvers(NameCount(workflow, entity));
+    PairCounter handOvers(entity.NumOfNames(workflow));
     WalkSteps(workflow, documents,
               [&](const StepInfo& step, const VertexList& successors, const std::vector<StepInfo>& steps) {
-                  const int16_t from = ItemOf(step, entity);
+                  const int16_t from = entity.ItemOf(step);
                   if (from <= 0) return;
                   order.Add(from);
                   for (int16_t vertex : successors) {
                       if (vertex < 1 || size_t(vertex) > steps.size()) continue;
-                      const int16_t to = ItemOf(steps[size_t(vertex - 1)], entity);
+                      const int16_t to = entity.ItemOf(steps[size_t(vertex - 1)]);
                       if (to > 0) handOvers.Add(from, to);
                   }
               });
@@ -345,10 +301,10 @@ std::optional<Result> Make(StatisticKind kind, const Workflow& workflow, const W
     case StatisticKind::SingleOneAgent:
     case StatisticKind::SingleOneTask: {
         const bool agent = kind == StatisticKind::SingleOneAgent;
+        const Entity entity = EntityOf(kind);
         const AgentTaskSteps steps = CountAgentTaskSteps(workflow, documents);
-        const QStringList names = agent ? NamesOf(workflow, StatisticEntity::Agent, steps.Agents)
-                                        : NamesOf(workflow, StatisticEntity::Task, steps.Tasks);
-        const int chosen = pick ? pick(agent ? int16_t(ViewModeAgent) : int16_t(ViewModeTask), names) : 0;
+        const QStringList names = NamesOf(workflow, entity, agent ? steps.Agents : steps.Tasks);
+        const int chosen = pick ? pick(entity.ViewMode(), names) : 0;
         if (chosen < 1 || chosen > names.size()) return std::nullopt;
         return agent ? SingleOneAgent(workflow, steps, chosen, settings.Agent, room)
                      : SingleOneTask(workflow, steps, chosen, settings.Task, room);

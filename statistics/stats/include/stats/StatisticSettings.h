@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Entity.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -19,8 +21,8 @@ enum class StatisticKind {
     AgentTaskOneVsOther,       ///< hand-overs between agent-task combinations
 };
 
-/// What a statistic counts its steps by.
-enum class StatisticEntity { Agent, Task, AgentTask };
+/// What a statistic counts its steps by: the entity of the views.
+using StatisticEntity = Entity;
 
 /// All ten, in the order of their interface.
 inline constexpr StatisticKind kAllStatistics[] = {
@@ -38,7 +40,7 @@ std::optional<StatisticKind> KindOfEntry(const QString& entry);
 /// The statistic's name, which is also its settings group, e.g. "WorkstepAgentStatistik".
 QString SectionName(StatisticKind kind);
 /// The entity of the rows (agents for the overviews and the single agent statistic).
-StatisticEntity EntityOf(StatisticKind kind);
+Entity EntityOf(StatisticKind kind);
 
 /// The settings of one statistic: its settings group's values, defaults written back where missing.
 struct StatisticSettings {

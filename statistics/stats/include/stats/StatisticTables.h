@@ -38,14 +38,14 @@ struct Result {
 /// Each CR, with an LF right after it, becomes one blank; a lone LF stays. "A\r\nB" is "A B".
 QString FlattenName(const QString& text);
 /// The name of an agent, task or (flattened) agent-task combination.
-QString NameOf(const Workflow& workflow, StatisticEntity entity, int16_t number);
+QString NameOf(const Workflow& workflow, Entity entity, int16_t number);
 /// Whether the workflow has the names the statistic lists (agents, tasks, or both).
 bool HasNames(const Workflow& workflow, StatisticKind kind);
 
 /// Per item, its steps at each workstep level met; agents also with their steps that end a
 /// document's path. Steps without a level (on or behind a cycle) count nowhere but as last steps.
 /// Charts: the item chart (items and levels), the step chart (agents: with the last-agent column).
-Result Workstep(const Workflow& workflow, const Workflow::DocList& documents, StatisticEntity entity,
+Result Workstep(const Workflow& workflow, const Workflow::DocList& documents, Entity entity,
                 const StatisticSettings& settings, Room room = {});
 
 /// Agents, tasks and the steps of each agent on each task.
@@ -62,7 +62,7 @@ Result Overview(const Workflow& workflow, const AgentTaskSteps& steps, const QSt
                 Room room = {});
 
 /// The names of the items, in their order: what the single-item picker offers.
-QStringList NamesOf(const Workflow& workflow, StatisticEntity entity, const std::vector<int16_t>& items);
+QStringList NamesOf(const Workflow& workflow, Entity entity, const std::vector<int16_t>& items);
 /// The chosen agent (1-based position in `AgentNames`) by the tasks it has steps on, or the chosen
 /// task by the agents with steps on it; both charts show the whole table.
 Result SingleOneAgent(const Workflow& workflow, const AgentTaskSteps& steps, int position,
@@ -72,7 +72,7 @@ Result SingleOneTask(const Workflow& workflow, const AgentTaskSteps& steps, int 
 
 /// Hand-overs from each step's item (rows) to each successor's item (columns); the chart shows the
 /// whole matrix.
-Result OneVersusOther(const Workflow& workflow, const Workflow::DocList& documents, StatisticEntity entity,
+Result OneVersusOther(const Workflow& workflow, const Workflow::DocList& documents, Entity entity,
                       Room room = {});
 
 /// Asks for one of `names` for the single agent (`mode` 9) or task (10) statistic: its 1-based
