@@ -415,7 +415,7 @@ void MainForm::ShowMenusOf(QMdiSubWindow* window) {
 
 void MainForm::UpdateMenuBar() {
     // Focus in another top-level window deactivates the child; its menus stay while it is shown.
-    if (menusOf_ && menusOf_->isVisible()) return;
+    if (const QWidget* shown = menusOf_.data(); shown && shown->isVisible()) return;
     menusOf_ = nullptr;
     for (QMdiSubWindow* child : mdi_->subWindowList())
         if (child->isVisible() && dynamic_cast<MenuBarOwner*>(child->widget())) {

@@ -23,6 +23,8 @@ template <typename Form> class FormHold {
     FormHold& operator=(const FormHold&) = delete;
 
     Form* operator->() const { return form_.data(); }
+    /// The window while it exists, else nullptr.
+    Form* Get() const { return form_.data(); }
     explicit operator bool() const { return !form_.isNull(); }
     void Show() {
         if (form_) form_->show();
@@ -30,12 +32,13 @@ template <typename Form> class FormHold {
     /// Hides a shown window and shows it again: a tool window has no taskbar entry to come back
     /// from when minimised.
     void SetAside(bool aside) {
-        if (!form_) return;
+        Form* form = form_.data();
+        if (!form) return;
         if (aside) {
-            hidden_ = form_->isVisible();
-            if (hidden_) form_->hide();
+            hidden_ = form->isVisible();
+            if (hidden_) form->hide();
         } else if (std::exchange(hidden_, false)) {
-            form_->show();
+            form->show();
         }
     }
     void Unload() {
@@ -57,7 +60,7 @@ class DocumentListAdapter : public DocumentListWindow, public ToolWindowOwner {
         : workbook_(workbook), form_(new SelectDocumentsForm(mainWindow, prompt)) {
         try {
             form_->Load();
-            form_->SetTheWorkbook(this);
+            if (SelectDocumentsForm* form = form_.Get()) form->SetTheWorkbook(this);
         } catch (const FormLoadAborted&) {
             // Aborted at a missing text: no window, and every call below does nothing.
             form_.Unload();
@@ -96,7 +99,7 @@ class ItemListAdapter : public ItemListWindow, public ToolWindowOwner {
     ItemListAdapter(Workbook& workbook, QWidget* mainWindow)
         : workbook_(workbook), form_(new ListForm(mainWindow)) {
         form_->Load(mainWindow);
-        form_->SetTheWorkbook(this);
+        if (ListForm* form = form_.Get()) form->SetTheWorkbook(this);
     }
 
     void SetView(WorkbookView* view) override {

@@ -5,7 +5,6 @@
 #include "graphs/GraphMainWindow.h"
 #include "graphs/GraphView.h"
 #include "model/Entity.h"
-#include "model/MyDebug.h"
 #include "model/TraceToken.h"
 
 #include <algorithm>
@@ -53,11 +52,10 @@ ImageRef GraphDrawing::icon(bool marked, int16_t number) const {
     if (number >= 1 && number <= count) return {list, number};
     // Icon numbers restored from a foreign or damaged analysis file can lie anywhere.
     auto fallback = static_cast<int16_t>(number >= 1 ? (number - 1) % count + 1 : 1);
-    if (TheDebug)
-        TheDebug->myLog(QStringLiteral("GraphDrawing: icon %1 outside 1..%2, showing %3")
-                            .arg(number)
-                            .arg(count)
-                            .arg(fallback));
+    mainWindow_.Log(QStringLiteral("GraphDrawing: icon %1 outside 1..%2, showing %3")
+                        .arg(number)
+                        .arg(count)
+                        .arg(fallback));
     return {list, fallback};
 }
 

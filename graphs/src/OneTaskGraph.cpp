@@ -2,12 +2,13 @@
 
 #include "graphs/Edges.h"
 #include "graphs/GraphDrawing.h"
+#include "graphs/GraphMainWindow.h"
 #include "graphs/Nodes.h"
-#include "model/MyDebug.h"
 #include "model/OneTo.h"
 #include "model/Workflow.h"
 
 #include <cmath>
+#include <utility>
 
 OneTaskGraph::OneTaskGraph() : NodeArrayGraph("OneTaskGraph", 1600) {}
 
@@ -35,14 +36,15 @@ void OneTaskGraph::Initialize(int16_t nNewMode) {
     const int16_t items = wf ? entity.NumOfNames(*wf) : int16_t(0);
     ResetGraph(items);
     centre_.reset();
+    lostCentre_.clear();
     const int16_t c = OneAgentNumber();
     if (!wf || c < 1 || c > items) {
         // A centre kept from before a renumbering of the items may be gone: no graph rather than
-        // the graph of whatever item holds the number now, or a failure.
-        if (TheDebug)
-            TheDebug->myLog(QStringLiteral("OneTaskGraph: centre %1 is not an item of the workflow (1..%2)")
-                                .arg(c)
-                                .arg(items));
+        // the graph of whatever item holds the number now, or a failure. The drawing that follows
+        // reports it (only the drawing reaches the main window).
+        lostCentre_ = QStringLiteral("OneTaskGraph: centre %1 is not an item of the workflow (1..%2)")
+                          .arg(c)
+                          .arg(items);
         return;
     }
     centre_ = std::make_shared<OneTaskNode>();
@@ -95,6 +97,7 @@ void OneTaskGraph::Initialize(int16_t nNewMode) {
 }
 
 void OneTaskGraph::Draw(GraphDrawing& MyDraw) {
+    if (!lostCentre_.isEmpty()) MyDraw.MainWindow().Log(std::exchange(lostCentre_, QString()));
     BeginDrawing();
     const auto n = static_cast<int16_t>(Nodes().size());
     if (n == 0) return;

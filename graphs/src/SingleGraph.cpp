@@ -4,7 +4,6 @@
 #include "graphs/GraphDrawing.h"
 #include "graphs/GraphMainWindow.h"
 #include "graphs/Nodes.h"
-#include "model/ApplicationInfo.h"
 #include "model/OneTo.h"
 #include "model/Workflow.h"
 
@@ -263,6 +262,6 @@ void SingleGraph::AnimationStart(GraphDrawing& MyDraw, DocListPtr colDocs) {
         ++docPosition_;
     }
     stopHere();
-    const int offset = TheApplicationInfo ? TheApplicationInfo->nLanguage : 0;
-    MyDraw.MainWindow().SetStatusText(1, MyDraw.MainWindow().ProgramText(kAnimationStopText + offset));
+    GraphMainWindow& window = MyDraw.MainWindow();
+    window.SetStatusText(1, window.ProgramText(kAnimationStopText + window.LanguageOffset()));
 }

@@ -2,7 +2,6 @@
 #include "graphs/GraphMainWindow.h"
 #include "graphs/WorkstepGraph.h"
 #include "model/ADJList.h"
-#include "model/ApplicationInfo.h"
 #include "model/Workflow.h"
 
 namespace {
@@ -31,8 +30,7 @@ void WorkstepGraph::showStatus(GraphDrawing* MyDraw, int id) const {
     std::shared_ptr<GraphDrawing> engine = MyDraw ? MyDraw->weak_from_this().lock() : lastEngine_.lock();
     if (!engine && !MyDraw) return;
     GraphMainWindow& window = engine ? engine->MainWindow() : MyDraw->MainWindow();
-    const int offset = TheApplicationInfo ? TheApplicationInfo->nLanguage : 0;
-    window.SetStatusText(1, window.ProgramText(id + offset));
+    window.SetStatusText(1, window.ProgramText(id + window.LanguageOffset()));
 }
 
 void WorkstepGraph::AnimationPause() {

@@ -39,6 +39,13 @@ class GraphMainWindowDouble : public GraphMainWindow {
         Status.append(QStringLiteral("%1: %2").arg(panel).arg(text));
     }
     QString ProgramText(int id) const override { return Strings.value(id); }
+    int LanguageOffset() const override { return Language; }
+    void Log(const QString& line) override { Logged.append(line); }
+
+    /// What the language adds to a text id (0 German, 10000 English).
+    int Language = 0;
+    /// Every trace-log line written.
+    QStringList Logged;
 };
 
 /// An event loop whose waits are scripted: a wait while the view's timer runs is one tick (the

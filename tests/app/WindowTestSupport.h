@@ -2,6 +2,8 @@
 
 // What the offscreen window tests share: the program's language, pictures for review and letting
 // windows closed from code go.
+#include "Pictures.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
@@ -13,12 +15,6 @@ inline void SetLanguage(const char* language) {
     QSettings store(QSettings::IniFormat, QSettings::UserScope, "KelvoAnalyzer", "KelvoAnalyzer");
     store.setValue("ApplicationInfo/Language", language);
     store.sync();
-}
-
-/// Writes a picture of the widget into the build's pictures folder (PICTURE_DIR).
-inline void SavePicture(QWidget& widget, const QString& name) {
-    QDir().mkpath(QStringLiteral(PICTURE_DIR));
-    widget.grab().save(QStringLiteral(PICTURE_DIR "/") + name + QStringLiteral(".png"));
 }
 
 /// Lets windows closed from code finish (they are deleted once control is back in the loop).

@@ -34,11 +34,6 @@ QString LanguageTag(int offset) {
     return offset == 0 ? QStringLiteral("de") : QStringLiteral("en");
 }
 
-void SavePicture(QWidget& widget, const QString& name) {
-    QDir().mkpath(QStringLiteral(PICTURE_DIR));
-    widget.grab().save(QStringLiteral(PICTURE_DIR "/") + name + QStringLiteral(".png"));
-}
-
 bool UseData(const QString& description, QString& error) {
     if (!built.contains(description)) {
         const QString dir = DataRoot().filePath(QStringLiteral("data%1").arg(built.size()));

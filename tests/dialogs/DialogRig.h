@@ -2,6 +2,8 @@
 
 // What the dialog tests share: the program's language, pictures, and a runtime on a fixture data
 // directory built once per test program.
+#include "Pictures.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -22,8 +24,6 @@ inline constexpr int kLanguages[] = {0, 10000};
 void UseLanguage(int offset);
 /// "de" or "en" for a language offset, for picture names.
 QString LanguageTag(int offset);
-/// Writes a picture of the window into the build's pictures folder as `name`.png.
-void SavePicture(QWidget& widget, const QString& name);
 
 /// Builds the data directory of a fixture description (a file of the test data folder, or an
 /// absolute path) once per process and points the runtime at it; false with the reason in `error`.

@@ -49,11 +49,11 @@ TEST_F(AnimationTest, NodeIconsStandOnTheirNodesAboveEverythingForOneTick) {
     engine->AnimateNode(*a);
     engine->AnimateNode(*b);
     ASSERT_EQ(engine->NodeAnimations().size(), 2u);
-    int64_t topNode = std::max(el().NodeCaption.At(1)->Z, el().NodeCaption.At(2)->Z);
+    int64_t topNode = std::max(Present(el().NodeCaption.At(1))->Z, Present(el().NodeCaption.At(2))->Z);
     loop.OnTick = [&](int) {
         seen.push_back(Icons(el()));
         for (int16_t i : {int16_t(1), int16_t(2)})
-            EXPECT_GT(el().AnimationIcon.At(i)->Z, topNode);
+            EXPECT_GT(Present(el().AnimationIcon.At(i))->Z, topNode);
     };
     EXPECT_TRUE(engine->AnimateNodeStart());
     ASSERT_EQ(seen.size(), 1u);
@@ -68,7 +68,7 @@ TEST_F(AnimationTest, NodeIconsStandOnTheirNodesAboveEverythingForOneTick) {
     // The icon is the view's moving-document picture, taken from the template.
     engine->AnimateNode(*a);
     loop.OnTick = [&](int) {
-        EXPECT_EQ(el().AnimationIcon.At(1)->Picture, (ImageRef{ImageList::Program, 3601}));
+        EXPECT_EQ(Present(el().AnimationIcon.At(1))->Picture, (ImageRef{ImageList::Program, 3601}));
     };
     engine->AnimateNodeStart();
 }
@@ -135,6 +135,7 @@ TEST_F(AnimationTest, SpeedsHalveAndDoubleWithinTheirLimits) {
     EXPECT_EQ(faster, (std::vector<int32_t>{500, 250, 125, 62, 31, 16, 8, 4, 2, 1, 1, 1}));
     // At the fastest the tick still comes.
     EXPECT_TRUE(engine->AnimateNodeStart());
+    ASSERT_FALSE(loop.TickIntervals.empty());
     EXPECT_EQ(loop.TickIntervals.back(), 1);
     EXPECT_EQ(loop.IdleWaits, 0);
 

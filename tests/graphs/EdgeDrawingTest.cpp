@@ -52,12 +52,12 @@ TEST_F(EngineTest, ShortEdgesGetNoArrowHead) {
         EXPECT_EQ(engine->ShowArrow(1000, 1000, c.dx, c.dy), c.arrows);
         int32_t i = engine->DrawNewEdge(1000, 1000, c.dx, c.dy, "1");
         EXPECT_EQ(engine->DrawArrow(i, 1000, 1000, c.dx, c.dy), c.arrows);
-        EXPECT_EQ(el().Arrow1.At(i)->Visible, c.arrows);
-        EXPECT_EQ(el().Arrow2.At(i)->Visible, c.arrows);
+        EXPECT_EQ(Present(el().Arrow1.At(i))->Visible, c.arrows);
+        EXPECT_EQ(Present(el().Arrow2.At(i))->Visible, c.arrows);
         engine->HideEdge(i);
         engine->ShowEdge(i);
-        EXPECT_EQ(el().Arrow1.At(i)->Visible, c.arrows);
-        EXPECT_TRUE(el().Edge.At(i)->Visible);
+        EXPECT_EQ(Present(el().Arrow1.At(i))->Visible, c.arrows);
+        EXPECT_TRUE(Present(el().Edge.At(i))->Visible);
     }
 }
 
@@ -95,8 +95,8 @@ TEST_F(EngineTest, EdgeCaptionIsPlacedOnlyWhereItFits) {
     EXPECT_EQ(label.Width, 180);
 
     int32_t refused = engine->DrawNewEdge(100, 100, 3000, 150, "7");
-    EXPECT_FALSE(el().EdgeCaption.At(refused)->Visible);
-    EXPECT_EQ(el().EdgeCaption.At(refused)->Caption, QStringLiteral("7"));
+    EXPECT_FALSE(Present(el().EdgeCaption.At(refused))->Visible);
+    EXPECT_EQ(Present(el().EdgeCaption.At(refused))->Caption, QStringLiteral("7"));
 
     view.EdgeCaptions = false;
     int32_t bare = engine->DrawNewEdge(0, 1000, 3000, 1000, "12");
@@ -105,18 +105,18 @@ TEST_F(EngineTest, EdgeCaptionIsPlacedOnlyWhereItFits) {
 
 TEST_F(EngineTest, EdgeDrawnAtZeroLengthIsCompletedByMovingItsEnd) {
     int32_t i = engine->DrawNewEdge(0, 1000, 0, 1000, "12");
-    EXPECT_TRUE(el().Edge.At(i)->Visible);
-    EXPECT_FALSE(el().Arrow1.At(i)->Visible);
-    EXPECT_FALSE(el().EdgeCaption.At(i)->Visible);
-    EXPECT_EQ(el().EdgeCaption.At(i)->Caption, QStringLiteral("12"));
+    EXPECT_TRUE(Present(el().Edge.At(i))->Visible);
+    EXPECT_FALSE(Present(el().Arrow1.At(i))->Visible);
+    EXPECT_FALSE(Present(el().EdgeCaption.At(i))->Visible);
+    EXPECT_EQ(Present(el().EdgeCaption.At(i))->Caption, QStringLiteral("12"));
 
     engine->DrawEdgeTo(i, 3000, 1000);
     const LineElement& line = *el().Edge.At(i);
     EXPECT_EQ(line.X2, 3000);
     EXPECT_EQ(line.X1, 0);
-    EXPECT_TRUE(el().Arrow1.At(i)->Visible);
-    EXPECT_TRUE(el().Arrow2.At(i)->Visible);
-    EXPECT_NEAR(el().Arrow1.At(i)->X2, 2660, 0.01);
+    EXPECT_TRUE(Present(el().Arrow1.At(i))->Visible);
+    EXPECT_TRUE(Present(el().Arrow2.At(i))->Visible);
+    EXPECT_NEAR(Present(el().Arrow1.At(i))->X2, 2660, 0.01);
     // Now placed by the caption's own size, 180 x 195.
     const LabelElement& label = *el().EdgeCaption.At(i);
     EXPECT_TRUE(label.Visible);
@@ -128,7 +128,7 @@ TEST_F(EngineTest, EdgeDrawnAtZeroLengthIsCompletedByMovingItsEnd) {
     EXPECT_EQ(line.Y1, 4000);
     EXPECT_EQ(line.X2, 3000);
     EXPECT_EQ(line.Y2, 1000);
-    EXPECT_NEAR(el().Arrow1.At(i)->Y2, 1340, 0.01);
+    EXPECT_NEAR(Present(el().Arrow1.At(i))->Y2, 1340, 0.01);
     EXPECT_TRUE(label.Visible);
 }
 
@@ -141,8 +141,8 @@ TEST_F(EngineTest, RecolouringKeepsTheGeometryAndTheArrowColour) {
     EXPECT_EQ(line.BorderColor, MarkColor);
     EXPECT_EQ(line.X1, before.X1);
     EXPECT_EQ(line.X2, before.X2);
-    EXPECT_EQ(el().Arrow1.At(i)->BorderColor, 0u);
-    EXPECT_EQ(el().Arrow1.At(i)->X1, arrowBefore.X1);
+    EXPECT_EQ(Present(el().Arrow1.At(i))->BorderColor, 0u);
+    EXPECT_EQ(Present(el().Arrow1.At(i))->X1, arrowBefore.X1);
 
     engine->DrawEdge(i, -1, -1, -1, -1);
     EXPECT_EQ(line.BorderColor, MarkColor);
@@ -150,8 +150,8 @@ TEST_F(EngineTest, RecolouringKeepsTheGeometryAndTheArrowColour) {
     EXPECT_EQ(line.BorderColor, 0u);
     EXPECT_EQ(line.X2, 0);
     EXPECT_EQ(line.Y2, 3000);
-    EXPECT_NEAR(el().Arrow1.At(i)->Y2, 2660, 0.01);
-    EXPECT_EQ(el().EdgeCaption.At(i)->Left, 60); // right of the vertical line
+    EXPECT_NEAR(Present(el().Arrow1.At(i))->Y2, 2660, 0.01);
+    EXPECT_EQ(Present(el().EdgeCaption.At(i))->Left, 60); // right of the vertical line
 }
 
 TEST_F(EngineTest, EdgesLieBehindNodesAndCaptions) {
@@ -159,11 +159,12 @@ TEST_F(EngineTest, EdgesLieBehindNodesAndCaptions) {
     int32_t e1 = engine->DrawNewEdge(240, 240, 3240, 240, "1");
     Drawn b = Node(3000, 0, "B");
     int32_t e2 = engine->DrawNewEdge(3240, 240, 240, 240, "2");
-    int64_t lowestFront = std::min({el().Node.At(a.index)->Z, el().Node.At(b.index)->Z,
-                                    el().NodeCaption.At(a.index)->Z, el().NodeCaption.At(b.index)->Z});
+    int64_t lowestFront =
+        std::min({Present(el().Node.At(a.index))->Z, Present(el().Node.At(b.index))->Z,
+                  Present(el().NodeCaption.At(a.index))->Z, Present(el().NodeCaption.At(b.index))->Z});
     for (int32_t e : {e1, e2})
-        for (int64_t z :
-             {el().Edge.At(e)->Z, el().Arrow1.At(e)->Z, el().Arrow2.At(e)->Z, el().EdgeCaption.At(e)->Z})
+        for (int64_t z : {Present(el().Edge.At(e))->Z, Present(el().Arrow1.At(e))->Z,
+                          Present(el().Arrow2.At(e))->Z, Present(el().EdgeCaption.At(e))->Z})
             EXPECT_LT(z, lowestFront);
 }
 
@@ -173,15 +174,15 @@ TEST_F(EngineTest, HiddenEdgesStayHiddenWhileTheirNodeMoves) {
     engine->DrawEdgeTo(i, 3000, 3000);
     engine->DrawEdgeFrom(i, 100, 100);
     engine->DrawEdge(i, 0, 0, 4000, 1000, MarkColor);
-    EXPECT_FALSE(el().Edge.At(i)->Visible);
-    EXPECT_FALSE(el().Arrow1.At(i)->Visible);
-    EXPECT_FALSE(el().Arrow2.At(i)->Visible);
-    EXPECT_FALSE(el().EdgeCaption.At(i)->Visible);
+    EXPECT_FALSE(Present(el().Edge.At(i))->Visible);
+    EXPECT_FALSE(Present(el().Arrow1.At(i))->Visible);
+    EXPECT_FALSE(Present(el().Arrow2.At(i))->Visible);
+    EXPECT_FALSE(Present(el().EdgeCaption.At(i))->Visible);
     // Showing it again shows it where it was moved to.
     engine->ShowEdge(i);
-    EXPECT_TRUE(el().Arrow1.At(i)->Visible);
-    EXPECT_TRUE(el().EdgeCaption.At(i)->Visible);
-    EXPECT_EQ(el().Edge.At(i)->X2, 4000);
+    EXPECT_TRUE(Present(el().Arrow1.At(i))->Visible);
+    EXPECT_TRUE(Present(el().EdgeCaption.At(i))->Visible);
+    EXPECT_EQ(Present(el().Edge.At(i))->X2, 4000);
 }
 
 TEST_F(EngineTest, ShowingAnEdgeKeepsAnUnplaceableCaptionHidden) {
@@ -190,7 +191,7 @@ TEST_F(EngineTest, ShowingAnEdgeKeepsAnUnplaceableCaptionHidden) {
     for (int32_t i : {zero, above}) {
         engine->HideEdge(i);
         engine->ShowEdge(i);
-        EXPECT_TRUE(el().Edge.At(i)->Visible);
-        EXPECT_FALSE(el().EdgeCaption.At(i)->Visible);
+        EXPECT_TRUE(Present(el().Edge.At(i))->Visible);
+        EXPECT_FALSE(Present(el().EdgeCaption.At(i))->Visible);
     }
 }

@@ -1,4 +1,5 @@
 #include "graphs/ElementModel.h"
+#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,8 @@ TEST(ElementArray, LoadedElementCopiesTheTemplateAndStartsInvisible) {
     // Changing the template later changes only elements loaded afterwards.
     t.Left = 99;
     ASSERT_TRUE(nodes.Load(3));
-    EXPECT_EQ(nodes.At(1)->Left, 7);
-    EXPECT_EQ(nodes.At(3)->Left, 99);
+    EXPECT_EQ(Present(nodes.At(1))->Left, 7);
+    EXPECT_EQ(Present(nodes.At(3))->Left, 99);
     EXPECT_EQ(nodes.At(2), nullptr);
     EXPECT_EQ(nodes.Count(), 2);
 }
@@ -42,9 +43,9 @@ TEST(ElementArray, TheTemplateIsNeverHandedOutLoadedTwiceOrRemoved) {
     EXPECT_TRUE(lines.Exists(0));
 
     ASSERT_TRUE(lines.Load(1));
-    lines.At(1)->BorderColor = 0xFF0000;
+    Present(lines.At(1))->BorderColor = 0xFF0000;
     EXPECT_FALSE(lines.Load(1)); // an existing element is left as it is
-    EXPECT_EQ(lines.At(1)->BorderColor, 0xFF0000u);
+    EXPECT_EQ(Present(lines.At(1))->BorderColor, 0xFF0000u);
     EXPECT_TRUE(lines.Unload(1));
     EXPECT_FALSE(lines.Unload(1));
     EXPECT_FALSE(lines.Unload(7));
@@ -63,11 +64,11 @@ TEST(ElementModel, OneStackingOrderAcrossAllArrays) {
     model.ToBack(*model.Edge.At(1));
     model.ToBack(*model.EdgeCaption.At(1));
     model.ToFront(*model.AnimationIcon.At(1));
-    EXPECT_GT(model.AnimationIcon.At(1)->Z, model.Node.At(1)->Z);
-    EXPECT_GT(model.Node.At(1)->Z, model.Edge.At(1)->Z);
-    EXPECT_GT(model.Edge.At(1)->Z, model.EdgeCaption.At(1)->Z);
+    EXPECT_GT(Present(model.AnimationIcon.At(1))->Z, Present(model.Node.At(1))->Z);
+    EXPECT_GT(Present(model.Node.At(1))->Z, Present(model.Edge.At(1))->Z);
+    EXPECT_GT(Present(model.Edge.At(1))->Z, Present(model.EdgeCaption.At(1))->Z);
     model.ToFront(*model.Edge.At(1));
-    EXPECT_GT(model.Edge.At(1)->Z, model.AnimationIcon.At(1)->Z);
+    EXPECT_GT(Present(model.Edge.At(1))->Z, Present(model.AnimationIcon.At(1))->Z);
 }
 
 TEST(ElementModel, AutoSizingLabelsFollowTheirText) {

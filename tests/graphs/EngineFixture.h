@@ -1,39 +1,28 @@
 #pragma once
 
 #include "GraphDoubles.h"
+#include "TraceCapture.h"
 #include "graphs/ElementModel.h"
 #include "graphs/GraphDrawing.h"
 #include "graphs/Nodes.h"
-#include "model/MyDebug.h"
 
-#include <QBuffer>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
+#include <source_location>
+#include <stdexcept>
+#include <utility>
 
-/// Routes the trace log into memory while it lives.
-class TraceCapture {
-  public:
-    TraceCapture() {
-        buffer_.open(QIODevice::WriteOnly);
-        TheDebug = std::make_unique<MyDebug>(&buffer_);
+/// `p` itself when it points at something. A test that looks up an element, node or edge goes
+/// through it before using the result: a missing one fails the test at that line instead of crashing
+/// the test program.
+template <typename P> P&& Present(P&& p, std::source_location at = std::source_location::current()) {
+    if (!p) {
+        ADD_FAILURE_AT(at.file_name(), static_cast<int>(at.line())) << "the element looked up is not there";
+        throw std::logic_error("the element looked up is not there");
     }
-    ~TraceCapture() { TheDebug.reset(); }
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-
-    /// Ends the log and returns its lines without the closing summary.
-    QStringList Lines() {
-        TheDebug.reset();
-        QStringList lines;
-        for (const QString& line : QString::fromUtf8(buffer_.data()).split(QStringLiteral("\r\n")))
-            if (!line.isEmpty() && !line.contains(QStringLiteral(", I: "))) lines.append(line);
-        return lines;
-    }
-
-  private:
-    QBuffer buffer_;
-};
+    return std::forward<P>(p);
+}
 
 /// An engine bound to a recording view, with the templates a view makes: 480-twip nodes (captions
 /// 540 below the node's top), 300 x 200 edge captions, text at 90 twips a character and 195 a line.

@@ -1,20 +1,11 @@
 #include "graphs/GraphBase.h"
 #include "EngineFixture.h"
+#include "WorkbookDouble.h"
 #include "graphs/Edges.h"
 #include "graphs/WorkflowSource.h"
 #include "model/Workflow.h"
 
 namespace {
-class WorkbookDouble : public WorkflowSource {
-  public:
-    Workflow* Slots[2] = {nullptr, nullptr};
-    mutable int Asked = 0;
-    Workflow* TheWorkflow(int16_t i) const override {
-        ++Asked;
-        return i >= 1 && i <= 2 ? Slots[i - 1] : nullptr;
-    }
-};
-
 class GraphBaseTest : public EngineTest {
   protected:
     GraphBaseTest() {
@@ -203,7 +194,7 @@ TEST_F(GraphBaseTest, DraggingLeavesHiddenEdgesHidden) {
     graph->NodeDragOver(*engine, 240, 3000, QString(), a);
     EXPECT_EQ(Line(in).Y2, 3000);
     EXPECT_FALSE(Line(in).Visible);
-    EXPECT_FALSE(el().Arrow1.At(in->ControlIndex())->Visible);
-    EXPECT_FALSE(el().Arrow2.At(in->ControlIndex())->Visible);
-    EXPECT_FALSE(el().EdgeCaption.At(in->ControlIndex())->Visible);
+    EXPECT_FALSE(Present(el().Arrow1.At(in->ControlIndex()))->Visible);
+    EXPECT_FALSE(Present(el().Arrow2.At(in->ControlIndex()))->Visible);
+    EXPECT_FALSE(Present(el().EdgeCaption.At(in->ControlIndex()))->Visible);
 }

@@ -87,7 +87,7 @@ TEST_F(EngineTest, CaptionTextJoinsNameAndInfoOnlyWhenBothAreThere) {
     for (const Case& c : cases) {
         SCOPED_TRACE((c.cap + "|" + c.info).toStdString());
         Drawn d = Node(0, 0, c.cap, c.info);
-        EXPECT_EQ(el().NodeCaption.At(d.index)->Caption, c.text);
+        EXPECT_EQ(Present(el().NodeCaption.At(d.index))->Caption, c.text);
     }
 }
 
@@ -129,7 +129,7 @@ TEST_F(EngineTest, IconListsFollowTheViewMode) {
         engine->MarkNode(d.index, 5);
         EXPECT_EQ(node.Picture, (ImageRef{c.marked, 5}));
         EXPECT_EQ(node.DragIcon, node.Picture);
-        EXPECT_EQ(el().NodeCaption.At(d.index)->Caption, QStringLiteral("A")); // untouched
+        EXPECT_EQ(Present(el().NodeCaption.At(d.index))->Caption, QStringLiteral("A")); // untouched
         engine->UnMarkNode(d.index, 6);
         EXPECT_EQ(node.Picture, (ImageRef{c.normal, 6}));
     }
@@ -139,15 +139,14 @@ TEST_F(EngineTest, IconNumbersOutsideTheirListFallBackToAValidIcon) {
     struct Case {
         int16_t icon, shown;
     } cases[] = {{24, 24}, {25, 1}, {99, 3}, {0, 1}, {-5, 1}, {32767, 32766 % 24 + 1}};
-    TraceCapture trace;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.icon);
         Drawn d = Node(0, 0, "", "", c.icon);
-        EXPECT_EQ(el().Node.At(d.index)->Picture, (ImageRef{ImageList::Agent, c.shown}));
+        EXPECT_EQ(Present(el().Node.At(d.index))->Picture, (ImageRef{ImageList::Agent, c.shown}));
         engine->MarkNode(d.index, c.icon);
-        EXPECT_EQ(el().Node.At(d.index)->Picture, (ImageRef{ImageList::MarkAgent, c.shown}));
+        EXPECT_EQ(Present(el().Node.At(d.index))->Picture, (ImageRef{ImageList::MarkAgent, c.shown}));
     }
-    EXPECT_EQ(trace.Lines().filter(QStringLiteral("LOG: ")).size(), 10);
+    EXPECT_EQ(mainWindow.Logged.size(), 10);
 }
 
 TEST_F(EngineTest, SelectingFramesNodesAndDeselectingEmptiesTheList) {
@@ -159,34 +158,34 @@ TEST_F(EngineTest, SelectingFramesNodesAndDeselectingEmptiesTheList) {
     engine->SelectNodes(&nodes);
     EXPECT_EQ(nodes.Count(), 3);
     for (int16_t i = 1; i <= 3; ++i)
-        EXPECT_EQ(el().Node.At(i)->BorderStyle, 1);
+        EXPECT_EQ(Present(el().Node.At(i))->BorderStyle, 1);
 
     engine->DeselectAllNodes(nullptr);
-    EXPECT_EQ(el().Node.At(2)->BorderStyle, 1);
+    EXPECT_EQ(Present(el().Node.At(2))->BorderStyle, 1);
     engine->DeselectAllNodes(&nodes);
     EXPECT_EQ(nodes.Count(), 0);
     for (int16_t i = 1; i <= 3; ++i)
-        EXPECT_EQ(el().Node.At(i)->BorderStyle, 0);
+        EXPECT_EQ(Present(el().Node.At(i))->BorderStyle, 0);
 }
 
 TEST_F(EngineTest, HidingAndShowingKeepTheCaptionSetting) {
     Drawn d = Node(0, 0, "A");
     engine->HideNode(d.index);
-    EXPECT_FALSE(el().Node.At(d.index)->Visible);
-    EXPECT_FALSE(el().NodeCaption.At(d.index)->Visible);
+    EXPECT_FALSE(Present(el().Node.At(d.index))->Visible);
+    EXPECT_FALSE(Present(el().NodeCaption.At(d.index))->Visible);
     engine->ShowNode(d.index);
-    EXPECT_TRUE(el().Node.At(d.index)->Visible);
-    EXPECT_TRUE(el().NodeCaption.At(d.index)->Visible);
+    EXPECT_TRUE(Present(el().Node.At(d.index))->Visible);
+    EXPECT_TRUE(Present(el().NodeCaption.At(d.index))->Visible);
 
     view.NodeCaptions = false;
     engine->HideNode(d.index);
     engine->ShowNode(d.index);
-    EXPECT_TRUE(el().Node.At(d.index)->Visible);
-    EXPECT_FALSE(el().NodeCaption.At(d.index)->Visible);
+    EXPECT_TRUE(Present(el().Node.At(d.index))->Visible);
+    EXPECT_FALSE(Present(el().NodeCaption.At(d.index))->Visible);
 
     engine->DrawPicBoxCaption(d.index, 1234, 567);
-    EXPECT_EQ(el().NodeCaption.At(d.index)->Left, 1234);
-    EXPECT_EQ(el().NodeCaption.At(d.index)->Top, 567);
+    EXPECT_EQ(Present(el().NodeCaption.At(d.index))->Left, 1234);
+    EXPECT_EQ(Present(el().NodeCaption.At(d.index))->Top, 567);
 }
 
 TEST_F(EngineTest, IndexesWithoutAnElementNeverReachTheTemplates) {
@@ -225,8 +224,8 @@ TEST_F(EngineTest, IndexesWithoutAnElementNeverReachTheTemplates) {
     // What is drawn next is still made from clean templates.
     Drawn again = Node(0, 0);
     int32_t line = engine->DrawNewEdge(0, 0, 100, 100, "1");
-    EXPECT_EQ(el().Node.At(again.index)->BorderStyle, 0);
-    EXPECT_EQ(el().Edge.At(line)->BorderColor, 0u);
+    EXPECT_EQ(Present(el().Node.At(again.index))->BorderStyle, 0);
+    EXPECT_EQ(Present(el().Edge.At(line))->BorderColor, 0u);
 }
 
 TEST_F(EngineTest, ClearingRemovesEverythingAndTracesEveryElement) {

@@ -37,6 +37,9 @@ TEST_P(CentreBuild, CountsTheHandOversOfTheCentre) {
     // Whatever was built, also nothing, draws, marks, hides and shows.
     view.Mode = c.mode;
     graph->Draw(*engine);
+    // A centre that is no item is told to the trace log, by the drawing that shows nothing.
+    const QStringList lost = mainWindow.Logged.filter(QStringLiteral("OneTaskGraph: centre "));
+    EXPECT_EQ(lost.size(), graph->Nodes().empty() ? 1 : 0) << lost.join(u'\n').toStdString();
     graph->MarkEdges(*engine, Docs({1, 2}));
     graph->Hide(*engine);
     graph->Show(*engine);
@@ -156,7 +159,7 @@ TEST_F(CentreGraph, EdgesRunBetweenTheCentreAndEachNeighbour) {
     EXPECT_EQ(Line(1), "1359,1359>1359,340");  // B to C
     EXPECT_EQ(Line(2), "1359,2377>1359,1359"); // A to B
     EXPECT_EQ(Line(3), "1359,1359>1359,2377"); // B to A
-    EXPECT_EQ(el().NodeCaption.At(1)->Caption, "B\r\n1/3/1");
+    EXPECT_EQ(Present(el().NodeCaption.At(1))->Caption, "B\r\n1/3/1");
 
     // Without the mark of the view no edge is drawn.
     engine->ClearDrawing();
@@ -211,7 +214,7 @@ TEST_F(KindTest, TheCentresHandOverToItselfHasNoLineAndLeavesTheTemplateAlone) {
     auto graph = Make({{{"C", "C", "A"}}}, GraphModeOneTask, ViewModeAgent, DrawModeCircle, 1);
     graph->Draw(*engine);
     const auto centre = graph->Nodes()[0];
-    EXPECT_EQ(graph->GetEdge(1)->ControlIndex(), 0);
+    EXPECT_EQ(Present(graph->GetEdge(1))->ControlIndex(), 0);
     EXPECT_EQ(el().Edge.Count(), 1);
 
     graph->MarkEdges(*engine, Docs({1}));
@@ -227,7 +230,7 @@ TEST_F(KindTest, TheCentresHandOverToItselfHasNoLineAndLeavesTheTemplateAlone) {
     // Dropping the marks also drops the centre's, though the centre is in no list of the base.
     graph->UnmarkAll(*engine);
     EXPECT_FALSE(Marked(centre));
-    EXPECT_EQ(el().Edge.At(1)->BorderColor, 0u);
+    EXPECT_EQ(Present(el().Edge.At(1))->BorderColor, 0u);
 }
 
 TEST_F(CentreGraph, TheDrawingAsTextAfterMarkingAndHiding) {

@@ -1,9 +1,6 @@
 #include "KindFixture.h"
 
-#include "model/ApplicationInfo.h"
-
-#include <QSettings>
-#include <QTemporaryDir>
+#include "model/Codes.h"
 
 namespace {
 // The corners of the animation icons shown at one tick, "x,y" each.
@@ -40,13 +37,9 @@ TEST_F(SingleAnimation, ReplaysADocumentLevelByLevel) {
 }
 
 TEST_F(SingleAnimation, WithoutDocumentsItEndsAtOnce) {
-    QTemporaryDir settings;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    TheApplicationInfo = std::make_unique<ApplicationInfo>([](int) { return QString(); });
-    TheApplicationInfo->nLanguage = LanguageOffsetEnglish;
+    mainWindow.Language = LanguageOffsetEnglish;
     mainWindow.Strings[14012] = QStringLiteral("Animation Stopped");
     graph->AnimationStart(*engine);
-    TheApplicationInfo.reset();
     EXPECT_EQ(loop.Ticks, 0);
     EXPECT_EQ(mainWindow.Status, (QStringList{"1: Animation Stopped"}));
     EXPECT_EQ(graph->AnimationStatus(), AnimationStatusStopped);

@@ -39,9 +39,9 @@ TEST_P(SingleBuild, CountsStepsAndHandOvers) {
     // Every list entry names an edge that ends at the node.
     for (const auto& node : graph->Nodes()) {
         for (int32_t e : node->Successors())
-            EXPECT_EQ(graph->GetEdge(e)->SourceAgent(), node->Agent());
+            EXPECT_EQ(Present(graph->GetEdge(e))->SourceAgent(), node->Agent());
         for (int32_t e : node->Predecessors())
-            EXPECT_EQ(graph->GetEdge(e)->DestAgent(), node->Agent());
+            EXPECT_EQ(Present(graph->GetEdge(e))->DestAgent(), node->Agent());
     }
 }
 
@@ -177,19 +177,19 @@ TEST_F(KindTest, EdgesRunBetweenTheNodeCentresWithTheirCounts) {
     EXPECT_EQ(Corners(), (Points{{864, 100}, {1526, 1246}, {202, 1246}}));
     ASSERT_EQ(el().Edge.Count(), 3);
     // Edge 3 (B to A) is the second line: lines are made in drawing order.
-    EXPECT_EQ(graph->GetEdge(3)->ControlIndex(), 2);
+    EXPECT_EQ(Present(graph->GetEdge(3))->ControlIndex(), 2);
     EXPECT_EQ(Line(1), "1104,340>1766,1486");
     EXPECT_EQ(Line(2), "1766,1486>1104,340");
     EXPECT_EQ(Line(3), "1766,1486>442,1486");
-    EXPECT_EQ(el().EdgeCaption.At(1)->Caption, "2");
-    EXPECT_EQ(el().NodeCaption.At(1)->Caption, "A\r\n2/3/1");
+    EXPECT_EQ(Present(el().EdgeCaption.At(1))->Caption, "2");
+    EXPECT_EQ(Present(el().NodeCaption.At(1))->Caption, "A\r\n2/3/1");
 }
 
 TEST_F(KindTest, AHandOverToTheSameNodeHasOneLine) {
     auto graph = Make({{{"A", "A", "B"}}}, GraphModeSingle, ViewModeAgent);
     graph->Draw(*engine);
     EXPECT_EQ(el().Edge.Count(), 2);
-    EXPECT_EQ(graph->GetEdge(1)->ControlIndex(), 1);
+    EXPECT_EQ(Present(graph->GetEdge(1))->ControlIndex(), 1);
 }
 
 TEST_F(KindTest, EveryDrawingStartsTheIndexesAfresh) {
@@ -199,9 +199,10 @@ TEST_F(KindTest, EveryDrawingStartsTheIndexesAfresh) {
     graph->Hide(*engine);
     engine->ClearDrawing();
     graph->Draw(*engine); // while hiding: C and edges 1 and 2 get no element
+    ASSERT_GT(graph->Nodes().size(), 2u);
     EXPECT_EQ(graph->Nodes()[2]->ControlIndex(), 0);
-    EXPECT_EQ(graph->GetEdge(1)->ControlIndex(), 0);
-    EXPECT_EQ(graph->GetEdge(2)->ControlIndex(), 0);
+    EXPECT_EQ(Present(graph->GetEdge(1))->ControlIndex(), 0);
+    EXPECT_EQ(Present(graph->GetEdge(2))->ControlIndex(), 0);
     EXPECT_EQ(Corners(), (Points{{864, 100}, {1526, 1246}}));
     EXPECT_EQ(Line(1), "1766,1486>1104,340");
     EXPECT_TRUE(graph->PartialDrawing());
@@ -214,7 +215,7 @@ TEST_F(KindTest, MarkingDrawsTheHandOversOfTheDocumentsBlue) {
 
     graph->MarkEdges(*engine, Docs({4}));
     EXPECT_EQ(Line(2), "1766,1486>1104,340 blue");
-    EXPECT_EQ(graph->GetEdge(3)->DrawMode(), 1);
+    EXPECT_EQ(Present(graph->GetEdge(3))->DrawMode(), 1);
     EXPECT_EQ(Keys(graph->SelectedAgents()), (QStringList{"2", "1"}));
     EXPECT_EQ(Keys(graph->SelectedEdges()), (QStringList{"3"}));
     EXPECT_FALSE(Marked(nodes[0]) || Marked(nodes[1]));
@@ -286,7 +287,7 @@ TEST_F(KindTest, HideShowsOnlyWhatTheMarkingReached) {
     graph->Hide(*engine);
     for (const auto& node : nodes)
         EXPECT_FALSE(Visible(node));
-    EXPECT_EQ(el().Edge.At(2)->Visible, false);
+    EXPECT_EQ(Present(el().Edge.At(2))->Visible, false);
     graph->Show(*engine);
     for (const auto& node : nodes)
         EXPECT_TRUE(Visible(node));
@@ -308,7 +309,7 @@ TEST_F(KindTest, ShowAfterADrawingWhileHidingDrawsWhatWasLeftOut) {
     for (const auto& node : graph->Nodes())
         EXPECT_TRUE(Visible(node));
     // The marking stands on the new drawing.
-    EXPECT_EQ(Line(graph->GetEdge(3)->ControlIndex()), "1766,1486>1104,340 blue");
+    EXPECT_EQ(Line(Present(graph->GetEdge(3))->ControlIndex()), "1766,1486>1104,340 blue");
     EXPECT_FALSE(graph->PartialDrawing());
 }
 
@@ -325,9 +326,9 @@ TEST_F(KindTest, MarkingWhileHidingDrawsWhatItNewlyReaches) {
     ASSERT_NE(c->ControlIndex(), 0);
     EXPECT_TRUE(Visible(c));
     EXPECT_EQ(Corners(), (Points{{864, 100}, {1526, 1246}, {202, 1246}}));
-    EXPECT_EQ(Line(graph->GetEdge(2)->ControlIndex()), "1766,1486>442,1486 blue");
+    EXPECT_EQ(Line(Present(graph->GetEdge(2))->ControlIndex()), "1766,1486>442,1486 blue");
     // Edge 3 is no longer marked: it has no line in this drawing.
-    EXPECT_EQ(graph->GetEdge(3)->ControlIndex(), 0);
+    EXPECT_EQ(Present(graph->GetEdge(3))->ControlIndex(), 0);
 }
 
 TEST_F(KindTest, AnEmptyGraphDrawsAndAnswersNothing) {
@@ -410,9 +411,9 @@ TEST_F(KindTest, ManyItemsFindTheirEdgesAsWell) {
     auto graph = Make({chain, chain}, GraphModeSingle, ViewModeAgent);
     ASSERT_EQ(graph->Nodes().size(), 2100u);
     ASSERT_EQ(graph->AvailableEdges()->Count(), 2100);
-    EXPECT_EQ(graph->GetEdge(2100)->SourceAgent(), 2100);
-    EXPECT_EQ(graph->GetEdge(2100)->DestAgent(), 1);
-    EXPECT_EQ(graph->GetEdge(2100)->NumOfHandledDocs(), 2);
+    EXPECT_EQ(Present(graph->GetEdge(2100))->SourceAgent(), 2100);
+    EXPECT_EQ(Present(graph->GetEdge(2100))->DestAgent(), 1);
+    EXPECT_EQ(Present(graph->GetEdge(2100))->NumOfHandledDocs(), 2);
     EXPECT_EQ(graph->Nodes()[0]->Predecessors().Item(1), 2100);
     graph->MarkEdges(*engine, Docs({1}));
     EXPECT_EQ(graph->SelectedEdges()->Count(), 2100);
@@ -429,7 +430,8 @@ TEST_F(KindTest, EveryEdgeIsFinishedBetweenItsNodesWhateverTheOrder) {
             auto graph = Make(Handovers(), GraphModeSingle, mode, drawMode);
             graph->Draw(*engine);
             auto centre = [&](int16_t item) {
-                const ImageElement* e = el().Node.At(graph->GetNode(QString::number(item))->ControlIndex());
+                const ImageElement* e =
+                    Present(el().Node.At(Present(graph->GetNode(QString::number(item)))->ControlIndex()));
                 return QPoint(static_cast<int>(std::nearbyint(e->Left + e->Width / 2)),
                               static_cast<int>(std::nearbyint(e->Top + e->Height / 2)));
             };
@@ -443,8 +445,8 @@ TEST_F(KindTest, EveryEdgeIsFinishedBetweenItsNodesWhateverTheOrder) {
                 EXPECT_EQ(Line(c),
                           QStringLiteral("%1,%2>%3,%4").arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y()));
                 const bool arrow = engine->ShowArrow(from.x(), from.y(), to.x(), to.y());
-                EXPECT_EQ(el().Arrow1.At(c)->Visible, arrow);
-                EXPECT_EQ(el().Arrow2.At(c)->Visible, arrow);
+                EXPECT_EQ(Present(el().Arrow1.At(c))->Visible, arrow);
+                EXPECT_EQ(Present(el().Arrow2.At(c))->Visible, arrow);
                 const LabelElement& label = *el().EdgeCaption.At(c);
                 GraphDrawing::CaptionPlace place = GraphDrawing::PlaceEdgeCaption(
                     from.x(), from.y(), to.x(), to.y(), static_cast<int32_t>(label.Width),
@@ -455,7 +457,7 @@ TEST_F(KindTest, EveryEdgeIsFinishedBetweenItsNodesWhateverTheOrder) {
                     EXPECT_EQ(label.Top, place.Top);
                 }
                 if (c > 1) {
-                    EXPECT_LT(el().Edge.At(c)->Z, el().Edge.At(c - 1)->Z);
+                    EXPECT_LT(Present(el().Edge.At(c))->Z, Present(el().Edge.At(c - 1))->Z);
                 }
             }
         }

@@ -5,6 +5,7 @@
 #include "model/Workflow.h"
 
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -21,17 +22,25 @@ class WorkbookDouble : public WorkflowSource {
         Slots[0] = owned_.get();
     }
 
-    Workflow* TheWorkflow(int16_t i) const override { return i >= 1 && i <= 2 ? Slots[i - 1] : nullptr; }
-    Workflow& Wf() const { return *Slots[0]; }
+    Workflow* TheWorkflow(int16_t i) const override {
+        ++Asked;
+        return i >= 1 && i <= 2 ? Slots[i - 1] : nullptr;
+    }
+    Workflow& Wf() const {
+        if (!Slots[0]) throw std::logic_error("no workflow in slot 1");
+        return *Slots[0];
+    }
 
     /// Keeps only the documents of these numbers selected (the workflow renumbers its agents).
     void Select(const std::vector<int16_t>& docs) {
         Workflow::DocList list = DocLabels(std::vector<int>(docs.begin(), docs.end()));
-        Slots[0]->SetSelectedDocs(&list);
+        Wf().SetSelectedDocs(&list);
     }
 
     Workflow* Slots[2] = {nullptr, nullptr};
     bool ReadOk = false;
+    /// How often a graph asked for a workflow.
+    mutable int Asked = 0;
 
   private:
     std::unique_ptr<Workflow> owned_;

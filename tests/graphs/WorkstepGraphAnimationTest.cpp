@@ -1,10 +1,6 @@
 #include "WorkstepGraphFixture.h"
 
-#include "model/ApplicationInfo.h"
-
-#include <QSettings>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <functional>
 #include <vector>
 
@@ -18,21 +14,6 @@ QStringList IconsAt(const ElementModel& model) {
     return icons;
 }
 
-/// Program settings of a language for the life of the object, on sandboxed settings.
-class LanguageScope {
-  public:
-    explicit LanguageScope(int16_t offset) {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
-        TheApplicationInfo = std::make_unique<ApplicationInfo>(ShippedIconCounts());
-        TheApplicationInfo->nLanguage = offset;
-    }
-    ~LanguageScope() { TheApplicationInfo.reset(); }
-    LanguageScope(const LanguageScope&) = delete;
-    LanguageScope& operator=(const LanguageScope&) = delete;
-
-  private:
-    QTemporaryDir dir_;
-};
 } // namespace
 
 class WorkstepAnimationTest : public WorkstepGraphTest {
@@ -147,6 +128,7 @@ TEST_F(WorkstepAnimationTest, StopEndsAfterTheLevelAndForgetsTheDocuments) {
     EXPECT_EQ(graph->AnimationStatus(), AnimationStatusStopped);
     ticks.clear();
     graph->AnimationStart(*engine, Docs({3}));
+    ASSERT_FALSE(ticks.empty());
     EXPECT_EQ(ticks.front(), QStringLiteral("1600,100"));
 }
 
@@ -227,14 +209,14 @@ TEST_F(WorkstepAnimationTest, NestedCommandsDuringTheReplay) {
     EXPECT_EQ(loop.Ticks, 9);
     EXPECT_EQ(loop.TickIntervals[0], 1000);
     EXPECT_EQ(loop.TickIntervals[1], 500);
-    EXPECT_EQ(EdgeLine(1)->BorderColor, MarkColor);
+    EXPECT_EQ(Present(EdgeLine(1))->BorderColor, MarkColor);
     EXPECT_EQ(graph->AnimationStatus(), AnimationStatusStopped);
 }
 
 TEST_F(WorkstepAnimationTest, TextsFollowTheLanguage) {
     Use(W1());
     mainWindow.Strings = {{14012, "Animation Stopped"}, {14013, "Animation Paused"}};
-    LanguageScope english(10000);
+    mainWindow.Language = 10000;
     graph->AnimationPause();
     graph->AnimationStop();
     EXPECT_EQ(StatusTexts(), (QStringList{"Animation Paused", "Animation Stopped"}));

@@ -83,16 +83,16 @@ TEST_F(WorkstepGraphTest, RowsFillLevelByLevelInOrderOfFirstAppearance) {
     EXPECT_EQ(graph->FindEdge(2, 1, 1, 2), 2);
     EXPECT_EQ(graph->FindEdge(2, 2, 3, 3), 3);
     EXPECT_EQ(graph->FindEdge(3, 1, 1, 2), -1);
-    EXPECT_EQ(E(1)->NumOfHandledDocs(), 2);
-    EXPECT_EQ(E(2)->NumOfHandledDocs(), 1);
+    EXPECT_EQ(Present(E(1))->NumOfHandledDocs(), 2);
+    EXPECT_EQ(Present(E(2))->NumOfHandledDocs(), 1);
     EXPECT_EQ(WorkstepGraph::EdgeKey(7, 2, 12, 3), QStringLiteral("7|2|12|3"));
 
-    EXPECT_EQ(Listed(*graph, N("1|1")->Successors(), true), (QStringList{"2|2:1"}));
-    EXPECT_EQ(Listed(*graph, N("2|2")->Predecessors(), false), (QStringList{"1|1:1"}));
-    EXPECT_EQ(Listed(*graph, N("2|2")->Successors(), true), (QStringList{"3|3:3"}));
-    EXPECT_EQ(Listed(*graph, N("1|2")->Predecessors(), false), (QStringList{"2|1:2"}));
-    EXPECT_EQ(Listed(*graph, N("3|3")->Predecessors(), false), (QStringList{"2|2:3"}));
-    EXPECT_TRUE(N("3|1")->Successors().IsEmpty());
+    EXPECT_EQ(Listed(*graph, Present(N("1|1"))->Successors(), true), (QStringList{"2|2:1"}));
+    EXPECT_EQ(Listed(*graph, Present(N("2|2"))->Predecessors(), false), (QStringList{"1|1:1"}));
+    EXPECT_EQ(Listed(*graph, Present(N("2|2"))->Successors(), true), (QStringList{"3|3:3"}));
+    EXPECT_EQ(Listed(*graph, Present(N("1|2"))->Predecessors(), false), (QStringList{"2|1:2"}));
+    EXPECT_EQ(Listed(*graph, Present(N("3|3"))->Predecessors(), false), (QStringList{"2|2:3"}));
+    EXPECT_TRUE(Present(N("3|1"))->Successors().IsEmpty());
 }
 
 TEST_F(WorkstepGraphTest, NodeNumbersFollowTheEntity) {
@@ -116,8 +116,9 @@ TEST_F(WorkstepGraphTest, TheSameItemAtTwoLevelsKeepsBothHandOversInItsList) {
     // With lists keyed by the neighbour's number alone, A|1's hand-over to B|3 would be lost, and
     // B|3 would move the end of a line nobody drew.
     Use(W4());
-    EXPECT_EQ(Listed(*graph, N("1|1")->Successors(), true), (QStringList{"2|2:1", "3|2:2", "2|3:3"}));
-    EXPECT_EQ(Listed(*graph, N("2|3")->Predecessors(), false), (QStringList{"3|2:4", "1|1:3"}));
+    EXPECT_EQ(Listed(*graph, Present(N("1|1"))->Successors(), true),
+              (QStringList{"2|2:1", "3|2:2", "2|3:3"}));
+    EXPECT_EQ(Listed(*graph, Present(N("2|3"))->Predecessors(), false), (QStringList{"3|2:4", "1|1:3"}));
     ASSERT_EQ(el().Edge.Count(), 4);
     const LineElement* late = EdgeLine(graph->FindEdge(1, 1, 2, 3));
     ASSERT_TRUE(late);
@@ -197,7 +198,7 @@ TEST_F(WorkstepGraphTest, StepsBehindACycleAreLeftOutWhereTheyHaveNoNode) {
     graph->MarkEdges(*engine, Docs({1}));
     EXPECT_EQ(Keys(graph->SelectedAgents()), (QStringList{"1|1"}));
     EXPECT_EQ(Keys(graph->SelectedEdges()), (QStringList{"1"}));
-    EXPECT_EQ(EdgeLine(1)->BorderColor, MarkColor);
+    EXPECT_EQ(Present(EdgeLine(1))->BorderColor, MarkColor);
 
     graph->AnimationStart(*engine, Docs({1}));
     EXPECT_EQ(loop.Ticks, 3);
@@ -221,7 +222,8 @@ TEST_F(WorkstepGraphTest, RowsStandDistTopApartAndNodesDistLeftApart) {
         EXPECT_TRUE(e->Visible);
     }
     EXPECT_EQ(el().Edge.Count(), 3);
-    EXPECT_EQ(std::vector<double>({EdgeLine(2)->X1, EdgeLine(2)->Y1, EdgeLine(2)->X2, EdgeLine(2)->Y2}),
+    EXPECT_EQ(std::vector<double>({Present(EdgeLine(2))->X1, Present(EdgeLine(2))->Y1,
+                                   Present(EdgeLine(2))->X2, Present(EdgeLine(2))->Y2}),
               (std::vector<double>{3340, 340, 1840, 2340}));
     EXPECT_EQ(el().Pic.Width, 3580);
     EXPECT_EQ(el().Pic.Height, 4580);
@@ -263,8 +265,8 @@ TEST_F(WorkstepGraphTest, TheDrawingAsTextWithCaptionsOffAndOn) {
         text.contains(QStringLiteral("element 1 from 340,340 to 340,2340 colour 0x000000 shown arrow shown "
                                      "caption \"2\" shown")))
         << qPrintable(text);
-    EXPECT_EQ(NodeElement("3|3")->Top, 4100);
-    EXPECT_EQ(el().NodeCaption.At(N("3|1")->ControlIndex())->Top, 100 + 540);
+    EXPECT_EQ(Present(NodeElement("3|3"))->Top, 4100);
+    EXPECT_EQ(Present(el().NodeCaption.At(Present(N("3|1"))->ControlIndex()))->Top, 100 + 540);
 }
 
 TEST_F(WorkstepGraphTest, LargeNodesPushTheNextNodeAndTheNextRow) {
@@ -274,17 +276,17 @@ TEST_F(WorkstepGraphTest, LargeNodesPushTheNextNodeAndTheNextRow) {
         {Chain("Abcdefghijklmnopq>B"), Chain("C"),
          Chain("Personalabteilung/Lohnbuchhaltung/Reisekostenstelle/Gehaltsabrechnung/Zeiterfassung>D")}));
     // 17 characters are 1530 twips: the next node stands at 100 + 1530 + 200.
-    EXPECT_EQ(NodeElement("3|1")->Left, 1830);
+    EXPECT_EQ(Present(NodeElement("3|1"))->Left, 1830);
     // A node taller than DistTop - DistMinTop pushes the next row to its bottom + DistMinTop; the row
     // step takes the bottom of the row's last node.
     graph->SetDistTop(1000);
     Redraw();
-    const LabelElement* label = el().NodeCaption.At(N("4|1")->ControlIndex());
+    const LabelElement* label = el().NodeCaption.At(Present(N("4|1"))->ControlIndex());
     ASSERT_TRUE(label);
     const double bottom = label->Top + label->Height;
     ASSERT_GT(bottom + 200, 100 + 1000);
-    EXPECT_EQ(NodeElement("2|2")->Top, bottom + 200);
-    EXPECT_EQ(NodeElement("5|2")->Top, bottom + 200);
+    EXPECT_EQ(Present(NodeElement("2|2"))->Top, bottom + 200);
+    EXPECT_EQ(Present(NodeElement("5|2"))->Top, bottom + 200);
 }
 
 TEST_F(WorkstepGraphTest, DistancesAreTheGraphsOwnAndTheNextDrawingUsesThem) {
@@ -299,8 +301,8 @@ TEST_F(WorkstepGraphTest, DistancesAreTheGraphsOwnAndTheNextDrawingUsesThem) {
     EXPECT_EQ(other->Dist(), 800);
     EXPECT_EQ(other->DistLeft(), 1500);
     Redraw();
-    EXPECT_EQ(NodeElement("3|1")->Left, 2600);
-    EXPECT_EQ(NodeElement("3|3")->Top, 6100);
+    EXPECT_EQ(Present(NodeElement("3|1"))->Left, 2600);
+    EXPECT_EQ(Present(NodeElement("3|3"))->Top, 6100);
 }
 
 TEST_F(WorkstepGraphTest, EveryDrawingStartsWithoutTheElementsOfTheLastOne) {
@@ -311,10 +313,10 @@ TEST_F(WorkstepGraphTest, EveryDrawingStartsWithoutTheElementsOfTheLastOne) {
     Redraw();
     EXPECT_EQ(el().Node.Count(), 3);
     EXPECT_EQ(el().Edge.Count(), 2);
-    EXPECT_EQ(NodeElement("2|2")->Top, 2100);
+    EXPECT_EQ(Present(NodeElement("2|2"))->Top, 2100);
     for (const char* key : {"3|1", "2|1", "1|2"})
-        EXPECT_EQ(N(key)->ControlIndex(), 0) << key;
-    EXPECT_EQ(E(2)->ControlIndex(), 0);
+        EXPECT_EQ(Present(N(key))->ControlIndex(), 0) << key;
+    EXPECT_EQ(Present(E(2))->ControlIndex(), 0);
     // Marking and dragging touch nothing of the nodes left out.
     graph->MarkEdges(*engine, Docs({1}));
     graph->NodeDragOver(*engine, 5000, 5000, QStringLiteral("1|2"));
@@ -333,28 +335,29 @@ TEST_F(WorkstepGraphTest, HideShowsWhatTheMarkingReachedAndShowBringsBackTheRest
     EXPECT_TRUE(graph->HideUnselected());
     QStringList shown;
     for (const auto& node : *graph->AvailableAgents())
-        if (el().Node.At(node->ControlIndex())->Visible) shown << QString::number(node->ControlIndex());
+        if (Present(el().Node.At(node->ControlIndex()))->Visible)
+            shown << QString::number(node->ControlIndex());
     EXPECT_EQ(shown, (QStringList{"1", "4", "6"}));
-    EXPECT_FALSE(EdgeLine(2)->Visible);
-    EXPECT_TRUE(EdgeLine(1)->Visible && EdgeLine(3)->Visible);
+    EXPECT_FALSE(Present(EdgeLine(2))->Visible);
+    EXPECT_TRUE(Present(EdgeLine(1))->Visible && Present(EdgeLine(3))->Visible);
 
     graph->Show(*engine);
     EXPECT_FALSE(graph->HideUnselected());
     for (const auto& node : *graph->AvailableAgents())
-        EXPECT_TRUE(el().Node.At(node->ControlIndex())->Visible);
-    EXPECT_TRUE(EdgeLine(2)->Visible);
-    EXPECT_EQ(EdgeLine(1)->BorderColor, MarkColor);
+        EXPECT_TRUE(Present(el().Node.At(node->ControlIndex()))->Visible);
+    EXPECT_TRUE(Present(EdgeLine(2))->Visible);
+    EXPECT_EQ(Present(EdgeLine(1))->BorderColor, MarkColor);
 
     // Without a marking nothing is selected.
     graph->UnmarkAll(*engine);
     graph->Hide(*engine);
     for (const auto& node : *graph->AvailableAgents())
-        EXPECT_FALSE(el().Node.At(node->ControlIndex())->Visible);
+        EXPECT_FALSE(Present(el().Node.At(node->ControlIndex()))->Visible);
     for (int32_t k = 1; k <= 3; ++k)
-        EXPECT_FALSE(EdgeLine(k)->Visible);
+        EXPECT_FALSE(Present(EdgeLine(k))->Visible);
     graph->Show(*engine);
     EXPECT_EQ(el().Node.Count(), 6);
-    EXPECT_TRUE(NodeElement("3|1")->Visible);
+    EXPECT_TRUE(Present(NodeElement("3|1"))->Visible);
 }
 
 TEST_F(WorkstepGraphTest, ShowAfterADrawingWithTheFilterOnDrawsWhatWasLeftOut) {
@@ -372,12 +375,12 @@ TEST_F(WorkstepGraphTest, ShowAfterADrawingWithTheFilterOnDrawsWhatWasLeftOut) {
         ASSERT_TRUE(e);
         EXPECT_TRUE(e->Visible);
     }
-    EXPECT_EQ(NodeElement("1|2")->Left, 1800);
+    EXPECT_EQ(Present(NodeElement("1|2"))->Left, 1800);
     // The marks are back on the new elements: d1's hand-overs and d3's single step.
-    EXPECT_EQ(EdgeLine(1)->BorderColor, MarkColor);
-    EXPECT_EQ(EdgeLine(3)->BorderColor, MarkColor);
-    EXPECT_EQ(EdgeLine(2)->BorderColor, 0u);
-    EXPECT_EQ(NodeElement("3|1")->Picture, (ImageRef{ImageList::MarkAgent, 3}));
+    EXPECT_EQ(Present(EdgeLine(1))->BorderColor, MarkColor);
+    EXPECT_EQ(Present(EdgeLine(3))->BorderColor, MarkColor);
+    EXPECT_EQ(Present(EdgeLine(2))->BorderColor, 0u);
+    EXPECT_EQ(Present(NodeElement("3|1"))->Picture, (ImageRef{ImageList::MarkAgent, 3}));
 }
 
 TEST_F(WorkstepGraphTest, MarkingWithTheFilterOnAfterAFilteredDrawingDrawsTheNewSelection) {
@@ -390,10 +393,10 @@ TEST_F(WorkstepGraphTest, MarkingWithTheFilterOnAfterAFilteredDrawingDrawsTheNew
     graph->MarkEdges(*engine, Docs({4}));
     EXPECT_TRUE(graph->HideUnselected());
     ASSERT_TRUE(NodeElement("2|1") && NodeElement("1|2"));
-    EXPECT_TRUE(NodeElement("2|1")->Visible && NodeElement("1|2")->Visible);
+    EXPECT_TRUE(Present(NodeElement("2|1"))->Visible && Present(NodeElement("1|2"))->Visible);
     ASSERT_TRUE(EdgeLine(2));
-    EXPECT_TRUE(EdgeLine(2)->Visible);
-    EXPECT_EQ(EdgeLine(2)->BorderColor, MarkColor);
+    EXPECT_TRUE(Present(EdgeLine(2))->Visible);
+    EXPECT_EQ(Present(EdgeLine(2))->BorderColor, MarkColor);
     EXPECT_EQ(el().Node.Count(), 2);
 }
 
@@ -405,11 +408,11 @@ TEST_F(WorkstepGraphTest, MarkingColoursHandOversAndMarksSingleSteps) {
     EXPECT_EQ(Keys(graph->SelectedAgents()), (QStringList{"1|1", "2|2", "3|3", "3|1"}));
     EXPECT_EQ(Keys(graph->SelectedEdges()), (QStringList{"1", "3"}));
     for (int32_t k : {1, 3}) {
-        EXPECT_EQ(EdgeLine(k)->BorderColor, MarkColor);
-        EXPECT_EQ(E(k)->DrawMode(), 1);
+        EXPECT_EQ(Present(EdgeLine(k))->BorderColor, MarkColor);
+        EXPECT_EQ(Present(E(k))->DrawMode(), 1);
     }
-    EXPECT_EQ(NodeElement("3|1")->Picture, (ImageRef{ImageList::MarkAgent, 3}));
-    EXPECT_EQ(NodeElement("1|1")->Picture, (ImageRef{ImageList::Agent, 1}));
+    EXPECT_EQ(Present(NodeElement("3|1"))->Picture, (ImageRef{ImageList::MarkAgent, 3}));
+    EXPECT_EQ(Present(NodeElement("1|1"))->Picture, (ImageRef{ImageList::Agent, 1}));
 
     // The same again gives the same; another marking replaces it whole.
     graph->MarkEdges(*engine, Docs({1, 3}));
@@ -417,14 +420,14 @@ TEST_F(WorkstepGraphTest, MarkingColoursHandOversAndMarksSingleSteps) {
     graph->MarkEdges(*engine, Docs({4}));
     EXPECT_EQ(Keys(graph->SelectedAgents()), (QStringList{"2|1", "1|2"}));
     EXPECT_EQ(Keys(graph->SelectedEdges()), (QStringList{"2"}));
-    EXPECT_EQ(EdgeLine(1)->BorderColor, 0u);
-    EXPECT_EQ(EdgeLine(2)->BorderColor, MarkColor);
-    EXPECT_EQ(NodeElement("3|1")->Picture, (ImageRef{ImageList::Agent, 3}));
+    EXPECT_EQ(Present(EdgeLine(1))->BorderColor, 0u);
+    EXPECT_EQ(Present(EdgeLine(2))->BorderColor, MarkColor);
+    EXPECT_EQ(Present(NodeElement("3|1"))->Picture, (ImageRef{ImageList::Agent, 3}));
 
     // No documents: nothing marked, both selections empty.
     graph->MarkEdges(*engine, nullptr);
     EXPECT_EQ(graph->SelectedAgents()->Count() + graph->SelectedEdges()->Count(), 0);
-    EXPECT_EQ(EdgeLine(2)->BorderColor, 0u);
+    EXPECT_EQ(Present(EdgeLine(2))->BorderColor, 0u);
 }
 
 TEST_F(WorkstepGraphTest, MarkingPassesOverDocumentsItCannotMark) {
@@ -504,9 +507,11 @@ TEST_F(WorkstepGraphTest, NodesByKeyAndDraggingTheirEdges) {
     }
     // The key decides; a node passed along is not looked at.
     graph->NodeDragOver(*engine, 2000, 3000, QStringLiteral("2|2"), N("3|3"));
-    EXPECT_EQ(std::make_pair(EdgeLine(1)->X2, EdgeLine(1)->Y2), std::make_pair(2000.0, 3000.0));
-    EXPECT_EQ(std::make_pair(EdgeLine(3)->X1, EdgeLine(3)->Y1), std::make_pair(2000.0, 3000.0));
-    EXPECT_EQ(EdgeLine(2)->X2, 1840);
+    EXPECT_EQ(std::make_pair(Present(EdgeLine(1))->X2, Present(EdgeLine(1))->Y2),
+              std::make_pair(2000.0, 3000.0));
+    EXPECT_EQ(std::make_pair(Present(EdgeLine(3))->X1, Present(EdgeLine(3))->Y1),
+              std::make_pair(2000.0, 3000.0));
+    EXPECT_EQ(Present(EdgeLine(2))->X2, 1840);
     graph->NodeDragOver(*engine, 1, 1, QStringLiteral("7|7"));
 }
 
@@ -518,9 +523,9 @@ TEST_F(WorkstepGraphTest, HiddenEdgesStayHiddenWhileTheirNodeIsDragged) {
     graph->Hide(*engine);
     graph->NodeDragOver(*engine, 2000, 3000, QStringLiteral("2|2"));
     for (int32_t k : {1, 3}) {
-        EXPECT_FALSE(EdgeLine(k)->Visible);
-        EXPECT_FALSE(el().Arrow1.At(E(k)->ControlIndex())->Visible);
-        EXPECT_FALSE(el().EdgeCaption.At(E(k)->ControlIndex())->Visible);
+        EXPECT_FALSE(Present(EdgeLine(k))->Visible);
+        EXPECT_FALSE(Present(el().Arrow1.At(Present(E(k))->ControlIndex()))->Visible);
+        EXPECT_FALSE(Present(el().EdgeCaption.At(Present(E(k))->ControlIndex()))->Visible);
     }
 }
 

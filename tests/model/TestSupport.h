@@ -1,9 +1,8 @@
 #pragma once
 
+#include "TraceCapture.h"
 #include "model/ApplicationInfo.h"
-#include "model/MyDebug.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QMap>
 #include <QSettings>
@@ -11,30 +10,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
-
-/// Routes `TheDebug` into memory for the life of the object.
-class TraceCapture {
-  public:
-    TraceCapture() {
-        buffer_.open(QIODevice::WriteOnly);
-        TheDebug = std::make_unique<MyDebug>(&buffer_);
-    }
-    ~TraceCapture() { TheDebug.reset(); }
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-
-    /// Ends the log (writing its summary) and returns every line written.
-    QStringList Finish() {
-        TheDebug.reset();
-        QString text = QString::fromUtf8(buffer_.data());
-        if (text.endsWith(QStringLiteral("\r\n"))) text.chop(2);
-        return text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n"));
-    }
-    QByteArray Bytes() const { return buffer_.data(); }
-
-  private:
-    QBuffer buffer_;
-};
 
 /// Points the per-user settings at a fresh temporary folder for the life of the object.
 class SettingsSandbox {

@@ -19,6 +19,8 @@ class ToolMainWindow : public GraphMainWindow {
     }
     void SetStatusText(int, const QString&) override {}
     QString ProgramText(int) const override { return {}; }
+    int LanguageOffset() const override { return 0; }
+    void Log(const QString&) override {}
 };
 
 /// No events: the tool never animates.

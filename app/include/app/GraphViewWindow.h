@@ -3,6 +3,7 @@
 #include "app/FormBase.h"
 #include "app/GraphView.h"
 #include "app/MenuAppearance.h"
+#include "app/ProgramTexts.h"
 #include "app/ToolWindowLinks.h"
 #include "app/ViewBase.h"
 
@@ -13,6 +14,7 @@
 #include "graphs/GraphView.h"
 #include "graphs/WFGraph.h"
 #include "graphs/WorkflowSource.h"
+#include "model/MyDebug.h"
 
 #include <QMdiSubWindow>
 #include <QPixmap>
@@ -55,6 +57,10 @@ class ProgramGraphMainWindow : public GraphMainWindow {
     int16_t ImageCount(ImageList list) const override;
     void SetStatusText(int panel, const QString& text) override;
     QString ProgramText(int id) const override;
+    int LanguageOffset() const override { return ::LanguageOffset(); }
+    void Log(const QString& line) override {
+        if (TheDebug) TheDebug->myLog(line);
+    }
     /// The picture a drawing element shows; a null pixmap for none.
     QPixmap Picture(const ImageRef& image) const;
     /// The main window while it exists.

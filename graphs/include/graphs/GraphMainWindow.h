@@ -6,8 +6,8 @@
 #include <cstdint>
 
 /// What the graphs need of the main window: how many pictures each image list holds, panel texts
-/// of its status bar and the program's string table. The main window implements it; tests use
-/// `GraphMainWindowDouble`.
+/// of its status bar, the program's string table and language, and its trace log. The graphs reach
+/// the program only through it; the main window implements it, tests use `GraphMainWindowDouble`.
 class GraphMainWindow {
   public:
     virtual ~GraphMainWindow() = default;
@@ -18,4 +18,8 @@ class GraphMainWindow {
     virtual void SetStatusText(int panel, const QString& text) = 0;
     /// String-table entry `id` (the caller adds the language offset); "" when absent.
     virtual QString ProgramText(int id) const = 0;
+    /// What the program's language adds to a string-table id (0 for German).
+    virtual int LanguageOffset() const = 0;
+    /// Writes a diagnostic line to the program's trace log.
+    virtual void Log(const QString& line) = 0;
 };

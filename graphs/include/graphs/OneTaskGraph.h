@@ -2,6 +2,8 @@
 
 #include "graphs/NodeArrayGraph.h"
 
+#include <QString>
+
 /// The one-in-the-centre graph: the item `OneAgentNumber` in the middle of a circle, the items that
 /// handed work to it or took work from it around it, and the hand-overs between them and the
 /// centre. It keeps an animation status but animates nothing. A centre that is not an item of the
@@ -31,6 +33,8 @@ class OneTaskGraph final : public NodeArrayGraph {
 
   private:
     std::shared_ptr<WFNode> centre_;
+    /// Why the last `Initialize` built no graph, until the next drawing logs it.
+    QString lostCentre_;
     bool pause_ = false;
     bool stop_ = false;
 };
