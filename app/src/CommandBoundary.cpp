@@ -12,25 +12,32 @@ void TraceFailure(const QString& where, const QString& reason) {
     TheDebug->myLog(where.isEmpty() ? reason : where + QStringLiteral(": ") + reason);
 }
 
-CommandResult RunCommand(Prompt* prompt, const std::function<void()>& command, FailureBox box) {
+void ShowFailure(Prompt* prompt, const QString& reason) {
+    if (prompt && !reason.isEmpty()) prompt->MsgBox(reason, BoxOKOnly + BoxCritical);
+}
+
+CommandResult RunCommand(Prompt* prompt, const std::function<void()>& command, FailureBox box,
+                         const QString& where) {
     CommandResult result;
     try {
         command();
     } catch (const CommandCancelled&) {
         result.outcome = CommandResult::Outcome::Cancelled;
     } catch (const FormLoadAborted&) {
+        // The person chose Abort in the caption's box: already told, nothing failed.
         result.outcome = CommandResult::Outcome::Cancelled;
     } catch (const std::exception& e) {
         result.outcome = CommandResult::Outcome::Failed;
         result.reason = QString::fromUtf8(e.what());
     } catch (...) {
         result.outcome = CommandResult::Outcome::Failed;
-        result.reason = QStringLiteral("unknown failure");
     }
     if (result.Failed()) {
-        TraceFailure(QString(), result.reason);
+        // A failure with an empty text still says that something failed.
+        if (result.reason.trimmed().isEmpty()) result.reason = QStringLiteral("unknown failure");
+        TraceFailure(where, result.reason);
         // One failed command leaves the program running.
-        if (box == FailureBox::Show && prompt) prompt->MsgBox(result.reason, BoxOKOnly + BoxCritical);
+        if (box == FailureBox::Show) ShowFailure(prompt, result.reason);
     }
     return result;
 }

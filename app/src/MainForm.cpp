@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/BusyCursor.h"
+#include "app/CommandBoundary.h"
 #include "app/Dialogs.h"
 #include "app/ProgramTexts.h"
 #include "app/Prompt.h"
@@ -19,7 +20,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <exception>
 
 namespace {
 // The 23 captions set at start-up.
@@ -106,8 +106,11 @@ void MainForm::BuildMenus() {
         QAction* action = menu->addAction(QString::fromLatin1(name));
         action->setObjectName(QString::fromLatin1(name));
         actions_.insert(action->objectName(), action);
-        connect(action, &QAction::triggered, this,
-                [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this, [this, handler, name] {
+            RunCommand(
+                seams_.prompt, [this, handler] { (this->*handler)(); }, FailureBox::Show,
+                QLatin1String(name));
+        });
         return action;
     };
     auto menu = [this](const char* name, const QString& caption) {
@@ -223,15 +226,6 @@ QString MainForm::StatusText() const {
 
 void MainForm::SetStatusText(const QString& text) {
     status_->setText(text);
-}
-
-void MainForm::Guarded(const std::function<void()>& command) {
-    try {
-        command();
-    } catch (const std::exception& e) {
-        // One failed command leaves the program running.
-        seams_.prompt->MsgBox(QString::fromUtf8(e.what()), BoxOKOnly + BoxCritical);
-    }
 }
 
 void MainForm::CloseWorkBook() {
@@ -449,7 +443,8 @@ void MainForm::closeEvent(QCloseEvent* event) {
     // Every close that the program did not start itself is the user's.
     if (!closingFromCode_) {
         bool yes = false;
-        Guarded([&] { yes = AskQuit(); });
+        RunCommand(
+            seams_.prompt, [&] { yes = AskQuit(); }, FailureBox::Show, QStringLiteral("mdiMainForm close"));
         if (!yes) {
             event->ignore();
             return;

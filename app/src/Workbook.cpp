@@ -1,6 +1,7 @@
 #include "app/Workbook.h"
 
 #include "app/BusyCursor.h"
+#include "app/CommandBoundary.h"
 #include "app/Dialogs.h"
 #include "app/ImportAccess.h"
 #include "app/Prompt.h"
@@ -9,7 +10,7 @@
 #include "model/DateText.h"
 #include "model/DocIdentifier.h"
 
-#include <exception>
+#include <QStringList>
 
 Workbook::Workbook(WorkbookServices services) : services_(services), trace_("Workbook") {}
 
@@ -44,6 +45,19 @@ int16_t Workbook::FilledSlot(int16_t preferred) const {
 
 int16_t Workbook::OpenWorkBook(const std::shared_ptr<DBSetting>& settings) {
     if (SlotFilled(1) && SlotFilled(2)) return 0;
+    ImportAccess& access = *services_.import;
+    OpenedInLibrary opened;
+    int16_t result = 0;
+    RunCommand(
+        services_.prompt, [&] { result = openWorkBook(settings, opened); }, FailureBox::Show,
+        QStringLiteral("Workbook: open"));
+    // Every way out closes what was opened, the view, then the database.
+    if (opened.view) access.ViewClose();
+    if (opened.database) access.DBClose();
+    return result;
+}
+
+int16_t Workbook::openWorkBook(const std::shared_ptr<DBSetting>& settings, OpenedInLibrary& opened) {
     DBSetting& s = *settings;
     Dialogs& dialogs = *services_.dialogs;
     ImportAccess& access = *services_.import;
@@ -51,21 +65,13 @@ int16_t Workbook::OpenWorkBook(const std::shared_ptr<DBSetting>& settings) {
     if (s.Database.isEmpty()) s.Database = dialogs.ChooseDatabase();
     if (s.Database.isEmpty()) return 0;
     if (access.DBOpen(s.Database) == 0) return 0;
+    opened.database = true;
     const QString title = access.DBTitle();
 
     if (s.View.isEmpty()) s.View = dialogs.ChooseView();
-    if (s.View.isEmpty()) {
-        access.DBClose();
-        return 0;
-    }
-    if (access.ViewOpen(s.View) == 0) {
-        access.DBClose();
-        return 0;
-    }
-    auto closeBoth = [&] {
-        access.ViewClose();
-        access.DBClose();
-    };
+    if (s.View.isEmpty()) return 0;
+    if (access.ViewOpen(s.View) == 0) return 0;
+    opened.view = true;
 
     if (s.FieldMissing != 0) {
         if (std::optional<FieldChoice> f = dialogs.ChooseFieldsAndKey()) {
@@ -82,20 +88,14 @@ int16_t Workbook::OpenWorkBook(const std::shared_ptr<DBSetting>& settings) {
     }
     const bool agents = !s.AgentField.isEmpty();
     const bool tasks = !s.TaskField.isEmpty();
-    if (!agents && !tasks) {
-        closeBoth();
-        return 0;
-    }
+    if (!agents && !tasks) return 0;
     const int16_t mode = agents && tasks
                              ? int16_t(WorkflowModeAgentsTasks)
                              : (agents ? int16_t(WorkflowModeAgents) : int16_t(WorkflowModeTasks));
     s.FieldMissing = 0;
     if (agents) {
         if (s.AgentFilter == AgentFilterAsk) s.AgentFilter = dialogs.ChooseFilter(s.AgentFilter);
-        if (s.AgentFilter == FilterCancelled) {
-            closeBoth();
-            return 0;
-        }
+        if (s.AgentFilter == FilterCancelled) return 0;
     } else {
         s.AgentFilter = 0;
     }
@@ -103,29 +103,36 @@ int16_t Workbook::OpenWorkBook(const std::shared_ptr<DBSetting>& settings) {
     auto workflow = std::make_unique<Workflow>();
     workflow->SetTheSettings(settings);
     workflow->DBTitle = title;
-    int16_t result = 0;
-    try {
-        workflow->SetAgentFilter(s.AgentFilter);
-        ProcessPaintEvents();
+    workflow->SetAgentFilter(s.AgentFilter);
+    ProcessPaintEvents();
+    QString failure;
+    {
         BusyCursor busy;
-        if (access.Read(*workflow) && HandleNewWorkflow(std::move(workflow)) != 0) result = mode;
-    } catch (const std::exception&) {
-        result = 0;
+        if (!access.Read(*workflow))
+            failure = workflow->ImportFailure();
+        else if (HandleNewWorkflow(std::move(workflow)) != 0)
+            return mode;
     }
-    closeBoth();
-    return result;
+    // The model has written why to the trace log; the person reads it here.
+    ShowFailure(services_.prompt, failure);
+    return 0;
 }
 
 int16_t Workbook::LoadWorkFlow(const QString& file) {
-    BusyCursor busy;
     if (SlotFilled(1) && SlotFilled(2)) return 0;
     auto workflow = std::make_unique<Workflow>();
-    try {
-        workflow->Load(file);
-    } catch (const std::exception&) {
-        services_.prompt->MsgBox(kLoadFailedText, BoxOKOnly);
+    const CommandResult load = RunCommand(
+        services_.prompt,
+        [&] {
+            BusyCursor busy;
+            workflow->Load(file);
+        },
+        FailureBox::CallerShows, QStringLiteral("Workbook: load"));
+    if (!load.Done()) {
+        if (load.Failed()) services_.prompt->MsgBox(kLoadFailedText, BoxOKOnly);
         return 0;
     }
+    BusyCursor busy;
     const int16_t mode = workflow->Mode();
     return HandleNewWorkflow(std::move(workflow)) != 0 ? mode : int16_t(0);
 }
@@ -133,14 +140,15 @@ int16_t Workbook::LoadWorkFlow(const QString& file) {
 bool Workbook::SaveWorkFlow(const QString& file, int16_t n) {
     Workflow* workflow = TheWorkflow(n);
     if (!workflow) return false;
-    try {
-        BusyCursor busy;
-        workflow->Save(file);
-    } catch (const std::exception&) {
-        services_.prompt->MsgBox(kSaveFailedText, BoxOKOnly);
-        return false;
-    }
-    return true;
+    const CommandResult save = RunCommand(
+        services_.prompt,
+        [&] {
+            BusyCursor busy;
+            workflow->Save(file);
+        },
+        FailureBox::CallerShows, QStringLiteral("Workbook: save"));
+    if (save.Failed()) services_.prompt->MsgBox(kSaveFailedText, BoxOKOnly);
+    return save.Done();
 }
 
 int16_t Workbook::HandleNewWorkflow(std::unique_ptr<Workflow> workflow) {
@@ -184,25 +192,28 @@ bool Workbook::OpenView(int16_t kind, int16_t entity, int16_t n, const QString& 
         return true;
     }
     auto keep = weak_from_this().lock();
-    BusyCursor busy;
-    std::shared_ptr<WorkbookView> view = services_.views->NewView(*this);
+    std::shared_ptr<WorkbookView> view;
     bool built = false;
-    try {
-        view->SetViewMode(entity);
-        view->SetGraphMode(kind);
-        view->SetWorkflowNumber(n);
-        view->SetCaption(ViewWindowTitle(n, title));
-        view->SetIndex(key);
-        ProcessPaintEvents();
-        // The pass above cannot run commands, but a closed slot is checked all the same.
-        built = TheWorkflow(n) == workflow && view->Initialize();
-    } catch (const std::exception&) {
-        built = false;
-    }
+    RunCommand(
+        services_.prompt,
+        [&] {
+            BusyCursor busy;
+            view = services_.views->NewView(*this);
+            view->SetViewMode(entity);
+            view->SetGraphMode(kind);
+            view->SetWorkflowNumber(n);
+            view->SetCaption(ViewWindowTitle(n, title));
+            view->SetIndex(key);
+            ProcessPaintEvents();
+            // The pass above cannot run commands, but a closed slot is checked all the same.
+            built = TheWorkflow(n) == workflow && view->Initialize();
+        },
+        FailureBox::Show, QStringLiteral("Workbook: view ") + key);
     if (!built) {
-        view->Unload();
+        if (view) view->Unload();
         return false;
     }
+    BusyCursor busy;
     RefreshAllViews(n);
     views_[static_cast<size_t>(n - 1)].append(view);
     view->Show();
@@ -256,15 +267,19 @@ void Workbook::ViewClosed(WorkbookView* view) {
 
 void Workbook::RefreshAllViews(int16_t n, const QString& except) {
     if (!validSlot(n)) return;
-    BusyCursor busy;
-    for (const auto& view : QList(views_[static_cast<size_t>(n - 1)])) {
-        if (view->Index() == except) continue;
-        try {
-            view->RefreshView();
-        } catch (const std::exception&) {
-            // One view that cannot rebuild leaves the others to theirs.
+    QStringList failures;
+    {
+        BusyCursor busy;
+        for (const auto& view : QList(views_[static_cast<size_t>(n - 1)])) {
+            if (view->Index() == except) continue;
+            // One view that cannot rebuild leaves the others to theirs; the person hears of all at once.
+            const CommandResult refresh =
+                RunCommand(services_.prompt, [&] { view->RefreshView(); }, FailureBox::CallerShows,
+                           QStringLiteral("Workbook: refresh ") + view->Index());
+            if (refresh.Failed() && !failures.contains(refresh.reason)) failures.append(refresh.reason);
         }
     }
+    ShowFailure(services_.prompt, failures.join(QLatin1Char('\n')));
 }
 
 void Workbook::CloseWorkflow(int16_t n) {

@@ -8,85 +8,78 @@
 #include "dialogs/ViewDialog.h"
 #include "dialogs/ViewTitleDialog.h"
 
+#include "app/CommandBoundary.h"
+
 #include "model/Codes.h"
 #include "model/NotesAccess.h"
 
 QString ProgramDialogs::ChooseDatabase() {
-    try {
+    return RunDialog(&Messages(), QStringLiteral("DatabaseDialog"), QString(), [&] {
         DatabaseDialog dialog(Parent(), Messages(), Files(), TheNotesAccess.get());
         dialog.Load();
         dialog.exec();
         return dialog.DBName();
-    } catch (const FormLoadAborted&) {
-        return QString();
-    }
+    });
 }
 
 QString ProgramDialogs::ChooseView() {
-    try {
+    return RunDialog(&Messages(), QStringLiteral("ViewDialog"), QString(), [&] {
         ViewDialog dialog(Parent(), Messages(), TheNotesAccess.get());
         dialog.Load();
         dialog.exec();
         return dialog.ViewName();
-    } catch (const FormLoadAborted&) {
-        return QString();
-    }
+    });
 }
 
 std::optional<FieldChoice> ProgramDialogs::ChooseFieldsAndKey() {
-    try {
-        FieldKeyDialog dialog(Parent(), Messages(), TheNotesAccess.get());
-        dialog.Load();
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.Choice();
-    } catch (const FormLoadAborted&) {
-        return std::nullopt;
-    }
+    return RunDialog(&Messages(), QStringLiteral("FieldKeyDialog"), std::optional<FieldChoice>(),
+                     [&]() -> std::optional<FieldChoice> {
+                         FieldKeyDialog dialog(Parent(), Messages(), TheNotesAccess.get());
+                         dialog.Load();
+                         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+                         return dialog.Choice();
+                     });
 }
 
 int16_t ProgramDialogs::ChooseFilter(int16_t current) {
-    try {
+    return RunDialog(&Messages(), QStringLiteral("FilterDialog"), int16_t(FilterCancelled), [&] {
         FilterDialog dialog(Parent(), Messages());
         dialog.Load();
         if (current != AgentFilterAsk) dialog.SetFilter(current);
         dialog.exec();
         return dialog.Filter();
-    } catch (const FormLoadAborted&) {
-        return FilterCancelled;
-    }
+    });
 }
 
 QString ProgramDialogs::ChooseViewTitle(const QStringList& available) {
-    try {
+    return RunDialog(&Messages(), QStringLiteral("ViewTitleDialog"), QString(), [&] {
         ViewTitleDialog dialog(Parent(), Messages());
         dialog.Load();
         dialog.SetAvailableViews(available);
         dialog.exec();
         return dialog.SelectedView();
-    } catch (const FormLoadAborted&) {
-        return QString();
-    }
+    });
 }
 
 void ProgramDialogs::EditSettings(std::shared_ptr<DBSetting> settings) {
-    try {
-        SettingsEditor dialog(Parent(), Messages(), Files());
-        dialog.Load();
-        dialog.SetTheSettings(std::move(settings));
-        dialog.exec();
-    } catch (const FormLoadAborted&) {
-    }
+    RunCommand(
+        &Messages(),
+        [&] {
+            SettingsEditor dialog(Parent(), Messages(), Files());
+            dialog.Load();
+            dialog.SetTheSettings(std::move(settings));
+            dialog.exec();
+        },
+        FailureBox::Show, QStringLiteral("SettingsEditor"));
 }
 
 int ProgramDialogs::SelectOne(int16_t mode, const QStringList& names) {
-    try {
+    return RunDialog(&Messages(), QStringLiteral("SelectOneDialog"), int(SelectOneNone), [&] {
         SelectOneDialog dialog(Parent(), Messages());
         dialog.Load();
         dialog.SetMode(mode);
         dialog.SetAvailable(names);
         dialog.exec();
         return dialog.Selected();
-    } catch (const FormLoadAborted&) {
-        return SelectOneNone;
-    }
+    });
 }

@@ -3,6 +3,7 @@
 #include "dialogs/ListForm.h"
 #include "dialogs/SelectDocumentsForm.h"
 
+#include "app/CommandBoundary.h"
 #include "app/GraphView.h"
 #include "app/Workbook.h"
 
@@ -58,13 +59,15 @@ class DocumentListAdapter : public DocumentListWindow, public ToolWindowOwner {
   public:
     DocumentListAdapter(Workbook& workbook, Prompt& prompt, QWidget* mainWindow)
         : workbook_(workbook), form_(new SelectDocumentsForm(mainWindow, prompt)) {
-        try {
-            form_->Load();
-            if (SelectDocumentsForm* form = form_.Get()) form->SetTheWorkbook(this);
-        } catch (const FormLoadAborted&) {
-            // Aborted at a missing text: no window, and every call below does nothing.
-            form_.Unload();
-        }
+        const CommandResult load = RunCommand(
+            &prompt,
+            [this] {
+                form_->Load();
+                if (SelectDocumentsForm* form = form_.Get()) form->SetTheWorkbook(this);
+            },
+            FailureBox::Show, QStringLiteral("SelectDocumentsForm"));
+        // Stopped or failed: no window, and every call below does nothing.
+        if (!load.Done()) form_.Unload();
     }
 
     void SetView(WorkbookView* view) override {
@@ -96,10 +99,16 @@ class DocumentListAdapter : public DocumentListWindow, public ToolWindowOwner {
 
 class ItemListAdapter : public ItemListWindow, public ToolWindowOwner {
   public:
-    ItemListAdapter(Workbook& workbook, QWidget* mainWindow)
+    ItemListAdapter(Workbook& workbook, Prompt& prompt, QWidget* mainWindow)
         : workbook_(workbook), form_(new ListForm(mainWindow)) {
-        form_->Load(mainWindow);
-        if (ListForm* form = form_.Get()) form->SetTheWorkbook(this);
+        const CommandResult load = RunCommand(
+            &prompt,
+            [this, mainWindow] {
+                form_->Load(mainWindow);
+                if (ListForm* form = form_.Get()) form->SetTheWorkbook(this);
+            },
+            FailureBox::Show, QStringLiteral("ListForm"));
+        if (!load.Done()) form_.Unload();
     }
 
     void SetView(WorkbookView* view) override {
@@ -130,5 +139,5 @@ std::unique_ptr<DocumentListWindow> ProgramToolWindows::NewDocumentList(Workbook
 }
 
 std::unique_ptr<ItemListWindow> ProgramToolWindows::NewItemList(Workbook& workbook) {
-    return std::make_unique<ItemListAdapter>(workbook, mainWindow_);
+    return std::make_unique<ItemListAdapter>(workbook, prompt_, mainWindow_);
 }

@@ -4,6 +4,7 @@
 #include "WindowTestSupport.h"
 
 #include "app/BusyCursor.h"
+#include "app/CommandBoundary.h"
 #include "app/Icons.h"
 #include "app/MainForm.h"
 #include "app/Program.h"
@@ -29,9 +30,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 const QString kAppData = QStringLiteral(APP_TEST_DATA);
@@ -43,6 +46,25 @@ class CountingHelp : public HelpViewer {
   public:
     int Shown = 0;
     bool ShowContents() override { return ++Shown, true; }
+};
+
+/// The scripted dialogs, with a settings editor that can be made to fail or be cancelled.
+class CommandDialogs : public ScriptedDialogs {
+  public:
+    using ScriptedDialogs::ScriptedDialogs;
+    std::function<void()> OnEditSettings;
+    void EditSettings(std::shared_ptr<DBSetting> settings) override {
+        ScriptedDialogs::EditSettings(std::move(settings));
+        if (OnEditSettings) OnEditSettings();
+    }
+};
+
+/// Views that cannot be made.
+class BrokenViewFactory : public GraphViewFactory {
+  public:
+    std::shared_ptr<WorkbookView> NewView(Workbook&) override {
+        throw std::runtime_error("Kein Platz für das Fenster");
+    }
 };
 
 /// A started main window on the fixture data directory.
@@ -96,6 +118,8 @@ struct AppRig {
         TheDebug.reset();
         return QString::fromUtf8(trace.data()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
+    /// The "LOG: " lines so far (the log is ended first).
+    QStringList LogLines() { return TraceLines().filter(QRegularExpression(QStringLiteral("^LOG: "))); }
     bool Enabled(const char* name) const { return window->Action(QString::fromLatin1(name))->isEnabled(); }
     QString Caption(const char* name) const { return window->Action(QString::fromLatin1(name))->text(); }
     void Trigger(const char* name) { window->Action(QString::fromLatin1(name))->trigger(); }
@@ -126,7 +150,7 @@ struct AppRig {
     Log log = std::make_shared<QStringList>();
     ScriptedPrompt prompt;
     ScriptedFileDialogs files;
-    ScriptedDialogs dialogs{log};
+    CommandDialogs dialogs{log};
     CountingHelp help;
     NotesImport import;
     FakeToolWindows tools{log};
@@ -352,6 +376,65 @@ TEST_F(MainWindowTest, AFailedLoadSaysSoAndACancelledLoadSaysNothing) {
     EXPECT_EQ(rig.window->StatusText(), "Laden abgebrochen");
     EXPECT_FALSE(rig.window->TheWorkbook());
     EXPECT_TRUE(rig.dialogs.OfferedTitles.isEmpty());
+}
+
+TEST_F(MainWindowTest, ACommandThatFailsShowsItsTextAndTracesItACancelDoesNeither) {
+    struct Case {
+        const char* name;
+        std::function<void()> editor;
+        QStringList boxes;
+        QStringList trace;
+    };
+    const Case cases[] = {
+        {"failure",
+         [] { throw std::runtime_error("Die Einstellungen sind gesperrt"); },
+         {"Die Einstellungen sind gesperrt"},
+         {"LOG: mnuExtrasOptions: Die Einstellungen sind gesperrt"}},
+        {"cancel", [] { throw CommandCancelled(); }, {}, {}},
+    };
+    for (const Case& c : cases) {
+        AppRig rig;
+        rig.dialogs.OnEditSettings = c.editor;
+        rig.Trigger("mnuExtrasOptions");
+        EXPECT_EQ(rig.prompt.Texts, c.boxes) << c.name;
+        for (int flags : rig.prompt.Flags)
+            EXPECT_EQ(flags, BoxOKOnly + BoxCritical) << c.name;
+        // The window goes on: the next command runs.
+        rig.dialogs.OnEditSettings = nullptr;
+        rig.Trigger("mnuExtrasOptions");
+        EXPECT_EQ(rig.dialogs.SettingsShown, 2) << c.name;
+        EXPECT_EQ(rig.LogLines(), c.trace) << c.name;
+    }
+}
+
+TEST_F(MainWindowTest, AnImportThatFindsNothingToReadSaysWhy) {
+    AppRig rig;
+    rig.ScriptOpen("eins.nsf", QStringLiteral("Kommunikationsbeziehungen Bearbeiter"));
+    rig.dialogs.Fields.first()->AgentField = "Niemand";
+    rig.dialogs.Fields.first()->TaskField = "Nichts";
+    rig.Trigger("mnuFileDatabaseOpen");
+    const QString why = "the view holds no document with agent or task entries";
+    EXPECT_EQ(rig.prompt.Texts, QStringList{why});
+    EXPECT_EQ(rig.window->StatusText(), "Öffnen abgebrochen");
+    EXPECT_FALSE(rig.window->TheWorkbook());
+    EXPECT_TRUE(rig.dialogs.OfferedTitles.isEmpty());
+    EXPECT_EQ(rig.LogLines(), QStringList{"LOG: Workflow: " + why});
+}
+
+TEST_F(MainWindowTest, AFirstViewThatCannotBeMadeSaysWhyAndClosesTheAnalysis) {
+    AppRig rig;
+    BrokenViewFactory broken;
+    rig.window->SetViewFactory(&broken);
+    rig.ScriptOpen("eins.nsf", QStringLiteral("Kommunikationsbeziehungen Bearbeiter"));
+    rig.Trigger("mnuFileDatabaseOpen");
+    EXPECT_EQ(rig.prompt.Texts, QStringList{"Kein Platz für das Fenster"});
+    EXPECT_EQ(rig.window->StatusText(), "Vorgangsdaten geschlossen");
+    EXPECT_FALSE(rig.window->TheWorkbook());
+    EXPECT_TRUE(rig.Views().isEmpty());
+    EXPECT_EQ(rig.LogLines(),
+              QStringList{
+                  "LOG: Workbook: view Kommunikationsbeziehungen Bearbeiter|1: Kein Platz für das Fenster"});
+    EXPECT_EQ(BusyCursor::Depth(), 0);
 }
 
 TEST_F(MainWindowTest, OpenWithSettingsReadsTheFileAndSaveSettingsWritesIt) {

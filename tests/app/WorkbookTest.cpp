@@ -2,11 +2,15 @@
 #include "Doubles.h"
 
 #include "app/BusyCursor.h"
+#include "app/CommandBoundary.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/Codes.h"
+#include "model/MyDebug.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 const QString kModelData = QStringLiteral(MODEL_TEST_DATA);
@@ -407,5 +411,247 @@ TEST_F(WorkbookRig, ToolWindowsAsideRestoresOnEveryWayOutUnlessTheAnalysisWent) 
         EXPECT_TRUE(watch.expired());
     }
     EXPECT_FALSE(log->contains("documents1: normal"));
+}
+/// A view whose build or rebuild can be made to fail, and a factory that can fail to make one.
+class FailingView : public FakeView {
+  public:
+    using FakeView::FakeView;
+    std::function<void()> OnInitialize, OnRefresh;
+    bool Initialize() override {
+        if (OnInitialize) OnInitialize();
+        return FakeView::Initialize();
+    }
+    void RefreshView() override {
+        FakeView::RefreshView();
+        if (OnRefresh) OnRefresh();
+    }
+};
+
+class FailingViews : public GraphViewFactory {
+  public:
+    explicit FailingViews(Log log) : log_(std::move(log)) {}
+    std::function<void()> OnNewView;
+    std::function<void(FailingView&)> Prepare;
+    QList<std::shared_ptr<FailingView>> Made;
+    std::shared_ptr<WorkbookView> NewView(Workbook& workbook) override {
+        if (OnNewView) OnNewView();
+        Made.append(std::make_shared<FailingView>(log_, workbook));
+        if (Prepare) Prepare(*Made.last());
+        return Made.last();
+    }
+
+  private:
+    Log log_;
+};
+
+/// A workbook on failing views with the trace log in memory.
+struct FailureRig : Rig {
+    FailureRig() {
+        trace.open(QIODevice::WriteOnly);
+        TheDebug = std::make_unique<MyDebug>(&trace);
+        services.views = &failing;
+        workbook = std::make_shared<Workbook>(services);
+        host.Held = workbook;
+    }
+    ~FailureRig() {
+        workbook.reset();
+        host.Held.reset();
+        TheDebug.reset();
+    }
+    /// The "LOG: " lines so far (the log is ended first).
+    QStringList LogLines() {
+        TheDebug.reset();
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(trace.data()).split(QStringLiteral("\r\n")))
+            if (line.startsWith(QLatin1String("LOG: "))) lines.append(line);
+        return lines;
+    }
+    FailingViews failing{log};
+    QBuffer trace;
+};
+
+TEST(WorkbookFailures, AFailedImportShowsItsReasonAndClosesWhatTheOpenOpened) {
+    struct Case {
+        const char* name;
+        std::function<bool(Workflow&)> read;
+        QStringList boxes;
+        QStringList trace;
+    };
+    const Case cases[] = {
+        {"the import throws",
+         [](Workflow&) -> bool { throw std::runtime_error("Dokument 7 ist beschädigt"); },
+         {"Dokument 7 ist beschädigt"},
+         {"LOG: Workbook: open: Dokument 7 ist beschädigt"}},
+        // The model writes its own line; the person reads the same reason.
+        {"the import fails with its reason",
+         [](Workflow& w) {
+             w.SetImportServices({});
+             return w.Read();
+         },
+         {"no access library or no settings"},
+         {"LOG: Workflow: no access library or no settings"}},
+        {"the import fails without a word", [](Workflow&) { return false; }, {}, {}},
+    };
+    for (const Case& c : cases) {
+        FailureRig rig;
+        rig.import.OnRead = c.read;
+        EXPECT_EQ(rig.Open(), 0) << c.name;
+        EXPECT_EQ(rig.prompt.Texts, c.boxes) << c.name;
+        for (int flags : rig.prompt.Flags)
+            EXPECT_EQ(flags, BoxOKOnly + BoxCritical) << c.name;
+        EXPECT_EQ(rig.LogLines(), c.trace) << c.name;
+        EXPECT_TRUE(rig.log->join('|').endsWith("read|view close|db close")) << c.name;
+        EXPECT_FALSE(rig.workbook->SlotFilled(1)) << c.name;
+        EXPECT_EQ(BusyCursor::Depth(), 0) << c.name;
+    }
+}
+
+TEST(WorkbookFailures, AFailureOrACancelBeforeTheImportClosesWhatWasOpen) {
+    struct Case {
+        const char* name;
+        std::function<void()> fields; // what the field dialog does
+        QStringList boxes;
+        QStringList trace;
+    };
+    const Case cases[] = {
+        {"failure",
+         [] { throw std::runtime_error("Ansicht gesperrt"); },
+         {"Ansicht gesperrt"},
+         {"LOG: Workbook: open: Ansicht gesperrt"}},
+        {"cancel", [] { throw CommandCancelled(); }, {}, {}},
+    };
+    class Throwing : public ScriptedDialogs {
+      public:
+        using ScriptedDialogs::ScriptedDialogs;
+        std::function<void()> OnFields;
+        std::optional<FieldChoice> ChooseFieldsAndKey() override {
+            OnFields();
+            return std::nullopt;
+        }
+    };
+    for (const Case& c : cases) {
+        FailureRig rig;
+        Throwing dialogs(rig.log);
+        dialogs.OnFields = c.fields;
+        rig.services.dialogs = &dialogs;
+        auto workbook = std::make_shared<Workbook>(rig.services);
+        auto settings = std::make_shared<DBSetting>();
+        settings->Database = "eins.nsf";
+        settings->View = "faelle";
+        EXPECT_EQ(workbook->OpenWorkBook(settings), 0) << c.name;
+        EXPECT_EQ(rig.log->join('|').toStdString(), "db open eins.nsf|view open faelle|view close|db close")
+            << c.name;
+        EXPECT_EQ(rig.prompt.Texts, c.boxes) << c.name;
+        EXPECT_EQ(rig.LogLines(), c.trace) << c.name;
+    }
+}
+
+TEST(WorkbookFailures, AViewThatFailsToBuildShowsWhyAndIsUnloaded) {
+    struct Case {
+        const char* name;
+        std::function<void()> newView;    // the factory, before it makes the view
+        std::function<void()> initialize; // the view's build
+        QStringList boxes;
+        QStringList trace;
+    };
+    const Case cases[] = {
+        {"the graph build throws",
+         nullptr,
+         [] { throw std::length_error("zu viele Knoten"); },
+         {"zu viele Knoten"},
+         {"LOG: Workbook: view B|1: zu viele Knoten"}},
+        {"the window cannot be made",
+         [] { throw std::runtime_error("kein Fenster"); },
+         nullptr,
+         {"kein Fenster"},
+         {"LOG: Workbook: view B|1: kein Fenster"}},
+        {"the person cancels the build", nullptr, [] { throw CommandCancelled(); }, {}, {}},
+    };
+    for (const Case& c : cases) {
+        FailureRig rig;
+        ASSERT_EQ(rig.Open(), WorkflowModeAgentsTasks);
+        ASSERT_TRUE(rig.workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "A"));
+        auto first = rig.failing.Made.last();
+        const qsizetype made = rig.failing.Made.size();
+        rig.failing.OnNewView = c.newView;
+        rig.failing.Prepare = [&c](FailingView& v) { v.OnInitialize = c.initialize; };
+
+        EXPECT_FALSE(rig.workbook->OpenView(GraphModeWorkstep, ViewModeAgent, 1, "B")) << c.name;
+        EXPECT_EQ(rig.prompt.Texts, c.boxes) << c.name;
+        for (int flags : rig.prompt.Flags)
+            EXPECT_EQ(flags, BoxOKOnly + BoxCritical) << c.name;
+        EXPECT_EQ(rig.LogLines(), c.trace) << c.name;
+        if (rig.failing.Made.size() > made) {
+            EXPECT_TRUE(rig.failing.Made.last()->Unloaded) << c.name;
+        }
+        EXPECT_EQ(rig.workbook->Views(1), QList<WorkbookView*>{first.get()}) << c.name;
+        EXPECT_EQ(first->Events.last(), WorkbookModeOneWorkflow) << c.name; // nothing reached it
+        EXPECT_EQ(BusyCursor::Depth(), 0) << c.name;
+    }
+}
+
+TEST(WorkbookFailures, ARefreshThatFailsLeavesTheOtherViewsToTheirsAndSaysWhyOnce) {
+    struct Case {
+        const char* name;
+        QString a, b, c; // what each view's rebuild throws ("" for nothing)
+        QStringList boxes;
+        QStringList trace;
+    };
+    const Case cases[] = {
+        {"one fails",
+         "",
+         "Speicher voll",
+         "",
+         {"Speicher voll"},
+         {"LOG: Workbook: refresh B|1: Speicher voll"}},
+        {"two fail alike",
+         "Speicher voll",
+         "",
+         "Speicher voll",
+         {"Speicher voll"},
+         {"LOG: Workbook: refresh A|1: Speicher voll", "LOG: Workbook: refresh C|1: Speicher voll"}},
+        {"two fail apart",
+         "Speicher voll",
+         "Knoten fehlt",
+         "",
+         {"Speicher voll\nKnoten fehlt"},
+         {"LOG: Workbook: refresh A|1: Speicher voll", "LOG: Workbook: refresh B|1: Knoten fehlt"}},
+        {"none fails", "", "", "", {}, {}},
+    };
+    for (const Case& c : cases) {
+        FailureRig rig;
+        ASSERT_EQ(rig.Open(), WorkflowModeAgentsTasks);
+        for (const char* title : {"A", "B", "C"})
+            ASSERT_TRUE(rig.workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, title));
+        const QString throws[] = {c.a, c.b, c.c};
+        for (int i = 0; i < 3; ++i)
+            if (!throws[i].isEmpty())
+                rig.failing.Made[i]->OnRefresh = [what = throws[i]] {
+                    throw std::runtime_error(what.toStdString());
+                };
+        rig.log->clear();
+
+        rig.workbook->RefreshAllViews(1);
+        EXPECT_EQ(rig.log->filter(QStringLiteral(": refresh")).size(), 3) << c.name;
+        EXPECT_EQ(rig.prompt.Texts, c.boxes) << c.name;
+        EXPECT_EQ(rig.LogLines(), c.trace) << c.name;
+        EXPECT_EQ(rig.workbook->Views(1).size(), 3) << c.name;
+        EXPECT_EQ(BusyCursor::Depth(), 0) << c.name;
+    }
+}
+
+TEST(WorkbookFailures, LoadAndSaveKeepTheirOwnBoxAndTraceTheReason) {
+    FailureRig rig;
+    const QString missing = kModelData + "/no-such-file.awb";
+    EXPECT_EQ(rig.workbook->LoadWorkFlow(missing), 0);
+    ASSERT_NE(rig.Open(), 0);
+    EXPECT_FALSE(rig.workbook->SaveWorkFlow("/no/such/folder/x.awb", 1));
+    EXPECT_EQ(rig.prompt.Texts, QStringList({kLoadFailedText, kSaveFailedText}));
+    const QStringList trace = rig.LogLines();
+    ASSERT_EQ(trace.size(), 2) << trace.join('\n').toStdString();
+    EXPECT_TRUE(trace[0].startsWith("LOG: Workbook: load: ")) << trace[0].toStdString();
+    EXPECT_TRUE(trace[0].contains(missing)) << trace[0].toStdString();
+    EXPECT_TRUE(trace[1].startsWith("LOG: Workbook: save: ")) << trace[1].toStdString();
+    EXPECT_TRUE(trace[1].contains("/no/such/folder/x.awb")) << trace[1].toStdString();
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The program's dialog calls, each running its real dialog modally over the main window.
 #include "DialogRig.h"
 #include "Doubles.h"
+#include "FakeNotesLibrary.h"
 #include "ModalDriver.h"
 
 #include "dialogs/FilterDialog.h"
@@ -9,12 +10,19 @@
 #include "dialogs/SettingsEditor.h"
 #include "dialogs/ViewTitleDialog.h"
 
+#include "app/CommandBoundary.h"
+
 #include "model/Codes.h"
 #include "model/DBSetting.h"
+#include "model/MyDebug.h"
+#include "model/NotesAccess.h"
 
+#include <QBuffer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 struct CallRig {
@@ -31,7 +39,74 @@ struct CallRig {
     ProgramDialogs dialogs;
     ModalDriver driver;
 };
+/// A library whose listings, read while a dialog loads, fail the way `Fail` says.
+class FailingLibrary : public FakeNotesLibrary {
+  public:
+    std::function<void()> Fail;
+    const char* GetServerNames() override { return Fail(), FakeNotesLibrary::GetServerNames(); }
+    const char* GetNames(const char* noteClass) override {
+        return Fail(), FakeNotesLibrary::GetNames(noteClass);
+    }
+    int32_t ViewReadEntries(const char* key) override {
+        return Fail(), FakeNotesLibrary::ViewReadEntries(key);
+    }
+};
+
+/// The dialogs on a failing library, with the trace log in memory.
+struct FailingLibraryRig : CallRig {
+    explicit FailingLibraryRig(std::function<void()> fail) {
+        auto library = std::make_unique<FailingLibrary>();
+        library->Fail = std::move(fail);
+        saved = std::exchange(TheNotesAccess, std::make_unique<NotesAccess>(std::move(library)));
+        trace.open(QIODevice::WriteOnly);
+        TheDebug = std::make_unique<MyDebug>(&trace);
+    }
+    ~FailingLibraryRig() {
+        TheDebug.reset();
+        TheNotesAccess = std::move(saved);
+    }
+    /// The trace lines of failures at a dialog's edge (the database dialog logs its steps as well).
+    QStringList FailureLines() {
+        TheDebug.reset();
+        return QString::fromUtf8(trace.data())
+            .split(QStringLiteral("\r\n"))
+            .filter(QRegularExpression(QStringLiteral("^LOG: [A-Za-z]+Dialog: ")));
+    }
+    std::unique_ptr<NotesAccess> saved;
+    QBuffer trace;
+};
 } // namespace
+
+TEST(ProgramDialogs, ADialogThatFailsToLoadShowsWhyAndAnswersAsCancelled) {
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        QStringList boxes;
+        QStringList trace;
+    };
+    const Case cases[] = {
+        {"failure",
+         [] { throw std::runtime_error("Server antwortet nicht"); },
+         {"Server antwortet nicht"},
+         {"LOG: DatabaseDialog: Server antwortet nicht", "LOG: ViewDialog: Server antwortet nicht",
+          "LOG: FieldKeyDialog: Server antwortet nicht"}},
+        {"cancel", [] { throw CommandCancelled(); }, {}, {}},
+    };
+    for (const Case& c : cases) {
+        FailingLibraryRig rig(c.fail);
+        EXPECT_EQ(rig.dialogs.ChooseDatabase(), "") << c.name;
+        EXPECT_EQ(rig.dialogs.ChooseView(), "") << c.name;
+        EXPECT_FALSE(rig.dialogs.ChooseFieldsAndKey().has_value()) << c.name;
+        EXPECT_TRUE(rig.driver.Seen.isEmpty()) << c.name << ": no dialog is shown";
+        QStringList boxes;
+        for (const QString& box : c.boxes)
+            boxes << box << box << box;
+        EXPECT_EQ(rig.prompt.Texts, boxes) << c.name;
+        for (int flags : rig.prompt.Flags)
+            EXPECT_EQ(flags, BoxOKOnly + BoxCritical) << c.name;
+        EXPECT_EQ(rig.FailureLines(), c.trace) << c.name;
+    }
+}
 
 TEST(ProgramDialogs, TheFilterStartsFromEveryPartWhenAskedAndFromTheCurrentMaskOtherwise) {
     struct Case {

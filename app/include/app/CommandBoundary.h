@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
+#include <utility>
 
 class Prompt;
 
@@ -25,11 +27,24 @@ struct CommandResult {
 enum class FailureBox { Show, CallerShows };
 
 /// The one place where a window's command meets failures: the command runs, a failure's own text is
-/// written to the trace log and, with `FailureBox::Show`, shown in a critical message box through
-/// `prompt`; `CommandCancelled` (and the form load's Abort) ends it as a cancel. Nothing escapes into
+/// written to the trace log (after `where`, the command's name, when given) and, with
+/// `FailureBox::Show`, shown in a critical message box through `prompt`; `CommandCancelled` (and
+/// the form load's Abort) ends it as a cancel, with no box and no trace line. Nothing escapes into
 /// the event loop.
 CommandResult RunCommand(Prompt* prompt, const std::function<void()>& command,
-                         FailureBox box = FailureBox::Show);
+                         FailureBox box = FailureBox::Show, const QString& where = QString());
+
+/// A modal dialog's load and run through the boundary: what `run` returns, or `cancelled` when the
+/// person stopped it or it failed (the failure shown and traced as `RunCommand` does).
+template <typename T, typename Run> T RunDialog(Prompt* prompt, const QString& where, T cancelled, Run run) {
+    std::optional<T> answer;
+    RunCommand(
+        prompt, [&] { answer.emplace(run()); }, FailureBox::Show, where);
+    return answer ? std::move(*answer) : std::move(cancelled);
+}
 
 /// Writes a failure's text to the trace log ("LOG: " line); `where` names the command.
 void TraceFailure(const QString& where, const QString& reason);
+
+/// The boundary's box: `reason` as it stands, critical, OK only. Nothing without a prompt or a reason.
+void ShowFailure(Prompt* prompt, const QString& reason);

@@ -125,8 +125,6 @@ class MainForm : public QMainWindow, public WorkbookHost {
     void BuildMenus();
     void SetMenuCaptions();
     void DisableWorkbookMenus();
-    /// Runs a command so that no exception reaches the event loop.
-    void Guarded(const std::function<void()>& command);
     void OpenViewOf(int16_t kind, int16_t entity, const char* item);
     void OpenWithSettings(const std::shared_ptr<DBSetting>& settings);
     /// Drops the workbook after closing it; true when the user said Yes.

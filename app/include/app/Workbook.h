@@ -58,12 +58,14 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
 
     /// Opens a database view and reads it into a free slot, asking for what the settings leave
     /// open (database, view, fields and key, filter). The workflow mode (1-3), or 0 when it
-    /// stopped; every stop closes what it opened, the view, then the database.
+    /// stopped; every stop closes what it opened, the view, then the database. A failed import
+    /// shows why in a box, and the trace log keeps it.
     int16_t OpenWorkBook(const std::shared_ptr<DBSetting>& settings);
     /// Loads an analysis file into a free slot: its workflow mode, or 0 (a failure shows a
-    /// message and leaves the slots as they were).
+    /// message, writes why to the trace log and leaves the slots as they were).
     int16_t LoadWorkFlow(const QString& file);
-    /// Saves workflow `n`; false for an empty slot or after a failure (with its message).
+    /// Saves workflow `n`; false for an empty slot or after a failure (with its message; why goes to
+    /// the trace log).
     bool SaveWorkFlow(const QString& file, int16_t n);
     /// Files a workflow in the first free slot and makes it the main window's active one; the
     /// slot, or 0 when both are full (the workflow is dropped).
@@ -75,14 +77,16 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
     /// `preferred` when its slot is filled, else the other filled slot, else 0.
     int16_t FilledSlot(int16_t preferred) const;
 
-    /// Opens a view of workflow `n`; false when the slot is empty or the view refused to build.
-    /// A view of that kind that is already open comes to the front instead.
+    /// Opens a view of workflow `n`; false when the slot is empty or the view refused to build (a
+    /// failed build shows why in a box and the trace log). A view of that kind that is already open
+    /// comes to the front instead.
     bool OpenView(int16_t kind, int16_t entity, int16_t n, const QString& title);
     /// Brings the view of that kind to the front, or replaces the oldest view of workflow `n` by one.
     bool ChangeView(int16_t kind, int16_t entity, int16_t n, const QString& title);
     /// Closes the oldest view of workflow `n`; false always.
     bool CloseView(int16_t n);
-    /// Rebuilds every view of workflow `n` but the one with key `except`.
+    /// Rebuilds every view of workflow `n` but the one with key `except`. A view that fails leaves
+    /// the others to theirs; each failure goes to the trace log, and one box names them all.
     void RefreshAllViews(int16_t n, const QString& except = QString());
     /// Closes workflow `n` with all its views; closing the last one tells the main window.
     void CloseWorkflow(int16_t n);
@@ -125,6 +129,12 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
     }
 
   private:
+    /// What an open has opened in the library so far, to be closed on the way out.
+    struct OpenedInLibrary {
+        bool database = false;
+        bool view = false;
+    };
+    int16_t openWorkBook(const std::shared_ptr<DBSetting>& settings, OpenedInLibrary& opened);
     bool validSlot(int16_t n) const { return n == 1 || n == 2; }
     std::shared_ptr<WorkbookView> findView(int16_t n, const QString& key) const;
     void showDocumentList(std::unique_ptr<DocumentListWindow>& window, WorkbookView*& boundView,

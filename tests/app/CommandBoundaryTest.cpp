@@ -1,0 +1,111 @@
+// The command boundary: what a command's end looks like to the person and in the trace log.
+#include "Doubles.h"
+
+#include "app/CommandBoundary.h"
+#include "app/FormBase.h"
+
+#include "model/MyDebug.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+/// The trace log in memory while it lives.
+struct TraceCapture {
+    TraceCapture() {
+        buffer.open(QIODevice::WriteOnly);
+        TheDebug = std::make_unique<MyDebug>(&buffer);
+    }
+    ~TraceCapture() { TheDebug.reset(); }
+    /// The "LOG: " lines so far (the log is ended first).
+    QStringList LogLines() {
+        TheDebug.reset();
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(buffer.data()).split(QStringLiteral("\r\n")))
+            if (line.startsWith(QLatin1String("LOG: "))) lines.append(line);
+        return lines;
+    }
+    QBuffer buffer;
+};
+
+TEST(CommandBoundary, AFailureIsTracedAndShownACancelIsNeither) {
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        FailureBox box;
+        CommandResult::Outcome outcome;
+        QString reason; // also the box's text, when it shows one
+        QStringList boxes;
+        QStringList trace;
+    };
+    using O = CommandResult::Outcome;
+    const Case cases[] = {
+        {"done", [] {}, FailureBox::Show, O::Done, {}, {}, {}},
+        {"failure",
+         [] { throw std::runtime_error("Die Datei fehlt"); },
+         FailureBox::Show,
+         O::Failed,
+         "Die Datei fehlt",
+         {"Die Datei fehlt"},
+         {"LOG: Laden: Die Datei fehlt"}},
+        {"failure with a box of the caller's",
+         [] { throw std::invalid_argument("kaputt"); },
+         FailureBox::CallerShows,
+         O::Failed,
+         "kaputt",
+         {},
+         {"LOG: Laden: kaputt"}},
+        {"failure without a text",
+         [] { throw std::runtime_error(""); },
+         FailureBox::Show,
+         O::Failed,
+         "unknown failure",
+         {"unknown failure"},
+         {"LOG: Laden: unknown failure"}},
+        {"something that is no exception",
+         [] { throw 42; },
+         FailureBox::Show,
+         O::Failed,
+         "unknown failure",
+         {"unknown failure"},
+         {"LOG: Laden: unknown failure"}},
+        {"cancel", [] { throw CommandCancelled(); }, FailureBox::Show, O::Cancelled, {}, {}, {}},
+        {"abort at a caption", [] { throw FormLoadAborted(); }, FailureBox::Show, O::Cancelled, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        TraceCapture trace;
+        ScriptedPrompt prompt;
+        const CommandResult result = RunCommand(&prompt, c.command, c.box, QStringLiteral("Laden"));
+        EXPECT_EQ(result.outcome, c.outcome) << c.name;
+        EXPECT_EQ(result.reason, c.reason) << c.name;
+        EXPECT_EQ(prompt.Texts, c.boxes) << c.name;
+        for (int flags : prompt.Flags)
+            EXPECT_EQ(flags, BoxOKOnly + BoxCritical) << c.name;
+        EXPECT_EQ(trace.LogLines(), c.trace) << c.name;
+    }
+}
+
+TEST(CommandBoundary, WithoutPromptOrTraceLogAFailureStillEndsThere) {
+    ASSERT_FALSE(TheDebug);
+    const CommandResult result = RunCommand(nullptr, [] { throw std::runtime_error("x"); });
+    EXPECT_TRUE(result.Failed());
+    EXPECT_EQ(result.reason, "x");
+}
+
+TEST(CommandBoundary, ADialogGivesItsAnswerOrItsCancelValue) {
+    TraceCapture trace;
+    ScriptedPrompt prompt;
+    const QString where = QStringLiteral("ViewDialog");
+    EXPECT_EQ(RunDialog(&prompt, where, QString(), [] { return QStringLiteral("Vorgänge"); }), "Vorgänge");
+    EXPECT_EQ(RunDialog(&prompt, where, QStringLiteral("-"), []() -> QString { throw CommandCancelled(); }),
+              "-");
+    EXPECT_EQ(RunDialog(&prompt, where, 30000, []() -> int { throw FormLoadAborted(); }), 30000);
+    EXPECT_TRUE(prompt.Texts.isEmpty());
+    EXPECT_FALSE(RunDialog(&prompt, where, std::optional<int>(), []() -> std::optional<int> {
+                     throw std::runtime_error("Ansicht fehlt");
+                 }).has_value());
+    EXPECT_EQ(prompt.Texts, QStringList{"Ansicht fehlt"});
+    EXPECT_EQ(trace.LogLines(), QStringList{"LOG: ViewDialog: Ansicht fehlt"});
+}
+} // namespace
