@@ -34,9 +34,14 @@ QString ProgramDialogs::ChooseView() {
 }
 
 std::optional<FieldChoice> ProgramDialogs::ChooseFieldsAndKey() {
+    return ChooseFieldsAndKeyFrom(FieldChoice());
+}
+
+std::optional<FieldChoice> ProgramDialogs::ChooseFieldsAndKeyFrom(const FieldChoice& start) {
     try {
         FieldKeyDialog dialog(Parent(), Messages(), TheNotesAccess.get());
         dialog.Load();
+        dialog.SetFields(start);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.Choice();
     } catch (const FormLoadAborted&) {
