@@ -17,6 +17,7 @@ data="$out/sample-data"
 config="$out/sample-config"
 save="$out/sample-save"
 rm -rf "$data"
+mkdir -p "$out"
 "$bin/make-fixture" "$here/resources/sample/sample.json" "$data"
 "$bin/list-data" "$data"
 

@@ -20,13 +20,26 @@ ProcessRun Start(const QString& program, const QStringList& args) {
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
 }
+// The sample, set up once for the suite as the run command does it.
+class SampleSettings : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir = new QTemporaryDir;
+        setup = new ProcessRun(Start(QStringLiteral("bash"), {QStringLiteral(SAMPLE_SETUP), QStringLiteral(TOOLS_BIN),
+                                                              dir->path(), QStringLiteral("en")}));
+    }
+    static void TearDownTestSuite() {
+        delete setup;
+        delete dir;
+    }
+    static inline QTemporaryDir* dir = nullptr;
+    static inline ProcessRun* setup = nullptr;
+};
 } // namespace
 
-TEST(SampleSettings, TheSettingsFileOfTheSampleNamesEverythingTheOpenWouldAsk) {
-    QTemporaryDir out;
-    const ProcessRun setup = Start(QStringLiteral("bash"), {QStringLiteral(SAMPLE_SETUP), QStringLiteral(TOOLS_BIN),
-                                                     out.path(), QStringLiteral("en")});
-    ASSERT_EQ(setup.exitCode, 0) << qPrintable(setup.err);
+TEST_F(SampleSettings, TheSettingsFileOfTheSampleNamesEverythingTheOpenWouldAsk) {
+    const QTemporaryDir& out = *dir;
+    ASSERT_EQ(setup->exitCode, 0) << qPrintable(setup->err);
     const QString file = out.filePath(QStringLiteral("sample-save/beschaffung.set"));
     DBSetting settings;
     ASSERT_TRUE(settings.LoadSettings(file));
@@ -49,16 +62,14 @@ TEST(SampleSettings, TheSettingsFileOfTheSampleNamesEverythingTheOpenWouldAsk) {
     const ProcessRun again = Start(QStringLiteral(KELVO_IMPORT), {"--data", data, "--program-settings", config,
                                                            "--settings", file, "--summary"});
     ASSERT_EQ(again.exitCode, 0) << qPrintable(again.err);
-    EXPECT_TRUE(setup.out.endsWith(again.out)) << qPrintable(setup.out) << "\n---\n" << qPrintable(again.out);
+    EXPECT_TRUE(setup->out.endsWith(again.out)) << qPrintable(setup->out) << "\n---\n" << qPrintable(again.out);
 }
 
 // A database that cannot be read leaves no settings file behind, and a file that cannot be written
 // fails the run with its reason.
-TEST(SampleSettings, NoSettingsFileFromAFailedReadAndAnUnwritableOneSaysWhy) {
-    QTemporaryDir out;
-    const ProcessRun setup = Start(QStringLiteral("bash"), {QStringLiteral(SAMPLE_SETUP), QStringLiteral(TOOLS_BIN),
-                                                     out.path()});
-    ASSERT_EQ(setup.exitCode, 0) << qPrintable(setup.err);
+TEST_F(SampleSettings, NoSettingsFileFromAFailedReadAndAnUnwritableOneSaysWhy) {
+    const QTemporaryDir& out = *dir;
+    ASSERT_EQ(setup->exitCode, 0) << qPrintable(setup->err);
     const QString data = out.filePath(QStringLiteral("sample-data"));
     const QString config = out.filePath(QStringLiteral("sample-config/KelvoAnalyzer"));
     const QString file = out.filePath(QStringLiteral("none.set"));

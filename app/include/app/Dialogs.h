@@ -102,4 +102,10 @@ class HelpViewer {
     virtual ~HelpViewer() = default;
     /// Shows the contents of the help in the program's language; false when there is none.
     virtual bool ShowContents() = 0;
+    /// Shows one page of the help ("graphs.html#captions", see `HelpPageFor`); false when there
+    /// is none.
+    virtual bool ShowPage(const QString& page) {
+        (void)page;
+        return ShowContents();
+    }
 };
