@@ -13,39 +13,9 @@ case "${1:-de}" in
 esac
 "$here/scripts/setup.sh"
 "$here/scripts/build.sh" "$here/build" -DKELVO_TESTS=OFF -DKELVO_BENCH=OFF
-data="$here/build/sample-data"
-rm -rf "$data"
-"$here/build/bin/make-fixture" "$here/resources/sample/sample.json" "$data"
-"$here/build/bin/list-data" "$data"
-
-# Program settings of the sample run, apart from the user's own: the language and the answers the
-# open dialogs start from.
+"$here/scripts/sample-setup.sh" "$here/build/bin" "$here/build" "${1:-de}"
 export XDG_CONFIG_HOME="$here/build/sample-config"
-mkdir -p "$XDG_CONFIG_HOME/KelvoAnalyzer"
-cat > "$XDG_CONFIG_HOME/KelvoAnalyzer/KelvoAnalyzer.ini" <<INI
-[ApplicationInfo]
-Language=$language
-SavePathName=$here/build/sample-save
-
-[StandIn]
-Database=workflow/beschaffung.nsf
-View=cases
-AgentField=Bearbeiter
-TaskField=Aufgabe
-NumberField=Nummer
-PredecessorsField=Vorgaenger
-TypeField=Typ
-JobField=Auftrag
-CreatedField=Erstellt
-ModifiedField=Geaendert
-INI
-mkdir -p "$here/build/sample-save"
-export NOTESRT_DATA="$data"
-# The settings File > Open with settings takes: the sample's database, view and fields.
-"$here/build/bin/kelvo-import" --data "$data" --program-settings "$XDG_CONFIG_HOME/KelvoAnalyzer" \
-  --db workflow/beschaffung.nsf --view cases --agent Bearbeiter --task Aufgabe --number Nummer \
-  --pred Vorgaenger --type Typ --job Auftrag --created Erstellt --modified Geaendert \
-  --save-settings "$here/build/sample-save/beschaffung.set" --summary
+export NOTESRT_DATA="$here/build/sample-data"
 cd "$here/build"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

@@ -1,5 +1,6 @@
 #include "app/StandIns.h"
 
+#include "app/HelpPages.h"
 #include "app/Icons.h"
 #include "app/ProgramTexts.h"
 #include "app/Workbook.h"
@@ -45,19 +46,22 @@ HelpWindow::~HelpWindow() {
 }
 
 QString HelpWindow::ContentsUrl(int languageOffset) {
-    return languageOffset == LanguageOffsetEnglish ? QStringLiteral("qrc:/help/en/index.html")
-                                                   : QStringLiteral("qrc:/help/de/index.html");
+    return HelpUrl(languageOffset, QStringLiteral("index.html"));
 }
 
 bool HelpWindow::ShowContents() {
+    return ShowPage(QStringLiteral("index.html"));
+}
+
+bool HelpWindow::ShowPage(const QString& page) {
     if (!window_) {
         window_ = new QTextBrowser(parent_);
         window_->setWindowFlag(Qt::Window);
         window_->setAttribute(Qt::WA_DeleteOnClose);
         window_->setOpenExternalLinks(false);
-        window_->resize(640, 520);
+        window_->resize(760, 600);
     }
-    window_->setSource(QUrl(ContentsUrl(LanguageOffset())));
+    window_->setSource(QUrl(HelpUrl(LanguageOffset(), page)));
     if (window_->toPlainText().isEmpty()) return false;
     window_->setWindowTitle(window_->documentTitle());
     window_->show();

@@ -137,6 +137,12 @@ void FieldKeyDialog::SetTextKey(const QString& key) {
     readByKey();
 }
 
+void FieldKeyDialog::SetFields(const FieldChoice& start) {
+    for (size_t i = 0; i < fields_.size(); ++i)
+        fields_[i]->setText(start.*kTabResults[i]);
+    if (start.TextKey != key_->text()) SetTextKey(start.TextKey);
+}
+
 bool FieldKeyDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == key_ && event->type() == QEvent::FocusOut && keyChanged_) {
         keyChanged_ = false;

@@ -32,10 +32,15 @@ QString ProgramDialogs::ChooseView() {
 }
 
 std::optional<FieldChoice> ProgramDialogs::ChooseFieldsAndKey() {
+    return ChooseFieldsAndKeyFrom(FieldChoice());
+}
+
+std::optional<FieldChoice> ProgramDialogs::ChooseFieldsAndKeyFrom(const FieldChoice& start) {
     return RunDialog(&Messages(), QStringLiteral("FieldKeyDialog"), std::optional<FieldChoice>(),
                      [&]() -> std::optional<FieldChoice> {
                          FieldKeyDialog dialog(Parent(), Messages(), TheNotesAccess.get());
                          dialog.Load();
+                         dialog.SetFields(start);
                          if (dialog.exec() != QDialog::Accepted) return std::nullopt;
                          return dialog.Choice();
                      });

@@ -127,8 +127,8 @@ void AddOptions(QCommandLineParser& parser, QList<QCommandLineOption>& fieldOpti
         {QStringLiteral("save"), QStringLiteral("Save the workflow to an analysis file."),
          QStringLiteral("FILE")},
         {QStringLiteral("save-settings"),
-         QStringLiteral("Save the settings the database is read with to a settings file, for File > "
-                        "Open with settings."),
+         QStringLiteral("Save the settings the database was read with (fields and agent filter as "
+                        "used) to a settings file, for File > Open with settings."),
          QStringLiteral("FILE")},
         {QStringLiteral("summary"),
          QStringLiteral("Print only the counts of documents, steps, agents, tasks and worksteps.")},
@@ -242,6 +242,12 @@ std::unique_ptr<Workflow> ReadFirst(const Options& o, int& code) {
         workflow = std::move(opened.workflow);
     }
     if (o.refilter) workflow->SetAgentFilter(*o.refilter);
+    // Written after the read, as Save settings writes them: the fields and the filter are known
+    // then, so the file opens its view without asking.
+    if (!o.saveSettings.isEmpty() && !workflow->TheSettings()->SaveSettingsAs(o.saveSettings)) {
+        code = Fail(ExitFile, QStringLiteral("the settings file %1 cannot be written").arg(o.saveSettings));
+        return nullptr;
+    }
     if (!o.save.isEmpty()) {
         try {
             workflow->Save(o.save);
@@ -310,9 +316,6 @@ int main(int argc, char** argv) {
 
     Options options;
     if (int code = ReadOptions(parser, fieldOptions, options); code != ExitOk) return code;
-    if (!options.saveSettings.isEmpty() && !options.settings->SaveSettingsAs(options.saveSettings))
-        return Fail(ExitFile,
-                    QStringLiteral("the settings file %1 cannot be written").arg(options.saveSettings));
     StartProgram(options);
     const int code = Run(options);
     EndProgram();

@@ -16,6 +16,21 @@ struct FieldChoice {
     QString TextKey; ///< taken trimmed as the key
 };
 
+/// The field names and key `settings` already hold, as the field dialog starts from them.
+inline FieldChoice FieldChoiceOf(const DBSetting& settings) {
+    FieldChoice f;
+    f.AgentField = settings.AgentField;
+    f.TaskField = settings.TaskField;
+    f.ModifiedField = settings.ModifiedField;
+    f.CreatedField = settings.CreatedField;
+    f.TypeField = settings.TypeField;
+    f.JobField = settings.JobField;
+    f.NumberField = settings.NumberField;
+    f.PredecessorsField = settings.PredecessorsField;
+    f.TextKey = settings.Key;
+    return f;
+}
+
 /// The distances of a matrix layout, twips: column and row step, minimal horizontal and vertical gap.
 struct ClusterDistance {
     int Left = 0;
@@ -37,6 +52,11 @@ class Dialogs {
     virtual QString ChooseView() = 0;
     /// Field names and key, read in the open view; none when cancelled.
     virtual std::optional<FieldChoice> ChooseFieldsAndKey() = 0;
+    /// The same dialog starting from the names `start` holds (those of a settings file).
+    virtual std::optional<FieldChoice> ChooseFieldsAndKeyFrom(const FieldChoice& start) {
+        (void)start;
+        return ChooseFieldsAndKey();
+    }
     /// The agent-name filter, starting from `current`; `FilterCancelled` when cancelled.
     virtual int16_t ChooseFilter(int16_t current) = 0;
     /// One of the offered view titles; "" when cancelled.
@@ -82,4 +102,10 @@ class HelpViewer {
     virtual ~HelpViewer() = default;
     /// Shows the contents of the help in the program's language; false when there is none.
     virtual bool ShowContents() = 0;
+    /// Shows one page of the help ("graphs.html#captions", see `HelpPageFor`); false when there
+    /// is none.
+    virtual bool ShowPage(const QString& page) {
+        (void)page;
+        return ShowContents();
+    }
 };

@@ -29,6 +29,7 @@ class HelpWindow : public HelpViewer {
     void SetParent(QWidget* parent) { parent_ = parent; }
     ~HelpWindow() override;
     bool ShowContents() override;
+    bool ShowPage(const QString& page) override;
     /// The help file of a language offset.
     static QString ContentsUrl(int languageOffset);
     QWidget* Window() const { return window_.data(); }

@@ -30,6 +30,9 @@ class FieldKeyDialog : public DialogBase {
 
     /// Puts `key` into the key box and reads the view by it.
     void SetTextKey(const QString& key);
+    /// Starts the eight boxes and the key from names already known (a settings file's), so the
+    /// person corrects them rather than typing them again. Empty names leave their boxes empty.
+    void SetFields(const FieldChoice& start);
     /// The box texts at OK, untrimmed; all empty after Cancel or the close box.
     const FieldChoice& Choice() const { return choice_; }
 

@@ -28,6 +28,7 @@ class ProgramDialogs : public StandInDialogs {
     QString ChooseDatabase() override;
     QString ChooseView() override;
     std::optional<FieldChoice> ChooseFieldsAndKey() override;
+    std::optional<FieldChoice> ChooseFieldsAndKeyFrom(const FieldChoice& start) override;
     /// `AgentFilterAsk` shows the dialog without a preset (every name part offered).
     int16_t ChooseFilter(int16_t current) override;
     QString ChooseViewTitle(const QStringList& available) override;

@@ -1,0 +1,176 @@
+// The handbook: every menu item and toolbar button is explained in the help of its language, every
+// link and picture resolves, both languages have the same pages and anchors, and every window finds
+// its page.
+#include "app/HelpPages.h"
+#include "app/ProgramTexts.h"
+#include "app/StandIns.h"
+#include "app/ViewMenuBar.h"
+
+#include "model/Codes.h"
+
+#include <QDialog>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+const QString kRoot = QStringLiteral(":/help/");
+
+struct Language {
+    const char* folder;
+    int offset;
+};
+const Language kLanguages[] = {{"de", 0}, {"en", LanguageOffsetEnglish}};
+
+QString Read(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// Page file names of a language, relative to its folder.
+QStringList Pages(const char* folder) {
+    QStringList pages;
+    const QString base = kRoot + QLatin1String(folder) + u'/';
+    QDirIterator it(base, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        pages << it.next().mid(base.size());
+    pages.sort();
+    return pages;
+}
+
+QSet<QString> Anchors(const QString& html) {
+    QSet<QString> anchors;
+    static const QRegularExpression id(QStringLiteral(R"re((?:id|name)="([^"]+)")re"));
+    for (auto m = id.globalMatch(html); m.hasNext();)
+        anchors.insert(m.next().captured(1));
+    return anchors;
+}
+
+// The whole help of a language as the reader sees it, blanks collapsed.
+QString ReadableText(const char* folder) {
+    QString all;
+    for (const QString& page : Pages(folder)) {
+        QTextDocument document;
+        document.setHtml(Read(kRoot + QLatin1String(folder) + u'/' + page));
+        all += document.toPlainText() + u'\n';
+    }
+    return all.simplified();
+}
+
+// Every text a menu item or toolbar button of the program shows, by id.
+QList<int> CommandTextIds() {
+    QWidget owner;
+    ViewMenuBar bar(owner, nullptr);
+    QList<int> ids;
+    for (const QString& name : bar.Names())
+        for (int16_t mode : {int16_t(ViewModeAgent), int16_t(ViewModeTask), int16_t(ViewModeAgentTask)}) {
+            const int id = ViewMenuBar::TextId(name, mode);
+            if (id > 0 && !ids.contains(id)) ids << id;
+        }
+    ids << 1825; // Exit: the main window's File menu only
+    for (int id = 1851; id <= 1866; ++id)
+        ids << id; // the view's toolbar tooltips
+    return ids;
+}
+} // namespace
+
+TEST(Help, EveryMenuItemAndButtonIsExplainedInItsLanguage) {
+    const QList<int> ids = CommandTextIds();
+    ASSERT_GT(ids.size(), 60);
+    const TextTable& texts = ProgramTextTable();
+    for (const Language& language : kLanguages) {
+        const QString help = ReadableText(language.folder);
+        ASSERT_FALSE(help.isEmpty()) << language.folder;
+        for (int id : ids) {
+            const QString text = texts.At(id + language.offset).remove(u'&').simplified();
+            EXPECT_TRUE(help.contains(text)) << language.folder << ": " << id << " \"" << text.toStdString()
+                                             << "\" is not in the help";
+        }
+    }
+}
+
+TEST(Help, EveryLinkAndPictureResolvesAndBothLanguagesHaveTheSamePages) {
+    static const QRegularExpression reference(QStringLiteral(R"re((href|src)="([^"]*)")re"));
+    for (const Language& language : kLanguages) {
+        const QString base = kRoot + QLatin1String(language.folder) + u'/';
+        const QStringList pages = Pages(language.folder);
+        ASSERT_TRUE(pages.contains("index.html")) << language.folder;
+        for (const QString& page : pages) {
+            const QString html = Read(base + page);
+            EXPECT_FALSE(Anchors(html).isEmpty()) << page.toStdString();
+            for (auto m = reference.globalMatch(html); m.hasNext();) {
+                const auto match = m.next();
+                const QString target = match.captured(2);
+                const std::string where = std::string(language.folder) + "/" + page.toStdString() + ": " +
+                                          target.toStdString();
+                ASSERT_FALSE(target.isEmpty()) << where;
+                EXPECT_FALSE(QUrl(target).isRelative() && target.startsWith(u'/')) << where;
+                EXPECT_TRUE(QUrl(target).isRelative()) << where << " (the help is read offline)";
+                const QString file = target.section(u'#', 0, 0);
+                const QString anchor = target.section(u'#', 1);
+                const QString path = file.isEmpty() ? base + page
+                                                     : QDir::cleanPath(QFileInfo(base + page).path() + u'/' + file);
+                ASSERT_TRUE(QFile::exists(path)) << where;
+                if (match.captured(1) == u"src") {
+                    EXPECT_FALSE(QImage(path).isNull()) << where;
+                    EXPECT_LT(QFile(path).size(), 150 * 1024) << where;
+                } else if (!anchor.isEmpty()) {
+                    EXPECT_TRUE(Anchors(Read(path)).contains(anchor)) << where;
+                }
+            }
+        }
+    }
+    ASSERT_EQ(Pages("de"), Pages("en"));
+    for (const QString& page : Pages("de"))
+        EXPECT_EQ(Anchors(Read(kRoot + "de/" + page)), Anchors(Read(kRoot + "en/" + page))) << page.toStdString();
+}
+
+TEST(Help, EveryWindowFindsItsPageAndTheWindowShowsIt) {
+    struct Case {
+        const char* name; // object or class name of a window
+        const char* page;
+    };
+    const Case cases[] = {
+        {"mdiMainForm", "main-window.html"},        {"frmView", "graph-view.html"},
+        {"StatisticsWindow", "statistics.html#window"}, {"frmDatabaseOpen", "dialogs.html#database"},
+        {"frmViewOpen", "dialogs.html#view"},       {"frmGetFieldAndKey", "dialogs.html#fields"},
+        {"frmGetFilter", "dialogs.html#filter"},    {"frmGetViewTitle", "dialogs.html#view-title"},
+        {"frmOptions", "dialogs.html#settings-editor"}, {"SelectItemsForm", "dialogs.html#pickers"},
+        {"frmSelectDocuments", "dialogs.html#documents"}, {"frmList", "dialogs.html#list"},
+        {"frmSelectOne", "dialogs.html#select-one"}, {"frmDistanceCluster", "dialogs.html#distances"},
+        {"WelcomeForm", "dialogs.html#about"},      {"nothing known", "index.html"},
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        window.setObjectName(QLatin1String(c.name));
+        auto* inside = new QWidget(&window); // a widget in the window finds the window's page
+        EXPECT_EQ(HelpPageFor(inside).toStdString(), c.page) << c.name;
+        const QString file = QString::fromLatin1(c.page).section(u'#', 0, 0);
+        const QString anchor = QString::fromLatin1(c.page).section(u'#', 1);
+        for (const Language& language : kLanguages) {
+            const QString path = kRoot + QLatin1String(language.folder) + u'/' + file;
+            ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+            if (!anchor.isEmpty()) {
+                EXPECT_TRUE(Anchors(Read(path)).contains(anchor)) << c.page;
+            }
+        }
+    }
+    EXPECT_EQ(HelpPageFor(nullptr).toStdString(), "index.html");
+
+    HelpWindow help;
+    ASSERT_TRUE(help.ShowPage(QStringLiteral("graphs.html#captions")));
+    auto* browser = qobject_cast<QTextBrowser*>(help.Window());
+    ASSERT_TRUE(browser);
+    EXPECT_TRUE(browser->source().toString().endsWith("graphs.html#captions"));
+    EXPECT_TRUE(browser->toPlainText().contains("54/54/0"));
+    EXPECT_FALSE(help.Window()->windowTitle().isEmpty());
+}
