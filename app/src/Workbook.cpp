@@ -74,17 +74,18 @@ int16_t Workbook::openWorkBook(const std::shared_ptr<DBSetting>& settings, Opene
     opened.view = true;
 
     if (s.FieldMissing != 0) {
-        if (std::optional<FieldChoice> f = dialogs.ChooseFieldsAndKey()) {
-            s.AgentField = f->AgentField;
-            s.TaskField = f->TaskField;
-            s.ModifiedField = f->ModifiedField;
-            s.CreatedField = f->CreatedField;
-            s.TypeField = f->TypeField;
-            s.JobField = f->JobField;
-            s.Key = f->TextKey.trimmed();
-            s.NumberField = f->NumberField;
-            s.PredecessorsField = f->PredecessorsField;
-        }
+        // The dialog starts from the names the settings hold; Cancel stops the open even then.
+        std::optional<FieldChoice> f = dialogs.ChooseFieldsAndKeyFrom(FieldChoiceOf(s));
+        if (!f) return 0;
+        s.AgentField = f->AgentField;
+        s.TaskField = f->TaskField;
+        s.ModifiedField = f->ModifiedField;
+        s.CreatedField = f->CreatedField;
+        s.TypeField = f->TypeField;
+        s.JobField = f->JobField;
+        s.Key = f->TextKey.trimmed();
+        s.NumberField = f->NumberField;
+        s.PredecessorsField = f->PredecessorsField;
     }
     const bool agents = !s.AgentField.isEmpty();
     const bool tasks = !s.TaskField.isEmpty();
