@@ -8,6 +8,7 @@
 #include "model/StringHelpers.h"
 #include "model/Workflow.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -309,11 +310,23 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
     constexpr int32_t startX = 100;
     int32_t X = startX, Y = 100;
     int32_t right = 0, bottom = 0, cx = 0, cy = 0;
+    // Nodes the engine refused once it was full; every later shown node is one of them.
+    std::vector<const WFNode*> refused;
+    int32_t edgesLeftOut = 0;
     for (int16_t level : OneTo(NumOfLevels())) {
         for (const auto& node : levels_[static_cast<size_t>(level - 1)]) {
             const int16_t n = node->Agent();
             if (hide && !(selectedNodes && selectedNodes->Contains(NodeKeyOf(n, level)))) {
                 partialDrawing_ = true;
+                continue;
+            }
+            if (MyDraw.AtNodeLimit()) {
+                // The engine counts the node; its outgoing lines would start nowhere.
+                MyDraw.DrawNewNode(X, Y, QString(), QString(), QString(), 0, right, bottom, cx, cy);
+                refused.push_back(node.get());
+                partialDrawing_ = true;
+                for (int32_t k : node->Successors())
+                    if (known(k) && edgeShown(k)) ++edgesLeftOut;
                 continue;
             }
             const QString info = QString::number(node->NumOfCreatedDocs()) + u'/' +
@@ -347,9 +360,25 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
         else
             Y = bottom + dist_.DistMinTop;
     }
+    if (!refused.empty()) {
+        // A line towards a refused node would end at its source: it goes, and is counted.
+        std::sort(refused.begin(), refused.end());
+        for (size_t i = 0; i < edges_.size(); ++i) {
+            if (drawn_[i] == 0) continue;
+            const WorkstepEdge& edge = *edges_[i].edge;
+            const std::shared_ptr<WorkstepNode> dest = NodeAt(edge.DestAgent(), edge.DestWorkStep());
+            if (dest && std::binary_search(refused.begin(), refused.end(), static_cast<const WFNode*>(dest.get()))) {
+                MyDraw.HideEdge(drawn_[i]);
+                drawn_[i] = 0;
+                ++edgesLeftOut;
+            }
+        }
+        MyDraw.LeaveOutEdges(edgesLeftOut);
+    }
     // The edges learn their elements in number order: far fewer scattered writes than one per line.
     for (size_t i = 0; i < edges_.size(); ++i)
         if (drawn_[i] != 0) edges_[i].edge->SetControlIndex(drawn_[i]);
+    MyDraw.ReportLeftOut();
 }
 
 void WorkstepGraph::redraw(GraphDrawing& MyDraw) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 /// What the graphs need of the main window: how many pictures each image list holds, panel texts
-/// of its status bar and the program's string table. The main window implements it; tests use
+/// of its status bar, a message to the person and the program's string table. The main window implements it; tests use
 /// `GraphMainWindowDouble`.
 class GraphMainWindow {
   public:
@@ -16,6 +16,8 @@ class GraphMainWindow {
     virtual int16_t ImageCount(ImageList list) const = 0;
     /// Writes the text of a 1-based status bar panel.
     virtual void SetStatusText(int panel, const QString& text) = 0;
+    /// Tells the person something they must not miss (a drawing that could not take everything).
+    virtual void ShowMessage(const QString& text) = 0;
     /// String-table entry `id` (the caller adds the language offset); "" when absent.
     virtual QString ProgramText(int id) const = 0;
 };
