@@ -1,4 +1,5 @@
 #include "app/GraphViewWindow.h"
+#include "app/MainForm.h"
 #include "app/Prompt.h"
 
 // The engine has written the text to the trace log already; here it reaches the person.

@@ -394,7 +394,9 @@ TEST_F(WorkstepGraphTest, TheLimitMessageSpeaksTheLanguageAndShowBringsNoCutLine
     EXPECT_EQ(mainWindow.Messages.size(), 2);
     EXPECT_EQ(E(3)->ControlIndex(), 0);
     for (int32_t i = 1; i < el().Edge.Bound(); ++i)
-        if (const LineElement* line = el().Edge.At(i)) EXPECT_TRUE(line->Visible == (i == 1)) << i;
+        if (const LineElement* line = el().Edge.At(i)) {
+            EXPECT_EQ(line->Visible, i == 1) << i;
+        }
 }
 
 // ---- Hide and show ----------------------------------------------------------------------------------
