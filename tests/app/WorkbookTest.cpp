@@ -311,7 +311,7 @@ TEST_F(WorkbookRig, OpeningAViewRebuildsTheOthersOnlyWhenTheWorkflowChangedMeanw
     };
     const Case cases[] = {
         {"agents selected",
-         [](Workflow& wf) { wf.SetSelectedAgents(std::make_shared<Workflow::ItemList>(*wf.AvailableAgents())); }},
+         [](Workflow& wf) { wf.SetSelectedAgents(std::make_shared<Workflow::ItemList>()); }},
         {"no document selected",
          [](Workflow& wf) {
              const Workflow::DocList none;
