@@ -396,7 +396,7 @@ class ViewForm : public QWidget, public MenuBarOwner {
 // ---------------------------------------------------------------------------------------------------
 
 GraphViewWindow::GraphViewWindow(const ViewServices& services, Workbook& workbook)
-    : services_(services), workbook_(workbook.weak_from_this()), pictures_(services.main),
+    : services_(services), workbook_(workbook.weak_from_this()), pictures_(services.main, services.prompt),
       model_(std::make_shared<ElementModel>(ElementRenderer::MeasureWith(ElementRenderer::CaptionFont()))) {}
 
 GraphViewWindow::~GraphViewWindow() {

@@ -12,6 +12,21 @@
 
 #include <QStringList>
 
+namespace {
+// What the graphs of a workflow's views are built from: the selections, the filter and the mode.
+uint64_t ViewBasis(const Workflow& wf) {
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(static_cast<uint64_t>(static_cast<uint16_t>(wf.AgentFilter())));
+    mix(static_cast<uint64_t>(static_cast<uint16_t>(wf.Mode())));
+    mix(reinterpret_cast<uintptr_t>(wf.SelectedAgents().get()));
+    mix(reinterpret_cast<uintptr_t>(wf.SelectedTasks().get()));
+    for (int d = 1; d <= wf.NumOfDocs(); ++d)
+        mix(wf.DocSelected(static_cast<int16_t>(d)) ? uint64_t(d) : 0);
+    return h;
+}
+} // namespace
+
 Workbook::Workbook(WorkbookServices services) : services_(services), trace_("Workbook") {}
 
 Workbook::~Workbook() {
@@ -195,6 +210,7 @@ bool Workbook::OpenView(int16_t kind, int16_t entity, int16_t n, const QString& 
     auto keep = weak_from_this().lock();
     std::shared_ptr<WorkbookView> view;
     bool built = false;
+    const uint64_t basis = ViewBasis(*workflow);
     RunCommand(
         services_.prompt,
         [&] {
@@ -214,8 +230,11 @@ bool Workbook::OpenView(int16_t kind, int16_t entity, int16_t n, const QString& 
         if (view) view->Unload();
         return false;
     }
-    BusyCursor busy;
-    RefreshAllViews(n);
+    // The open views stand on what the workflow held before; only a change since rebuilds them.
+    if (TheWorkflow(n) != workflow || ViewBasis(*workflow) != basis) {
+        BusyCursor busy;
+        RefreshAllViews(n);
+    }
     views_[static_cast<size_t>(n - 1)].append(view);
     view->Show();
     view->RefreshMenu(workflow->Mode());

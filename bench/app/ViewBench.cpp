@@ -1,4 +1,5 @@
-// Graph views on the 32,767-case workflow: a view of each kind opened through the main window's
+// Graph views on a workflow of the real shape (32,767 cases, 200 agents, 40 tasks, 6 to 14 steps each;
+// KELVO_BENCH_SMALL=1 takes the small one): a view of each kind opened through the main window's
 // view command up to its first painted frame (offscreen), against building that graph alone on the
 // same workflow in the same run; and one repaint of a large view while it scrolls. Ratios at the end.
 #include "ViewBenchProgram.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -34,6 +36,22 @@
 namespace {
 
 Program* program = nullptr;
+
+/// The program's settings in `dir` and a workflow of the real shape as the runtime's data there.
+bool PrepareViewData(QTemporaryDir& dir, const char* name) {
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QDir().mkpath(data);
+    const bench::WorkflowShape shape =
+        qEnvironmentVariableIsSet("KELVO_BENCH_SMALL") ? bench::WorkflowShape{} : bench::kRealShape;
+    std::string error;
+    if (bench::build_workflow_data_dir(data.toStdString(), shape, &error) != NRT_OK) {
+        std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+        return false;
+    }
+    qputenv("NOTESRT_DATA", QFile::encodeName(data));
+    return true;
+}
 
 struct Kind {
     const char* item;
@@ -127,7 +145,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    if (!PrepareWorkflowData(dir, "bench-app-views")) return 1;
+    if (!PrepareViewData(dir, "bench-app-views")) return 1;
     benchmark::Initialize(&argc, argv);
     Reporter reporter;
     {

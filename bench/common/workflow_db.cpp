@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -29,16 +30,19 @@ NRT_STATUS set_list(NRT_HANDLE note, const char* name, const std::string* entrie
     return NRT_OK;
 }
 
-NRT_STATUS add_document(NRT_HANDLE db, uint32_t n, Lcg& rng) {
+NRT_STATUS add_document(NRT_HANDLE db, uint32_t n, Lcg& rng, const WorkflowShape& shape) {
     NRT_HANDLE note = 0;
     if (NRT_STATUS s = nrt_note_create(db, &note)) return s;
-    std::string agents[kStepsPerDocument], tasks[kStepsPerDocument], numbers[kStepsPerDocument],
-        predecessors[kStepsPerDocument], ids[kStepsPerDocument];
-    for (int i = 0; i < kStepsPerDocument; ++i) {
-        uint32_t agent = rng.next(40);
+    // A fixed count draws nothing, so the small shape stays the database it always was.
+    const int steps = shape.maxSteps > shape.minSteps
+                          ? shape.minSteps + static_cast<int>(rng.next(static_cast<uint32_t>(shape.maxSteps - shape.minSteps + 1)))
+                          : shape.minSteps;
+    std::vector<std::string> agents(steps), tasks(steps), numbers(steps), predecessors(steps), ids(steps);
+    for (int i = 0; i < steps; ++i) {
+        uint32_t agent = rng.next(shape.agents);
         agents[i] = "CN=Bearbeiter " + std::to_string(agent) + "/OU=Abteilung " + std::to_string(agent % 6) +
                     "/O=Firma";
-        tasks[i] = "Aufgabe " + std::to_string(rng.next(25));
+        tasks[i] = "Aufgabe " + std::to_string(rng.next(shape.tasks));
         numbers[i] = std::to_string(i + 1);
         // References as the import reads them: a chain, every third step also joined from two back.
         ids[i] = agents[i] + "!" + tasks[i] + "!" + numbers[i];
@@ -53,14 +57,14 @@ NRT_STATUS add_document(NRT_HANDLE db, uint32_t n, Lcg& rng) {
                                      static_cast<int>(n % 60), 0, &created);
     if (!s) s = nrt_timedate_make(2025, month, day, 17, static_cast<int>(n % 60), 30, &changed);
     if (!s) s = nrt_item_set_text(note, "Form", kWorkflowForm, 0xFFFF);
-    if (!s) s = set_list(note, "Bearbeiter", agents, kStepsPerDocument);
-    if (!s) s = set_list(note, "Aufgabe", tasks, kStepsPerDocument);
+    if (!s) s = set_list(note, "Bearbeiter", agents.data(), steps);
+    if (!s) s = set_list(note, "Aufgabe", tasks.data(), steps);
     if (!s) s = nrt_item_set_text(note, "Typ", kTypes[rng.next(5)], 0xFFFF);
     if (!s) s = nrt_item_set_text(note, "Auftrag", order, 0xFFFF);
     if (!s) s = nrt_item_set_time(note, "Erstellt", &created);
     if (!s) s = nrt_item_set_time(note, "Geaendert", &changed);
-    if (!s) s = set_list(note, "Nummer", numbers, kStepsPerDocument);
-    if (!s) s = set_list(note, "Vorgaenger", predecessors, kStepsPerDocument);
+    if (!s) s = set_list(note, "Nummer", numbers.data(), steps);
+    if (!s) s = set_list(note, "Vorgaenger", predecessors.data(), steps);
     if (!s) s = nrt_note_update(note, NRT_UPDATE_FAST);
     NRT_STATUS c = nrt_note_close(note);
     return s ? s : c;
@@ -99,7 +103,22 @@ bool write_workflow_settings(const std::string& data_dir, std::string* error) {
     return true;
 }
 
+std::string WorkflowShape::name() const {
+    std::string text = std::to_string(documents) + "x" + std::to_string(agents) + "x" + std::to_string(tasks) + "x" +
+                       std::to_string(minSteps);
+    if (maxSteps != minSteps) text += "-" + std::to_string(maxSteps);
+    return text;
+}
+
 NRT_STATUS build_workflow_db(const std::string& file, uint32_t documents) {
+    WorkflowShape shape;
+    shape.documents = documents;
+    return build_workflow_db(file, shape);
+}
+
+NRT_STATUS build_workflow_db(const std::string& file, const WorkflowShape& shape) {
+    if (shape.agents < 1 || shape.tasks < 1 || shape.minSteps < 1 || shape.maxSteps < shape.minSteps)
+        return NRT_ERR_INVALID_ARGUMENT;
     if (NRT_STATUS s = nrt_db_create(file.c_str(), 0xFF01, 0)) return s;
     NRT_HANDLE db = 0;
     if (NRT_STATUS s = nrt_db_open(file.c_str(), &db)) return s;
@@ -107,13 +126,19 @@ NRT_STATUS build_workflow_db(const std::string& file, uint32_t documents) {
     if (!s) s = add_view(db, std::string(kWorkflowView) + "|Alle", "asc");
     if (!s) s = add_view(db, kWorkflowCategorisedView, "asc,category");
     Lcg rng{12345};
-    for (uint32_t n = 1; n <= documents && !s; ++n)
-        s = add_document(db, n, rng);
+    for (uint32_t n = 1; n <= shape.documents && !s; ++n)
+        s = add_document(db, n, rng, shape);
     NRT_STATUS c = nrt_db_close(db);
     return s ? s : c;
 }
 
 NRT_STATUS build_workflow_data_dir(const std::string& data_dir, uint32_t documents, std::string* error) {
+    WorkflowShape shape;
+    shape.documents = documents;
+    return build_workflow_data_dir(data_dir, shape, error);
+}
+
+NRT_STATUS build_workflow_data_dir(const std::string& data_dir, const WorkflowShape& shape, std::string* error) {
     if (!write_workflow_settings(data_dir, error)) return NRT_ERR_IO;
     bool started_here = false;
     if (!nrt_is_started()) {
@@ -124,7 +149,7 @@ NRT_STATUS build_workflow_data_dir(const std::string& data_dir, uint32_t documen
         }
         started_here = true;
     }
-    NRT_STATUS s = build_workflow_db(data_dir + "/" + kWorkflowFile, documents);
+    NRT_STATUS s = build_workflow_db(data_dir + "/" + kWorkflowFile, shape);
     if (s && error)
         *error = "building " + data_dir + "/" + kWorkflowFile + " failed with status " + std::to_string(s);
     if (started_here) nrt_end();

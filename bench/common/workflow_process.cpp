@@ -31,14 +31,26 @@ std::shared_ptr<DBSetting> workflow_settings() {
 }
 
 QString start_workflow_process(const QTemporaryDir& dir, const char* program, const QString& library) {
+    WorkflowShape shape;
+    shape.documents = kWorkflowDocuments;
+    return start_workflow_process(dir, program, library, shape);
+}
+
+QString start_workflow_process(const QTemporaryDir& dir, const char* program, const QString& library,
+                               const WorkflowShape& shape) {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
-    const QString data = qEnvironmentVariableIsSet("KELVO_BENCH_DATA")
-                             ? qEnvironmentVariable("KELVO_BENCH_DATA")
-                             : dir.filePath(QStringLiteral("data"));
+    const bool small = shape.name() == [] {
+        WorkflowShape s;
+        s.documents = kWorkflowDocuments;
+        return s.name();
+    }();
+    QString data = qEnvironmentVariableIsSet("KELVO_BENCH_DATA") ? qEnvironmentVariable("KELVO_BENCH_DATA")
+                                                                 : dir.filePath(QStringLiteral("data"));
+    if (!small) data += u'/' + QString::fromStdString(shape.name());
     if (!QFileInfo::exists(data + u'/' + QLatin1String(kWorkflowFile))) {
         QDir().mkpath(data);
         std::string error;
-        if (build_workflow_data_dir(data.toStdString(), kWorkflowDocuments, &error) != NRT_OK) {
+        if (build_workflow_data_dir(data.toStdString(), shape, &error) != NRT_OK) {
             std::cerr << program << ": the workflow database cannot be built: " << error << "\n";
             return QString();
         }

@@ -2,6 +2,8 @@
 // database built when missing, the runtime pointed at it, and the program's globals set up.
 #pragma once
 
+#include "workflow_db.h"
+
 #include "model/DBSetting.h"
 
 #include <QString>
@@ -22,6 +24,10 @@ std::shared_ptr<DBSetting> workflow_settings();
 // info and the access library at `library`. Returns the data directory; "" when the database cannot
 // be built, after telling why on stderr under the name `program`.
 QString start_workflow_process(const QTemporaryDir& dir, const char* program, const QString& library);
+// The same over a database of `shape`; beneath KELVO_BENCH_DATA each shape but the small one has a
+// folder of its own.
+QString start_workflow_process(const QTemporaryDir& dir, const char* program, const QString& library,
+                               const WorkflowShape& shape);
 
 // Drops what start_workflow_process set up, in the reverse order.
 void end_workflow_process();

@@ -1,4 +1,5 @@
-// The graph kinds on the workflow of 32,767 cases with ten steps each: the import as the program
+// The graph kinds on a workflow of the real shape (32,767 cases, 200 agents, 40 tasks, 6 to 14 steps
+// each; KELVO_BENCH_SMALL=1 takes the small one of 40 agents, 25 tasks, ten steps): the import as the program
 // runs it (trace log on), then, in the same process on the imported workflow, each kind built,
 // laid out and drawn into the element model of a headless view, per entity (agents, tasks, agent-
 // task combinations). The ratio of every kind to the import is printed at the end; each kind also
@@ -150,7 +151,9 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
     QTemporaryDir dir;
-    if (bench::start_workflow_process(dir, "bench-graph-kinds", QStringLiteral(BRELLIN32_PATH)).isEmpty())
+    const bench::WorkflowShape shape =
+        qEnvironmentVariableIsSet("KELVO_BENCH_SMALL") ? bench::WorkflowShape{} : bench::kRealShape;
+    if (bench::start_workflow_process(dir, "bench-graph-kinds", QStringLiteral(BRELLIN32_PATH), shape).isEmpty())
         return 1;
 
     benchmark::RegisterBenchmark("BM_Import", BM_Import)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -19,6 +19,7 @@
 #include <iostream>
 #include <malloc.h>
 #include <map>
+#include <memory>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -211,10 +212,53 @@ void BM_WalkLevels(benchmark::State& state) {
     state.counters["steps"] = static_cast<double>(visited);
 }
 
+// The imported workflow as an analysis file, saved once.
+QString AnalysisFile() {
+    static const QString file = [] {
+        if (!g_workflow) return QString();
+        const QString path = g_dataDir + QStringLiteral("/bench.awb");
+        g_workflow->Save(path);
+        return path;
+    }();
+    return file;
+}
+
+// The floor of a load: the file's bytes read into memory.
+void BM_ReadAnalysisBytes(benchmark::State& state) {
+    const QString path = AnalysisFile();
+    if (path.isEmpty()) return state.SkipWithError("no workflow imported");
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return state.SkipWithError("the analysis file cannot be read");
+        const QByteArray all = f.readAll();
+        bytes = all.size();
+        benchmark::DoNotOptimize(all.constData());
+    }
+    state.counters["MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+void BM_LoadAnalysisFile(benchmark::State& state) {
+    const QString path = AnalysisFile();
+    if (path.isEmpty()) return state.SkipWithError("no workflow imported");
+    int documents = 0;
+    for (auto _ : state) {
+        auto wf = std::make_unique<Workflow>();
+        wf->Load(path);
+        documents = wf->NumOfDocs();
+        state.PauseTiming();
+        wf.reset();
+        state.ResumeTiming();
+    }
+    state.counters["documents"] = documents;
+}
+
 BENCHMARK(BM_SqliteScan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WalkAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WalkLevels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadAnalysisBytes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_LoadAnalysisFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
@@ -239,6 +283,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ratio("BM_Import", "BM_SqliteScan", "import / SQLite scan");
         ratio("BM_Import", "BM_WalkAlone", "import / walk alone");
         ratio("BM_WalkLevels", "BM_Import", "level walk / import");
+        ratio("BM_LoadAnalysisFile", "BM_ReadAnalysisBytes", "analysis file load / reading its bytes");
+        ratio("BM_LoadAnalysisFile", "BM_Import", "analysis file load / import");
         std::cout << "process peak after the walks: " << g_walk.peak / 1024
                   << " MB; after the first import: " << g_import.peak / 1024
                   << " MB; the imported workflow holds "
@@ -258,7 +304,10 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
     QTemporaryDir dir;
-    g_dataDir = bench::start_workflow_process(dir, "bench-model", QStringLiteral(BRELLIN32_PATH));
+    // KELVO_BENCH_REAL=1: the real shape (200 agents, 40 tasks, 6 to 14 steps) instead of the small one.
+    bench::WorkflowShape shape;
+    if (qEnvironmentVariableIsSet("KELVO_BENCH_REAL")) shape = bench::kRealShape;
+    g_dataDir = bench::start_workflow_process(dir, "bench-model", QStringLiteral(BRELLIN32_PATH), shape);
     if (g_dataDir.isEmpty()) return 1;
 
     RatioReporter reporter;

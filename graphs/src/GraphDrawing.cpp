@@ -13,6 +13,8 @@
 namespace {
 constexpr double kPi = 3.14159265358979;
 constexpr int32_t kSlowestTick = 50000;
+constexpr int kTextIncompleteStatus = 4020;
+constexpr int kTextIncompleteMessage = 5020;
 
 int32_t Round(double v) {
     return static_cast<int32_t>(std::nearbyint(v));
@@ -63,7 +65,11 @@ int16_t GraphDrawing::DrawNewNode(int32_t lLeft, int32_t lTop, const QString& sN
                                   const QString& sInfo, int16_t sIconNumber, int32_t& r_Right,
                                   int32_t& r_Bottom, int32_t& r_x, int32_t& r_y) {
     ElementModel* el = elements();
-    if (!el || numOfNodes_ == INT16_MAX) return 0;
+    if (!el) return 0;
+    if (AtNodeLimit()) {
+        if (nodesLeftOut_ < INT32_MAX) ++nodesLeftOut_;
+        return 0;
+    }
     QString cap = WrapWords(sCap, 16);
 
     int16_t n = ++numOfNodes_;
@@ -207,12 +213,45 @@ void GraphDrawing::ClearDrawing() {
     }
     numOfNodes_ = 0;
     numOfEdges_ = 0;
+    nodesLeftOut_ = 0;
+    edgesLeftOut_ = 0;
     if (!el) return;
     Initialize();
     el->Pic.Width = templateRight_;
     el->Pic.Height = templateBottom_;
     el->Changed();
     MyForm->SetResizeForm(true);
+}
+
+void GraphDrawing::SetNodeLimit(int16_t limit) {
+    nodeLimit_ = std::max<int16_t>(limit, 1);
+}
+
+void GraphDrawing::LeaveOutEdges(int32_t count) {
+    if (count > 0) edgesLeftOut_ = count > INT32_MAX - edgesLeftOut_ ? INT32_MAX : edgesLeftOut_ + count;
+}
+
+void GraphDrawing::ReportLeftOut() {
+    if (nodesLeftOut_ == 0 && edgesLeftOut_ == 0) return;
+    const int offset = mainWindow_.LanguageOffset();
+    // Without a string table the words still reach the person.
+    const auto text = [&](int id, const char* fallback) {
+        const QString t = mainWindow_.ProgramText(id + offset);
+        return t.isEmpty() ? QString::fromLatin1(fallback) : t;
+    };
+    const QString status = text(kTextIncompleteStatus, "Drawing incomplete: %1 nodes and %2 edges left out")
+                               .arg(nodesLeftOut_)
+                               .arg(edgesLeftOut_);
+    const QString message =
+        text(kTextIncompleteMessage, "The drawing reached its limit of %1 nodes. %2 nodes and %3 edges were left out.")
+            .arg(nodeLimit_)
+            .arg(nodesLeftOut_)
+            .arg(edgesLeftOut_);
+    nodesLeftOut_ = 0;
+    edgesLeftOut_ = 0;
+    mainWindow_.Log(QStringLiteral("GraphDrawing: ") + message);
+    mainWindow_.SetStatusText(1, status);
+    mainWindow_.ShowMessage(message);
 }
 
 int32_t GraphDrawing::DrawNewEdge(int32_t SourceX, int32_t SourceY, int32_t DestX, int32_t DestY,

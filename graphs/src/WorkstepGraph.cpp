@@ -9,6 +9,7 @@
 #include "model/StringHelpers.h"
 #include "model/Workflow.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -154,19 +155,20 @@ int32_t WorkstepGraph::GetOrAddEdge(int16_t nSource, int16_t nSourceStep, int16_
 
 // ---- Construction -----------------------------------------------------------------------------------
 
-WorkstepNode* WorkstepGraph::addStep(const StepInfo& step, const StepInfo* docSteps, const ADJList& graph) {
-    const int16_t n = numberOf(step);
-    if (n == 0) return nullptr;
+WorkstepNode* WorkstepGraph::makeNode(int16_t n, int16_t level) {
+    auto node = std::make_shared<WorkstepNode>();
+    node->SetAgent(n);
+    node->SetWorkStep(level);
+    levels_[static_cast<size_t>(level - 1)].push_back(node);
+    AvailableAgents()->Add(node, NodeKeyOf(n, level));
+    nodeIndex_.emplace(nodeKey(n, level), node);
+    return node.get();
+}
+
+void WorkstepGraph::addStep(const StepInfo& step, WorkstepNode& node, const StepInfo* docSteps,
+                            const ADJList& graph) {
+    const int16_t n = node.Agent();
     const int16_t level = step.WorkStep;
-    std::shared_ptr<WorkstepNode>& slot = nodeIndex_[nodeKey(n, level)];
-    if (!slot) {
-        slot = std::make_shared<WorkstepNode>();
-        slot->SetAgent(n);
-        slot->SetWorkStep(level);
-        levels_[static_cast<size_t>(level - 1)].push_back(slot);
-        AvailableAgents()->Add(slot, NodeKeyOf(n, level));
-    }
-    WorkstepNode& node = *slot;
     node.IncNumOfHandledDocs();
 
     const int16_t count = graph.NumOfTasks();
@@ -194,7 +196,6 @@ WorkstepNode* WorkstepGraph::addStep(const StepInfo& step, const StepInfo* docSt
         edge.inListed = true;
         node.Predecessors().Add(k);
     }
-    return &node;
 }
 
 void WorkstepGraph::Initialize(int16_t nNewMode) {
@@ -225,6 +226,7 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     std::vector<int16_t> docOf;
     std::vector<size_t> docFirst(static_cast<size_t>(wf->NumOfDocs()) + 1, 0);
     std::vector<uint32_t> perLevel(static_cast<size_t>(m) + 2, 0);
+    int16_t highest = 0;
     for (int16_t d : OneTo(wf->NumOfDocs())) {
         if (!wf->DocSelected(d) || !wf->Document(d)->UpdatedBy) continue;
         wf->AllStepsOf(d, docSteps);
@@ -233,6 +235,7 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
             steps.push_back(s);
             docOf.push_back(d);
             if (s.WorkStep >= 1 && s.WorkStep <= m) ++perLevel[static_cast<size_t>(s.WorkStep) + 1];
+            highest = std::max(highest, numberOf(s));
         }
     }
     for (size_t i = 1; i < perLevel.size(); ++i)
@@ -242,11 +245,27 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
         if (const int16_t l = steps[f].WorkStep; l >= 1 && l <= m)
             order[perLevel[static_cast<size_t>(l)]++] = f;
 
+    // Nodes by level and number in a plain table where it stays small; a step finds its node there
+    // instead of in the hash of keys.
+    const size_t side = static_cast<size_t>(highest) + 1;
+    std::vector<WorkstepNode*> table;
+    if (side * static_cast<size_t>(m) <= kDenseNodeTable) table.assign(side * static_cast<size_t>(m), nullptr);
     building_ = true;
     for (uint32_t f : order) {
+        const StepInfo& step = steps[f];
+        const int16_t n = numberOf(step);
+        if (n == 0) continue;
+        WorkstepNode* node = nullptr;
+        if (!table.empty() && n > 0) {
+            WorkstepNode*& slot = table[static_cast<size_t>(step.WorkStep - 1) * side + static_cast<size_t>(n)];
+            if (!slot) slot = makeNode(n, step.WorkStep);
+            node = slot;
+        } else {
+            auto it = nodeIndex_.find(nodeKey(n, step.WorkStep));
+            node = it != nodeIndex_.end() ? it->second.get() : makeNode(n, step.WorkStep);
+        }
         const int16_t d = docOf[f];
-        const ADJList& graph = *wf->Document(d)->UpdatedBy;
-        addStep(steps[f], &steps[docFirst[static_cast<size_t>(d)]], graph);
+        addStep(step, *node, &steps[docFirst[static_cast<size_t>(d)]], *wf->Document(d)->UpdatedBy);
     }
     building_ = false;
     for (Edge& e : edges_)
@@ -292,11 +311,23 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
     constexpr int32_t startX = 100;
     int32_t X = startX, Y = 100;
     int32_t right = 0, bottom = 0, cx = 0, cy = 0;
+    // Nodes the engine refused once it was full; every later shown node is one of them.
+    std::vector<const WFNode*> refused;
+    int32_t edgesLeftOut = 0;
     for (int16_t level : OneTo(NumOfLevels())) {
         for (const auto& node : levels_[static_cast<size_t>(level - 1)]) {
             const int16_t n = node->Agent();
             if (hide && !(selectedNodes && selectedNodes->Contains(NodeKeyOf(n, level)))) {
                 partialDrawing_ = true;
+                continue;
+            }
+            if (MyDraw.AtNodeLimit()) {
+                // The engine counts the node; its outgoing lines would start nowhere.
+                MyDraw.DrawNewNode(X, Y, QString(), QString(), QString(), 0, right, bottom, cx, cy);
+                refused.push_back(node.get());
+                partialDrawing_ = true;
+                for (int32_t k : node->Successors())
+                    if (known(k) && edgeShown(k)) ++edgesLeftOut;
                 continue;
             }
             const QString info = QString::number(node->NumOfCreatedDocs()) + u'/' +
@@ -330,9 +361,25 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
         else
             Y = bottom + dist_.DistMinTop;
     }
+    if (!refused.empty()) {
+        // A line towards a refused node would end at its source: it goes, and is counted.
+        std::sort(refused.begin(), refused.end());
+        for (size_t i = 0; i < edges_.size(); ++i) {
+            if (drawn_[i] == 0) continue;
+            const WorkstepEdge& edge = *edges_[i].edge;
+            const std::shared_ptr<WorkstepNode> dest = NodeAt(edge.DestAgent(), edge.DestWorkStep());
+            if (dest && std::binary_search(refused.begin(), refused.end(), static_cast<const WFNode*>(dest.get()))) {
+                MyDraw.HideEdge(drawn_[i]);
+                drawn_[i] = 0;
+                ++edgesLeftOut;
+            }
+        }
+        MyDraw.LeaveOutEdges(edgesLeftOut);
+    }
     // The edges learn their elements in number order: far fewer scattered writes than one per line.
     for (size_t i = 0; i < edges_.size(); ++i)
         if (drawn_[i] != 0) edges_[i].edge->SetControlIndex(drawn_[i]);
+    MyDraw.ReportLeftOut();
 }
 
 void WorkstepGraph::redraw(GraphDrawing& MyDraw) {

@@ -33,11 +33,14 @@ class GraphMainWindowDouble : public GraphMainWindow {
     /// Every status text written, as "panel: text".
     QStringList Status;
     QMap<int, QString> Strings;
+    /// Every message shown, in order.
+    QStringList Messages;
 
     int16_t ImageCount(ImageList list) const override { return Counts.value(list, 0); }
     void SetStatusText(int panel, const QString& text) override {
         Status.append(QStringLiteral("%1: %2").arg(panel).arg(text));
     }
+    void ShowMessage(const QString& text) override { Messages.append(text); }
     QString ProgramText(int id) const override { return Strings.value(id); }
     int LanguageOffset() const override { return Language; }
     void Log(const QString& line) override { Logged.append(line); }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <new>
 #include <utility>
+#include <vector>
 
 std::pmr::memory_resource* ADJList::ArenaRef::resource() const {
     return arena_ ? static_cast<std::pmr::memory_resource*>(arena_.get()) : std::pmr::get_default_resource();
@@ -181,6 +182,41 @@ void ADJList::Save(BinaryWriter& out) const {
         vertex.Save(out);
 }
 
+namespace {
+// Every hand-over is listed as often among the successors of its source as among the predecessors
+// of its destination. Lists are short: counting in them costs less than a hash of all pairs, which
+// only lists of many entries still take. `records` holds vertex v at v - 1.
+bool Balanced(const std::pmr::vector<ADJVertex>& records, int longest) {
+    if (longest > 16) {
+        // +1 for each successor entry, -1 for each predecessor entry: every edge must cancel out.
+        QHash<quint32, int> edges;
+        auto edgeKey = [](int16_t from, int16_t to) {
+            return (static_cast<quint32>(static_cast<quint16>(from)) << 16) | static_cast<quint16>(to);
+        };
+        for (const ADJVertex& vertex : records) {
+            for (int16_t p : vertex.PredecessorList())
+                --edges[edgeKey(p, vertex.VertexID)];
+            for (int16_t s : vertex.SuccessorList())
+                ++edges[edgeKey(vertex.VertexID, s)];
+        }
+        for (int balance : std::as_const(edges))
+            if (balance != 0) return false;
+        return true;
+    }
+    const auto count = [](const VertexList& list, int16_t v) { return std::count(list.begin(), list.end(), v); };
+    for (const ADJVertex& vertex : records) {
+        const int16_t id = vertex.VertexID;
+        for (int16_t s : vertex.SuccessorList())
+            if (count(vertex.SuccessorList(), s) != count(records[static_cast<size_t>(s - 1)].PredecessorList(), id))
+                return false;
+        for (int16_t p : vertex.PredecessorList())
+            if (count(vertex.PredecessorList(), p) != count(records[static_cast<size_t>(p - 1)].SuccessorList(), id))
+                return false;
+    }
+    return true;
+}
+} // namespace
+
 void ADJList::Load(BinaryReader& in) {
     VertexMapping steps;
     steps.Load(in);
@@ -189,41 +225,45 @@ void ADJList::Load(BinaryReader& in) {
     if (count != n)
         throw ModelError(QStringLiteral("Step graph with %1 steps but %2 vertices").arg(n).arg(count));
 
-    std::vector<std::unique_ptr<ADJVertex>> vertices(static_cast<size_t>(n));
-    // +1 for each successor entry, -1 for each predecessor entry: every edge must cancel out.
-    QHash<quint32, int> edges;
-    auto edgeKey = [](int16_t from, int16_t to) {
-        return (static_cast<quint32>(static_cast<quint16>(from)) << 16) | static_cast<quint16>(to);
-    };
+    // The records are read straight into the graph's memory; a file that lists them out of order
+    // has them moved into place afterwards.
+    std::pmr::vector<ADJVertex> records(vertices_.get_allocator());
+    records.reserve(static_cast<size_t>(n));
+    std::vector<uint8_t> seen(static_cast<size_t>(n), 0);
     auto checkRange = [n](int16_t v, const char* what) {
         if (v < 1 || v > n)
             throw ModelError(QStringLiteral("%1 %2 outside 1..%3").arg(QLatin1String(what)).arg(v).arg(n));
     };
+    bool ordered = true;
+    int longest = 0;
     for (int16_t i = 0; i < count; ++i) {
-        auto vertex = std::make_unique<ADJVertex>();
-        vertex->Load(in);
-        const int16_t id = vertex->VertexID;
+        ADJVertex& vertex = records.emplace_back();
+        vertex.Load(in);
+        const int16_t id = vertex.VertexID;
         checkRange(id, "Vertex number");
-        for (int16_t p : vertex->Predecessors()) {
+        for (int16_t p : vertex.PredecessorList())
             checkRange(p, "Vertex reference");
-            --edges[edgeKey(p, id)];
-        }
-        for (int16_t s : vertex->Successors()) {
+        for (int16_t s : vertex.SuccessorList())
             checkRange(s, "Vertex reference");
-            ++edges[edgeKey(id, s)];
-        }
-        auto& slot = vertices[static_cast<size_t>(id - 1)];
-        if (slot) throw ModelError(QStringLiteral("Vertex %1 stored twice").arg(id));
-        slot = std::move(vertex);
+        auto& once = seen[static_cast<size_t>(id - 1)];
+        if (once) throw ModelError(QStringLiteral("Vertex %1 stored twice").arg(id));
+        once = 1;
+        ordered = ordered && id == i + 1;
+        longest = std::max({longest, vertex.PredecessorList().size(), vertex.SuccessorList().size()});
     }
-    for (int balance : std::as_const(edges))
-        if (balance != 0) throw ModelError(QStringLiteral("Predecessor and successor lists disagree"));
+    if (!ordered) {
+        std::vector<size_t> at(static_cast<size_t>(n));
+        for (size_t i = 0; i < records.size(); ++i)
+            at[static_cast<size_t>(records[i].VertexID - 1)] = i;
+        std::pmr::vector<ADJVertex> placed(vertices_.get_allocator());
+        placed.reserve(records.size());
+        for (size_t i : at)
+            placed.push_back(std::move(records[i])); // a move, so no new records in the trace
+        records = std::move(placed);
+    }
+    if (!Balanced(records, longest))
+        throw ModelError(QStringLiteral("Predecessor and successor lists disagree"));
 
-    // Same memory as the graph, so the records move over as one block.
-    std::pmr::vector<ADJVertex> records(vertices_.get_allocator());
-    records.reserve(vertices.size());
-    for (auto& vertex : vertices)
-        records.push_back(std::move(*vertex)); // a move, so no new records in the trace
     mapVertices_ = std::move(steps);
     block_.reset();
     vertices_ = std::move(records);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 // A vertex reference carries the type code of a 16-bit integer before the number.
@@ -20,18 +21,19 @@ void WriteList(BinaryWriter& out, const VertexList& list) {
     }
 }
 
-QVector<int16_t> ReadList(BinaryReader& in, const char* field) {
+// Reads a list into `list`, reusing its memory: a file of a few hundred thousand steps would
+// otherwise take two allocations per step.
+void ReadList(BinaryReader& in, const char* field, std::vector<int16_t>& list) {
     int16_t count = in.ReadCount(field);
-    QVector<int16_t> list;
-    list.reserve(count);
+    list.clear();
+    list.reserve(static_cast<size_t>(count));
     for (int16_t i = 0; i < count; ++i) {
         int16_t type = in.ReadInt16(field);
         if (type != kReferenceType)
             throw ModelError(
                 QStringLiteral("Vertex reference of type %1 in %2").arg(type).arg(QLatin1String(field)));
-        list.append(in.ReadInt16(field));
+        list.push_back(in.ReadInt16(field));
     }
-    return list;
 }
 } // namespace
 
@@ -99,10 +101,11 @@ void ADJVertex::Save(BinaryWriter& out) const {
 }
 
 void ADJVertex::Load(BinaryReader& in) {
+    thread_local std::vector<int16_t> predecessors, successors;
     int16_t id = in.ReadInt16("vertex number");
-    QVector<int16_t> predecessors = ReadList(in, "predecessor list");
-    QVector<int16_t> successors = ReadList(in, "successor list");
+    ReadList(in, "predecessor list", predecessors);
+    ReadList(in, "successor list", successors);
     VertexID = id;
-    SetPredecessors(predecessors);
-    SetSuccessors(successors);
+    predecessors_.assign(predecessors.data(), static_cast<int>(predecessors.size()));
+    successors_.assign(successors.data(), static_cast<int>(successors.size()));
 }

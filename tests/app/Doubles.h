@@ -140,7 +140,13 @@ class FakeView : public WorkbookView {
     void SetIndex(const QString& key) override { index_ = key, note(QStringLiteral("index ") + key); }
     QString Index() const override { return index_; }
     int16_t WorkflowNumber() const override { return number_; }
-    bool Initialize() override { return note(QStringLiteral("initialize")), InitializeResult; }
+    /// Runs inside Initialize, as a nested command would.
+    std::function<void()> DuringInitialize;
+    bool Initialize() override {
+        note(QStringLiteral("initialize"));
+        if (DuringInitialize) DuringInitialize();
+        return InitializeResult;
+    }
     void RefreshMenu(int16_t event) override {
         Events.append(event), note(QStringLiteral("event %1").arg(event));
     }
@@ -175,10 +181,13 @@ class FakeViewFactory : public GraphViewFactory {
     explicit FakeViewFactory(Log log) : log_(std::move(log)) {}
     /// Initialize results of the next views (true once empty).
     QList<bool> Initializes;
+    /// Runs inside the next view's Initialize.
+    std::function<void()> DuringNextInitialize;
     QList<std::shared_ptr<FakeView>> Made; ///< kept alive, so a test can look at unloaded ones
     std::shared_ptr<WorkbookView> NewView(Workbook& workbook) override {
         auto view = std::make_shared<FakeView>(log_, workbook);
         if (!Initializes.isEmpty()) view->InitializeResult = Initializes.takeFirst();
+        view->DuringInitialize = std::exchange(DuringNextInitialize, nullptr);
         Made.append(view);
         return view;
     }

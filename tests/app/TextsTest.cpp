@@ -11,13 +11,14 @@
 #include <gtest/gtest.h>
 
 namespace {
-TEST(ProgramTexts, BothLanguagesHoldTheSame243Ids) {
+TEST(ProgramTexts, BothLanguagesHoldTheSame245Ids) {
     const TextTable& table = ProgramTextTable();
     QList<int> german, english;
     for (int id : table.Ids())
         (id < LanguageOffsetEnglish ? german : english).append(id);
-    // The system's 240 and the settings editor's three failure messages (1615-1617).
-    EXPECT_EQ(german.size(), 243);
+    // The system's 240, the settings editor's three failure messages (1615-1617) and the two texts
+    // of a drawing that reached its node limit (4020, 5020).
+    EXPECT_EQ(german.size(), 245);
     for (int id : german)
         EXPECT_TRUE(table.Contains(id + LanguageOffsetEnglish)) << id;
     for (int id : english)
@@ -44,6 +45,8 @@ TEST(ProgramTexts, TextsStandAsTheSystemHasThem) {
          "You "
          "want to close the windows?"},
         {5005, "Kelvo Analyzer schließen?", "Quit Kelvo Analyzer?"},
+        {5020, "Die Zeichnung hat ihre Grenze von %1 Knoten erreicht. %2 Knoten und %3 Kanten wurden weggelassen.",
+         "The drawing reached its limit of %1 nodes. %2 nodes and %3 edges were left out."},
         {3400, "30", "30"},
     };
     const TextTable& table = ProgramTextTable();

@@ -300,6 +300,38 @@ TEST_F(WorkbookRig, AViewClosedByTheUserLeavesTheWorkbook) {
     EXPECT_TRUE(first->Events.isEmpty());
 }
 
+TEST_F(WorkbookRig, OpeningAViewRebuildsTheOthersOnlyWhenTheWorkflowChangedMeanwhile) {
+    ASSERT_NE(Open(), 0);
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "A"));
+    const QString refreshed = QStringLiteral("view%1: refresh").arg(views.Last()->Serial());
+    log->clear();
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeTask, 1, "B"));
+    EXPECT_FALSE(log->contains(refreshed));
+
+    // A command that ran while the new view was built changed what the open views stand on.
+    struct Case {
+        const char* name;
+        std::function<void(Workflow&)> change;
+    };
+    const Case cases[] = {
+        {"agents selected",
+         [](Workflow& wf) { wf.SetSelectedAgents(std::make_shared<Workflow::ItemList>()); }},
+        {"no document selected",
+         [](Workflow& wf) {
+             const Workflow::DocList none;
+             wf.SetSelectedDocs(&none);
+         }},
+    };
+    int opened = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log->clear();
+        views.DuringNextInitialize = [&] { c.change(*workbook->TheWorkflow(1)); };
+        ASSERT_TRUE(workbook->OpenView(GraphModeWorkstep, ViewModeAgent, 1, QStringLiteral("C%1").arg(++opened)));
+        EXPECT_TRUE(log->contains(refreshed));
+    }
+}
+
 TEST_F(WorkbookRig, ChangeViewReplacesTheOldestViewOrBringsTheSameKindToTheFront) {
     ASSERT_NE(Open(), 0);
     ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "A"));

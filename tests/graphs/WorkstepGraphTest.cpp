@@ -326,6 +326,81 @@ TEST_F(WorkstepGraphTest, EveryDrawingStartsWithoutTheElementsOfTheLastOne) {
     EXPECT_EQ(el().Edge.Template().BorderColor, 0u);
 }
 
+// ---- The node limit ---------------------------------------------------------------------------------
+
+TEST_F(WorkstepGraphTest, ADrawingThatReachesTheNodeLimitSaysWhatItLeftOut) {
+    // W1: row 1 holds 1|1 3|1 2|1, row 2 holds 2|2 1|2, row 3 holds 3|3; edges 1|1>2|2, 2|1>1|2, 2|2>3|3.
+    struct Case {
+        int16_t limit;
+        int nodesLeftOut, edgesLeftOut;
+        QStringList drawnEdges; ///< edges with a line, by number
+    };
+    for (const Case& c : {Case{6, 0, 0, {"1", "2", "3"}}, Case{5, 1, 1, {"1", "2"}}, Case{4, 2, 2, {"1"}},
+                          Case{3, 3, 3, {}}, Case{1, 5, 3, {}}}) {
+        SCOPED_TRACE(c.limit);
+        TraceCapture trace;
+        mainWindow.Messages.clear();
+        mainWindow.Status.clear();
+        engine->ClearDrawing();
+        engine->SetNodeLimit(c.limit);
+        Use(W1());
+        EXPECT_EQ(el().Node.Count(), std::min<int>(c.limit, 6));
+        QStringList drawn;
+        for (int32_t k = 1; k <= 3; ++k)
+            if (const LineElement* line = EdgeLine(k)) {
+                drawn << QString::number(k);
+                EXPECT_TRUE(line->Visible);
+            }
+        EXPECT_EQ(drawn, c.drawnEdges);
+        // No line stays behind, visible, for an edge that lost its place.
+        int visibleLines = 0;
+        for (int32_t i = 1; i < el().Edge.Bound(); ++i)
+            if (const LineElement* line = el().Edge.At(i); line && line->Visible) ++visibleLines;
+        EXPECT_EQ(visibleLines, c.drawnEdges.size());
+        if (c.nodesLeftOut == 0) {
+            EXPECT_TRUE(mainWindow.Messages.isEmpty());
+            EXPECT_TRUE(mainWindow.Status.isEmpty());
+            continue;
+        }
+        const QString message = QStringLiteral("The drawing reached its limit of %1 nodes. %2 nodes and %3 edges "
+                                               "were left out.")
+                                    .arg(c.limit)
+                                    .arg(c.nodesLeftOut)
+                                    .arg(c.edgesLeftOut);
+        EXPECT_EQ(mainWindow.Messages, QStringList{message});
+        EXPECT_EQ(mainWindow.Status, QStringList{QStringLiteral("1: Drawing incomplete: %1 nodes and %2 edges left out")
+                                                     .arg(c.nodesLeftOut)
+                                                     .arg(c.edgesLeftOut)});
+        EXPECT_TRUE(trace.Lines().join(u'\n').contains(message));
+        // The counts belong to one drawing: the next one reports its own, once.
+        Redraw();
+        EXPECT_EQ(mainWindow.Messages, (QStringList{message, message}));
+    }
+}
+
+TEST_F(WorkstepGraphTest, TheLimitMessageSpeaksTheLanguageAndShowBringsNoCutLineBack) {
+    mainWindow.Strings = {{4020, "unvollständig %1/%2"}, {5020, "Grenze %1: %2 Knoten, %3 Kanten"}};
+    engine->SetNodeLimit(4);
+    Use(W1());
+    EXPECT_EQ(mainWindow.Messages, QStringList{"Grenze 4: 2 Knoten, 2 Kanten"});
+    EXPECT_EQ(mainWindow.Status, QStringList{"1: unvollständig 2/2"});
+    EXPECT_EQ(E(2)->ControlIndex(), 0);
+    EXPECT_EQ(N("1|2")->ControlIndex(), 0);
+    // Hiding to a selection that fits draws it whole; showing all cuts again, and says so again.
+    graph->MarkEdges(*engine, Docs({4}));
+    graph->Hide(*engine);
+    ASSERT_TRUE(NodeElement("1|2") && EdgeLine(2));
+    EXPECT_TRUE(EdgeLine(2)->Visible);
+    EXPECT_EQ(mainWindow.Messages.size(), 1);
+    graph->Show(*engine);
+    EXPECT_EQ(mainWindow.Messages.size(), 2);
+    EXPECT_EQ(E(3)->ControlIndex(), 0);
+    for (int32_t i = 1; i < el().Edge.Bound(); ++i)
+        if (const LineElement* line = el().Edge.At(i)) {
+            EXPECT_EQ(line->Visible, i == 1) << i;
+        }
+}
+
 // ---- Hide and show ----------------------------------------------------------------------------------
 
 TEST_F(WorkstepGraphTest, HideShowsWhatTheMarkingReachedAndShowBringsBackTheRest) {

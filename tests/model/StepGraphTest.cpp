@@ -236,6 +236,55 @@ TEST(ADJList, ADamagedGraphFailsAndLeavesTheGraphAsItWas) {
     EXPECT_EQ(graph.NumOfTasks(), 2);
 }
 
+// Two steps, vertex 1 listing vertex 2 `successors` times, vertex 2 listing vertex 1 `predecessors`
+// times; the vertex records in the given order.
+QByteArray TwoVertices(int successors, int predecessors, bool reversed = false) {
+    const auto count = [](int n) { return Hex((QByteArray::number(n, 16).rightJustified(2, '0') + "00").constData()); };
+    QByteArray one = Hex("0100 0000") + count(successors);
+    for (int i = 0; i < successors; ++i)
+        one += Hex("0200 0200");
+    QByteArray two = Hex("0200") + count(predecessors);
+    for (int i = 0; i < predecessors; ++i)
+        two += Hex("0200 0100");
+    two += Hex("0000");
+    return Hex("0200 0000 0100 0100 0100 0000 0200 0200 0200 0200") + (reversed ? two + one : one + two);
+}
+
+TEST(ADJList, LoadsVerticesInAnyOrderAndChecksEveryHandOverBothWays) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"in order", TwoVertices(1, 1), true},
+        {"reversed", TwoVertices(1, 1, true), true},
+        {"parallel hand-overs", TwoVertices(2, 2, true), true},
+        {"one of two parallel hand-overs unlisted", TwoVertices(2, 1), false},
+        {"one listed only as predecessor", TwoVertices(0, 1), false},
+        {"long lists that agree", TwoVertices(20, 20, true), true},
+        {"long lists that disagree", TwoVertices(20, 19), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TraceCapture trace;
+        {
+            ADJList graph;
+            if (!c.loads) {
+                EXPECT_THROW(LoadFrom(graph, c.bytes), ModelError);
+                continue;
+            }
+            LoadFrom(graph, c.bytes);
+            // Saved in vertex order, whatever order the file had.
+            EXPECT_EQ(Saved(graph), TwoVertices(graph.Vertex(1).OutGrad(), graph.Vertex(2).InGrad()));
+            EXPECT_EQ(graph.Vertex(1).VertexID, 1);
+            EXPECT_EQ(graph.Vertex(2).VertexID, 2);
+        }
+        // Records moved into place are no new records.
+        EXPECT_TRUE(trace.Finish().contains("ADJVertex, I: 2, T: 2"));
+    }
+}
+
 TEST(ADJList, TraceLinesOfAGraphBalance) {
     TraceCapture trace;
     {

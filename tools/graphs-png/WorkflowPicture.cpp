@@ -272,6 +272,10 @@ int DrawGraph(const Options& o, Workflow& workflow) {
 }
 } // namespace
 
+void ToolMainWindow::ShowMessage(const QString& text) {
+    std::fprintf(stderr, "graphs-png: %s\n", qUtf8Printable(text));
+}
+
 int RunWorkflowPicture(QApplication& app) {
     QCommandLineParser parser;
     AddOptions(parser);

@@ -18,6 +18,8 @@ class ToolMainWindow : public GraphMainWindow {
         return list == ImageList::AgentTask || list == ImageList::MarkAgentTask ? 30 : 24;
     }
     void SetStatusText(int, const QString&) override {}
+    // A tool has no one to ask: what the person must know goes to standard error.
+    void ShowMessage(const QString& text) override;
     QString ProgramText(int) const override { return {}; }
     int LanguageOffset() const override { return 0; }
     void Log(const QString&) override {}

@@ -53,9 +53,11 @@ std::shared_ptr<WorkflowSource> MakeWorkflowSource(std::weak_ptr<Workbook> workb
 /// The engine's side of the main window: image lists, status panel and texts.
 class ProgramGraphMainWindow : public GraphMainWindow {
   public:
-    explicit ProgramGraphMainWindow(MainForm* main) : main_(main) {}
+    /// Messages go to `prompt`; without one only to the trace log.
+    explicit ProgramGraphMainWindow(MainForm* main, Prompt* prompt = nullptr) : main_(main), prompt_(prompt) {}
     int16_t ImageCount(ImageList list) const override;
     void SetStatusText(int panel, const QString& text) override;
+    void ShowMessage(const QString& text) override;
     QString ProgramText(int id) const override;
     int LanguageOffset() const override { return ::LanguageOffset(); }
     void Log(const QString& line) override {
@@ -68,6 +70,7 @@ class ProgramGraphMainWindow : public GraphMainWindow {
 
   private:
     QPointer<MainForm> main_;
+    Prompt* prompt_ = nullptr;
 };
 
 /// The program's event loop as the animation's waits use it.

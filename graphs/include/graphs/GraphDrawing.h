@@ -70,6 +70,22 @@ class GraphDrawing : public std::enable_shared_from_this<GraphDrawing> {
     /// Stops the animation, removes every element but the templates and starts the numbering again.
     void ClearDrawing();
 
+    // What a drawing could not take. Node indexes are 16-bit: a drawing holds at most `NodeLimit`
+    // nodes, and a node beyond it is refused (index 0) and counted.
+
+    int16_t NodeLimit() const { return nodeLimit_; }
+    /// Lowers the limit (1..32767), so a small drawing can reach it.
+    void SetNodeLimit(int16_t limit);
+    /// True once the drawing holds `NodeLimit` nodes.
+    bool AtNodeLimit() const { return numOfNodes_ >= nodeLimit_; }
+    /// Counts edges a graph did not draw because an end of theirs was refused.
+    void LeaveOutEdges(int32_t count);
+    int32_t NodesLeftOut() const { return nodesLeftOut_; }
+    int32_t EdgesLeftOut() const { return edgesLeftOut_; }
+    /// Ends a drawing: when it left something out, the status bar says so, the person gets one
+    /// message naming how many nodes and edges, and the trace log keeps it. The counts start anew.
+    void ReportLeftOut();
+
     // Edges, arrows and edge captions.
 
     int32_t DrawNewEdge(int32_t SourceX, int32_t SourceY, int32_t DestX, int32_t DestY,
@@ -152,6 +168,9 @@ class GraphDrawing : public std::enable_shared_from_this<GraphDrawing> {
     int32_t templateBottom_ = 0;
     int16_t numOfNodes_ = 0;
     int32_t numOfEdges_ = 0;
+    int16_t nodeLimit_ = INT16_MAX;
+    int32_t nodesLeftOut_ = 0;
+    int32_t edgesLeftOut_ = 0;
     int32_t timerInterval_ = 1000;
     std::vector<AnimationIcon> nodeAnimations_;
     std::vector<AnimationIcon> edgeAnimations_;

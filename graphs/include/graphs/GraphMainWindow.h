@@ -6,8 +6,9 @@
 #include <cstdint>
 
 /// What the graphs need of the main window: how many pictures each image list holds, panel texts
-/// of its status bar, the program's string table and language, and its trace log. The graphs reach
-/// the program only through it; the main window implements it, tests use `GraphMainWindowDouble`.
+/// of its status bar, a message to the person, the program's string table and language, and its
+/// trace log. The graphs reach the program only through it; the main window implements it, tests
+/// use `GraphMainWindowDouble`.
 class GraphMainWindow {
   public:
     virtual ~GraphMainWindow() = default;
@@ -16,6 +17,8 @@ class GraphMainWindow {
     virtual int16_t ImageCount(ImageList list) const = 0;
     /// Writes the text of a 1-based status bar panel.
     virtual void SetStatusText(int panel, const QString& text) = 0;
+    /// Tells the person something they must not miss (a drawing that could not take everything).
+    virtual void ShowMessage(const QString& text) = 0;
     /// String-table entry `id` (the caller adds the language offset); "" when absent.
     virtual QString ProgramText(int id) const = 0;
     /// What the program's language adds to a string-table id (0 for German).

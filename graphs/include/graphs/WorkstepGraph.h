@@ -123,7 +123,12 @@ class WorkstepGraph final : public ForwardingGraph {
                uint16_t(d);
     }
     int16_t numberOf(const StepInfo& step) const;
-    WorkstepNode* addStep(const StepInfo& step, const StepInfo* docSteps, const ADJList& graph);
+    /// A new node of an item at a level, filed in its row, the node list and the index.
+    WorkstepNode* makeNode(int16_t n, int16_t level);
+    /// Counts a step at its node and files the hand-overs it takes part in.
+    void addStep(const StepInfo& step, WorkstepNode& node, const StepInfo* docSteps, const ADJList& graph);
+    /// Entries of the plain node table a build may use (levels times item numbers).
+    static constexpr size_t kDenseNodeTable = size_t{4} << 20;
     /// Draws the graph anew (clear first) and puts the marks of the last marking back.
     void redraw(GraphDrawing& MyDraw);
     void applyMarks(GraphDrawing& MyDraw);
