@@ -298,9 +298,10 @@ void ChartPage::Fill(const ChartSheet& sheet) {
         // Names side by side turn when they would not fit next to each other.
         const int slot = std::max(perCategory, 1);
         const bool turn = longest + 6 > slot && count > 1;
-        if (turn) categories->setLabelsAngle(-60);
+        // Upright, each name takes no more width than one line: neighbours never overlap.
+        if (turn) categories->setLabelsAngle(-90);
         minWidth = std::max(minWidth, 160 + count * (turn ? std::max(slot, lineHeight) : std::max(slot, longest + 6)));
-        minHeight = std::max(minHeight, 300 + (turn ? int(longest * 0.87) + lineHeight : lineHeight));
+        minHeight = std::max(minHeight, 300 + (turn ? longest + lineHeight : lineHeight));
     }
     chart.addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     chart.addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
