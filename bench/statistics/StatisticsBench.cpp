@@ -149,7 +149,6 @@ int main(int argc, char** argv) {
     if (bench::start_workflow_process(dir, "bench-statistics", QStringLiteral(BRELLIN32_PATH)).isEmpty())
         return 1;
     g_sheets = std::make_unique<XLAccess>(g_boxes);
-    g_sheets->SetClipboard({});
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

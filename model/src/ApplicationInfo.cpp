@@ -33,8 +33,16 @@ ApplicationInfo::ApplicationInfo(StringLookup strings) {
     nLanguage =
         setting("Language", QStringLiteral("g")) == u"e" ? int16_t(LanguageOffsetEnglish) : int16_t(0);
     applicationPath_ = setting("ApplicationPathName", DefaultApplicationPath());
-    defaultAgentName_ = setting("DefaultAgentName", QStringLiteral("[Bearbeiter]"));
-    defaultTaskName_ = setting("DefaultTaskName", QStringLiteral("[Aufgabe]"));
+    // The placeholders follow the program's language unless the person stored one of their own;
+    // a stored default of either language is none of their own.
+    const bool english = nLanguage == LanguageOffsetEnglish;
+    auto placeholder = [&](const char* key, const QString& german, const QString& inEnglish) {
+        const QString value = setting(key, english ? inEnglish : german);
+        if (value != german && value != inEnglish) return value;
+        return english ? inEnglish : german;
+    };
+    defaultAgentName_ = placeholder("DefaultAgentName", QStringLiteral("[Bearbeiter]"), QStringLiteral("[Agent]"));
+    defaultTaskName_ = placeholder("DefaultTaskName", QStringLiteral("[Aufgabe]"), QStringLiteral("[Task]"));
     trace_ = std::make_unique<TraceToken>("ApplicationInfo");
     agentIcons_ = IconCount(strings, 3000);
     taskIcons_ = IconCount(strings, 3100);

@@ -86,6 +86,7 @@ struct FileRequest {
     QString filter;
     QString defaultExt; ///< added to a save name without extension
     QString title;
+    QString fileName; ///< the name a save dialog proposes in `folder` ("": none)
 };
 
 /// The open and save file dialogs; tests script the chosen names.

@@ -2,6 +2,9 @@
 
 #include "sheet/SheetWorkbook.h"
 
+#include <QColor>
+#include <cmath>
+
 namespace {
 double NumberIn(const Worksheet& sheet, int row, int column) {
     const auto value = sheet.Cell(row, column);
@@ -10,6 +13,20 @@ double NumberIn(const Worksheet& sheet, int row, int column) {
     return 0;
 }
 } // namespace
+
+uint32_t SeriesColor(int index) {
+    static const uint32_t first[] = {0x1F77B4, 0xFF7F0E, 0x2CA02C, 0xD62728, 0x9467BD, 0x8C564B,
+                                     0xE377C2, 0x5F5F5F, 0xA8A81A, 0x17A2B8, 0x393B79, 0x7B4173};
+    constexpr int count = int(std::size(first));
+    if (index < 0) index = 0;
+    if (index < count) return first[index];
+    // Hues a golden angle apart, at three darknesses; never light enough to fade into white.
+    const int k = index - count;
+    const double hue = std::fmod(15.0 + k * 137.508, 360.0);
+    static const double values[] = {0.80, 0.55, 0.68};
+    const QColor c = QColor::fromHsvF(float(hue / 360.0), 0.78f, float(values[k % 3]));
+    return uint32_t(c.rgb() & 0xFFFFFF);
+}
 
 ChartData ResolveChart(const ChartDesign& design, const CellRange& range) {
     ChartData data;

@@ -40,8 +40,12 @@ const Pair Texts[] = {
      "Chart \"%1\": only the first %2 of %3 series have been saved."},
     {"Arbeitsblatt \"%1\", Zelle %2: nur die ersten %3 Zeichen sind gespeichert.",
      "Worksheet \"%1\", cell %2: only the first %3 characters have been saved."},
+    {"Diagramm \"%1\": die Tabelle hat keine Reihen; das Blatt ist ohne Diagramm gespeichert.",
+     "Chart \"%1\": the table has no series; the sheet has been saved without a chart."},
+    {"Für dieses Diagramm enthält die Tabelle keine Daten.", "The table holds no data for this chart."},
+    {"&Kopieren", "&Copy"},
 };
-static_assert(std::size(Texts) == size_t(SheetTextId::CellCut) + 1, "one pair per id");
+static_assert(std::size(Texts) == size_t(SheetTextId::ClipboardCopy) + 1, "one pair per id");
 } // namespace
 
 QString SheetText(SheetTextId id) {

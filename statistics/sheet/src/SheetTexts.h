@@ -26,6 +26,9 @@ enum class SheetTextId {
     SavedWithWarnings, ///< %1 the warnings, one a line
     SeriesLeftOut,     ///< %1 chart sheet, %2 series written, %3 series in all
     CellCut,           ///< %1 sheet, %2 cell, %3 characters kept
+    ChartWithoutSeries, ///< %1 chart sheet
+    ChartWithoutData,   ///< the note on a chart sheet written without a chart
+    ClipboardCopy,      ///< the grid's copy command
 };
 
 /// The text in the program's language (read anew at every call).

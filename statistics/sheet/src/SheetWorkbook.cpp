@@ -12,6 +12,7 @@ std::shared_ptr<SheetWorkbook> SheetWorkbook::Create(const QString& name, const 
             workbook->sheets_.push_back(std::make_shared<ChartSheet>(design.name, design.chart, workbook));
         else
             workbook->sheets_.push_back(std::make_shared<Worksheet>(design.name, workbook));
+        if (design.alias != design.name) workbook->sheets_.back()->SetAlias(design.alias);
     }
     return workbook;
 }
@@ -20,6 +21,8 @@ std::shared_ptr<Sheet> SheetWorkbook::FindSheet(const QString& name) const {
     const QString key = FoldKey(name);
     for (const auto& sheet : sheets_)
         if (FoldKey(sheet->Name()) == key) return sheet;
+    for (const auto& sheet : sheets_)
+        if (!sheet->Alias().isEmpty() && FoldKey(sheet->Alias()) == key) return sheet;
     return nullptr;
 }
 

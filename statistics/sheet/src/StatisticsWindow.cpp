@@ -9,6 +9,7 @@
 
 #include "model/ApplicationInfo.h"
 #include "model/GetRegString.h"
+#include "model/MyDebug.h"
 
 #include <QAbstractTableModel>
 #include <QBarCategoryAxis>
@@ -16,29 +17,41 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHorizontalBarSeries>
 #include <QHorizontalStackedBarSeries>
+#include <QKeyEvent>
 #include <QLineSeries>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QPainter>
+#include <QScrollArea>
 #include <QStackedBarSeries>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 
 namespace {
+void Log(const QString& text) {
+    if (TheDebug) TheDebug->myLog(text);
+}
+
 // The grid shows the used cells and a margin of empty ones, as a spreadsheet opens.
 constexpr int GridMarginRows = 10;
 constexpr int GridMarginColumns = 4;
@@ -97,55 +110,216 @@ class WorksheetModel : public QAbstractTableModel {
     int columns_ = 0;
 };
 
-// Builds the chart of a chart sheet from the cells its range holds now.
-void FillChart(QChart& chart, const ChartSheet& sheet) {
+// The grid of a worksheet; Ctrl+C copies the selected cells as tab-separated rows.
+class SheetGrid : public QTableView {
+  public:
+    SheetGrid() {
+        auto* copy = new QAction(this);
+        copy->setObjectName(QStringLiteral("actCopy"));
+        copy->setShortcut(QKeySequence::Copy);
+        copy->setShortcutContext(Qt::WidgetShortcut);
+        connect(copy, &QAction::triggered, this, [this] { CopySelection(); });
+        addAction(copy);
+        setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+
+    void Retranslate() {
+        if (auto* copy = findChild<QAction*>(QStringLiteral("actCopy")))
+            copy->setText(SheetText(SheetTextId::ClipboardCopy));
+    }
+
+    // The cells from the selection's top left to its bottom right: TAB between cells, a line feed
+    // between rows; cells between selected ones that are not selected themselves stay empty.
+    QString SelectionText() const {
+        const QModelIndexList selected = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+        if (selected.isEmpty()) return QString();
+        int top = INT_MAX, left = INT_MAX, bottom = -1, right = -1;
+        for (const QModelIndex& index : selected) {
+            top = std::min(top, index.row());
+            bottom = std::max(bottom, index.row());
+            left = std::min(left, index.column());
+            right = std::max(right, index.column());
+        }
+        QStringList rows;
+        for (int r = top; r <= bottom; ++r) {
+            QStringList cells;
+            for (int c = left; c <= right; ++c) {
+                const QModelIndex index = model()->index(r, c);
+                cells << (selectionModel()->isSelected(index) ? index.data().toString() : QString());
+            }
+            rows << cells.join(u'\t');
+        }
+        return rows.join(u'\n');
+    }
+
+    void CopySelection() {
+        const QString text = SelectionText();
+        if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+    }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Copy)) {
+            CopySelection();
+            event->accept();
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+};
+
+QIcon Swatch(uint32_t rgb) {
+    QPixmap pixmap(14, 14);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(0x40, 0x40, 0x40));
+    painter.setBrush(QColor(QRgb(rgb)));
+    painter.drawRect(1, 1, 11, 11);
+    return QIcon(pixmap);
+}
+
+// A chart sheet as shown: the chart in a scroll area, as large as its names and bars need and
+// never smaller, and its legend beside it as a list that wraps long names and scrolls.
+class ChartPage : public QWidget {
+  public:
+    ChartPage() {
+        chart_ = new QChart;
+        QFont titleFont = chart_->titleFont();
+        titleFont.setBold(true);
+        if (titleFont.pointSizeF() > 0) titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+        chart_->setTitleFont(titleFont);
+        chart_->legend()->setVisible(false);
+        view_ = new QChartView(chart_);
+        view_->setRenderHint(QPainter::Antialiasing);
+        scroll_ = new QScrollArea;
+        scroll_->setWidgetResizable(true);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setWidget(view_);
+        legend_ = new QListWidget;
+        legend_->setObjectName(QStringLiteral("Legend"));
+        legend_->setWordWrap(true);
+        legend_->setTextElideMode(Qt::ElideNone);
+        legend_->setSelectionMode(QAbstractItemView::NoSelection);
+        legend_->setFocusPolicy(Qt::NoFocus);
+        legend_->setFixedWidth(240);
+        legend_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        legend_->setResizeMode(QListView::Adjust);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(scroll_, 1);
+        layout->addWidget(legend_);
+    }
+
+    QChart* Chart() const { return chart_; }
+    QChartView* View() const { return view_; }
+    QListWidget* Legend() const { return legend_; }
+
+    // Builds the chart from the cells its range holds now.
+    void Fill(const ChartSheet& sheet);
+
+  private:
+    void addLegend(const QString& text, uint32_t rgb) {
+        auto* item = new QListWidgetItem(Swatch(rgb), text);
+        item->setToolTip(text);
+        legend_->addItem(item);
+    }
+
+    QChart* chart_ = nullptr;
+    QChartView* view_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QListWidget* legend_ = nullptr;
+};
+
+void ChartPage::Fill(const ChartSheet& sheet) {
+    QChart& chart = *chart_;
     chart.removeAllSeries();
     for (QAbstractAxis* axis : chart.axes())
         chart.removeAxis(axis), delete axis;
+    legend_->clear();
     const ChartDesign& design = sheet.Design();
-    const ChartData data = sheet.Data();
+    const ChartData cells = sheet.Data();
     chart.setTitle(design.title);
-    chart.legend()->setVisible(design.legend);
-    chart.legend()->setAlignment(Qt::AlignBottom);
-    if (data.series.empty()) return;
+    legend_->setVisible(design.legend && !cells.series.empty());
+    const QFontMetrics titleMetrics(chart.titleFont());
+    // Never so narrow that the title, or the axis titles, lose letters.
+    int minWidth = std::max({420, titleMetrics.horizontalAdvance(design.title) + 60});
+    int minHeight = 320;
+    auto settle = [&] { view_->setMinimumSize(minWidth, minHeight); };
+    if (cells.series.empty()) return settle();
 
     if (design.type == ChartDesign::Pie) {
-        // A pie shows one series: the first.
+        // A pie shows one series: the first. Its names and counts stand in the legend, where
+        // neither a small window nor a thin slice can cut them.
         auto* pie = new QPieSeries;
-        const ChartData::Series& first = data.series.front();
+        const ChartData::Series& first = cells.series.front();
         for (size_t i = 0; i < first.values.size(); ++i)
             if (first.values[i] > 0) {
-                QPieSlice* slice = pie->append(data.categories.value(qsizetype(i)), first.values[i]);
-                slice->setLabel(QStringLiteral("%1: %2").arg(slice->label()).arg(first.values[i]));
+                const QString name = cells.categories.value(qsizetype(i));
+                QPieSlice* slice = pie->append(name, first.values[i]);
+                slice->setLabel(QStringLiteral("%1: %2").arg(name).arg(first.values[i]));
+                slice->setColor(QColor(QRgb(SeriesColor(int(i)))));
+                slice->setBorderColor(Qt::white);
+                addLegend(slice->label(), SeriesColor(int(i)));
             }
-        pie->setLabelsVisible(true);
+        pie->setLabelsVisible(false);
         chart.addSeries(pie);
-        return;
+        minHeight = 360;
+        return settle();
     }
 
     double highest = 0;
-    for (const ChartData::Series& s : data.series)
+    for (const ChartData::Series& s : cells.series)
         for (double v : s.values)
             highest = std::max(highest, v);
     auto* categories = new QBarCategoryAxis;
-    categories->append(data.categories);
+    categories->append(cells.categories);
     categories->setTitleText(design.categoryAxis);
+    categories->setTruncateLabels(false);
     auto* values = new QValueAxis;
     values->setTitleText(design.valueAxis);
     values->setLabelFormat(QStringLiteral("%d"));
     const bool horizontal = design.type == ChartDesign::Bar || design.type == ChartDesign::BarStacked;
+    const bool stacked = design.type == ChartDesign::ColumnStacked || design.type == ChartDesign::BarStacked;
+    // Room for every name along the category axis and for every bar: the chart grows, the page scrolls.
+    const QFontMetrics labelMetrics(categories->labelsFont());
+    int longest = 0;
+    for (const QString& name : cells.categories)
+        longest = std::max(longest, labelMetrics.horizontalAdvance(name));
+    const int count = int(cells.categories.size());
+    const int seriesCount = int(cells.series.size());
+    const int perCategory =
+        design.type == ChartDesign::Line ? 28 : stacked ? 26 : std::max(26, std::min(seriesCount, 60) * 5 + 8);
+    const int lineHeight = labelMetrics.height() + 4;
+    if (horizontal) {
+        minHeight = std::max(minHeight, 140 + count * std::max(perCategory, lineHeight));
+        minWidth = std::max(minWidth, longest + 360);
+    } else {
+        // Names side by side turn when they would not fit next to each other.
+        const int slot = std::max(perCategory, 1);
+        const bool turn = longest + 6 > slot && count > 1;
+        // Upright, each name takes no more width than one line: neighbours never overlap.
+        if (turn) categories->setLabelsAngle(-90);
+        minWidth = std::max(minWidth, 160 + count * (turn ? std::max(slot, lineHeight) : std::max(slot, longest + 6)));
+        minHeight = std::max(minHeight, 300 + (turn ? longest + lineHeight : lineHeight));
+    }
     chart.addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     chart.addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
 
     if (design.type == ChartDesign::Line) {
-        for (const ChartData::Series& s : data.series) {
+        for (size_t k = 0; k < cells.series.size(); ++k) {
+            const ChartData::Series& s = cells.series[k];
             auto* line = new QLineSeries;
             line->setName(s.name);
+            QPen pen{QColor(QRgb(SeriesColor(int(k))))};
+            pen.setWidthF(2.5);
+            line->setPen(pen);
             for (size_t i = 0; i < s.values.size(); ++i)
                 line->append(double(i), s.values[i]);
             chart.addSeries(line);
             line->attachAxis(categories);
             line->attachAxis(values);
+            addLegend(s.name, SeriesColor(int(k)));
         }
     } else {
         QAbstractBarSeries* bars = nullptr;
@@ -163,17 +337,20 @@ void FillChart(QChart& chart, const ChartSheet& sheet) {
             bars = new QBarSeries;
             break;
         }
-        const bool stacked =
-            design.type == ChartDesign::ColumnStacked || design.type == ChartDesign::BarStacked;
-        std::vector<double> sums(data.categories.size(), 0.0);
-        for (const ChartData::Series& s : data.series) {
+        std::vector<double> sums(cells.categories.size(), 0.0);
+        for (size_t k = 0; k < cells.series.size(); ++k) {
+            const ChartData::Series& s = cells.series[k];
             auto* set = new QBarSet(s.name);
+            set->setColor(QColor(QRgb(SeriesColor(int(k)))));
+            set->setBorderColor(seriesCount > 1 ? QColor(Qt::white) : set->color());
             for (size_t i = 0; i < s.values.size(); ++i) {
                 set->append(s.values[i]);
                 if (i < sums.size()) sums[i] += s.values[i];
             }
             bars->append(set);
+            addLegend(s.name, SeriesColor(int(k)));
         }
+        bars->setBarWidth(stacked || seriesCount == 1 ? 0.7 : 0.9);
         if (stacked) highest = sums.empty() ? 0 : *std::max_element(sums.begin(), sums.end());
         chart.addSeries(bars);
         bars->attachAxis(categories);
@@ -182,6 +359,7 @@ void FillChart(QChart& chart, const ChartSheet& sheet) {
     // Whole counts, and room above the highest bar.
     values->setRange(0, std::max(1.0, std::ceil(highest * 1.05 + 0.5)));
     values->applyNiceNumbers();
+    settle();
 }
 
 // The framed window of one workbook; closing it closes the workbook.
@@ -210,7 +388,7 @@ struct StatisticsWindow::Shown {
     QPointer<WorkbookFrame> frame;
     QTabWidget* tabs = nullptr;
     std::vector<WorksheetModel*> grids;
-    std::vector<std::pair<std::weak_ptr<ChartSheet>, QChart*>> charts;
+    std::vector<std::pair<std::weak_ptr<ChartSheet>, ChartPage*>> charts;
 };
 
 StatisticsWindow::StatisticsWindow(std::shared_ptr<SheetApplication> application, StatisticsWindowSeams seams)
@@ -292,6 +470,8 @@ void StatisticsWindow::RetranslateUi() {
     if (auto* m = findChild<QMenu*>(QStringLiteral("mnuFile"))) m->setTitle(SheetText(SheetTextId::MenuFile));
     if (auto* m = findChild<QMenu*>(QStringLiteral("mnuWindow")))
         m->setTitle(SheetText(SheetTextId::MenuWindow));
+    for (SheetGrid* grid : findChildren<SheetGrid*>())
+        grid->Retranslate();
 }
 
 StatisticsWindow::Shown* StatisticsWindow::find(const SheetWorkbook& workbook) const {
@@ -337,7 +517,8 @@ void StatisticsWindow::WorkbookAdded(const std::shared_ptr<SheetWorkbook>& workb
     tabs->setDocumentMode(true);
     for (const auto& sheet : workbook->Sheets()) {
         if (sheet->SheetKind() == Sheet::WorksheetKind) {
-            auto* grid = new QTableView;
+            auto* grid = new SheetGrid;
+            grid->Retranslate();
             auto* model = new WorksheetModel(std::static_pointer_cast<const Worksheet>(sheet), grid);
             grid->setModel(model);
             grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -346,15 +527,9 @@ void StatisticsWindow::WorkbookAdded(const std::shared_ptr<SheetWorkbook>& workb
             tabs->addTab(grid, sheet->Name());
             shown->grids.push_back(model);
         } else {
-            auto* chart = new QChart;
-            QFont titleFont = chart->titleFont();
-            titleFont.setBold(true);
-            if (titleFont.pointSizeF() > 0) titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-            chart->setTitleFont(titleFont);
-            auto* view = new QChartView(chart);
-            view->setRenderHint(QPainter::Antialiasing);
-            tabs->addTab(view, sheet->Name());
-            shown->charts.emplace_back(std::static_pointer_cast<ChartSheet>(sheet), chart);
+            auto* page = new ChartPage;
+            tabs->addTab(page, sheet->Name());
+            shown->charts.emplace_back(std::static_pointer_cast<ChartSheet>(sheet), page);
         }
     }
     frame->setWidget(tabs);
@@ -378,8 +553,8 @@ void StatisticsWindow::fillWorkbook(Shown& shown) {
             grid->setColumnWidth(column, std::clamp(grid->columnWidth(column) + 8, 80, 320));
         }
     }
-    for (auto& [sheet, chart] : shown.charts)
-        if (auto s = sheet.lock()) FillChart(*chart, *s);
+    for (auto& [sheet, page] : shown.charts)
+        if (auto s = sheet.lock()) page->Fill(*s);
     auto workbook = shown.workbook.lock();
     if (!workbook || !shown.frame) return;
     switch (workbook->WindowState()) {
@@ -465,14 +640,53 @@ void StatisticsWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
 }
 
+namespace {
+// Puts the window back in front once a box or dialog of its own has closed: those belong to the
+// main window, which would otherwise come up over it.
+class InFront {
+  public:
+    explicit InFront(QWidget* window) : window_(window) {}
+    ~InFront() {
+        if (window_ && window_->isVisible() && !window_->isMinimized()) {
+            window_->raise();
+            window_->activateWindow();
+        }
+    }
+    InFront(const InFront&) = delete;
+    InFront& operator=(const InFront&) = delete;
+
+  private:
+    QPointer<QWidget> window_;
+};
+
+// The private folder of this run's files for the spreadsheet program: made on first use (mode
+// 0700, a name of its own), removed with everything in it when the program ends.
+QTemporaryDir* HandOverFolder() {
+    static std::unique_ptr<QTemporaryDir> folder;
+    if (!folder || !folder->isValid())
+        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/KelvoAnalyzer-statistics-XXXXXX"));
+    return folder->isValid() ? folder.get() : nullptr;
+}
+} // namespace
+
+QString StatisticsWindow::ProposedFileName(const SheetWorkbook& workbook, const QDate& date) {
+    QString name = workbook.Name();
+    // Whatever a file name cannot hold, or should not, becomes "_".
+    for (QChar& c : name)
+        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c)) c = u'_';
+    return name + u'_' + date.toString(Qt::ISODate) + QStringLiteral(".xlsx");
+}
+
 bool StatisticsWindow::SaveWorkbookAs(const std::shared_ptr<SheetWorkbook>& workbook) {
     if (!workbook || !seams_.files) return false;
+    InFront front(this);
     FileRequest request;
     request.save = true;
     request.folder = seams_.saveFolder;
     if (request.folder.isEmpty())
         request.folder = GetRegString(RegApplication, RegSectionApplicationInfo,
                                       QStringLiteral("SavePathName"), ApplicationInfo::DefaultSavePath());
+    request.fileName = ProposedFileName(*workbook, QDate::currentDate());
     request.filter = SheetText(SheetTextId::SaveFilter);
     request.defaultExt = QStringLiteral("xlsx");
     request.title = SheetText(SheetTextId::SaveTitle);
@@ -482,30 +696,40 @@ bool StatisticsWindow::SaveWorkbookAs(const std::shared_ptr<SheetWorkbook>& work
     QString error;
     QStringList warnings;
     if (!WriteXlsx(*workbook, fileName, &error, &warnings)) {
+        Log(QStringLiteral("workbook %1 not saved: %2").arg(workbook->Name(), error));
         if (seams_.prompt)
             seams_.prompt->MsgBox(SheetText(SheetTextId::SaveFailed).arg(error), BoxOKOnly + BoxCritical);
         return false;
     }
-    if (!warnings.isEmpty() && seams_.prompt)
-        seams_.prompt->MsgBox(SheetText(SheetTextId::SavedWithWarnings).arg(warnings.join(u'\n')),
-                              BoxOKOnly + BoxExclamation);
+    if (!warnings.isEmpty()) {
+        Log(QStringLiteral("workbook %1 saved with warnings: %2").arg(workbook->Name(), warnings.join(u' ')));
+        if (seams_.prompt)
+            seams_.prompt->MsgBox(SheetText(SheetTextId::SavedWithWarnings).arg(warnings.join(u'\n')),
+                                  BoxOKOnly + BoxExclamation);
+    }
     return true;
 }
 
 bool StatisticsWindow::OpenInSpreadsheetProgram(const std::shared_ptr<SheetWorkbook>& workbook) {
     if (!workbook) return false;
-    // A folder of this run: the spreadsheet program reads the file after we return.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation) +
-                           QStringLiteral("/KelvoAnalyzer-statistics-") +
-                           QString::number(QCoreApplication::applicationPid());
-    QDir().mkpath(folder);
-    const QString fileName = folder + u'/' + workbook->Name() + QStringLiteral(".xlsx");
+    InFront front(this);
+    // The spreadsheet program reads the file after we return, so it stays until the program ends.
+    QTemporaryDir* folder = HandOverFolder();
+    const QString fileName = folder ? folder->filePath(workbook->Name() + QStringLiteral(".xlsx")) : QString();
     QString error;
     QStringList warnings;
-    if (!WriteXlsx(*workbook, fileName, &error, &warnings)) {
+    if (!folder) error = QDir::tempPath() + QStringLiteral(": no private folder can be made there");
+    if (!folder || !WriteXlsx(*workbook, fileName, &error, &warnings)) {
+        Log(QStringLiteral("workbook %1 not handed on: %2").arg(workbook->Name(), error));
         if (seams_.prompt)
             seams_.prompt->MsgBox(SheetText(SheetTextId::SaveFailed).arg(error), BoxOKOnly + BoxCritical);
         return false;
+    }
+    if (!warnings.isEmpty()) {
+        Log(QStringLiteral("workbook %1 handed on with warnings: %2").arg(workbook->Name(), warnings.join(u' ')));
+        if (seams_.prompt)
+            seams_.prompt->MsgBox(SheetText(SheetTextId::SavedWithWarnings).arg(warnings.join(u'\n')),
+                                  BoxOKOnly + BoxExclamation);
     }
     const QUrl url = QUrl::fromLocalFile(fileName);
     const bool opened = seams_.openUrl ? seams_.openUrl(url) : QDesktopServices::openUrl(url);

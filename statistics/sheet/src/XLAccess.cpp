@@ -5,24 +5,16 @@
 #include "app/ProgramTexts.h"
 #include "app/Prompt.h"
 
+#include "model/Codes.h"
 #include "model/MyDebug.h"
 
-#include <QClipboard>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 std::unique_ptr<XLAccess> TheXLAccess;
 
 namespace {
 void Log(const QString& text) {
     if (TheDebug) TheDebug->myLog(text);
-}
-
-void SystemClipboard(const QString& text) {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(text);
 }
 
 std::shared_ptr<Worksheet> AsWorksheet(const SheetRef& sheet) {
@@ -32,7 +24,7 @@ std::shared_ptr<Worksheet> AsWorksheet(const SheetRef& sheet) {
 } // namespace
 
 XLAccess::XLAccess(Prompt& prompt, SheetStarter starter)
-    : prompt_(prompt), starter_(std::move(starter)), clipboard_(&SystemClipboard), trace_("XLAccess") {
+    : prompt_(prompt), starter_(std::move(starter)), trace_("XLAccess") {
     if (!starter_) starter_ = [] { return std::make_shared<SheetApplication>(); };
 }
 
@@ -102,7 +94,9 @@ WorkbookRef XLAccess::OpenWorkBook(QString& sPathName, const QString& sFileName)
     const QString fileName = QString(sPathName + sFileName).replace(u'\\', u'/');
     const std::optional<SheetTemplate> tmpl = SheetTemplate::Read(fileName, &error);
     WorkbookRef workbook =
-        tmpl ? application_->AddWorkbook(QFileInfo(sFileName).completeBaseName(), *tmpl) : nullptr;
+        tmpl ? application_->AddWorkbook(QFileInfo(sFileName).completeBaseName(),
+                                         tmpl->InLanguage(LanguageOffset() == LanguageOffsetEnglish))
+             : nullptr;
     if (!workbook) {
         Log(QStringLiteral("workbook not opened: ") + error);
         Report(2202);
@@ -156,7 +150,6 @@ bool XLAccess::Paste(const SheetRef& xlSheet, int Column, int Row, const QVarian
         return false;
     }
     const QString text = PasteText(Data, Direction);
-    if (clipboard_) clipboard_(text);
     int64_t lastRow = 0, lastColumn = 0;
     if (!Worksheet::TableFits(Row, Column, MeasureTable(text), lastRow, lastColumn)) {
         ReportText(SheetText(SheetTextId::TableTooLarge)

@@ -5,13 +5,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <map>
 #include <xlsxwriter.h>
 
 namespace {
-// Longest text one cell of an .xlsx file holds.
+// Longest text one cell of an .xlsx file holds, in characters.
 constexpr qsizetype CellTextMax = 32767;
+// Column widths in characters: an empty column keeps the spreadsheet's own, a wide one is capped.
+constexpr double ColumnWidthMin = 8.43;
+constexpr double ColumnWidthMax = 80;
 
 uint8_t ChartType(ChartDesign::Type type) {
     switch (type) {
@@ -43,6 +50,81 @@ lxw_col_t Col(int column) {
     return lxw_col_t(column - 1);
 }
 
+// A character XML 1.0 cannot carry at all, or carries only altered (a CR becomes a line feed).
+bool NeedsEscape(char32_t c) {
+    if (c < 0x20) return c != u'\t' && c != u'\n';
+    return c == 0xFFFE || c == 0xFFFF;
+}
+
+// "_x" four hex digits "_": how a spreadsheet file writes a character by its code.
+bool IsCodeEscape(QStringView text, qsizetype at) {
+    if (at + 7 > text.size() || text[at] != u'_' || text[at + 1] != u'x' || text[at + 6] != u'_') return false;
+    for (qsizetype i = at + 2; i < at + 6; ++i)
+        if (!isxdigit(text[i].unicode() < 0x80 ? int(text[i].unicode()) : 'g')) return false;
+    return true;
+}
+
+// A cell's text as a spreadsheet file keeps it: characters XML cannot carry written by their code
+// ("_x0001_"), a text that looks like such a code kept from being read as one ("_x005F_x0041_"),
+// unpaired surrogates replaced. At most `limit` characters; `cut` tells whether the text was longer.
+QString CellXml(const QString& text, qsizetype limit, bool& cut) {
+    QString out;
+    out.reserve(std::min(text.size(), limit));
+    qsizetype characters = 0;
+    cut = false;
+    auto add = [&](const QString& piece) {
+        if (characters + 1 > limit) return false;
+        out += piece;
+        ++characters;
+        return true;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        bool kept = true;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            kept = add(text.mid(i, 2));
+            ++i;
+        } else if (c.isSurrogate()) {
+            kept = add(QString(QChar::ReplacementCharacter));
+        } else if (NeedsEscape(c.unicode())) {
+            kept = add(QStringLiteral("_x%1_").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper().replace(u'X', u'x'));
+        } else if (IsCodeEscape(text, i)) {
+            kept = add(QStringLiteral("_x005F_"));
+        } else {
+            kept = add(QString(c));
+        }
+        if (!kept) {
+            cut = true;
+            break;
+        }
+    }
+    return out;
+}
+
+// A name or title with every character XML cannot carry replaced by `with`, unpaired surrogates too.
+QString PlainXml(const QString& text, QChar with) {
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate() || c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) out[i] = with;
+    }
+    return out;
+}
+
+// Characters of a cell as a person counts them for the column's width.
+qsizetype ShownLength(const CellValue& value) {
+    if (const auto* number = std::get_if<int64_t>(&value)) return QString::number(*number).size();
+    const QString& text = std::get<QString>(value);
+    qsizetype longest = 0;
+    for (QStringView line : QStringView(text).split(u'\n'))
+        longest = std::max(longest, line.size());
+    return longest;
+}
+
 class Writer {
   public:
     Writer(const SheetWorkbook& workbook, QStringList& warnings) : book_(workbook), warnings_(warnings) {}
@@ -54,21 +136,14 @@ class Writer {
             error = QStringLiteral("%1: cannot be created").arg(path);
             return false;
         }
+        // Names as the file writes them, so that the charts' references find their sheets.
+        for (const auto& sheet : book_.Sheets())
+            names_.insert(sheet.get(), PlainXml(sheet->Name(), u'_'));
         for (const auto& sheet : book_.Sheets()) {
-            const QByteArray name = sheet->Name().toUtf8();
-            if (sheet->SheetKind() == Sheet::WorksheetKind) {
-                lxw_worksheet* target = workbook_add_worksheet(file, name.constData());
-                if (target)
-                    writeCells(static_cast<const Worksheet&>(*sheet), target);
-                else
-                    error = QStringLiteral("sheet \"%1\" cannot be added").arg(sheet->Name());
-            } else {
-                lxw_chartsheet* target = workbook_add_chartsheet(file, name.constData());
-                if (target)
-                    writeChart(file, static_cast<const ChartSheet&>(*sheet), target);
-                else
-                    error = QStringLiteral("sheet \"%1\" cannot be added").arg(sheet->Name());
-            }
+            if (sheet->SheetKind() == Sheet::WorksheetKind)
+                writeWorksheet(file, static_cast<const Worksheet&>(*sheet), error);
+            else
+                writeChartSheet(file, static_cast<const ChartSheet&>(*sheet), error);
             if (!error.isEmpty()) break;
         }
         const lxw_error closed = workbook_close(file); // frees the workbook in every case
@@ -78,64 +153,187 @@ class Writer {
     }
 
   private:
-    void writeCells(const Worksheet& sheet, lxw_worksheet* target) {
-        sheet.ForEachCell([&](int row, int column, const CellValue& value) {
-            if (const auto* number = std::get_if<int64_t>(&value)) {
-                worksheet_write_number(target, Row(row), Col(column), double(*number), nullptr);
-                return;
-            }
-            QString text = std::get<QString>(value);
-            if (text.size() > CellTextMax) {
-                warnings_.append(SheetText(SheetTextId::CellCut)
-                                     .arg(sheet.Name(), ColumnLetters(column) + QString::number(row))
-                                     .arg(CellTextMax));
-                text.truncate(CellTextMax);
-            }
-            // Written as a string: a text starting with "=" stays text.
-            worksheet_write_string(target, Row(row), Col(column), text.toUtf8().constData(), nullptr);
-        });
+    const char* keep(const QString& text) {
+        keep_.push_back(text.toUtf8());
+        return keep_.back().constData();
     }
 
-    void writeChart(lxw_workbook* file, const ChartSheet& sheet, lxw_chartsheet* target) {
+    lxw_worksheet* addWorksheet(lxw_workbook* file, const Sheet& sheet, QString& error) {
+        const char* name = keep(names_.value(&sheet));
+        const lxw_error valid = workbook_validate_sheet_name(file, name);
+        lxw_worksheet* target = valid == LXW_NO_ERROR ? workbook_add_worksheet(file, name) : nullptr;
+        if (!target)
+            error = QStringLiteral("sheet \"%1\" cannot be added: %2")
+                        .arg(names_.value(&sheet), QString::fromUtf8(lxw_strerror(valid)));
+        return target;
+    }
+
+    void writeWorksheet(lxw_workbook* file, const Worksheet& sheet, QString& error) {
+        lxw_worksheet* target = addWorksheet(file, sheet, error);
+        if (!target) return;
+        std::map<int, qsizetype> widths; // per column, the longest cell
+        sheet.ForEachCell([&](int row, int column, const CellValue& value) {
+            if (!error.isEmpty()) return;
+            qsizetype& width = widths[column];
+            width = std::max(width, ShownLength(value));
+            lxw_error written = LXW_NO_ERROR;
+            if (const auto* number = std::get_if<int64_t>(&value)) {
+                written = worksheet_write_number(target, Row(row), Col(column), double(*number), nullptr);
+            } else {
+                bool cut = false;
+                const QString text = CellXml(std::get<QString>(value), CellTextMax, cut);
+                if (cut)
+                    warnings_.append(SheetText(SheetTextId::CellCut)
+                                         .arg(sheet.Name(), ColumnLetters(column) + QString::number(row))
+                                         .arg(text.size()));
+                // Written as a string: a text starting with "=" stays text.
+                written = worksheet_write_string(target, Row(row), Col(column), text.toUtf8().constData(), nullptr);
+            }
+            if (written != LXW_NO_ERROR)
+                error = QStringLiteral("sheet \"%1\", cell %2: %3")
+                            .arg(sheet.Name(), ColumnLetters(column) + QString::number(row),
+                                 QString::fromUtf8(lxw_strerror(written)));
+        });
+        for (const auto& [column, characters] : widths) {
+            if (!error.isEmpty()) return;
+            const double width = std::clamp(double(characters) + 2, ColumnWidthMin, ColumnWidthMax);
+            const lxw_error set = worksheet_set_column(target, Col(column), Col(column), width, nullptr);
+            if (set != LXW_NO_ERROR)
+                error = QStringLiteral("sheet \"%1\", column %2: %3")
+                            .arg(sheet.Name(), ColumnLetters(column), QString::fromUtf8(lxw_strerror(set)));
+        }
+    }
+
+    // A chart without series has nothing to draw, and a chart sheet without its chart is no valid
+    // sheet: it becomes a worksheet of the same name that says so.
+    void writeNoChart(lxw_workbook* file, const ChartSheet& sheet, QString& error) {
+        lxw_worksheet* target = addWorksheet(file, sheet, error);
+        if (!target) return;
+        bool cut = false;
+        const QString note = CellXml(SheetText(SheetTextId::ChartWithoutData), CellTextMax, cut);
+        const lxw_error written = worksheet_write_string(target, 0, 0, note.toUtf8().constData(), nullptr);
+        if (written != LXW_NO_ERROR) {
+            error = QStringLiteral("sheet \"%1\": %2").arg(sheet.Name(), QString::fromUtf8(lxw_strerror(written)));
+            return;
+        }
+        warnings_.append(SheetText(SheetTextId::ChartWithoutSeries).arg(sheet.Name()));
+    }
+
+    void writeChartSheet(lxw_workbook* file, const ChartSheet& sheet, QString& error) {
         const ChartDesign& design = sheet.Design();
         const ChartData data = sheet.Data();
         const auto source = sheet.Source().sheet.lock();
-        // A chart without series cannot be written; the sheet stays empty.
-        if (!source || data.series.empty()) return;
+        if (!source || data.series.empty()) return writeNoChart(file, sheet, error);
+        lxw_chartsheet* target = workbook_add_chartsheet(file, keep(names_.value(&sheet)));
+        if (!target) {
+            error = QStringLiteral("sheet \"%1\" cannot be added").arg(names_.value(&sheet));
+            return;
+        }
         lxw_chart* chart = workbook_add_chart(file, ChartType(design.type));
-        const QByteArray sourceName = source->Name().toUtf8();
+        if (!chart) {
+            error = QStringLiteral("the chart of sheet \"%1\" cannot be made").arg(sheet.Name());
+            return;
+        }
+        const QString sourceKey = names_.value(source.get(), source->Name());
+        const char* sourceName = keep(sourceKey);
         const size_t count = std::min<size_t>(data.series.size(), XlsxMaxSeriesPerChart);
         if (count < data.series.size())
             warnings_.append(
                 SheetText(SheetTextId::SeriesLeftOut).arg(sheet.Name()).arg(count).arg(data.series.size()));
+        const bool pie = design.type == ChartDesign::Pie;
         for (size_t i = 0; i < count; ++i) {
             const ChartData::Series& s = data.series[i];
             lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
-            chart_series_set_categories(series, sourceName.constData(), Row(data.categoryFirstRow),
+            if (!series) {
+                error = QStringLiteral("a series of the chart \"%1\" cannot be added").arg(sheet.Name());
+                return;
+            }
+            chart_series_set_categories(series, sourceName, Row(data.categoryFirstRow),
                                         Col(data.categoryFirstColumn), Row(data.categoryLastRow),
                                         Col(data.categoryLastColumn));
-            chart_series_set_values(series, sourceName.constData(), Row(s.firstRow), Col(s.firstColumn),
-                                    Row(s.lastRow), Col(s.lastColumn));
-            chart_series_set_name_range(series, sourceName.constData(), Row(s.nameRow), Col(s.nameColumn));
+            chart_series_set_values(series, sourceName, Row(s.firstRow), Col(s.firstColumn), Row(s.lastRow),
+                                    Col(s.lastColumn));
+            chart_series_set_name_range(series, sourceName, Row(s.nameRow), Col(s.nameColumn));
+            if (pie) {
+                if (!colourSlices(series, data.categories.size())) {
+                    error = QStringLiteral("the slices of the chart \"%1\" cannot be coloured").arg(sheet.Name());
+                    return;
+                }
+                break; // a pie shows its first series
+            }
+            colourSeries(series, design.type, int(i), count);
         }
-        keep_.push_back(design.title.toUtf8());
-        if (!design.title.isEmpty()) chart_title_set_name(chart, keep_.back().constData());
-        if (design.type != ChartDesign::Pie) {
+        if (!design.title.isEmpty()) chart_title_set_name(chart, keep(PlainXml(design.title, u' ')));
+        lxw_chart_font title{};
+        title.size = 14;
+        title.bold = 1;
+        chart_title_set_name_font(chart, &title);
+        if (!pie) {
             // A bar chart's category axis stands upright: its names swap places with the values'.
             lxw_chart_axis* categoryAxis = IsBar(design.type) ? chart->y_axis : chart->x_axis;
             lxw_chart_axis* valueAxis = IsBar(design.type) ? chart->x_axis : chart->y_axis;
-            keep_.push_back(design.categoryAxis.toUtf8());
-            if (!design.categoryAxis.isEmpty()) chart_axis_set_name(categoryAxis, keep_.back().constData());
-            keep_.push_back(design.valueAxis.toUtf8());
-            if (!design.valueAxis.isEmpty()) chart_axis_set_name(valueAxis, keep_.back().constData());
+            if (!design.categoryAxis.isEmpty())
+                chart_axis_set_name(categoryAxis, keep(PlainXml(design.categoryAxis, u' ')));
+            if (!design.valueAxis.isEmpty())
+                chart_axis_set_name(valueAxis, keep(PlainXml(design.valueAxis, u' ')));
+            // Many names along the axis: smaller, and turned where they stand side by side.
+            const qsizetype categories = data.categories.size();
+            lxw_chart_font labels{};
+            labels.size = categories > 100 ? 6 : categories > 40 ? 7 : categories > 12 ? 8 : 10;
+            if (!IsBar(design.type) && categories > 12) labels.rotation = -45;
+            chart_axis_set_num_font(categoryAxis, &labels);
+            chart_axis_set_num_format(valueAxis, "0");
+            if (design.type != ChartDesign::Line) chart_set_series_gap(chart, categories > 40 ? 30 : 80);
         }
-        if (!design.legend) chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
-        chartsheet_set_chart(target, chart);
+        if (!design.legend) {
+            chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
+        } else {
+            // The legend keeps to the right of the plot; the more entries, the smaller its font.
+            const size_t entries = pie ? size_t(data.categories.size()) : count;
+            chart_legend_set_position(chart, LXW_CHART_LEGEND_RIGHT);
+            lxw_chart_font font{};
+            font.size = entries > 60 ? 5 : entries > 40 ? 6 : entries > 24 ? 7 : entries > 12 ? 8 : 10;
+            chart_legend_set_font(chart, &font);
+        }
+        const lxw_error set = chartsheet_set_chart(target, chart);
+        if (set != LXW_NO_ERROR)
+            error = QStringLiteral("sheet \"%1\": %2").arg(sheet.Name(), QString::fromUtf8(lxw_strerror(set)));
+    }
+
+    static void colourSeries(lxw_chart_series* series, ChartDesign::Type type, int index, size_t count) {
+        lxw_chart_fill fill{};
+        fill.color = SeriesColor(index);
+        lxw_chart_line line{};
+        if (type == ChartDesign::Line) {
+            line.color = SeriesColor(index);
+            line.width = 2.25f;
+            chart_series_set_line(series, &line);
+            return;
+        }
+        chart_series_set_fill(series, &fill);
+        // Many stacked parts stay apart by a thin white edge.
+        line.color = count > 1 ? 0xFFFFFF : SeriesColor(index);
+        line.width = 0.5f;
+        chart_series_set_line(series, &line);
+    }
+
+    static bool colourSlices(lxw_chart_series* series, qsizetype slices) {
+        std::vector<lxw_chart_fill> fills(size_t(std::max<qsizetype>(slices, 0)));
+        std::vector<lxw_chart_point> points(fills.size());
+        std::vector<lxw_chart_point*> list;
+        for (size_t i = 0; i < fills.size(); ++i) {
+            fills[i].color = SeriesColor(int(i));
+            points[i].fill = &fills[i];
+            list.push_back(&points[i]);
+        }
+        list.push_back(nullptr);
+        return fills.empty() || chart_series_set_points(series, list.data()) == LXW_NO_ERROR;
     }
 
     const SheetWorkbook& book_;
     QStringList& warnings_;
-    std::vector<QByteArray> keep_; // texts the library reads only when the file is closed
+    QHash<const Sheet*, QString> names_;
+    std::vector<QByteArray> keep_; // texts the library may read only when the file is closed
 };
 } // namespace
 

@@ -2,8 +2,11 @@
 
 #include "sheet/Worksheet.h"
 
+#include "app/ProgramTexts.h"
+
 #include "model/ApplicationInfo.h"
 #include "model/GetRegString.h"
+#include "model/Codes.h"
 #include "model/StringHelpers.h"
 
 #include <QDir>
@@ -95,6 +98,37 @@ const KindInfo& Info(StatisticKind kind) {
     return kinds[static_cast<int>(kind)];
 }
 
+// The English form of each German default that is a text a person reads (labels, sheet names).
+struct Translation {
+    const char* german;
+    const char* english;
+};
+const Translation DefaultTexts[] = {
+    {"Bearbeitete Vorgänge", "Processed Workflows"},
+    {"Aufgabe", "Task"},
+    {"Bearbeiter", "Agent"},
+    {"Bearbeiter Diagramm", "Agent Chart"},
+    {"Aufgaben Diagramm", "Task Chart"},
+    {"Arbeitsschritte Diagramm", "Workflow Step Chart"},
+    {"Bearbeitungsschritte Diagramm", "Step Levels Chart"},
+    {"Letzter Bearbeiter", "Last Agent"},
+    {"Schritt", "Step"},
+    {"Kreisdiagramm", "Pie Chart"},
+    {"Balkendiagramm", "Bar Chart"},
+};
+
+// A stored value that is either language's default is no value of the person's own: it follows
+// the program's language. Any other value stands as it is.
+QString InLanguage(const QString& value, const QString& german) {
+    for (const Translation& t : DefaultTexts) {
+        if (german != QString::fromUtf8(t.german)) continue;
+        const QString english = QString::fromUtf8(t.english);
+        if (value != german && value != english) return value;
+        return LanguageOffset() == LanguageOffsetEnglish ? english : german;
+    }
+    return value;
+}
+
 QString FullTemplatePath(const QString& folder) {
     if (QDir::isAbsolutePath(folder)) return folder;
     if (TheApplicationInfo) return TheApplicationInfo->MakeFullPath(folder);
@@ -110,6 +144,12 @@ std::optional<StatisticKind> KindOfEntry(const QString& entry) {
     for (StatisticKind kind : kAllStatistics)
         if (entry == QLatin1String(Info(kind).entry)) return kind;
     return std::nullopt;
+}
+
+QString GermanDefaultOf(const QString& text) {
+    for (const Translation& t : DefaultTexts)
+        if (text == QString::fromUtf8(t.english)) return QString::fromUtf8(t.german);
+    return QString();
 }
 
 QString SectionName(StatisticKind kind) {
@@ -129,8 +169,11 @@ int SheetPosition(const QString& text, int limit) {
 StatisticSettings StatisticSettings::Load(StatisticKind kind) {
     const KindInfo& info = Info(kind);
     const QString section = QLatin1String(info.section);
-    auto read = [&section](const char* key, const QString& value) {
-        return GetRegString(RegApplication, section, QLatin1String(key), value);
+    auto read = [&section](const char* key, const QString& german) {
+        // A missing value is stored with the default of the program's language.
+        const QString value =
+            GetRegString(RegApplication, section, QLatin1String(key), InLanguage(german, german));
+        return InLanguage(value, german);
     };
     StatisticSettings s;
     s.TemplatePathName = FullTemplatePath(read("TemplatePathName", QStringLiteral("Template")));

@@ -1,5 +1,7 @@
 #include "stats/StatisticTables.h"
 
+#include "app/ProgramTexts.h"
+
 #include "model/ADJList.h"
 #include "model/DocumentInfo.h"
 
@@ -91,6 +93,10 @@ QString LevelLabel(const QString& label, int level) {
     return label + u' ' + QString::number(level);
 }
 } // namespace
+
+QString MatrixCorner() {
+    return LanguageOffset() == LanguageOffsetEnglish ? QStringLiteral("from\\nto") : kMatrixCorner;
+}
 
 QString FlattenName(const QString& text) {
     if (!text.contains(u'\r')) return text;
@@ -275,7 +281,7 @@ Result OneVersusOther(const Workflow& workflow, const Workflow::DocList& documen
     if (!Check(r, int64_t(n) + 1, int64_t(n) + 1, room)) return r;
     StatisticTable& t = r.Table;
     t.Reserve(qsizetype(n + 1) * (n + 1) * 2 + 16 * n); // mostly one digit and a TAB a cell
-    t.Cell(kMatrixCorner);
+    t.Cell(MatrixCorner());
     for (int16_t item : order.Items())
         t.Cell(NameOf(workflow, entity, item));
     for (int16_t from : order.Items()) {

@@ -69,11 +69,16 @@ bool Statistik::Run(StatisticKind kind) {
 }
 
 bool Statistik::fill(StatisticKind kind, const StatisticSettings& settings, const WorkbookRef& workbook) {
-    const SheetRef data = sheets_.OpenSheet(workbook, settings.DataSheetName);
+    // An English default names a sheet that a template without English names holds in German.
+    auto named = [&workbook](const QString& name) {
+        const QString german = GermanDefaultOf(name);
+        return !workbook->FindSheet(name) && !german.isEmpty() && workbook->FindSheet(german) ? german : name;
+    };
+    const SheetRef data = sheets_.OpenSheet(workbook, named(settings.DataSheetName));
     if (!data) return false;
     std::vector<SheetRef> charts;
     for (const QString& chart : settings.ChartNames) {
-        charts.push_back(sheets_.OpenSheet(workbook, chart));
+        charts.push_back(sheets_.OpenSheet(workbook, named(chart)));
         if (!charts.back()) return false;
     }
 

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 
 /// Answers OK to every box and keeps text, buttons and title.
 class RecordingPrompt : public Prompt {
@@ -19,8 +20,10 @@ class RecordingPrompt : public Prompt {
         QString title;
     };
     QList<Box> Boxes;
+    std::function<void()> WhileShown; ///< runs as the box would be up
     int MsgBox(const QString& text, int flags, const QString& title = QString()) override {
         Boxes.append({text, flags, title});
+        if (WhileShown) WhileShown();
         return AnswerOK;
     }
 };

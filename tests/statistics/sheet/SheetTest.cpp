@@ -3,7 +3,9 @@
 #include "sheet/SheetApplication.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <limits>
 #include <map>
 #include <random>
@@ -274,6 +276,14 @@ TEST(Templates, BrokenOnesAreRefusedWithTheirCause) {
         {"title not a text", R"({"format":"kelvo-template/1","sheets":[{"name":"A","kind":"chart",
             "chart":{"type":"pie","title":3}}]})",
          "title"},
+        {"control character in a name",
+         R"({"format":"kelvo-template/1","sheets":[{"name":"A\u0001B","kind":"worksheet"}]})", "U+0001"},
+        {"non-character in an English name",
+         R"({"format":"kelvo-template/1","sheets":[{"name":"A","nameEn":"A\uFFFE","kind":"worksheet"}]})",
+         "U+fffe"},
+        {"an English name twice", R"({"format":"kelvo-template/1","sheets":[{"name":"A","nameEn":"X","kind":"worksheet"},
+            {"name":"B","nameEn":"x","kind":"worksheet"}]})",
+         "twice"},
     };
     for (const Case& c : cases) {
         QString error;
@@ -285,6 +295,45 @@ TEST(Templates, BrokenOnesAreRefusedWithTheirCause) {
     const QString missing = QDir::temp().filePath(QStringLiteral("no-such-template.xlt"));
     EXPECT_FALSE(SheetTemplate::Read(missing, &error));
     EXPECT_TRUE(error.startsWith(missing)) << error.toStdString();
+}
+
+// A FIFO or a device would keep a read waiting for good: each is refused before a byte is read.
+TEST(Templates, WhatIsNoRegularFileIsRefusedAtOnce) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("Fifo.xlt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& file : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+        QString error;
+        EXPECT_FALSE(SheetTemplate::Read(file, &error)) << file.toStdString();
+        EXPECT_TRUE(error.startsWith(file)) << error.toStdString();
+    }
+    QString error;
+    SheetTemplate::Read(fifo, &error);
+    EXPECT_TRUE(error.contains(u"not a regular file")) << error.toStdString();
+}
+
+// English texts stand beside the German ones; a sheet is found by its name in either language.
+TEST(Templates, EachLanguageGetsItsNamesAndTitles) {
+    const auto t = SheetTemplate::Parse(R"({"format":"kelvo-template/1","sheets":[
+        {"name":"Daten","nameEn":"Data","kind":"worksheet"},
+        {"name":"Balken","kind":"chart","chart":{"type":"bar","title":"Titel","titleEn":"Title",
+         "categoryAxis":"Aufgabe","categoryAxisEn":"Task","valueAxis":"Anzahl"}}]})");
+    ASSERT_TRUE(t);
+    SheetApplication app;
+    auto german = app.AddWorkbook(QStringLiteral("T"), t->InLanguage(false));
+    auto english = app.AddWorkbook(QStringLiteral("T"), t->InLanguage(true));
+    EXPECT_EQ(german->Sheets()[0]->Name(), "Daten");
+    EXPECT_EQ(english->Sheets()[0]->Name(), "Data");
+    EXPECT_EQ(english->Sheets()[1]->Name(), "Balken") << "no English name: the one name serves both";
+    for (const auto& workbook : {german, english}) {
+        EXPECT_EQ(workbook->FindSheet(QStringLiteral("daten")), workbook->Sheets()[0]);
+        EXPECT_EQ(workbook->FindSheet(QStringLiteral("DATA")), workbook->Sheets()[0]);
+    }
+    const auto& chart = static_cast<const ChartSheet&>(*english->Sheets()[1]).Design();
+    EXPECT_EQ(chart.title, "Title");
+    EXPECT_EQ(chart.categoryAxis, "Task");
+    EXPECT_EQ(chart.valueAxis, "Anzahl");
+    EXPECT_EQ(static_cast<const ChartSheet&>(*german->Sheets()[1]).Design().title, "Titel");
 }
 
 TEST(Templates, AGoodOneGivesItsSheetsAndCharts) {
@@ -330,6 +379,13 @@ TEST(Templates, TheTenShippedOnesHoldTheirSheets) {
         QString error;
         const auto t = SheetTemplate::Read(QStringLiteral(TEMPLATE_DIR "/") + QLatin1String(c.file), &error);
         ASSERT_TRUE(t) << error.toStdString();
+        // Every sheet and chart has its English texts.
+        for (const SheetTemplate::SheetDesign& sheet : t->sheets) {
+            EXPECT_NE(sheet.englishName, sheet.name) << c.file;
+            if (sheet.kind == Sheet::ChartKind) {
+                EXPECT_NE(sheet.englishChart.title, sheet.chart.title) << c.file;
+            }
+        }
         auto workbook = app.AddWorkbook(QStringLiteral("T"), *t);
         auto data = workbook->FindSheet(QStringLiteral("Bearbeitete Vorgänge"));
         ASSERT_TRUE(data) << c.file;

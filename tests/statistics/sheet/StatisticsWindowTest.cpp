@@ -5,6 +5,7 @@
 #include "SheetDoubles.h"
 
 #include "sheet/StatisticsWindow.h"
+#include "sheet/XlsxExport.h"
 
 #include "app/ProgramTexts.h"
 
@@ -22,9 +23,14 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPieSeries>
+#include <QClipboard>
+#include <QDate>
+#include <QKeyEvent>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 const QString Data = QStringLiteral("Bearbeitete Vorgänge");
@@ -142,7 +148,7 @@ TEST_F(StatisticsWindowTest, AStatisticShowsItsWorkbookMaximisedWithASheetTabEac
     EXPECT_FALSE(cells->index(4, 0).data().isValid());
 
     // Entity chart: series in columns, one per step, categories the agents.
-    auto* view = qobject_cast<QChartView*>(tabs->widget(1));
+    auto* view = tabs->widget(1)->findChild<QChartView*>();
     ASSERT_TRUE(view);
     QChart* chart = view->chart();
     EXPECT_EQ(chart->title(), "Schritte je Bearbeiter nach Bearbeitungsschritt");
@@ -161,7 +167,7 @@ TEST_F(StatisticsWindowTest, AStatisticShowsItsWorkbookMaximisedWithASheetTabEac
 TEST_F(StatisticsWindowTest, AnEmptyTableShowsAnEmptyChartAndLaterCellsRedrawIt) {
     WorkbookRef workbook = RunStatistic(QStringLiteral("AgentMatrix.xlt"), QStringLiteral("von\\nach\t\r"));
     StatisticsWindow* window = Window();
-    auto* view = qobject_cast<QChartView*>(window->SheetTabs(*workbook)->widget(1));
+    auto* view = window->SheetTabs(*workbook)->widget(1)->findChild<QChartView*>();
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->chart()->series().isEmpty());
     EXPECT_EQ(view->chart()->title(), "Übergaben von Bearbeiter zu Bearbeiter");
@@ -274,17 +280,74 @@ TEST_F(StatisticsWindowTest, AWorkbookIsSavedAsXlsxOrHandedToTheSpreadsheetProgr
     EXPECT_EQ(prompt.Boxes[0].flags, BoxOKOnly + BoxCritical);
     EXPECT_TRUE(prompt.Boxes[0].text.contains(u"missing/x.xlsx"));
 
+    // The dialog proposes the statistic's name and the day.
+    EXPECT_EQ(files.Requests[0].fileName, StatisticsWindow::ProposedFileName(*workbook, QDate::currentDate()));
+    EXPECT_EQ(StatisticsWindow::ProposedFileName(*workbook, QDate(2026, 12, 13)), "WorkstepAgent1_2026-12-13.xlsx");
+
     prompt.Boxes.clear();
     EXPECT_TRUE(window->OpenInSpreadsheetProgram(workbook));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].isLocalFile());
     EXPECT_TRUE(opened[0].toLocalFile().endsWith(u"/WorkstepAgent1.xlsx"));
     EXPECT_TRUE(QFileInfo::exists(opened[0].toLocalFile()));
+    // Handed over from a folder of the program's own: no other user may look in, and its name
+    // cannot be guessed from the process.
+    const QString folder = QFileInfo(opened[0].toLocalFile()).absolutePath();
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_EQ(info.st_uid, ::getuid());
+    EXPECT_FALSE(folder.endsWith(QStringLiteral("-") + QString::number(QCoreApplication::applicationPid())));
     openSucceeds = false;
     EXPECT_FALSE(window->OpenInSpreadsheetProgram(workbook));
     ASSERT_EQ(prompt.Boxes.size(), 1);
     EXPECT_TRUE(prompt.Boxes[0].text.contains(opened[1].toLocalFile())) << "the box says where the file is";
     QFile::remove(opened[0].toLocalFile());
+}
+
+// Ctrl+C in the grid copies the selected range, not just the current cell.
+TEST_F(StatisticsWindowTest, CtrlCCopiesTheSelectedRangeAsTabSeparatedRows) {
+    WorkbookRef workbook = RunStatistic();
+    auto* grid = qobject_cast<QTableView*>(Window()->SheetTabs(*workbook)->widget(0));
+    ASSERT_TRUE(grid);
+    struct Case {
+        QModelIndex from, to;
+        const char* text;
+    };
+    const QAbstractItemModel* m = grid->model();
+    const Case cases[] = {
+        {m->index(0, 1), m->index(2, 2), "Schritt 1\tSchritt 2\n3\t1\n1\t2"},
+        {m->index(1, 0), m->index(1, 0), "Anna Adler"},
+        {m->index(3, 3), m->index(4, 4), "3\t1\n\t"},
+    };
+    for (const Case& c : cases) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        grid->selectionModel()->select(QItemSelection(c.from, c.to), QItemSelectionModel::ClearAndSelect);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+        QCoreApplication::sendEvent(grid, &press);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(c.text));
+    }
+}
+
+// The window's boxes and dialogs belong to the main window, which comes up when they close; the
+// statistics window goes back in front.
+TEST_F(StatisticsWindowTest, TheWindowStaysInFrontAfterItsOwnBoxes) {
+    WorkbookRef workbook = RunStatistic();
+    StatisticsWindow* window = Window();
+    QWidget main;
+    main.show();
+    prompt.WhileShown = [&main] {
+        main.raise();
+        main.activateWindow();
+        QCoreApplication::processEvents();
+    };
+    files.Answers = {out.filePath(QStringLiteral("missing/x.xlsx"))};
+    EXPECT_FALSE(window->SaveWorkbookAs(workbook));
+    ASSERT_EQ(prompt.Boxes.size(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), window);
+    prompt.WhileShown = nullptr;
 }
 
 TEST_F(StatisticsWindowTest, PicturesInBothLanguages) {
@@ -327,7 +390,7 @@ TEST_F(StatisticsWindowTest, PicturesInBothLanguages) {
         file->hide();
         EXPECT_TRUE(window->windowTitle().startsWith(language ? u"Statistics" : u"Statistik"))
             << window->windowTitle().toStdString();
-        auto* pieView = qobject_cast<QChartView*>(window->SheetTabs(*one)->widget(1));
+        auto* pieView = window->SheetTabs(*one)->widget(1)->findChild<QChartView*>();
         ASSERT_TRUE(pieView);
         auto* slices = qobject_cast<QPieSeries*>(pieView->chart()->series().value(0));
         ASSERT_TRUE(slices);
@@ -336,3 +399,98 @@ TEST_F(StatisticsWindowTest, PicturesInBothLanguages) {
     }
 }
 } // namespace
+
+namespace {
+// A generated log's tables: `n` agents with long names over `levels` step levels, and their
+// hand-over matrix; counts from a fixed sequence.
+QString LongName(int i) {
+    static const char* const first[] = {"Monika Krause", "Jens Albrecht", "Sabine Dietrich", "Ole Brandt"};
+    static const char* const units[] = {"Kreditoren/Buchhaltung/Finanzen", "Einkauf/Beschaffung", "Lager/Logistik"};
+    return QStringLiteral("%1 %2/%3/Firma/DE").arg(QLatin1String(first[i % 4])).arg(i).arg(QLatin1String(units[i % 3]));
+}
+
+QString ManyAgentsTable(int n, int levels) {
+    QString t = QStringLiteral("Bearbeiter\t");
+    for (int l = 1; l <= levels; ++l)
+        t += QStringLiteral("Schritt %1\t").arg(l);
+    t += QStringLiteral("Letzter Bearbeiter\t\r");
+    unsigned seed = 7;
+    for (int i = 0; i < n; ++i) {
+        t += LongName(i) + u'\t';
+        for (int l = 0; l <= levels; ++l) {
+            seed = seed * 1103515245u + 12345u;
+            t += QString::number((seed >> 16) % (l < 4 ? 30 : 6)) + u'\t';
+        }
+        t += u'\r';
+    }
+    return t;
+}
+
+QString MatrixTable(int n) {
+    QString t = QStringLiteral("von\\nach\t");
+    for (int i = 0; i < n; ++i)
+        t += LongName(i) + u'\t';
+    t += u'\r';
+    unsigned seed = 11;
+    for (int i = 0; i < n; ++i) {
+        t += LongName(i) + u'\t';
+        for (int j = 0; j < n; ++j) {
+            seed = seed * 1103515245u + 12345u;
+            t += QString::number((seed >> 16) % 9 < 2 ? (seed >> 20) % 12 : 0) + u'\t';
+        }
+        t += u'\r';
+    }
+    return t;
+}
+} // namespace
+
+// A chart of many series (one per agent) keeps a legend that lists them all and bars that show,
+// and neither names nor legend are cut at a narrow or a wide window. Pictures, and the .xlsx files
+// for a look in a spreadsheet program.
+TEST_F(StatisticsWindowTest, PicturesOfManySeries) {
+    QDir().mkpath(QStringLiteral(PICTURE_DIR));
+    for (int language : {0, int(LanguageOffsetEnglish)}) {
+        TheApplicationInfo->nLanguage = int16_t(language);
+        const QString suffix = language ? QStringLiteral("en") : QStringLiteral("de");
+        WorkbookRef steps = RunStatistic(QStringLiteral("WorkstepAgent.xlt"), ManyAgentsTable(44, 14));
+        WorkbookRef matrix = RunStatistic(QStringLiteral("AgentMatrix.xlt"), MatrixTable(44));
+        WorkbookRef big = RunStatistic(QStringLiteral("AgentTaskMatrix.xlt"), MatrixTable(160));
+        StatisticsWindow* window = Window();
+        window->showNormal();
+        struct Shot {
+            const WorkbookRef& workbook;
+            int tab;
+            const char* name;
+            int series;
+        };
+        const Shot shots[] = {{steps, 1, "many-levels", 15}, {steps, 2, "many-agents", 44},
+                              {matrix, 1, "matrix-44", 44}, {big, 1, "matrix-160", 160}};
+        for (const Shot& shot : shots) {
+            window->Area()->setActiveSubWindow(window->WorkbookWindow(*shot.workbook));
+            QWidget* page = window->SheetTabs(*shot.workbook)->widget(shot.tab);
+            window->SheetTabs(*shot.workbook)->setCurrentIndex(shot.tab);
+            auto* legend = page->findChild<QListWidget*>(QStringLiteral("Legend"));
+            ASSERT_TRUE(legend) << shot.name;
+            EXPECT_EQ(legend->count(), shot.series) << shot.name;
+            for (int width : {700, 1400}) {
+                window->resize(width, 760);
+                QCoreApplication::processEvents();
+                const QString file = QStringLiteral(PICTURE_DIR "/statistics-window-%1-%2-%3.png")
+                                         .arg(suffix, QLatin1String(shot.name))
+                                         .arg(width);
+                EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
+            }
+        }
+        for (const auto& [workbook, name] : {std::pair{steps, "many-agents"}, {matrix, "matrix-44"}, {big, "matrix-160"}}) {
+            QString error;
+            QStringList warnings;
+            EXPECT_TRUE(WriteXlsx(*workbook, QStringLiteral(PICTURE_DIR "/statistics-%1-%2.xlsx").arg(suffix, QLatin1String(name)),
+                                  &error, &warnings))
+                << error.toStdString();
+        }
+        for (const WorkbookRef& w : {steps, matrix, big}) {
+            WorkbookRef closing = w;
+            xl->CloseWorkBook(closing, false);
+        }
+    }
+}

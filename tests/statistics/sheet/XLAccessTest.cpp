@@ -24,7 +24,6 @@ class XLAccessTest : public ::testing::Test {
   protected:
     void SetUp() override {
         xl = std::make_unique<XLAccess>(prompt);
-        xl->SetClipboard([this](const QString& text) { clipboard.append(text); });
     }
 
     WorkbookRef Open(const QString& file = QStringLiteral("WorkstepAgent.xlt")) {
@@ -48,7 +47,6 @@ class XLAccessTest : public ::testing::Test {
 
     TemplateFolder templates;
     RecordingPrompt prompt;
-    QStringList clipboard;
     std::unique_ptr<XLAccess> xl;
 };
 
@@ -164,7 +162,7 @@ TEST_F(XLAccessTest, SheetsAreFoundByNameAndAMissingOneShowsTheSheetBox) {
     xl->CloseWorkBook(none, false);
 }
 
-TEST_F(XLAccessTest, PasteBuildsTheTextOfAListAndPutsItOnTheClipboard) {
+TEST_F(XLAccessTest, PasteBuildsTheTextOfAList) {
     struct Case {
         const char* name;
         QVariant data;
@@ -184,9 +182,8 @@ TEST_F(XLAccessTest, PasteBuildsTheTextOfAListAndPutsItOnTheClipboard) {
     for (const Case& c : cases) {
         WorkbookRef workbook = Open();
         SheetRef data = xl->OpenSheet(workbook, Data);
-        clipboard.clear();
+        EXPECT_EQ(XLAccess::PasteText(c.data, c.direction), QString::fromUtf8(c.text)) << c.name;
         ASSERT_TRUE(xl->Paste(data, 3, 2, c.data, c.direction)) << c.name;
-        EXPECT_EQ(clipboard, QStringList{QString::fromUtf8(c.text)}) << c.name;
         const auto& sheet = static_cast<const Worksheet&>(*data);
         for (const auto& [row, column, number] : c.cells) {
             const auto cell = sheet.Cell(row, column);
@@ -341,13 +338,16 @@ TEST(XLAccessTrace, CreationAndReleaseAreTraced) {
     EXPECT_TRUE(log.data().contains("T XLAccess\r\n"));
 }
 
-TEST(XLAccessClipboard, APasteLeavesItsTextOnTheSystemClipboard) {
+// The cells are filled directly: what the person put on the clipboard stays there.
+TEST(XLAccessClipboard, APasteLeavesTheSystemClipboardAsItWas) {
     RecordingPrompt prompt;
     TemplateFolder templates;
     XLAccess xl(prompt);
+    QGuiApplication::clipboard()->setText(QStringLiteral("the person's own text"));
     QString folder = templates.Path();
     WorkbookRef workbook = xl.OpenWorkBook(folder, QStringLiteral("TaskMatrix.xlt"));
     ASSERT_TRUE(xl.Paste(xl.OpenSheet(workbook, Data), 1, 1, QStringLiteral("von\\nach\tA\t\r")));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("von\\nach\tA\t\r"));
+    EXPECT_EQ(static_cast<const Worksheet&>(*xl.OpenSheet(workbook, Data)).Text(1, 2), "A");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("the person's own text"));
 }
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,7 +16,10 @@ const QString Data = QStringLiteral("Bearbeitete Vorgänge");
 // One member of a zip file, through the unzip program; "" when it is not there.
 QByteArray Member(const QString& zip, const QString& member) {
     QProcess unzip;
-    unzip.start(QStringLiteral(UNZIP_PROGRAM), {QStringLiteral("-p"), zip, member});
+    // unzip reads a member's name as a pattern: "[Content_Types].xml" needs its brackets escaped.
+    QString pattern = member;
+    pattern.replace(u'[', QStringLiteral("\\[")).replace(u']', QStringLiteral("\\]"));
+    unzip.start(QStringLiteral(UNZIP_PROGRAM), {QStringLiteral("-p"), zip, pattern});
     unzip.waitForFinished();
     return unzip.readAllStandardOutput();
 }
@@ -42,6 +46,33 @@ QList<QStringList> ChartFormulas(const QString& zip) {
         if (member.startsWith(QLatin1String("xl/charts/chart")))
             charts.append(All(Member(zip, member), "<c:f>([^<]*)</c:f>"));
     return charts;
+}
+
+// The XML parts of the file that a reader cannot parse, each with the reason; none for a sound file.
+QStringList BrokenParts(const QString& zip) {
+    QStringList broken;
+    const QStringList members = Members(zip);
+    EXPECT_FALSE(members.isEmpty());
+    for (const QString& member : members) {
+        if (!member.endsWith(u".xml") && !member.endsWith(u".rels")) continue;
+        QXmlStreamReader reader(Member(zip, member));
+        while (!reader.atEnd())
+            reader.readNext();
+        if (reader.hasError()) broken << member + QStringLiteral(": ") + reader.errorString();
+    }
+    return broken;
+}
+
+// The texts of the elements named `element` in a part, as an XML reader gives them.
+QStringList Texts(const QByteArray& xml, const QString& element) {
+    QStringList texts;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.qualifiedName() == element)
+            texts << reader.readElementText(QXmlStreamReader::IncludeChildElements);
+    }
+    return texts;
 }
 
 class XlsxExportTest : public ::testing::Test {
@@ -127,19 +158,113 @@ TEST_F(XlsxExportTest, TheAxisTitlesOfABarChartStayWithTheirAxes) {
     EXPECT_TRUE(valueAxis.left(valueAxis.indexOf(u"</c:valAx>")).contains(u"Anzahl Schritte"));
 }
 
-TEST_F(XlsxExportTest, AnEmptyTablesChartSheetIsWrittenWithoutAChart) {
-    WorkbookRef workbook = Open(QStringLiteral("AgentMatrix.xlt"));
+// A chart without series (an empty table, or one without counts) cannot be drawn; its sheet says so
+// instead of being a chart sheet without a chart, and the save warns.
+TEST_F(XlsxExportTest, AChartWithoutSeriesBecomesANoteAndAWarning) {
+    WorkbookRef workbook = Open(QStringLiteral("WorkstepAgent.xlt"));
     SheetRef data = Sheet(workbook, "Bearbeitete Vorgänge");
-    ASSERT_TRUE(xl.Paste(data, 1, 1, QStringLiteral("von\\nach\t\r")));
-    ASSERT_TRUE(xl.ChartWizard(Sheet(workbook, "Balkendiagramm"), data, 1, 1, 1, 1));
+    ASSERT_TRUE(xl.Paste(data, 1, 1, QStringLiteral("Bearbeiter\tLetzter Bearbeiter\t\r")));
+    ASSERT_TRUE(xl.ChartWizard(Sheet(workbook, "Bearbeiter Diagramm"), data, 1, 1, 1, 1));
+    ASSERT_TRUE(xl.ChartWizard(Sheet(workbook, "Bearbeitungsschritte Diagramm"), data, 1, 1, 1, 2));
     const QString file = Target("empty.xlsx");
     QString error;
     QStringList warnings;
     ASSERT_TRUE(WriteXlsx(*workbook, file, &error, &warnings)) << error.toStdString();
-    EXPECT_TRUE(warnings.isEmpty());
+    ASSERT_EQ(warnings.size(), 2) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings[0].contains(u"Bearbeiter Diagramm"));
+    EXPECT_TRUE(warnings[1].contains(u"Bearbeitungsschritte Diagramm"));
     EXPECT_EQ(All(Member(file, "xl/workbook.xml"), "<sheet name=\"([^\"]*)\""),
-              QStringList({Data, "Balkendiagramm"}));
+              QStringList({Data, "Bearbeiter Diagramm", "Bearbeitungsschritte Diagramm"}));
+    EXPECT_TRUE(BrokenParts(file).isEmpty()) << BrokenParts(file).join(u'\n').toStdString();
+    const QStringList members = Members(file);
     EXPECT_TRUE(ChartFormulas(file).isEmpty());
+    for (const QString& member : members)
+        EXPECT_FALSE(member.startsWith(u"xl/chartsheets/")) << member.toStdString() << ": a chart sheet needs its chart";
+    EXPECT_TRUE(Texts(Member(file, "xl/sharedStrings.xml"), "t").contains(u"Für dieses Diagramm enthält die Tabelle keine Daten."));
+
+    // A chart that has series keeps its chart sheet, and that sheet its drawing.
+    ASSERT_TRUE(xl.Paste(data, 1, 1, QStringLiteral("Bearbeiter\tSchritt 1\tLetzter Bearbeiter\t\rA\t1\t1\t\r")));
+    ASSERT_TRUE(xl.ChartWizard(Sheet(workbook, "Bearbeiter Diagramm"), data, 1, 1, 2, 2));
+    ASSERT_TRUE(WriteXlsx(*workbook, file, &error, &warnings)) << error.toStdString();
+    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(BrokenParts(file).isEmpty());
+    int chartSheets = 0;
+    for (const QString& member : Members(file))
+        if (member.startsWith(u"xl/chartsheets/sheet")) {
+            ++chartSheets;
+            EXPECT_TRUE(Member(file, member).contains("<drawing r:id=")) << member.toStdString();
+        }
+    EXPECT_EQ(chartSheets, 1);
+}
+
+// Names with control characters and the non-characters U+FFFE and U+FFFF: every part of the file
+// stays well-formed, cells keep the characters by their codes, names and titles lose them.
+TEST_F(XlsxExportTest, EveryPartStaysWellFormedWhateverTheNamesHold) {
+    WorkbookRef workbook = Open(QStringLiteral("AgentMatrix.xlt"));
+    SheetRef data = Sheet(workbook, "Bearbeitete Vorgänge");
+    const QString a = QStringLiteral("Anna\x01 Adler\x1f");
+    const QString b = QStringLiteral("Bernd") + QChar(0xFFFE) + QStringLiteral("Berg") + QChar(0xFFFF);
+    const QString c = QStringLiteral("_x0041_ \x0b Carl");
+    auto& sheet = static_cast<Worksheet&>(*data);
+    const QStringList names{a, b, c};
+    ASSERT_TRUE(sheet.SetCell(1, 1, QStringLiteral("von\\nach")));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(sheet.SetCell(1, i + 2, names[i]));
+        ASSERT_TRUE(sheet.SetCell(i + 2, 1, names[i]));
+        for (int j = 0; j < 3; ++j)
+            ASSERT_TRUE(sheet.SetCell(i + 2, j + 2, int64_t(i + j)));
+    }
+    ASSERT_TRUE(xl.ChartWizard(Sheet(workbook, "Balkendiagramm"), data, 1, 1, 4, 4));
+    const QString file = Target("control.xlsx");
+    QString error;
+    QStringList warnings;
+    ASSERT_TRUE(WriteXlsx(*workbook, file, &error, &warnings)) << error.toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(BrokenParts(file).isEmpty()) << BrokenParts(file).join(u'\n').toStdString();
+    const QStringList strings = Texts(Member(file, "xl/sharedStrings.xml"), "t");
+    EXPECT_TRUE(strings.contains(u"Anna_x0001_ Adler_x001F_")) << strings.join(u'|').toStdString();
+    EXPECT_TRUE(strings.contains(u"Bernd_xFFFE_Berg_xFFFF_")) << strings.join(u'|').toStdString();
+    EXPECT_TRUE(strings.contains(u"_x005F_x0041_ _x000B_ Carl")) << strings.join(u'|').toStdString();
+    // The chart's caches hold the same texts as the cells.
+    const QStringList cached = Texts(Member(file, "xl/charts/chart1.xml"), "c:v");
+    EXPECT_TRUE(cached.contains(u"Anna_x0001_ Adler_x001F_")) << cached.join(u'|').toStdString();
+
+    // A sheet whose name holds such characters (no template can give one; a workbook made
+    // another way might): the name loses them, and the charts still find the sheet.
+    SheetTemplate odd;
+    odd.sheets.push_back({QStringLiteral("Daten\x02"), Sheet::WorksheetKind, {}});
+    SheetTemplate::SheetDesign chart;
+    chart.name = QStringLiteral("Bild") + QChar(0xFFFF);
+    chart.kind = Sheet::ChartKind;
+    chart.chart.title = QStringLiteral("Titel\x03");
+    odd.sheets.push_back(chart);
+    SheetApplication application;
+    auto made = application.AddWorkbook(QStringLiteral("Odd"), odd);
+    ASSERT_TRUE(static_cast<Worksheet&>(*made->Sheets()[0]).Paste(1, 1, QStringLiteral("x\ta\t\ry\t1\t\r")));
+    ASSERT_TRUE(static_cast<ChartSheet&>(*made->Sheets()[1])
+                    .ChartWizard(static_cast<Worksheet&>(*made->Sheets()[0]).Range(1, 1, 2, 2)));
+    const QString oddFile = Target("odd.xlsx");
+    ASSERT_TRUE(WriteXlsx(*made, oddFile, &error)) << error.toStdString();
+    EXPECT_TRUE(BrokenParts(oddFile).isEmpty()) << BrokenParts(oddFile).join(u'\n').toStdString();
+    EXPECT_EQ(All(Member(oddFile, "xl/workbook.xml"), "<sheet name=\"([^\"]*)\""), QStringList({"Daten_", "Bild_"}));
+    EXPECT_EQ(ChartFormulas(oddFile).value(0), QStringList({"Daten_!$B$1", "Daten_!$A$2", "Daten_!$B$2"}));
+}
+
+// Each used column is as wide as its longest cell, within bounds.
+TEST_F(XlsxExportTest, ColumnsAreAsWideAsTheirContents) {
+    WorkbookRef workbook = Open(QStringLiteral("TaskMatrix.xlt"));
+    ASSERT_TRUE(xl.Paste(Sheet(workbook, "Bearbeitete Vorgänge"), 1, 1,
+                         QStringLiteral("von\\nach\tBestellanforderung prüfen\t\rX\t12\t\r") +
+                             QString(200, u'w') + QStringLiteral("\t1\t\r")));
+    const QString file = Target("widths.xlsx");
+    ASSERT_TRUE(WriteXlsx(*workbook, file));
+    const QByteArray sheet = Member(file, "xl/worksheets/sheet1.xml");
+    const QStringList widths = All(sheet, "<col min=\"[0-9]+\" max=\"[0-9]+\" width=\"([0-9.]+)\"");
+    ASSERT_EQ(widths.size(), 2) << sheet.toStdString();
+    EXPECT_GE(widths[0].toDouble(), 60) << "capped, but wide";
+    EXPECT_LE(widths[0].toDouble(), 81);
+    EXPECT_GE(widths[1].toDouble(), 25) << "\"Bestellanforderung prüfen\" fits";
+    EXPECT_LE(widths[1].toDouble(), 30);
 }
 
 TEST_F(XlsxExportTest, WhatAFileCannotHoldIsLeftOutWithAWarning) {

@@ -4,6 +4,9 @@
 
 #include "sheet/Worksheet.h"
 
+#include "model/ApplicationInfo.h"
+#include "model/Codes.h"
+
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -148,4 +151,89 @@ TEST(StatisticSettingsLoad, FirstRowAndColumnStayOnTheSheet) {
     };
     for (const auto& [text, limit, expected] : cases)
         EXPECT_EQ(SheetPosition(QString::fromUtf8(text), limit), expected) << text;
+}
+
+// With English chosen, labels and sheet names default to English; a value the person stored stays,
+// and a default stored by a run in the other language follows the language.
+TEST(StatisticSettingsLoad, DefaultsFollowTheProgramsLanguage) {
+    struct Case {
+        const char* name;
+        QMap<QString, QString> stored; // of "WorkstepAgentStatistik" before the run
+        QString agent, dataSheet, lastAgent, workstep;
+        QStringList charts;
+    };
+    const Case cases[] = {
+        {"fresh store", {}, "Agent", "Processed Workflows", "Last Agent", "Step", {"Agent Chart", "Step Levels Chart"}},
+        {"German defaults stored by an earlier run",
+         {{"Agent", "Bearbeiter"},
+          {"DataSheetName", "Bearbeitete Vorgänge"},
+          {"AgentChartName", "Bearbeiter Diagramm"},
+          {"LastAgent", "Letzter Bearbeiter"}},
+         "Agent",
+         "Processed Workflows",
+         "Last Agent",
+         "Step",
+         {"Agent Chart", "Step Levels Chart"}},
+        {"the person's own values",
+         {{"Agent", "Sachbearbeiter"}, {"Workstep", "Stufe"}, {"WorkStepChartName", "Stufen"}, {"DataSheetName", ""}},
+         "Sachbearbeiter",
+         "",
+         "Last Agent",
+         "Stufe",
+         {"Agent Chart", "Stufen"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppInfoScope info;
+        TheApplicationInfo->nLanguage = int16_t(LanguageOffsetEnglish);
+        {
+            QSettings store(QSettings::IniFormat, QSettings::UserScope, "KelvoAnalyzer", "KelvoAnalyzer");
+            for (auto it = c.stored.begin(); it != c.stored.end(); ++it)
+                store.setValue("WorkstepAgentStatistik/" + it.key(), it.value());
+        }
+        const StatisticSettings s = StatisticSettings::Load(StatisticKind::WorkstepAgentOverview);
+        EXPECT_EQ(s.Agent, c.agent);
+        EXPECT_EQ(s.Task, "Task");
+        EXPECT_EQ(s.DataSheetName, c.dataSheet);
+        EXPECT_EQ(s.LastAgent, c.lastAgent);
+        EXPECT_EQ(s.Workstep, c.workstep);
+        EXPECT_EQ(s.ChartNames, c.charts);
+        EXPECT_EQ(s.TemplateFileName, "WorkstepAgent.xlt") << "file names are no texts to translate";
+
+        // Back in German, the same store reads German again where it holds defaults.
+        TheApplicationInfo->nLanguage = 0;
+        const StatisticSettings german = StatisticSettings::Load(StatisticKind::WorkstepAgentOverview);
+        EXPECT_EQ(german.Task, "Aufgabe");
+        EXPECT_EQ(german.ChartNames.front(), "Bearbeiter Diagramm");
+        EXPECT_EQ(german.Workstep, c.stored.value("Workstep", "Schritt"));
+    }
+    EXPECT_EQ(GermanDefaultOf("Processed Workflows"), "Bearbeitete Vorgänge");
+    EXPECT_EQ(GermanDefaultOf("Bar Chart"), "Balkendiagramm");
+    EXPECT_EQ(GermanDefaultOf("Daten"), "");
+}
+
+// The placeholders for a step without agent or task speak the program's language too.
+TEST(StatisticSettingsLoad, PlaceholdersFollowTheLanguageUnlessThePersonSetOne) {
+    struct Case {
+        const char* language;
+        const char* storedAgent; // "" for none
+        const char* agent;
+        const char* task;
+    };
+    const Case cases[] = {
+        {"e", "", "[Agent]", "[Task]"},
+        {"e", "[Bearbeiter]", "[Agent]", "[Task]"},
+        {"e", "Niemand", "Niemand", "[Task]"},
+        {"g", "", "[Bearbeiter]", "[Aufgabe]"},
+        {"g", "[Agent]", "[Bearbeiter]", "[Aufgabe]"},
+        {"g", "Niemand", "Niemand", "[Aufgabe]"},
+    };
+    for (const Case& c : cases) {
+        SettingsSandbox sandbox;
+        sandbox.Store().setValue("ApplicationInfo/Language", c.language);
+        if (*c.storedAgent) sandbox.Store().setValue("ApplicationInfo/DefaultAgentName", c.storedAgent);
+        ApplicationInfo info(Strings({{3000, "24"}, {3100, "24"}, {3400, "30"}}));
+        EXPECT_EQ(info.DefaultAgentName(), c.agent) << c.language << " " << c.storedAgent;
+        EXPECT_EQ(info.DefaultTaskName(), c.task) << c.language << " " << c.storedAgent;
+    }
 }

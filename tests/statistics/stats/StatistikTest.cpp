@@ -8,17 +8,23 @@
 #include "stats/Statistik.h"
 
 #include "sheet/ChartSheet.h"
+#include "sheet/XlsxExport.h"
 
 #include "app/Program.h"
 #include "app/ProgramTexts.h"
 
 #include "model/MainWindowDouble.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 // The single-item picker answers from a queue (0 once empty) and keeps what it offered.
@@ -62,9 +68,7 @@ void SetSetting(const QString& section, const QString& key, const QString& value
 
 class StatistikRig : public ::testing::Test {
   protected:
-    StatistikRig() {
-        sheets.SetClipboard([this](const QString& text) { clipboard = text; });
-    }
+    StatistikRig() { QGuiApplication::clipboard()->setText(kPersonsClipboard); }
 
     bool Run(const QString& entry, std::initializer_list<int> docs = {1, 2}) {
         if (!workflow) workflow = ReadHand(TwoCases()).Take();
@@ -104,7 +108,7 @@ class StatistikRig : public ::testing::Test {
     PickerDialogs dialogs;
     XLAccess sheets{prompt};
     ProgramStatistics runner{prompt, dialogs, &sheets};
-    QString clipboard;
+    const QString kPersonsClipboard = QStringLiteral("what the person copied");
 };
 } // namespace
 
@@ -179,7 +183,7 @@ TEST_F(StatistikRig, EachStatisticPastesItsTableAndPointsItsCharts) {
         auto data = Data();
         ASSERT_TRUE(data);
         EXPECT_EQ(Grid(*data), c.grid);
-        EXPECT_EQ(clipboard.count(u'\r'), QString::fromLatin1(c.grid).count(u'/') + 1);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), kPersonsClipboard) << "the clipboard is left alone";
         for (const auto& [chart, range] : c.charts)
             EXPECT_EQ(Range(QString::fromUtf8(chart)), range) << chart;
     }
@@ -275,6 +279,7 @@ TEST_F(StatistikRig, AFailedStatisticClosesItsWorkbookAndSaysWhy) {
     write("NoChart.xlt", QByteArray(R"({"format": "kelvo-template/1", "sheets": [)") + sheet + "]}");
     write("Good.xlt",
           QByteArray(R"({"format": "kelvo-template/1", "sheets": [)") + sheet + "," + chart + "]}");
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("Fifo.xlt"))).constData(), 0600), 0);
     struct Case {
         const char* name;
         QMap<QString, QString> settings; // of "AgentOneVersusOther"
@@ -288,6 +293,8 @@ TEST_F(StatistikRig, AFailedStatisticClosesItsWorkbookAndSaysWhy) {
          {{"TemplatePathName", folder}, {"TemplateFileName", "."}},
          ResString(2202),
          {}},
+        {"template that is a FIFO", {{"TemplatePathName", folder}, {"TemplateFileName", "Fifo.xlt"}}, ResString(2202), {}},
+        {"template that is a device", {{"TemplatePathName", "/dev"}, {"TemplateFileName", "zero"}}, ResString(2202), {}},
         {"missing data sheet",
          {{"TemplatePathName", folder}, {"TemplateFileName", "NoData.xlt"}},
          ResString(2203),
@@ -324,7 +331,6 @@ TEST_F(StatistikRig, AFailedStatisticClosesItsWorkbookAndSaysWhy) {
             SetSetting("AgentOneVersusOther", it.key(), it.value());
         ScriptedPrompt box;
         XLAccess access(box);
-        access.SetClipboard([](const QString&) {});
         ProgramStatistics run(box, dialogs, &access);
         EXPECT_FALSE(run.Run("AgentOneVsOther", *wf, DocLabels({1, 2})));
         ASSERT_EQ(box.Texts.size(), 1) << box.Texts.join(" // ").toStdString();
@@ -342,7 +348,7 @@ TEST_F(StatistikRig, ACancelledPickerClosesTheWorkbookWithoutAWord) {
     EXPECT_TRUE(Workbooks().empty());
     EXPECT_FALSE(sheets.Visible());
     EXPECT_TRUE(prompt.Texts.isEmpty());
-    EXPECT_TRUE(clipboard.isEmpty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), kPersonsClipboard);
 }
 
 // A failure inside a statistic is reported and the workbook closed; nothing reaches the caller.
@@ -403,9 +409,75 @@ TEST(ProgramStatisticsWiring, TheProgramsRunnerUsesTheProgramsSpreadsheet) {
     EXPECT_FALSE(program.Statistics().Run("AgentOneVsOther", *wf, DocLabels({1})));
     ScriptedPrompt prompt;
     TheXLAccess = std::make_unique<XLAccess>(prompt);
-    TheXLAccess->SetClipboard({});
     EXPECT_TRUE(program.Statistics().Run("AgentOneVsOther", *wf, DocLabels({1})));
     ASSERT_EQ(TheXLAccess->Application()->Workbooks().size(), 1u);
     EXPECT_EQ(TheXLAccess->Application()->Workbooks().front()->Name(), "AgentMatrix1");
+    EXPECT_TRUE(prompt.Texts.isEmpty());
+}
+
+// With English chosen, a statistic's sheets, headings and charts come in English.
+TEST_F(StatistikRig, InEnglishTheSheetsHeadingsAndChartsAreEnglish) {
+    TheApplicationInfo->nLanguage = int16_t(LanguageOffsetEnglish);
+    ASSERT_TRUE(Run("WorkstepAgentOverview"));
+    QStringList names;
+    for (const auto& sheet : Workbooks().back()->Sheets())
+        names << sheet->Name();
+    EXPECT_EQ(names, QStringList({"Processed Workflows", "Agent Chart", "Step Levels Chart"}));
+    EXPECT_EQ(Grid(*Data("Processed Workflows")),
+              "Agent|Step 1|Step 2|Step 3|Last Agent/A|1|0|1|1/B|1|1|0|0/C|0|1|0|1");
+    auto chart = std::dynamic_pointer_cast<ChartSheet>(Workbooks().back()->FindSheet("Agent Chart"));
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->Design().title, "Steps per Agent by Step Level");
+    EXPECT_EQ(Range("Step Levels Chart"), "1 1 4 5");
+    ASSERT_TRUE(Run("AgentOneVsOther"));
+    EXPECT_EQ(Grid(*Data("Processed Workflows")), "from\\nto|A|B|C/A|0|1|0/B|1|0|1/C|0|0|0");
+    EXPECT_EQ(Range("Bar Chart"), "1 1 4 4");
+    EXPECT_TRUE(prompt.Texts.isEmpty());
+
+    // A template with German sheet names alone still serves the English defaults.
+    QTemporaryDir dir;
+    QFile german(dir.filePath("AgentMatrix.xlt"));
+    ASSERT_TRUE(german.open(QIODevice::WriteOnly));
+    german.write(R"({"format": "kelvo-template/1", "sheets": [{"name": "Bearbeitete Vorgänge", "kind": "worksheet"},
+        {"name": "Balkendiagramm", "kind": "chart", "chart": {"type": "column"}}]})");
+    german.close();
+    SetSetting("AgentOneVersusOther", "TemplatePathName", dir.path());
+    ASSERT_TRUE(Run("AgentOneVsOther"));
+    EXPECT_EQ(Range("Balkendiagramm"), "1 1 4 4");
+    EXPECT_TRUE(prompt.Texts.isEmpty()) << prompt.Texts.join(" // ").toStdString();
+}
+
+// Names holding control characters and non-characters reach the workbook as they are and its
+// .xlsx file as well-formed XML in every part.
+TEST_F(StatistikRig, AWorkbookOfNamesWithControlCharactersSavesAsWellFormedXml) {
+    const QString a = QStringLiteral("A\x01nna");
+    const QString x = QStringLiteral("X") + QChar(0xFFFE) + QStringLiteral("\x1f");
+    workflow = ReadHand({Steps(a + "/" + x + "; B" + QChar(0xFFFF) + "/Y<1; " + a + "/" + x + "<2")}).Take();
+    ASSERT_TRUE(workflow);
+    QTemporaryDir out;
+    for (const char* entry : {"WorkstepAgentTaskOverview", "SingleAgentOverview", "AgentTaskOneVsOther"}) {
+        SCOPED_TRACE(entry);
+        ASSERT_TRUE(Run(entry, {1}));
+        const QString file = out.filePath(QString::fromLatin1(entry) + ".xlsx");
+        QString error;
+        ASSERT_TRUE(WriteXlsx(*Workbooks().back(), file, &error)) << error.toStdString();
+        QProcess list;
+        list.start("unzip", {"-Z1", file});
+        ASSERT_TRUE(list.waitForFinished());
+        const QStringList members = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        EXPECT_GE(members.size(), 8);
+        for (const QString& member : members) {
+            if (!member.endsWith(".xml") && !member.endsWith(".rels")) continue;
+            QProcess unzip;
+            QString pattern = member; // a pattern to unzip: brackets escaped
+            pattern.replace('[', "\\[").replace(']', "\\]");
+            unzip.start("unzip", {"-p", file, pattern});
+            ASSERT_TRUE(unzip.waitForFinished());
+            QXmlStreamReader reader(unzip.readAllStandardOutput());
+            while (!reader.atEnd())
+                reader.readNext();
+            EXPECT_FALSE(reader.hasError()) << member.toStdString() << ": " << reader.errorString().toStdString();
+        }
+    }
     EXPECT_TRUE(prompt.Texts.isEmpty());
 }

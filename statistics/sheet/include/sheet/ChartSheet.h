@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <vector>
 
 /// What a chart of a template draws and how.
@@ -34,6 +35,11 @@ struct ChartData {
     int categoryFirstRow = 0, categoryFirstColumn = 0, categoryLastRow = 0, categoryLastColumn = 0;
     std::vector<Series> series; ///< empty when the range holds no value cell
 };
+
+/// The colour of series `index` (0-based) as 0xRRGGBB, the same in the window and in an .xlsx file:
+/// a dozen colours far apart first, then further hues, every one dark and saturated enough to
+/// stand out on white.
+uint32_t SeriesColor(int index);
 
 /// Reads the series of `design` from `range`; a range of one row or column, or of a sheet that is
 /// gone, gives no series.

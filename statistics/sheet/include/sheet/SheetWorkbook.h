@@ -30,7 +30,8 @@ class SheetWorkbook : public std::enable_shared_from_this<SheetWorkbook> {
     QString Name() const { return name_; }
     /// The sheets in order.
     const std::vector<std::shared_ptr<Sheet>>& Sheets() const { return sheets_; }
-    /// The sheet named `name` without regard to case; none when there is none.
+    /// The sheet named `name` without regard to case, else the one with that alias; none when there
+    /// is none.
     std::shared_ptr<Sheet> FindSheet(const QString& name) const;
 
     /// False once closed; a closed workbook belongs to no application and is shown nowhere.

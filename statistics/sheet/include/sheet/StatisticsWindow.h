@@ -12,6 +12,7 @@ class FileDialogs;
 class Prompt;
 class QMdiArea;
 class QMdiSubWindow;
+class QDate;
 class QTabWidget;
 
 /// What the statistics window asks of the program: boxes, the save dialog, and a way to open a
@@ -46,8 +47,11 @@ class StatisticsWindow : public QMainWindow, public SheetObserver {
     /// Asks for a file name and saves the workbook as .xlsx; false when cancelled or failed (then
     /// after a message).
     bool SaveWorkbookAs(const std::shared_ptr<SheetWorkbook>& workbook);
-    /// Saves the workbook to a temporary .xlsx file and opens it in the desktop's spreadsheet
-    /// program; false after a message when that fails.
+    /// The name the save dialog proposes: the workbook's (the statistic's) and the date.
+    static QString ProposedFileName(const SheetWorkbook& workbook, const QDate& date);
+    /// Saves the workbook as .xlsx into a private folder of this run (removed when the program
+    /// ends) and opens it in the desktop's spreadsheet program; false after a message when that
+    /// fails.
     bool OpenInSpreadsheetProgram(const std::shared_ptr<SheetWorkbook>& workbook);
     /// Sets the window's texts in the program's language.
     void RetranslateUi();

@@ -68,6 +68,10 @@ class Sheet : public std::enable_shared_from_this<Sheet> {
 
     Kind SheetKind() const { return kind_; }
     QString Name() const { return name_; }
+    /// The sheet's name in the program's other language ("" when it has none); it is found by
+    /// either name.
+    QString Alias() const { return alias_; }
+    void SetAlias(const QString& alias) { alias_ = alias; }
     /// The workbook holding the sheet; none once it is closed.
     std::shared_ptr<SheetWorkbook> Parent() const;
 
@@ -80,6 +84,7 @@ class Sheet : public std::enable_shared_from_this<Sheet> {
   private:
     Kind kind_;
     QString name_;
+    QString alias_;
     std::weak_ptr<SheetWorkbook> parent_;
 };
 

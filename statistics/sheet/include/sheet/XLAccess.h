@@ -68,9 +68,9 @@ class XLAccess {
 
     /// Pastes `Data` with its first cell at (`Row`, `Column`). A text is pasted as it stands
     /// (`Worksheet::Paste`); a list becomes its elements as text, each followed by TAB
-    /// (`Direction` 1 or omitted) or CR (any other `Direction`). The text is also put on the
-    /// clipboard. False after a message when the sheet is no open worksheet or the table does not
-    /// fit on it; nothing is pasted then.
+    /// (`Direction` 1 or omitted) or CR (any other `Direction`). The cells are filled directly: the
+    /// system clipboard is never touched. False after a message when the sheet is no open worksheet
+    /// or the table does not fit on it; nothing is pasted then.
     bool Paste(const SheetRef& xlSheet, int Column, int Row, const QVariant& Data,
                std::optional<int> Direction = std::nullopt);
     /// The text `Paste` makes of `Data` and `Direction`.
@@ -84,9 +84,6 @@ class XLAccess {
 
     /// The application held (alive or not); none before the first start.
     std::shared_ptr<SheetApplication> Application() const { return application_; }
-    /// Where pasted text goes besides the sheet (default: the system clipboard, when there is a
-    /// GUI application).
-    void SetClipboard(std::function<void(const QString&)> clipboard) { clipboard_ = std::move(clipboard); }
 
   private:
     bool IsApplicationAlive() const;
@@ -96,7 +93,6 @@ class XLAccess {
     Prompt& prompt_;
     SheetStarter starter_;
     std::shared_ptr<SheetApplication> application_;
-    std::function<void(const QString&)> clipboard_;
     TraceToken trace_;
 };
 

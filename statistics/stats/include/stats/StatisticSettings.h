@@ -56,10 +56,16 @@ struct StatisticSettings {
     QStringList ChartNames; ///< the chart sheets, in the order they are fetched and pointed
 
     /// Reads the group of `kind` from the program settings: the six common keys first, then the
-    /// statistic's own ones. A relative template folder lies below the application folder, an
+    /// statistic's own ones. Labels and sheet names default to the program's language: a missing
+    /// value is stored as that language's default, and a stored value that is the default of
+    /// either language reads as the current one's. A relative template folder lies below the application folder, an
     /// absolute one is taken as it is.
     static StatisticSettings Load(StatisticKind kind);
 };
+
+/// The German default whose English form is `text` ("" when `text` is none): a template without
+/// English sheet names still has its sheets found under the English defaults.
+QString GermanDefaultOf(const QString& text);
 
 /// A first row or column as the settings hold it: the text's leading number, rounded to the nearest
 /// integer (halves to the even one) and kept within 1..`limit`; a text without a number gives 1.

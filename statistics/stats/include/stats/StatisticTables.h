@@ -85,5 +85,7 @@ std::optional<Result> Make(StatisticKind kind, const Workflow& workflow, const W
 
 /// The corner text of a hand-over matrix, a backslash and an "n" included.
 inline const QString kMatrixCorner = QStringLiteral("von\\nach");
+/// The corner text in the program's language ("from\nto" in English).
+QString MatrixCorner();
 
 } // namespace StatisticTables
