@@ -11,14 +11,14 @@
 #include <gtest/gtest.h>
 
 namespace {
-TEST(ProgramTexts, BothLanguagesHoldTheSame245Ids) {
+TEST(ProgramTexts, BothLanguagesHoldTheSame247Ids) {
     const TextTable& table = ProgramTextTable();
     QList<int> german, english;
     for (int id : table.Ids())
         (id < LanguageOffsetEnglish ? german : english).append(id);
     // The system's 240, the settings editor's three failure messages (1615-1617) and the two texts
     // of a drawing that reached its node limit (4020, 5020).
-    EXPECT_EQ(german.size(), 245);
+    EXPECT_EQ(german.size(), 247);
     for (int id : german)
         EXPECT_TRUE(table.Contains(id + LanguageOffsetEnglish)) << id;
     for (int id : english)
