@@ -11,13 +11,14 @@
 #include <gtest/gtest.h>
 
 namespace {
-TEST(ProgramTexts, BothLanguagesHoldTheSame243Ids) {
+TEST(ProgramTexts, BothLanguagesHoldTheSame251Ids) {
     const TextTable& table = ProgramTextTable();
     QList<int> german, english;
     for (int id : table.Ids())
         (id < LanguageOffsetEnglish ? german : english).append(id);
-    // The system's 240 and the settings editor's three failure messages (1615-1617).
-    EXPECT_EQ(german.size(), 243);
+    // The system's 240, the settings editor's three failure messages (1615-1617) and the eight of
+    // saving a view's drawing (7100-7107).
+    EXPECT_EQ(german.size(), 251);
     for (int id : german)
         EXPECT_TRUE(table.Contains(id + LanguageOffsetEnglish)) << id;
     for (int id : english)
