@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QScreen>
+#include <QStaticText>
 #include <QStringList>
 #include <QSvgGenerator>
 #include <QWheelEvent>
@@ -437,7 +438,7 @@ void ElementRenderer::paintEvent(QPaintEvent* event) {
 }
 
 void ElementRenderer::Paint(QPainter& painter, const QRect& exposed) {
-    paintAt(painter, exposed, zoom_, culling_);
+    paintAt(painter, exposed, zoom_, culling_, true);
 }
 
 QPixmap ElementRenderer::picture(const QPixmap& source, QSize size) {
@@ -454,7 +455,22 @@ QPixmap ElementRenderer::picture(const QPixmap& source, QSize size) {
     return scaled;
 }
 
-void ElementRenderer::paintAt(QPainter& painter, const QRect& exposed, double zoom, bool useCells) {
+const QStaticText& ElementRenderer::laidOut(QStringView text, const QFont& font) {
+    if (textFont_ != font) {
+        texts_.clear();
+        textFont_ = font;
+    }
+    const QString key = text.toString();
+    if (auto it = texts_.constFind(key); it != texts_.cend()) return *it;
+    // A bounded memory: the captions of one screen come back many times, the rest may go.
+    if (texts_.size() >= 20000) texts_.clear();
+    QStaticText laid(key);
+    laid.setTextFormat(Qt::PlainText);
+    laid.prepare(QTransform(), font);
+    return *texts_.insert(key, laid);
+}
+
+void ElementRenderer::paintAt(QPainter& painter, const QRect& exposed, double zoom, bool useCells, bool keepText) {
     painter.fillRect(exposed, Qt::white);
     if (!model_.Pic.Visible) return;
     const double u = zoom / kT; // pixels per twip
@@ -618,10 +634,14 @@ void ElementRenderer::paintAt(QPainter& painter, const QRect& exposed, double zo
             // A light ground under the text: lines that pass behind a caption do not cross its letters.
             painter.fillRect(place.adjusted(-1, 0, 1, 0), kHalo);
             pen(QColor(Qt::black));
-            // Line by line from the top-left corner: no text layout per paint.
+            // Line by line from the top-left corner. On screen each line's glyphs are laid out once
+            // and kept: names repeat all over a graph, and shaping them costs most of a paint.
             QPointF baseline(place.left(), place.top() + ascent);
             for (QStringView text : QStringView(e.Caption).tokenize(u"\r\n")) {
-                painter.drawText(baseline, text.toString());
+                if (keepText)
+                    painter.drawStaticText(QPointF(baseline.x(), baseline.y() - ascent), laidOut(text, font));
+                else
+                    painter.drawText(baseline, text.toString());
                 baseline.ry() += lineHeight;
             }
             break;
@@ -844,7 +864,7 @@ QImage ElementRenderer::DrawingImage(QString* error, const TextSource& text) {
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     QPainter painter(&image);
-    paintAt(painter, image.rect(), 1.0, false);
+    paintAt(painter, image.rect(), 1.0, false, false);
     painter.end();
     return image;
 }
@@ -885,7 +905,7 @@ bool ElementRenderer::SaveSvg(const QString& file, QString* error, const TextSou
     generator.setTitle(QFileInfo(file).completeBaseName());
     QPainter painter;
     if (!painter.begin(&generator)) return CannotWrite(file, out.errorString(), error, text);
-    paintAt(painter, QRect(QPoint(0, 0), pixels), 1.0, false);
+    paintAt(painter, QRect(QPoint(0, 0), pixels), 1.0, false, false);
     painter.end();
     if (!out.commit()) return CannotWrite(file, out.errorString(), error, text);
     return true;

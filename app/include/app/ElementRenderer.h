@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
+#include <QStaticText>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -149,8 +150,10 @@ class ElementRenderer : public QWidget {
     /// Positions in the stacking order of the items that may reach into `twips`; false when the
     /// cells are not worth it and every item is to be looked at.
     bool itemsIn(const QRectF& twips, std::vector<uint32_t>& positions) const;
-    void paintAt(QPainter& painter, const QRect& exposed, double zoom, bool useCells);
+    /// `keepText`: captions from glyphs laid out once (the screen); else plain text (files).
+    void paintAt(QPainter& painter, const QRect& exposed, double zoom, bool useCells, bool keepText);
     QPixmap picture(const QPixmap& source, QSize size);
+    const QStaticText& laidOut(QStringView text, const QFont& font);
     void modelChanged();
     void applyZoom(double zoom, QPointF anchor);
     QPointF zoomAnchor() const;
@@ -170,4 +173,6 @@ class ElementRenderer : public QWidget {
     mutable Cells cells_;
     QHash<quint64, QPixmap> scaled_; ///< pictures at the zoom, by the source pixmap's key
     double scaledZoom_ = 1.0;
+    QHash<QString, QStaticText> texts_; ///< caption lines laid out in `textFont_`
+    QFont textFont_;
 };
