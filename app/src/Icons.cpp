@@ -4,11 +4,12 @@
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace {
 constexpr int kSize = 32;
 
-// Well-separated hues; the number inside tells apart icons that share one.
+// Well-separated hues; a second and third dozen take paler tones and a mark of their own.
 QColor Hue(int index) {
     static const int hues[] = {0, 210, 120, 40, 280, 180, 330, 90, 240, 20, 160, 300};
     const int h = hues[index % 12];
@@ -21,13 +22,22 @@ QPixmap Blank(int size = kSize) {
     return pixmap;
 }
 
-void Number(QPainter& p, const QRectF& box, int n, const QColor& ink) {
-    QFont font = p.font();
-    font.setPixelSize(n >= 10 ? 11 : 12);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(ink);
-    p.drawText(box, Qt::AlignCenter, QString::number(n));
+// Icons of one hue differ by a mark on the body: none, a band across it, or a dot in it. Nothing
+// on an icon reads as a number, so two items with the same icon are not taken for one.
+void Variant(QPainter& p, const QRectF& body, int index, const QColor& edge) {
+    const int variant = index / 12;
+    if (variant == 0) return;
+    p.save();
+    p.setPen(QPen(edge, 1));
+    p.setBrush(Qt::white);
+    if (variant == 1) {
+        const double h = std::max(3.0, body.height() / 4);
+        p.drawRect(QRectF(body.left() + 1, body.center().y() - h / 2, body.width() - 2, h));
+    } else {
+        const double d = std::min(body.width(), body.height()) / 2.2;
+        p.drawEllipse(QRectF(body.center().x() - d / 2, body.center().y() - d / 2, d, d));
+    }
+    p.restore();
 }
 
 // A marked icon carries a thick red ring around the whole figure.
@@ -46,7 +56,7 @@ QPixmap Agent(int n, bool marked) {
     p.setBrush(c);
     p.drawEllipse(QRectF(11, 4, 10, 10));           // head
     p.drawRoundedRect(QRectF(6, 15, 20, 13), 6, 6); // shoulders
-    Number(p, QRectF(6, 15, 20, 13), n, Qt::white);
+    Variant(p, QRectF(6, 15, 20, 13), n - 1, c.darker(160));
     if (marked) MarkRing(p);
     return pixmap;
 }
@@ -68,7 +78,7 @@ QPixmap Task(int n, bool marked) {
     p.drawPath(sheet);
     p.drawLine(QPointF(19, 4), QPointF(19, 10));
     p.drawLine(QPointF(19, 10), QPointF(25, 10));
-    Number(p, QRectF(8, 11, 17, 16), n, Qt::black);
+    Variant(p, QRectF(8, 11, 17, 16), n - 1, c.darker(160));
     if (marked) MarkRing(p);
     return pixmap;
 }
@@ -84,7 +94,7 @@ QPixmap AgentTask(int n, bool marked) {
     p.drawRoundedRect(QRectF(1, 12, 13, 8), 4, 4);
     p.setBrush(c.lighter(130));
     p.drawRect(QRectF(12, 10, 17, 19));
-    Number(p, QRectF(12, 10, 17, 19), n, Qt::black);
+    Variant(p, QRectF(12, 10, 17, 19), n - 1, c.darker(160));
     if (marked) MarkRing(p);
     return pixmap;
 }

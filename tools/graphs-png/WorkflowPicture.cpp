@@ -68,7 +68,7 @@ std::optional<int16_t> ParseInt16(const QString& text, int low) {
 struct Options {
     int16_t kind = GraphModeWorkstep;
     int16_t entity = ViewModeAgent;
-    int16_t layout = DrawModeMatrix;
+    std::optional<int16_t> layout;
     std::optional<int16_t> centre;
     // Dist, DistTop, DistLeft, DistMinTop, DistMinLeft as given.
     std::optional<int16_t> distances[5];
@@ -76,7 +76,7 @@ struct Options {
     std::vector<int16_t> mark;
     bool marking = false;
     bool text = false;
-    QString png, load, data;
+    QString png, svg, load, data;
     std::shared_ptr<DBSetting> settings = std::make_shared<DBSetting>();
 };
 
@@ -87,8 +87,10 @@ void AddOptions(QCommandLineParser& parser) {
         "Draws a graph of a workflow offscreen. The workflow is read from a database view as kelvo-import "
         "reads it with a settings file (the fields, the key and the filter come from the file; --db, --view "
         "and --key replace the file's values) or loaded from an analysis file. The drawing goes into a PNG "
-        "file (--png) and, with --text, to standard output as stable text; with --text, captions are "
-        "measured at 90 twips a character and 195 a line, so the text is the same everywhere.\n"
+        "file (--png), an SVG file (--svg) and, with --text, to standard output as stable text; with --text, "
+        "captions are measured at 90 twips a character and 195 a line, so the text is the same everywhere. "
+        "A picture is written beside its file and renamed into place; a drawing too large for one PNG is "
+        "refused.\n"
         "Exit status: 0 done, 1 usage, 2 the workflow cannot be read or the kind is not built, 3 a file "
         "cannot be read or written.\n"
         "Without options, graphs-png FILE.png draws a small hand-built picture."));
@@ -107,7 +109,9 @@ void AddOptions(QCommandLineParser& parser) {
     option("view", "View title or alias, replacing the settings file's.", "NAME");
     option("key", "Read only the view entries with this key.", "KEY");
     option("load", "Load the workflow from an analysis file instead.", "FILE");
-    option("layout", "matrix (the default) or circle, for the kinds that have both.", "LAYOUT");
+    option("layout", "matrix (the default) or circle, for the interaction graph (single); the other kinds "
+                     "keep their own layout.",
+           "LAYOUT");
     option("dist", "Circle distance in twips.", "N");
     option("dist-top", "Row step in twips.", "N");
     option("dist-left", "Column step in twips.", "N");
@@ -116,7 +120,8 @@ void AddOptions(QCommandLineParser& parser) {
     option("centre", "The item in the centre of a onetask graph, by number.", "NUMBER");
     option("captions", "Node and edge captions: on (the default) or off.", "ON");
     option("mark", "Mark the ways of these documents, by number, separated by commas.", "DOCS");
-    option("png", "Write the picture to this file.", "FILE");
+    option("png", "Write the picture to this PNG file.", "FILE");
+    option("svg", "Write the drawing to this SVG file.", "FILE");
     option("text", "Print the drawing as stable text.");
 }
 
@@ -136,6 +141,8 @@ int ReadOptions(const QCommandLineParser& parser, Options& o) {
         o.entity = *entity;
     }
     if (isSet("layout")) {
+        if (o.kind != GraphModeSingle)
+            return Fail(ExitUsage, QStringLiteral("--layout goes with --kind single; the other kinds have one layout"));
         const std::optional<int16_t> layout = Lookup(kLayouts, value("layout"));
         if (!layout) return Fail(ExitUsage, QStringLiteral("--layout takes matrix or circle"));
         o.layout = *layout;
@@ -169,8 +176,9 @@ int ReadOptions(const QCommandLineParser& parser, Options& o) {
     }
     o.text = isSet("text");
     o.png = value("png");
-    if (!o.text && o.png.isEmpty())
-        return Fail(ExitUsage, QStringLiteral("nothing to write: give --png FILE or --text"));
+    o.svg = value("svg");
+    if (!o.text && o.png.isEmpty() && o.svg.isEmpty())
+        return Fail(ExitUsage, QStringLiteral("nothing to write: give --png FILE, --svg FILE or --text"));
 
     o.load = value("load");
     o.data = value("data");
@@ -228,7 +236,8 @@ int DrawGraph(const Options& o, Workflow& workflow) {
     engine->MyForm = &view;
     engine->Initialize();
 
-    graph->SetDrawMode(o.layout);
+    // Only the interaction graph has a choice; the others are laid out as their views lay them out.
+    if (o.kind == GraphModeSingle) graph->SetDrawMode(o.layout.value_or(DrawModeMatrix));
     if (o.kind == GraphModeOneTask) {
         graph->SetOneTaskMode(OneTaskModeOn);
         graph->SetOneAgentNumber(o.centre.value_or(1));
@@ -254,17 +263,22 @@ int DrawGraph(const Options& o, Workflow& workflow) {
 
     if (o.text) std::fputs(DrawingText(*graph, view.Model).toUtf8().constData(), stdout);
     int code = ExitOk;
-    if (!o.png.isEmpty()) {
+    if (!o.png.isEmpty() || !o.svg.isEmpty()) {
         ElementRenderer renderer(view.Model);
         renderer.SetImageSource(ToolIcon);
         view.SetMaxPosition(static_cast<int32_t>(view.Model.Pic.Width + 300),
                             static_cast<int32_t>(view.Model.Pic.Height + 300));
         view.Model.Changed();
-        const QPixmap picture = renderer.grab();
-        if (!picture.save(o.png, "PNG"))
-            code = Fail(ExitFile, QStringLiteral("cannot write %1").arg(o.png));
-        else if (!o.text)
-            std::printf("%s: %dx%d pixels\n", qUtf8Printable(o.png), picture.width(), picture.height());
+        const QSize pixels = renderer.DrawingPixels();
+        for (const bool svg : {false, true}) {
+            const QString& file = svg ? o.svg : o.png;
+            if (file.isEmpty()) continue;
+            QString error;
+            if (!(svg ? renderer.SaveSvg(file, &error) : renderer.SavePng(file, &error)))
+                code = Fail(ExitFile, error);
+            else if (!o.text)
+                std::printf("%s: %dx%d pixels\n", qUtf8Printable(file), pixels.width(), pixels.height());
+        }
     }
     graph.reset();
     engine->MyForm = nullptr;

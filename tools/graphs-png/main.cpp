@@ -1,9 +1,10 @@
-// graphs-png FILE.png: draws a small graph through the drawing engine and the renderer, offscreen,
-// into a PNG: captions with wrapped names, edges in every direction with arrow heads and counts, a
+// graphs-png FILE.png (or FILE.svg): draws a small graph through the drawing engine and the
+// renderer, offscreen, into a picture: captions with wrapped names, edges in every direction with arrow heads and counts, a
 // marked edge and node, a selected node and a moving document icon.
 // graphs-png --kind KIND ...: draws a graph of an imported or loaded workflow (see WorkflowPicture.h).
 #include "WorkflowPicture.h"
 #include "app/ElementRenderer.h"
+#include "app/Icons.h"
 #include "graphs/EventLoop.h"
 #include "graphs/GraphDrawing.h"
 #include "graphs/GraphMainWindow.h"
@@ -11,46 +12,37 @@
 #include "graphs/Nodes.h"
 
 #include <QApplication>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 #include <cstdio>
 
-// Stand-in pictures: a coloured badge per icon number, ringed in blue when marked, and a document
-// sheet for the moving icon.
+// The program's own icons: the tool's pictures look as the view windows do.
 QPixmap ToolIcon(const ImageRef& ref) {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (ref.List == ImageList::Program) {
-        QPainterPath sheet;
-        sheet.moveTo(7, 3);
-        sheet.lineTo(19, 3);
-        sheet.lineTo(25, 9);
-        sheet.lineTo(25, 29);
-        sheet.lineTo(7, 29);
-        sheet.closeSubpath();
-        p.setPen(QPen(QColor(120, 90, 0), 1.5));
-        p.setBrush(QColor(255, 236, 150));
-        p.drawPath(sheet);
-        for (int y = 12; y <= 24; y += 4)
-            p.drawLine(10, y, 22, y);
-        return pixmap;
+    int base = 0;
+    switch (ref.List) {
+    case ImageList::Agent:
+        base = 3000;
+        break;
+    case ImageList::Task:
+        base = 3100;
+        break;
+    case ImageList::MarkAgent:
+        base = 3200;
+        break;
+    case ImageList::MarkTask:
+        base = 3300;
+        break;
+    case ImageList::AgentTask:
+        base = 3400;
+        break;
+    case ImageList::MarkAgentTask:
+        base = 3500;
+        break;
+    case ImageList::Program:
+        return ResIcon(ref.Position);
+    case ImageList::None:
+        return QPixmap();
     }
-    bool marked = ref.List == ImageList::MarkAgent || ref.List == ImageList::MarkTask ||
-                  ref.List == ImageList::MarkAgentTask;
-    QColor colour = QColor::fromHsv((ref.Position * 47) % 360, 150, 200);
-    p.setPen(marked ? QPen(QColor(0, 0, 255), 3) : QPen(colour.darker(150), 1));
-    p.setBrush(colour);
-    p.drawRoundedRect(QRectF(3, 3, 26, 26), 6, 6);
-    p.setPen(Qt::white);
-    QFont font = p.font();
-    font.setBold(true);
-    font.setPixelSize(14);
-    p.setFont(font);
-    p.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, QString::number(ref.Position));
-    return pixmap;
+    return ResIcon(base + ref.Position);
 }
 
 namespace {
@@ -113,12 +105,14 @@ int DrawDemo(const char* file) {
                         static_cast<int32_t>(model.Pic.Height + 300));
     model.Changed();
 
-    QPixmap picture = renderer.grab();
-    if (!picture.save(QString::fromLocal8Bit(file))) {
-        std::fprintf(stderr, "graphs-png: cannot write %s\n", file);
+    QString error;
+    if (!renderer.SaveDrawing(QString::fromLocal8Bit(file), &error)) {
+        std::fprintf(stderr, "graphs-png: %s\n", qUtf8Printable(error));
+        engine->MyForm = nullptr;
         return 1;
     }
-    std::printf("%s: %dx%d pixels\n", file, picture.width(), picture.height());
+    const QSize pixels = renderer.DrawingPixels();
+    std::printf("%s: %dx%d pixels\n", file, pixels.width(), pixels.height());
     engine->MyForm = nullptr;
     return 0;
 }
