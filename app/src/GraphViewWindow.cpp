@@ -111,7 +111,7 @@ GraphViewWindow::GraphViewWindow(const ViewServices& services, Workbook& workboo
     : services_(services), workbook_(workbook.weak_from_this()),
       surface_(state_, services.main,
                [this] {
-                   if (ElementRenderer* pic = state_.form ? state_.form->pic : nullptr) {
+                   if (const ViewForm* form = state_.form.data(); ElementRenderer* pic = form ? form->pic : nullptr) {
                        pic->unsetCursor();
                        if (pic == QWidget::mouseGrabber()) pic->releaseMouse();
                    }

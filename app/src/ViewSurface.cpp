@@ -20,16 +20,20 @@ QWidget* ViewSurface::Form() const {
     return state_.form.data();
 }
 ElementRenderer* ViewSurface::Pic() const {
-    return state_.form ? state_.form->pic : nullptr;
+    const ViewForm* form = state_.form.data();
+    return form ? form->pic : nullptr;
 }
 QWidget* ViewSurface::Frame() const {
-    return state_.form ? state_.form->frame : nullptr;
+    const ViewForm* form = state_.form.data();
+    return form ? form->frame : nullptr;
 }
 QScrollBar* ViewSurface::HScrollbar() const {
-    return state_.form ? state_.form->hbar : nullptr;
+    const ViewForm* form = state_.form.data();
+    return form ? form->hbar : nullptr;
 }
 QScrollBar* ViewSurface::VScrollbar() const {
-    return state_.form ? state_.form->vbar : nullptr;
+    const ViewForm* form = state_.form.data();
+    return form ? form->vbar : nullptr;
 }
 
 void ViewSurface::SetMaxPosition(int32_t X, int32_t Y) {
