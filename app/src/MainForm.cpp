@@ -5,6 +5,7 @@
 #include "app/Dialogs.h"
 #include "app/ProgramTexts.h"
 #include "app/Prompt.h"
+#include "app/ViewCommandTable.h"
 #include "app/ViewMenuBar.h"
 #include "app/WelcomeForm.h"
 
@@ -22,56 +23,10 @@
 #include <QStatusBar>
 
 namespace {
-// The 23 captions set at start-up.
-struct Caption {
-    const char* name;
-    int id;
-};
-const Caption kCaptions[] = {
-    {"mnuFile", 1801},
-    {"mnuFileDatabaseOpen", 1804},
-    {"mnuFileDatabaseClose", 1805},
-    {"mnuFileLoad", 1812},
-    {"mnuFileSave", 1811},
-    {"mnuFileOpenWithSettings", 1814},
-    {"mnuFileSaveSettings", 1813},
-    {"mnuExtrasOptions", 1810},
-    {"mnuExit", 1825},
-    {"mnuView", 1806},
-    {"mnuViewWorkstepAgent", 1807},
-    {"mnuViewWorkstepTask", 1808},
-    {"mnuViewWorkstepAgentTask", 1817},
-    {"mnuViewSingleAgent", 1815},
-    {"mnuViewSingleTask", 1816},
-    {"mnuViewSingleAgentTask", 1818},
-    {"mnuViewOneAgent", 1819},
-    {"mnuViewOneTask", 1820},
-    {"mnuViewOneAgentTask", 1821},
-    {"mnuExtras", 1809},
-    {"mnuHelp", 1822},
-    {"mnuOnlineHelp", 1824},
-    {"mnuAbout", 1823},
-};
-
-// The view items in the order the first-view choice matches a chosen title against them.
-struct ViewItem {
-    const char* name;
-    int16_t kind;
-    int16_t entity;
-};
-const ViewItem kMatchOrder[] = {{"mnuViewWorkstepAgent", GraphModeWorkstep, ViewModeAgent},
-                                {"mnuViewWorkstepTask", GraphModeWorkstep, ViewModeTask},
-                                {"mnuViewWorkstepAgentTask", GraphModeWorkstep, ViewModeAgentTask},
-                                {"mnuViewSingleTask", GraphModeSingle, ViewModeTask},
-                                {"mnuViewSingleAgent", GraphModeSingle, ViewModeAgent},
-                                {"mnuViewSingleAgentTask", GraphModeSingle, ViewModeAgentTask},
-                                {"mnuViewOneTask", GraphModeOneTask, ViewModeTask},
-                                {"mnuViewOneAgent", GraphModeOneTask, ViewModeAgent},
-                                {"mnuViewOneAgentTask", GraphModeOneTask, ViewModeAgentTask}};
-
-const char* const kViewItems[] = {"mnuViewWorkstepAgent", "mnuViewWorkstepTask", "mnuViewWorkstepAgentTask",
-                                  "mnuViewSingleAgent",   "mnuViewSingleTask",   "mnuViewSingleAgentTask",
-                                  "mnuViewOneAgent",      "mnuViewOneTask",      "mnuViewOneAgentTask"};
+// The order in which the first-view choice matches a chosen title against the view items.
+const char* const kMatchOrder[] = {"mnuViewWorkstepAgent", "mnuViewWorkstepTask", "mnuViewWorkstepAgentTask",
+                                   "mnuViewSingleTask",    "mnuViewSingleAgent",  "mnuViewSingleAgentTask",
+                                   "mnuViewOneTask",       "mnuViewOneAgent",     "mnuViewOneAgentTask"};
 
 const QString kSettingsFilter = QStringLiteral("*.SET|*.SET|*.*|*.*");
 const QString kAnalysisFilter = QStringLiteral("*.AWB|*.AWB|*.*|*.*");
@@ -198,8 +153,9 @@ void MainForm::Load(const StartOptions& options) {
 }
 
 void MainForm::SetMenuCaptions() {
-    for (const Caption& c : kCaptions)
-        if (QAction* a = Action(QString::fromLatin1(c.name))) a->setText(FormBase::GetResString(c.id));
+    for (const ViewCommandRecord& c : ViewCommandRecords())
+        if (c.home != ItemHome::ViewOnly && c.text != 0)
+            if (QAction* a = Action(QString::fromLatin1(c.name))) a->setText(FormBase::GetResString(c.text));
 }
 
 void MainForm::DisableWorkbookMenus() {
@@ -207,8 +163,8 @@ void MainForm::DisableWorkbookMenus() {
     for (const char* name : {"mnuViewWorkstepAgent", "mnuViewWorkstepTask", "mnuView", "mnuFileDatabaseClose",
                              "mnuFileSave", "mnuFileSaveSettings"})
         Action(QString::fromLatin1(name))->setEnabled(false);
-    for (const char* name : kViewItems)
-        Action(QString::fromLatin1(name))->setEnabled(false);
+    for (const ViewCommandRecord& item : ViewCommandRecords())
+        if (item.graphKind != 0) Action(QString::fromLatin1(item.name))->setEnabled(false);
 }
 
 void MainForm::Terminate() {
@@ -366,8 +322,8 @@ void MainForm::ChooseFirstView(int16_t mode) {
         offered = {"mnuViewWorkstepTask", "mnuViewSingleTask", "mnuViewOneTask"};
         break;
     default:
-        for (const char* name : kViewItems)
-            offered.append(name);
+        for (const ViewCommandRecord& item : ViewCommandRecords())
+            if (item.graphKind != 0) offered.append(item.name);
         break;
     }
     QStringList titles;
@@ -379,9 +335,10 @@ void MainForm::ChooseFirstView(int16_t mode) {
     const int16_t newSlot = activeWorkflow_;
     const QString chosen = seams_.dialogs->ChooseViewTitle(titles);
     viewOpened_ = false;
-    for (const ViewItem& v : kMatchOrder) {
-        if (!chosen.isEmpty() && Action(QString::fromLatin1(v.name))->text() == chosen) {
-            OpenViewOf(v.kind, v.entity, v.name);
+    for (const char* name : kMatchOrder) {
+        const ViewCommandRecord* v = FindViewCommand(name);
+        if (v && !chosen.isEmpty() && Action(QString::fromLatin1(name))->text() == chosen) {
+            OpenViewOf(v->graphKind, v->entity, v->name);
             break;
         }
     }

@@ -1,85 +1,31 @@
 #include "app/MenuAppearance.h"
 
+#include "app/ViewCommandTable.h"
+
 #include <initializer_list>
 
 namespace {
-const char* const kMenuNames[MenuAppearance::kEntries + 1] = {
-    nullptr,
-    "mnuFile",                          // 1
-    nullptr,                            // 2
-    "mnuFileDatabaseOpen",              // 3
-    "mnuFileDatabaseClose",             // 4
-    nullptr,                            // 5
-    nullptr,                            // 6
-    nullptr,                            // 7
-    nullptr,                            // 8
-    "mnuViewWorkstepAgentTask",         // 9
-    "mnuViewSingleAgentTask",           // 10
-    "mnuView",                          // 11
-    "mnuViewWorkstepAgent",             // 12
-    "mnuViewWorkstepTask",              // 13
-    "mnuViewSingleAgent",               // 14
-    "mnuViewSingleTask",                // 15
-    "mnuFilter",                        // 16
-    "mnuFilterCalculationHierarchy",    // 17
-    "mnuFilterCalculationAgent",        // 18
-    "mnuFilterPresentationDocument",    // 19
-    nullptr,                            // 20
-    nullptr,                            // 21
-    "mnuFilterCalculationDiffWorkflow", // 22
-    "mnuViewArrangeCircle",             // 23
-    "mnuViewArrangeCluster",            // 24
-    "mnuStatistic",                     // 25
-    "mnuExtras",                        // 26
-    "mnuExtrasNodeCaption",             // 27
-    "mnuExtrasEdgeCaption",             // 28
-    "mnuExtrasOptions",                 // 29
-    "mnuWindow",                        // 30
-    "mnuCalcDiffWorkflow",              // 31
-    "mnuShowDiffWorkflow",              // 32
-    "mnuViewArrange",                   // 33
-    "mnuFilterCalculationTasks",        // 34
-    "mnuShowTasksOrAgents",             // 35
-    "mnuStatisticWorkstepOverview",     // 36
-    "mnuStatisticSingleOverview",       // 37
-    "mnuStatisticSingleOneAT",          // 38
-    "mnuStatisticSingleOneVersusOther", // 39
-    "mnuViewOneAgent",                  // 40
-    "mnuViewOneTask",                   // 41
-    "mnuViewOneAgentTask",              // 42
-    "mnuViewSelectOneAgent",            // 43
-    "mnuAnimationStart",                // 44
-    "mnuAnimationStop",                 // 45
-    "mnuAnimationPause",                // 46
-    "mnuAnimationSlower",               // 47
-    "mnuAnimationFaster",               // 48
-    nullptr,                            // 49
-    nullptr,                            // 50
+using Names = std::array<const char*, MenuAppearance::kEntries + 1>;
+
+/// The menu items and toolbar keys by their rows in the tables, as the command records give them.
+struct Rows {
+    Names menus{};
+    Names buttons{};
 };
 
-const char* ButtonKeyOf(int index) {
-    switch (index) {
-    case 1:
-        return "k1";
-    case 2:
-        return "k2";
-    case 5:
-        return "k5";
-    case 9:
-        return "k9";
-    case 12:
-        return "k13";
-    case 13:
-        return "k15";
-    case 14:
-        return "k16";
-    case 15:
-        return "k12";
-    case 16:
-        return "k14";
-    default:
-        return nullptr;
-    }
+const Rows& RowsOfRecords() {
+    static const Rows rows = [] {
+        static const char* const kKeys[] = {nullptr, "k1",  "k2",  "k3",  "k4",  "k5",  "k6",  "k7",  "k8",
+                                            "k9",    "k10", "k11", "k12", "k13", "k14", "k15", "k16"};
+        Rows r;
+        for (const ViewCommandRecord& record : ViewCommandRecords()) {
+            if (record.stateIndex > 0) r.menus[record.stateIndex] = record.name;
+            for (const ViewButton& button : record.buttons)
+                if (button.stateIndex > 0) r.buttons[button.stateIndex] = kKeys[button.number];
+        }
+        return r;
+    }();
+    return rows;
 }
 
 // The order the state is shown in: menus, then (graph views only) buttons.
@@ -110,11 +56,11 @@ MenuAppearance::MenuAppearance() : trace_("MenuAppearance") {
 }
 
 const char* MenuAppearance::MenuName(int index) {
-    return index >= 1 && index <= kEntries ? kMenuNames[index] : nullptr;
+    return index >= 1 && index <= kEntries ? RowsOfRecords().menus[index] : nullptr;
 }
 
 const char* MenuAppearance::ButtonKey(int index) {
-    return ButtonKeyOf(index);
+    return index >= 1 && index <= kEntries ? RowsOfRecords().buttons[index] : nullptr;
 }
 
 void MenuAppearance::SetEvent(int16_t nMode) {
@@ -200,14 +146,14 @@ void MenuAppearance::ApplyMenuState(AppearanceTarget& form) const {
     for (int i : kMenuOrder) {
         const int16_t v = menu_[i];
         if (v != 1 && v != 3 && v != 5 && v != 7) continue;
-        form.SetMenuVisible(kMenuNames[i], (v & 2) != 0);
-        form.SetMenuEnabled(kMenuNames[i], (v & 4) != 0);
+        form.SetMenuVisible(MenuName(i), (v & 2) != 0);
+        form.SetMenuEnabled(MenuName(i), (v & 4) != 0);
     }
     if (!form.IsGraphView()) return;
     for (int i : kButtonOrder) {
         const int16_t v = button_[i];
         if (v != 1 && v != 3 && v != 7) continue;
-        form.SetButtonVisible(ButtonKeyOf(i), (v & 2) != 0);
-        form.SetButtonEnabled(ButtonKeyOf(i), (v & 4) != 0);
+        form.SetButtonVisible(ButtonKey(i), (v & 2) != 0);
+        form.SetButtonEnabled(ButtonKey(i), (v & 4) != 0);
     }
 }

@@ -1,204 +1,75 @@
-// The commands of a graph view's menus and toolbar, its node selection and its information panel.
+// The commands of a graph view's menus and toolbar.
+
+#include "app/ViewCommands.h"
 
 #include "app/BusyCursor.h"
 #include "app/Dialogs.h"
-#include "app/ElementRenderer.h"
-#include "app/FormBase.h"
 #include "app/GraphViewWindow.h"
 #include "app/MainForm.h"
 #include "app/ProgramTexts.h"
 #include "app/Prompt.h"
 #include "app/Statistics.h"
-#include "app/ViewMenuBar.h"
+#include "app/ViewControls.h"
 #include "app/Workbook.h"
 
-#include "model/ApplicationInfo.h"
-#include "model/TupelSI.h"
-
 #include <QAction>
-#include <QLabel>
-#include <QToolBar>
 #include <algorithm>
-#include <exception>
 #include <optional>
 
 namespace {
-constexpr int16_t kCtrlKey = 17;
 constexpr int kDiffTitle = 6001;
 constexpr int kMarkModeStatisticText = 5003;
-
-/// Runs a command so that no failure reaches the event loop.
-void Guarded(Prompt* prompt, const std::function<void()>& command) {
-    try {
-        command();
-    } catch (const std::exception& e) {
-        if (prompt) prompt->MsgBox(QString::fromUtf8(e.what()), BoxOKOnly + BoxCritical);
-    }
-}
-
-/// The statistics entries by command (rows) and entity (agents, tasks, combinations); "" for none.
-const char* const kStatisticEntries[4][3] = {
-    {"WorkstepAgentOverview", "WorkstepTaskOverview", "WorkstepAgentTaskOverview"},
-    {"SingleAgentOverview", "SingleTaskOverview", ""},
-    {"SingleOneAgent", "SingleOneTask", ""},
-    {"AgentOneVsOther", "TaskOneVsOther", "AgentTaskOneVsOther"}};
 } // namespace
 
-Workflow* GraphViewWindow::workflow() const {
+ViewCommands::ViewCommands(GraphViewWindow& view, const ViewServices& services, std::weak_ptr<Workbook> workbook,
+                           ViewState& state, ViewControls& controls)
+    : view_(view), services_(services), workbook_(workbook), state_(state), controls_(controls),
+      selection_(view, std::move(workbook), state, controls),
+      animation_([&controls](int16_t event) { controls.RefreshMenu(event); }, [&state] { state.timerEvent = true; }) {
+}
+
+std::shared_ptr<Workbook> ViewCommands::workbook() const {
+    return workbook_.lock();
+}
+
+Workflow* ViewCommands::workflow() const {
     auto workbook = workbook_.lock();
-    return workbook ? workbook->TheWorkflow(workflowNumber_) : nullptr;
+    return workbook ? workbook->TheWorkflow(state_.workflowNumber) : nullptr;
 }
 
-DocListPtr GraphViewWindow::allDocuments() const {
-    if (!graph_) return nullptr;
-    return graph_->GetUpdatedDocs(graph_->AvailableAgents());
-}
-
-bool GraphViewWindow::checked(const char* name) const {
-    QAction* item = MenuItem(QLatin1String(name));
-    return item && item->isChecked();
-}
-
-void GraphViewWindow::setChecked(const char* name, const char* button, bool on) {
-    if (QAction* item = MenuItem(QLatin1String(name))) item->setChecked(on);
-    if (QAction* key = Button(QLatin1String(button))) key->setChecked(on);
-}
-
-void GraphViewWindow::redraw() {
-    if (!drawing_ || closing_) return;
-    stopAnimation();
-    drawing_->ClearDrawing();
-    drawStep();
-}
-
-void GraphViewWindow::stopAnimation() {
-    if (!animating_) return;
-    // The replay ends at its next position; waking the tick makes that now.
-    if (auto graph = animatedGraph_.lock()) graph->AnimationStop();
-    timerEvent_ = true;
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Wiring
-// ---------------------------------------------------------------------------------------------------
-
-void GraphViewWindow::wireCommands() {
-    auto on = [this](const char* name, std::function<void()> command) {
-        QAction* item = MenuItem(QLatin1String(name));
-        if (!item) return;
-        QObject::connect(item, &QAction::triggered, Form(),
-                         [this, item, command = std::move(command)](bool now) {
-                             // A check mark is view state that the command itself sets, not the click.
-                             if (item->isCheckable()) item->setChecked(!now);
-                             if (unloaded_) return;
-                             auto keep = shared_from_this();
-                             Guarded(services_.prompt, command);
-                         });
-    };
-    const struct {
-        const char* name;
-        int16_t kind;
-        int16_t entity;
-    } kinds[] = {{"mnuViewWorkstepAgent", GraphModeWorkstep, ViewModeAgent},
-                 {"mnuViewWorkstepTask", GraphModeWorkstep, ViewModeTask},
-                 {"mnuViewWorkstepAgentTask", GraphModeWorkstep, ViewModeAgentTask},
-                 {"mnuViewSingleAgent", GraphModeSingle, ViewModeAgent},
-                 {"mnuViewSingleTask", GraphModeSingle, ViewModeTask},
-                 {"mnuViewSingleAgentTask", GraphModeSingle, ViewModeAgentTask},
-                 {"mnuViewOneAgent", GraphModeOneTask, ViewModeAgent},
-                 {"mnuViewOneTask", GraphModeOneTask, ViewModeTask},
-                 {"mnuViewOneAgentTask", GraphModeOneTask, ViewModeAgentTask}};
-    for (const auto& k : kinds)
-        on(k.name, [this, k] { changeViewKind(k.kind, k.entity, k.name); });
-    on("mnuViewArrangeCircle", [this] { arrange(DrawModeCircle); });
-    on("mnuViewArrangeCluster", [this] { arrange(DrawModeMatrix); });
-    on("mnuViewDistance", [this] { changeDistance(); });
-    on("mnuViewSelectOneAgent", [this] { selectCentre(); });
-    on("mnuFilterCalculationAgent", [this] { filterAgentsOrTasks(true); });
-    on("mnuFilterCalculationTasks", [this] { filterAgentsOrTasks(false); });
-    on("mnuFilterCalculationHierarchy", [this] { filterHierarchy(); });
-    on("mnuFilterCalculationDocuments", [this] { filterDocuments(); });
-    on("mnuFilterCalculationDiffWorkflow", [this] { filterDiffWorkflow(); });
-    on("mnuCalcDiffWorkflow", [this] {
-        if (auto workbook = lockedWorkbook()) workbook->CalcDiffWorkflow();
-    });
-    on("mnuShowDiffWorkflow", [this] { showDiffWorkflow(); });
-    on("mnuFilterPresentationAgent", [this] { toggleMarkMode(); });
-    on("mnuFilterHide", [this] { toggleHideMode(); });
-    on("mnuFilterPresentationDocument", [this] { showDocumentList(); });
-    on("mnuShowTasksOrAgents", [this] { showTasksOrAgents(); });
-    on("mnuExtrasNodeCaption", [this] { toggleCaption(true); });
-    on("mnuExtrasEdgeCaption", [this] { toggleCaption(false); });
-    on("mnuExtrasNodeInfo", [this] { toggleInfo(); });
-    on("mnuStatisticWorkstepOverview", [this] { statistic(0); });
-    on("mnuStatisticSingleOverview", [this] { statistic(1); });
-    on("mnuStatisticSingleOneAT", [this] { statistic(2); });
-    on("mnuStatisticSingleOneVersusOther", [this] { statistic(3); });
-    on("mnuAnimationStart", [this] { animationStart(); });
-    on("mnuAnimationPause", [this] { animationPause(); });
-    on("mnuAnimationStop", [this] { animationStop(); });
-    on("mnuAnimationFaster", [this] {
-        if (drawing_) drawing_->AnimationSpeedFaster();
-    });
-    on("mnuAnimationSlower", [this] {
-        if (drawing_) drawing_->AnimationSpeedSlower();
-    });
-    if (QToolBar* bar = Toolbar())
-        QObject::connect(bar, &QToolBar::actionTriggered, Form(), [this](QAction* button) {
-            if (unloaded_) return;
-            auto keep = shared_from_this();
-            Guarded(services_.prompt, [&] { toolbarClicked(button); });
-        });
-}
-
-void GraphViewWindow::toolbarClicked(QAction* button) {
-    const QString key = button ? button->objectName() : QString();
-    // A two-state button toggled itself; the command sets it back from its menu item.
-    const std::pair<const char*, const char*> byKey[] = {
-        {"k3", "mnuViewDistance"},       {"k4", "mnuFilterPresentationDocument"},
-        {"k5", "mnuShowTasksOrAgents"},  {"k6", "mnuFilterPresentationAgent"},
-        {"k7", "mnuFilterHide"},         {"k8", "mnuExtrasNodeInfo"},
-        {"k9", "mnuShowTasksOrAgents"},  {"k10", "mnuExtrasNodeCaption"},
-        {"k11", "mnuExtrasEdgeCaption"}, {"k12", "mnuAnimationSlower"},
-        {"k13", "mnuAnimationStart"},    {"k14", "mnuAnimationFaster"},
-        {"k15", "mnuAnimationStop"},     {"k16", "mnuAnimationPause"}};
-    if (key == QLatin1String("k1") || key == QLatin1String("k2")) {
-        const bool matrix = key == QLatin1String("k1");
-        arrange(matrix ? DrawModeMatrix : DrawModeCircle);
-        if (unloaded_) return;
-        if (QAction* k1 = Button(QStringLiteral("k1"))) k1->setVisible(!matrix);
-        if (QAction* k2 = Button(QStringLiteral("k2"))) k2->setVisible(matrix);
-        return;
-    }
-    for (const auto& [k, item] : byKey) {
-        if (key != QLatin1String(k)) continue;
-        QAction* action = MenuItem(QLatin1String(item));
-        const char* mirrored[] = {"k6", "k7", "k8", "k10", "k11"};
-        for (const char* m : mirrored)
-            if (key == QLatin1String(m) && action) button->setChecked(action->isChecked());
-        // The menu item runs the command, with its own guard and keep-alive.
-        if (action && action->isEnabled()) action->trigger();
-        return;
-    }
+void ViewCommands::Redraw() {
+    if (!state_.drawing || state_.closing) return;
+    animation_.StopForRedraw();
+    state_.drawing->ClearDrawing();
+    view_.Surface().DrawStep();
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Layout: arrangement, distances, centre, view kinds
 // ---------------------------------------------------------------------------------------------------
 
-void GraphViewWindow::arrange(int16_t drawMode) {
-    if (graphMode_ != GraphModeSingle) return;
-    drawMode_ = drawMode;
-    RefreshView();
-    RefreshMenu(drawMode_);
+void ViewCommands::Arrange(int16_t drawMode) {
+    if (state_.graphMode != GraphModeSingle) return;
+    state_.drawMode = drawMode;
+    view_.RefreshView();
+    view_.RefreshMenu(state_.drawMode);
 }
 
-void GraphViewWindow::changeDistance() {
-    if (!graph_ || !services_.dialogs) return;
-    ToolWindowsAside aside(lockedWorkbook());
-    auto graph = graph_;
+void ViewCommands::ArrangeByButton(int16_t drawMode) {
+    const bool matrix = drawMode == DrawModeMatrix;
+    Arrange(drawMode);
+    if (state_.unloaded) return;
+    if (QAction* k1 = controls_.Button(QStringLiteral("k1"))) k1->setVisible(!matrix);
+    if (QAction* k2 = controls_.Button(QStringLiteral("k2"))) k2->setVisible(matrix);
+}
+
+void ViewCommands::ChangeDistance() {
+    if (!state_.graph || !services_.dialogs) return;
+    ToolWindowsAside aside(workbook());
+    auto graph = state_.graph;
     bool changed = false;
-    if (graphMode_ == GraphModeOneTask || (graphMode_ == GraphModeSingle && drawMode_ == DrawModeCircle)) {
+    if (state_.graphMode == GraphModeOneTask ||
+        (state_.graphMode == GraphModeSingle && state_.drawMode == DrawModeCircle)) {
         const std::optional<int> distance = services_.dialogs->CircleDistance(200, graph->Dist(), 4000);
         if (distance && *distance != graph->Dist()) {
             graph->SetDist(static_cast<int16_t>(std::clamp(*distance, 200, 4000)));
@@ -216,353 +87,237 @@ void GraphViewWindow::changeDistance() {
         }
     }
     // The dialog ran events: the view may have closed or rebuilt its graph meanwhile.
-    if (changed && graph == graph_) redraw();
+    if (changed && graph == state_.graph) Redraw();
 }
 
-void GraphViewWindow::selectCentre() {
-    if (!graph_) return;
-    auto graph = graph_;
+int16_t ViewCommands::SelectOneAgent() {
+    Workflow* workflow = this->workflow();
+    if (!workflow || !services_.dialogs) return 0;
+    const int16_t viewMode = state_.viewMode;
+    Workflow::ItemListPtr items;
+    if (viewMode == ViewModeAgent)
+        items = workflow->AvailableAgents();
+    else if (viewMode == ViewModeTask)
+        items = workflow->AvailableTasks();
+    else
+        items = std::make_shared<Workflow::ItemList>(workflow->AvailableAgentsTasks());
+    // Nothing to choose from: no picker with an empty list.
+    if (!items || items->Count() == 0) return 0;
+    QStringList names;
+    for (int i = 1; i <= items->Count(); ++i) {
+        const int16_t number = items->Item(i);
+        QString name;
+        if (viewMode == ViewModeAgent)
+            name = workflow->mapAgents ? workflow->mapAgents->GetAgentName(number) : QString();
+        else if (viewMode == ViewModeTask)
+            name = workflow->mapTasks ? workflow->mapTasks->GetTaskName(number) : QString();
+        else {
+            name = workflow->mapAgentsTasks ? workflow->mapAgentsTasks->GetName(number) : QString();
+            const qsizetype p = name.indexOf(QStringLiteral("\r\n"));
+            if (p >= 0) name = name.left(p) + QStringLiteral(", ") + name.mid(p + 2);
+        }
+        names.append(name);
+    }
+    const int selected = services_.dialogs->SelectOne(viewMode, names);
+    if (selected < 1 || selected > items->Count()) return 0;
+    return items->Item(selected);
+}
+
+void ViewCommands::SelectCentre() {
+    if (!state_.graph) return;
+    auto graph = state_.graph;
     const int16_t centre = SelectOneAgent();
-    if (centre == 0 || closing_ || graph != graph_ || centre == graph->OneAgentNumber()) return;
-    stopAnimation();
+    if (centre == 0 || state_.closing || graph != state_.graph || centre == graph->OneAgentNumber()) return;
+    animation_.StopForRedraw();
     graph->SetOneAgentNumber(centre);
-    RefreshView();
+    view_.RefreshView();
 }
 
-void GraphViewWindow::changeViewKind(int16_t kind, int16_t entity, const char* item) {
-    auto workbook = lockedWorkbook();
+void ViewCommands::ChangeViewKind(int16_t kind, int16_t entity, const char* item) {
+    auto workbook = this->workbook();
     if (!workbook) return;
-    if (MainForm* main = pictures_.Main()) main->SetActiveWorkflow(workflowNumber_);
-    QAction* action = MenuItem(QLatin1String(item));
+    if (MainForm* main = view_.Surface().Pictures().Main()) main->SetActiveWorkflow(state_.workflowNumber);
+    QAction* action = controls_.MenuItem(QLatin1String(item));
     const QString caption = action ? action->text() : QString();
-    stopAnimation();
-    workbook->ChangeView(kind, entity, workflowNumber_, caption);
+    animation_.StopForRedraw();
+    workbook->ChangeView(kind, entity, state_.workflowNumber, caption);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Filters for calculation: they change the workflow and redraw all its views
 // ---------------------------------------------------------------------------------------------------
 
-void GraphViewWindow::filterAgentsOrTasks(bool agents) {
-    auto workbook = lockedWorkbook();
+void ViewCommands::FilterAgentsOrTasks(bool agents) {
+    auto workbook = this->workbook();
     if (!workbook || !services_.dialogs) return;
     ToolWindowsAside aside(workbook);
-    Workflow* wf = workbook->TheWorkflow(workflowNumber_);
+    Workflow* wf = workbook->TheWorkflow(state_.workflowNumber);
     if (!wf) return;
     const std::optional<Workflow::ItemList> chosen =
         agents ? services_.dialogs->SelectAgents(*wf) : services_.dialogs->SelectTasks(*wf);
     // The picker ran events: the workflow may have closed meanwhile.
-    wf = workbook->TheWorkflow(workflowNumber_);
+    wf = workbook->TheWorkflow(state_.workflowNumber);
     if (!chosen || !wf) return;
     auto list = std::make_shared<Workflow::ItemList>(*chosen);
     if (agents)
         wf->SetSelectedAgents(list);
     else
         wf->SetSelectedTasks(list);
-    stopAnimation();
-    workbook->RefreshAllViews(workflowNumber_);
+    animation_.StopForRedraw();
+    workbook->RefreshAllViews(state_.workflowNumber);
 }
 
-void GraphViewWindow::filterHierarchy() {
-    auto workbook = lockedWorkbook();
-    if (!workbook || !services_.dialogs || !workbook->TheWorkflow(workflowNumber_)) return;
+void ViewCommands::FilterHierarchy() {
+    auto workbook = this->workbook();
+    if (!workbook || !services_.dialogs || !workbook->TheWorkflow(state_.workflowNumber)) return;
     int16_t filter = FilterCancelled;
     {
         ToolWindowsAside aside(workbook);
-        filter = services_.dialogs->ChooseFilter(workbook->TheWorkflow(workflowNumber_)->AgentFilter());
+        filter = services_.dialogs->ChooseFilter(workbook->TheWorkflow(state_.workflowNumber)->AgentFilter());
     }
-    Workflow* wf = workbook->TheWorkflow(workflowNumber_);
+    Workflow* wf = workbook->TheWorkflow(state_.workflowNumber);
     if (filter == FilterCancelled || !wf) return;
     wf->SetAgentFilter(filter);
-    stopAnimation();
-    workbook->RefreshAllViews(workflowNumber_);
+    animation_.StopForRedraw();
+    workbook->RefreshAllViews(state_.workflowNumber);
 }
 
-void GraphViewWindow::filterDocuments() {
-    auto workbook = lockedWorkbook();
-    if (!workbook || !services_.dialogs || !workbook->TheWorkflow(workflowNumber_)) return;
+void ViewCommands::FilterDocuments() {
+    auto workbook = this->workbook();
+    if (!workbook || !services_.dialogs || !workbook->TheWorkflow(state_.workflowNumber)) return;
     ToolWindowsAside aside(workbook);
     const std::optional<Workflow::DocList> chosen =
-        services_.dialogs->SelectDocuments(workbook->TheWorkflow(workflowNumber_)->AvailableDocs());
-    Workflow* wf = workbook->TheWorkflow(workflowNumber_);
+        services_.dialogs->SelectDocuments(workbook->TheWorkflow(state_.workflowNumber)->AvailableDocs());
+    Workflow* wf = workbook->TheWorkflow(state_.workflowNumber);
     if (!chosen || !wf) return;
     wf->SetSelectedDocs(&*chosen);
-    stopAnimation();
-    workbook->RefreshAllViews(workflowNumber_);
+    animation_.StopForRedraw();
+    workbook->RefreshAllViews(state_.workflowNumber);
 }
 
-void GraphViewWindow::filterDiffWorkflow() {
-    auto workbook = lockedWorkbook();
+void ViewCommands::FilterDiffWorkflow() {
+    auto workbook = this->workbook();
     if (!workbook) return;
-    const std::optional<Workflow::DocList> docs = workbook->GetDiffDocuments(workflowNumber_);
-    Workflow* wf = workbook->TheWorkflow(workflowNumber_);
+    const std::optional<Workflow::DocList> docs = workbook->GetDiffDocuments(state_.workflowNumber);
+    Workflow* wf = workbook->TheWorkflow(state_.workflowNumber);
     if (!docs || !wf) return;
     wf->SetSelectedDocs(&*docs);
-    stopAnimation();
-    workbook->RefreshAllViews(workflowNumber_);
+    animation_.StopForRedraw();
+    workbook->RefreshAllViews(state_.workflowNumber);
 }
 
-void GraphViewWindow::showDiffWorkflow() {
-    auto workbook = lockedWorkbook();
+void ViewCommands::CalcDiffWorkflow() {
+    if (auto workbook = this->workbook()) workbook->CalcDiffWorkflow();
+}
+
+void ViewCommands::ShowDiffWorkflow() {
+    auto workbook = this->workbook();
     if (!workbook) return;
-    if (const std::optional<Workflow::DocList> docs = workbook->GetDiffDocuments(workflowNumber_))
-        workbook->ShowDiffDocuments(*docs, this, ResString(kDiffTitle));
+    if (const std::optional<Workflow::DocList> docs = workbook->GetDiffDocuments(state_.workflowNumber))
+        workbook->ShowDiffDocuments(*docs, &view_, ResString(kDiffTitle));
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Filters for presentation: marking, hiding, the lists
+// Filters for presentation, captions and the information panel
 // ---------------------------------------------------------------------------------------------------
 
-ToolDocListPtr GraphViewWindow::SelectDocuments() {
-    if (!graph_ || !selectedNodes_ || selectedNodes_->IsEmpty()) return nullptr;
-    return graph_->GetUpdatedDocs(selectedNodes_);
-}
-
-void GraphViewWindow::MarkEdges(ToolDocListPtr documents) {
-    if (closing_) return;
-    markedDocuments_ = documents;
-    if (graph_ && drawing_) graph_->MarkEdges(*drawing_, std::move(documents));
-}
-
-void GraphViewWindow::UnselectAndUnmarkAgent() {
-    markedDocuments_ = nullptr;
-    if (graph_ && drawing_) graph_->UnmarkAll(*drawing_);
-}
-
-void GraphViewWindow::SetDocsSelectedMode() {
-    setChecked("mnuFilterPresentationAgent", "k6", true);
-}
-
-bool GraphViewWindow::MarkModeChecked() const {
-    return checked("mnuFilterPresentationAgent");
-}
-
-void GraphViewWindow::SetMarkModeChecked(bool on) {
-    setChecked("mnuFilterPresentationAgent", "k6", on);
-}
-
-void GraphViewWindow::SetHideModeChecked(bool on) {
-    setChecked("mnuFilterHide", "k7", on);
-}
-
-void GraphViewWindow::toggleMarkMode() {
-    if (MarkModeChecked()) {
-        setChecked("mnuFilterPresentationAgent", "k6", false);
-        UnselectAndUnmarkAgent();
+void ViewCommands::ToggleMarkMode() {
+    if (selection_.MarkModeChecked()) {
+        selection_.SetMarkModeChecked(false);
+        selection_.UnselectAndUnmarkAgent();
     } else {
-        setChecked("mnuFilterPresentationAgent", "k6", true);
-        MarkEdges(SelectDocuments());
+        selection_.SetMarkModeChecked(true);
+        selection_.MarkEdges(selection_.SelectDocuments());
     }
 }
 
-void GraphViewWindow::toggleHideMode() {
-    SetHideModeChecked(!checked("mnuFilterHide"));
-    FilterHide();
+void ViewCommands::ToggleHideMode() {
+    selection_.SetHideModeChecked(!controls_.Checked("mnuFilterHide"));
+    selection_.FilterHide();
 }
 
-void GraphViewWindow::FilterHide() {
-    if (closing_) return;
-    const bool hide = checked("mnuFilterHide");
-    SetMenuEnabled("mnuExtrasEdgeCaption", !hide);
-    SetMenuEnabled("mnuExtrasNodeCaption", !hide);
-    SetButtonVisible("k10", !hide);
-    SetButtonVisible("k11", !hide);
-    if (!graph_ || !drawing_) return;
-    if (hide)
-        graph_->Hide(*drawing_);
-    else
-        graph_->Show(*drawing_);
-    model_->Changed();
-}
-
-void GraphViewWindow::showDocumentList() {
-    auto workbook = lockedWorkbook();
-    if (!workbook || !graph_) return;
-    DocListPtr docs = selectedNodes_ && !selectedNodes_->IsEmpty() ? SelectDocuments() : allDocuments();
-    workbook->ShowDocuments(docs ? *docs : Workflow::DocList(), this);
-}
-
-void GraphViewWindow::showTasksOrAgents() {
-    auto workbook = lockedWorkbook();
-    if (!workbook) return;
-    if (!selectedNodes_ || selectedNodes_->IsEmpty() || !graph_) {
-        workbook->ShowTasksOrAgents(TupelList(), viewMode_, this);
-        return;
-    }
-    TupelListPtr items;
-    if (viewMode_ == ViewModeAgent)
-        items = graph_->GetUpdatedTasks(selectedNodes_);
-    else if (viewMode_ == ViewModeTask)
-        items = graph_->GetUpdatedAgents(selectedNodes_);
-    else
-        return;
-    workbook->ShowTasksOrAgents(items ? *items : TupelList(), viewMode_, this);
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Captions and the information panel
-// ---------------------------------------------------------------------------------------------------
-
-void GraphViewWindow::toggleCaption(bool node) {
+void ViewCommands::ToggleCaption(bool node) {
     BusyCursor busy;
-    bool& on = node ? nodeCaptionOn_ : edgeCaptionOn_;
+    bool& on = node ? state_.nodeCaptionOn : state_.edgeCaptionOn;
     on = !on;
-    setChecked(node ? "mnuExtrasNodeCaption" : "mnuExtrasEdgeCaption", node ? "k10" : "k11", on);
-    redraw();
-    if (closing_ || !drawing_) return;
-    if (MarkModeChecked()) MarkEdges(SelectDocuments());
-    drawing_->SelectNodes(selectedNodes_.get());
-    model_->Changed();
+    controls_.SetChecked(node ? "mnuExtrasNodeCaption" : "mnuExtrasEdgeCaption", node ? "k10" : "k11", on);
+    Redraw();
+    if (state_.closing || !state_.drawing) return;
+    if (selection_.MarkModeChecked()) selection_.MarkEdges(selection_.SelectDocuments());
+    state_.drawing->SelectNodes(state_.selectedNodes.get());
+    state_.model->Changed();
 }
 
-void GraphViewWindow::toggleInfo() {
-    const bool show = !checked("mnuExtrasNodeInfo");
-    setChecked("mnuExtrasNodeInfo", "k8", show);
-    InfoVisible(show);
+void ViewCommands::ToggleInfo() {
+    const bool show = !controls_.Checked("mnuExtrasNodeInfo");
+    controls_.SetChecked("mnuExtrasNodeInfo", "k8", show);
+    view_.Surface().InfoVisible(show);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Statistics
 // ---------------------------------------------------------------------------------------------------
 
-DocListPtr GraphViewWindow::statisticDocuments() {
-    if (markedDocuments_) return markedDocuments_;
-    if (MarkModeChecked()) {
+DocListPtr ViewCommands::statisticDocuments() {
+    if (state_.markedDocuments) return state_.markedDocuments;
+    if (selection_.MarkModeChecked()) {
         if (services_.prompt)
             services_.prompt->MsgBox(ResString(kMarkModeStatisticText), BoxOKOnly + BoxCritical);
         return nullptr;
     }
-    return allDocuments();
+    return selection_.AllDocuments();
 }
 
-void GraphViewWindow::statistic(int which) {
+void ViewCommands::Statistic(StatisticCommand command) {
     const DocListPtr docs = statisticDocuments();
     Workflow* wf = workflow();
-    if (!docs || !wf) return;
-    const int column = viewMode_ == ViewModeAgent ? 0 : viewMode_ == ViewModeTask ? 1 : 2;
-    const QString entry = QLatin1String(kStatisticEntries[which][column]);
-    if (entry.isEmpty() || !services_.statistics) return;
+    if (!docs || !wf || !services_.statistics) return;
     // The one-item statistics ask for their item in a dialog.
     std::optional<ToolWindowsAside> aside;
-    if (which == 2) aside.emplace(lockedWorkbook());
-    services_.statistics->Run(entry, *wf, *docs);
+    if (command == StatisticCommand::SingleOneItem) aside.emplace(workbook());
+    services_.statistics->Run(StatisticRequest{command, state_.viewMode}, *wf, *docs);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Animation
 // ---------------------------------------------------------------------------------------------------
 
-void GraphViewWindow::animationStart() {
-    if (!graph_ || !drawing_ || animating_) return;
-    // Both stay alive through the replay whatever the nested commands do to the view.
-    auto graph = graph_;
-    auto drawing = drawing_;
+void ViewCommands::AnimationStart() {
+    if (!state_.graph || !state_.drawing || animation_.Running()) return;
     DocListPtr docs;
-    if (graph->AnimationStatus() != AnimationStatusPaused)
-        docs = markedDocuments_ ? markedDocuments_ : allDocuments();
-    animatedGraph_ = graph;
-    animating_ = true;
-    RefreshMenu(AnimationStatusRunning);
-    try {
-        graph->AnimationStart(*drawing, docs);
-    } catch (...) {
-        animating_ = false;
-        animatedGraph_.reset();
-        RefreshMenu(AnimationStatusStopped);
-        throw;
-    }
-    animating_ = false;
-    animatedGraph_.reset();
-    RefreshMenu(AnimationStatusStopped);
+    if (state_.graph->AnimationStatus() != AnimationStatusPaused)
+        docs = state_.markedDocuments ? state_.markedDocuments : selection_.AllDocuments();
+    animation_.Start(state_.graph, state_.drawing, std::move(docs));
 }
 
-void GraphViewWindow::animationPause() {
-    RefreshMenu(AnimationStatusPaused);
-    if (auto graph = animatedGraph_.lock()) graph->AnimationPause();
+void ViewCommands::AnimationPause() {
+    animation_.Pause();
 }
 
-void GraphViewWindow::animationStop() {
-    if (auto graph = animatedGraph_.lock())
-        graph->AnimationStop();
-    else if (graph_)
-        graph_->AnimationStop();
+void ViewCommands::AnimationStop() {
+    animation_.Stop(state_.graph.get());
+}
+
+void ViewCommands::AnimationFaster() {
+    if (state_.drawing) state_.drawing->AnimationSpeedFaster();
+}
+
+void ViewCommands::AnimationSlower() {
+    if (state_.drawing) state_.drawing->AnimationSpeedSlower();
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Node selection
+// Commands that lead elsewhere: the workbook's and the main window's
 // ---------------------------------------------------------------------------------------------------
 
-void GraphViewWindow::NodeRightClick(int16_t index, bool ctrl) {
-    if (closing_ || !graph_ || !drawing_) return;
-    ctrlKeyDown_ = ctrl;
-    ImageElement* node = model_->Node.At(index);
-    if (!node) return;
-    const QString key = QString::number(index);
-    const bool selected = selectedNodes_->Contains(key);
-    if (selected && ctrl) {
-        selectedNodes_->Remove(key);
-        node->BorderStyle = 0;
-    } else {
-        if (!ctrl || selected) drawing_->DeselectAllNodes(selectedNodes_.get());
-        if (auto wfNode = graph_->GetNode(node->Tag)) {
-            selectedNodes_->Add(wfNode, key);
-            node->BorderStyle = 1;
-        }
-    }
-    model_->Changed();
-    showNodeInfo();
-    refreshToolWindows();
+void ViewCommands::CloseWorkflow() {
+    if (auto workbook = this->workbook()) workbook->CloseWorkflow(state_.workflowNumber);
 }
 
-void GraphViewWindow::DrawingRightClick() {
-    if (closing_ || !drawing_) return;
-    drawing_->DeselectAllNodes(selectedNodes_.get());
-    model_->Changed();
-    showNodeInfo();
-    refreshToolWindows();
-}
-
-void GraphViewWindow::Activated() {
-    if (!closing_) refreshToolWindows();
-}
-
-void GraphViewWindow::showNodeInfo() {
-    QWidget* form = Form();
-    if (!form) return;
-    // Each count is 16-bit; their sums over many nodes are not.
-    int32_t created = 0, handled = 0, completed = 0;
-    for (int i = 1; i <= selectedNodes_->Count(); ++i) {
-        const auto& node = selectedNodes_->Item(i);
-        if (!node) continue;
-        created += node->NumOfCreatedDocs();
-        handled += node->NumOfHandledDocs();
-        completed += node->NumOfCompletedDocs();
-    }
-    const std::pair<const char*, int32_t> values[] = {
-        {"txtCreatedDocs", created}, {"txtHandledDocs", handled}, {"txtLastAgent", completed}};
-    for (const auto& [name, value] : values)
-        if (auto* label = form->findChild<QLabel*>(QLatin1String(name)))
-            label->setText(QString::number(value));
-}
-
-void GraphViewWindow::refreshToolWindows() {
-    auto workbook = lockedWorkbook();
-    if (!workbook) return;
-    auto keep = shared_from_this();
-    if (workbook->SelectDocumentsLoad()) {
-        DocListPtr docs;
-        if (!selectedNodes_->IsEmpty())
-            docs = SelectDocuments();
-        else if (graph_)
-            docs = allDocuments();
-        if (docs || graph_) workbook->ShowDocuments(docs ? *docs : Workflow::DocList(), this, QString());
-    }
-    if (closing_) return;
-    if (workbook->DiffDocumentsLoad()) {
-        if (const std::optional<Workflow::DocList> docs = workbook->GetDiffDocuments(workflowNumber_))
-            workbook->ShowDiffDocuments(*docs, this, ResString(kDiffTitle));
-    }
-    if (closing_) return;
-    if (MarkModeChecked()) MarkEdges(SelectDocuments());
-    if (workbook->FrmListLoad()) showTasksOrAgents();
+void ViewCommands::Forward(void (MainForm::*command)(), bool aside) {
+    MainForm* main = view_.Surface().Pictures().Main();
+    if (!main) return;
+    std::optional<ToolWindowsAside> bracket;
+    if (aside) bracket.emplace(workbook());
+    (main->*command)();
 }

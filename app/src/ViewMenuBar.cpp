@@ -1,6 +1,7 @@
 #include "app/ViewMenuBar.h"
 
 #include "app/FormBase.h"
+#include "app/ViewCommandTable.h"
 
 #include "model/Codes.h"
 
@@ -14,109 +15,11 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
-
-namespace {
-// Text ids: one for every entity, or three (agents, tasks, worksteps); 0 marks a separator.
-struct Item {
-    const char* name;
-    const char* parent; // nullptr: a menu of the bar
-    int agents;
-    int tasks = 0;
-    int steps = 0;
-    bool checkable = false;
-    bool submenu = false;
-};
-
-// clang-format off
-const Item kItems[] = {
-    {"mnuFile", nullptr, 1801},
-    {"mnuFileDatabaseOpen", "mnuFile", 1804},
-    {"mnuFileDatabaseClose", "mnuFile", 1805},
-    {"mnu2", "mnuFile", 0},
-    {"mnuFileLoad", "mnuFile", 1812},
-    {"mnuFileSave", "mnuFile", 1811},
-    {"mnu3", "mnuFile", 0},
-    {"mnuFileOpenWithSettings", "mnuFile", 1814},
-    {"mnuFileSaveSettings", "mnuFile", 1813},
-    {"mnu1", "mnuFile", 0},
-    {"mnuExtrasOptions", "mnuFile", 1810},
-    {"mnuView", nullptr, 1806},
-    {"mnuViewWorkstepAgent", "mnuView", 1807},
-    {"mnuViewWorkstepTask", "mnuView", 1808},
-    {"mnuViewWorkstepAgentTask", "mnuView", 1817},
-    {"mnuView3", "mnuView", 0},
-    {"mnuViewSingleAgent", "mnuView", 1815},
-    {"mnuViewSingleTask", "mnuView", 1816},
-    {"mnuViewSingleAgentTask", "mnuView", 1818},
-    {"mnuView2", "mnuView", 0},
-    {"mnuViewOneAgent", "mnuView", 1819},
-    {"mnuViewOneTask", "mnuView", 1820},
-    {"mnuViewOneAgentTask", "mnuView", 1821},
-    {"mnuView1", "mnuView", 0},
-    {"mnuViewArrange", "mnuView", 1920, 0, 0, false, true},
-    {"mnuViewArrangeCircle", "mnuViewArrange", 1921},
-    {"mnuViewArrangeCluster", "mnuViewArrange", 1922},
-    {"mnuViewDistance", "mnuView", 1923},
-    {"mnuFilter", nullptr, 1901},
-    {"mnuFilterCalculation", "mnuFilter", 1902, 0, 0, false, true},
-    {"mnuFilterCalculationHierarchy", "mnuFilterCalculation", 1964, 1932, 2000},
-    {"mnuFilterCalculationAgent", "mnuFilterCalculation", 1918},
-    {"mnuFilterCalculationTasks", "mnuFilterCalculation", 1914},
-    {"mnuFilterCalculationDocuments", "mnuFilterCalculation", 1924},
-    {"mnuFilterCalculationDiffWorkflow", "mnuFilterCalculation", 1915},
-    {"mnuFilter2", "mnuFilterCalculation", 0},
-    {"mnuViewSelectOneAgent", "mnuFilterCalculation", 1974, 1942, 2010},
-    {"mnuFilterPresentation", "mnuFilter", 1903, 0, 0, false, true},
-    {"mnuFilterPresentationDocument", "mnuFilterPresentation", 1904},
-    {"mnuShowTasksOrAgents", "mnuFilterPresentation", 1969, 1937, 2005},
-    {"mnuFilter1", "mnuFilter", 0},
-    {"mnuFilterPresentationAgent", "mnuFilter", 1906, 0, 0, true},
-    {"mnuFilterHide", "mnuFilter", 1905, 0, 0, true},
-    {"mnuExtras", nullptr, 1809},
-    {"mnuExtrasNodeCaption", "mnuExtras", 1968, 1936, 2004, true},
-    {"mnuExtrasEdgeCaption", "mnuExtras", 1907, 0, 0, true},
-    {"mnuExtrasNodeInfo", "mnuExtras", 1973, 1941, 2009, true},
-    {"mnuStatistic", "mnuExtras", 1908, 0, 0, false, true},
-    {"mnuStatisticWorkstepOverview", "mnuStatistic", 1919},
-    {"mnuStatisticSingleOverview", "mnuStatistic", 1972, 1940, 2008},
-    {"mnuStatisticSingleOneAT", "mnuStatistic", 1970, 1938, 2006},
-    {"mnuStatisticSingleOneVersusOther", "mnuStatistic", 1971, 1939, 2007},
-    {"mnuAnimation", "mnuExtras", 1925, 0, 0, false, true},
-    {"mnuAnimationStart", "mnuAnimation", 1926},
-    {"mnuAnimationStop", "mnuAnimation", 1927},
-    {"mnuAnimationPause", "mnuAnimation", 1928},
-    {"mnuAnimationFaster", "mnuAnimation", 1929},
-    {"mnuAnimationSlower", "mnuAnimation", 1930},
-    {"mnuExtras2", "mnuExtras", 0},
-    {"mnuCalcDiffWorkflow", "mnuExtras", 1916},
-    {"mnuShowDiffWorkflow", "mnuExtras", 1917},
-    {"mnuWindow", nullptr, 1909},
-    {"mnuWindowCascade", "mnuWindow", 1910},
-    {"mnuWindowTileHorizontal", "mnuWindow", 1911},
-    {"mnuWindowTileVertical", "mnuWindow", 1912},
-    {"mnuWindowArangeIcon", "mnuWindow", 1913},
-    {"mnuHelp", nullptr, 1822},
-    {"mnuOnlineHelp", "mnuHelp", 1824},
-    {"mnuAbout", "mnuHelp", 1823},
-};
-// clang-format on
-
-const Item* Find(const QString& name) {
-    for (const Item& item : kItems)
-        if (name == QLatin1String(item.name)) return &item;
-    return nullptr;
-}
-
-int IdFor(const Item& item, int16_t viewMode) {
-    if (item.tasks == 0) return item.agents;
-    if (viewMode == ViewModeAgent) return item.agents;
-    if (viewMode == ViewModeTask) return item.tasks;
-    return item.steps;
-}
-} // namespace
+#include <map>
 
 ViewMenuBar::ViewMenuBar(QWidget& owner, QMdiArea* area) : area_(area) {
-    for (const Item& item : kItems) {
+    for (const ViewCommandRecord& item : ViewCommandRecords()) {
+        if (item.home == ItemHome::MainOnly) continue;
         const QString name = QLatin1String(item.name);
         names_.append(name);
         QAction* action = nullptr;
@@ -128,16 +31,16 @@ ViewMenuBar::ViewMenuBar(QWidget& owner, QMdiArea* area) : area_(area) {
             topLevel_.append(action);
         } else {
             QMenu* parent = menus_.value(QLatin1String(item.parent));
-            if (item.submenu) {
+            if (item.shape == ItemShape::Submenu) {
                 QMenu* menu = parent->addMenu(name);
                 menu->setObjectName(name);
                 menus_.insert(name, menu);
                 action = menu->menuAction();
-            } else if (item.agents == 0) {
+            } else if (item.shape == ItemShape::Separator) {
                 action = parent->addSeparator();
             } else {
                 action = parent->addAction(name);
-                action->setCheckable(item.checkable);
+                action->setCheckable(item.shape == ItemShape::Checkable);
             }
         }
         action->setObjectName(name);
@@ -154,17 +57,19 @@ QMenu* ViewMenuBar::Menu(const QString& name) const {
 }
 
 int ViewMenuBar::TextId(const QString& name, int16_t viewMode) {
-    const Item* item = Find(name);
-    return item ? IdFor(*item, viewMode) : -1;
+    const ViewCommandRecord* item = FindViewCommand(name.toLatin1().constData());
+    if (!item || item->home == ItemHome::MainOnly) return -1;
+    return TextIdFor(*item, viewMode);
 }
 
 void ViewMenuBar::SetMenuCaptions(int16_t viewMode) {
     // Fixed texts first, then the ones that follow the entity.
     for (int pass = 0; pass < 2; ++pass)
-        for (const Item& item : kItems) {
-            if (item.agents == 0 || (item.tasks != 0) != (pass == 1)) continue;
+        for (const ViewCommandRecord& item : ViewCommandRecords()) {
+            if (item.home == ItemHome::MainOnly || item.text == 0 || (item.taskText != 0) != (pass == 1))
+                continue;
             QAction* action = actions_.value(QLatin1String(item.name));
-            const QString text = FormBase::GetResString(IdFor(item, viewMode));
+            const QString text = FormBase::GetResString(TextIdFor(item, viewMode));
             action->setText(text);
             if (QMenu* menu = menus_.value(QLatin1String(item.name))) menu->setTitle(text);
         }
@@ -202,12 +107,16 @@ void BuildViewToolbar(QToolBar& toolbar) {
     toolbar.setMovable(false);
     toolbar.setFloatable(false);
     toolbar.setIconSize(QSize(24, 24));
-    for (int n = 1; n <= 16; ++n) {
+    std::map<int, const ViewButton*> buttons; // by number: the toolbar's order
+    for (const ViewCommandRecord& record : ViewCommandRecords())
+        for (const ViewButton& button : record.buttons)
+            if (button.number > 0) buttons[button.number] = &button;
+    for (const auto& [n, button] : buttons) {
         const QString key = QStringLiteral("k%1").arg(n);
-        QAction* button = toolbar.addAction(QIcon(ToolbarIcon(n)), key);
-        button->setObjectName(key);
-        button->setProperty("tag", QString::number(n));
-        button->setCheckable(n == 6 || n == 7 || n == 8 || n == 10 || n == 11);
+        QAction* action = toolbar.addAction(QIcon(ToolbarIcon(n)), key);
+        action->setObjectName(key);
+        action->setProperty("tag", QString::number(n));
+        action->setCheckable(button->twoState);
         // Groups: arrangement and distance, lists and marking, captions, animation.
         if (n == 3 || n == 9 || n == 11) toolbar.addSeparator();
     }

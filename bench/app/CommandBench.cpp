@@ -46,9 +46,9 @@ void BM_AgentFilter(benchmark::State& state) {
         agents.Add(available->Item(i));
     for (auto _ : state) {
         program->dialogs.Agents = agents;
-        view->MenuItem(QStringLiteral("mnuFilterCalculationAgent"))->trigger();
+        view->Controls().MenuItem(QStringLiteral("mnuFilterCalculationAgent"))->trigger();
     }
-    state.counters["nodes"] = view->Elements().Node.Count();
+    state.counters["nodes"] = view->Surface().Elements().Node.Count();
     program->CloseViews();
 }
 
@@ -61,25 +61,25 @@ void BM_DistanceChange(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         program->dialogs.Circle = (i++ % 2) ? 1200 : 1400;
-        view->MenuItem(QStringLiteral("mnuViewDistance"))->trigger();
+        view->Controls().MenuItem(QStringLiteral("mnuViewDistance"))->trigger();
     }
-    state.counters["nodes"] = view->Elements().Node.Count();
+    state.counters["nodes"] = view->Surface().Elements().Node.Count();
     program->CloseViews();
 }
 
 void BM_MarkSelection(benchmark::State& state) {
     GraphViewWindow* view = OpenSingleAgentView();
-    if (!view || view->Elements().Node.Count() < 1) {
+    if (!view || view->Surface().Elements().Node.Count() < 1) {
         state.SkipWithError("the view was not opened");
         return;
     }
-    view->NodeRightClick(1, false);
-    QAction* mark = view->MenuItem(QStringLiteral("mnuFilterPresentationAgent"));
+    view->Commands().Selection().NodeRightClick(1, false);
+    QAction* mark = view->Controls().MenuItem(QStringLiteral("mnuFilterPresentationAgent"));
     int marked = 0;
     for (auto _ : state) {
         mark->trigger(); // on: marks the node's documents
         state.PauseTiming();
-        marked = view->MarkedDocuments() ? view->MarkedDocuments()->Count() : 0;
+        marked = view->State().markedDocuments ? view->State().markedDocuments->Count() : 0;
         mark->trigger(); // off
         state.ResumeTiming();
     }

@@ -73,8 +73,8 @@ void BM_OpenViewToFirstFrame(benchmark::State& state) {
             state.SkipWithError("the view was not opened");
             break;
         }
-        view->Window()->repaint();
-        nodes = view->Elements().Node.Count();
+        view->Surface().Window()->repaint();
+        nodes = view->Surface().Elements().Node.Count();
         state.PauseTiming();
         program->CloseViews();
         state.ResumeTiming();
@@ -117,20 +117,20 @@ void BM_RepaintWhileScrolling(benchmark::State& state) {
         state.SkipWithError("the view was not opened");
         return;
     }
-    view->Window()->showMaximized();
+    view->Surface().Window()->showMaximized();
     QApplication::processEvents();
-    QScrollBar* bar = view->VScrollbar()->isVisible() ? view->VScrollbar() : view->HScrollbar();
+    QScrollBar* bar = view->Surface().VScrollbar()->isVisible() ? view->Surface().VScrollbar() : view->Surface().HScrollbar();
     int value = 0;
     for (auto _ : state) {
         value = (value + bar->singleStep()) % std::max(1, bar->maximum() + 1);
         bar->setValue(value);
         if (whole)
-            view->Frame()->repaint();
+            view->Surface().Frame()->repaint();
         else
             QApplication::processEvents();
     }
-    state.counters["drawing_px"] = view->Pic()->width() * view->Pic()->height();
-    state.counters["edges"] = view->Elements().Edge.Count();
+    state.counters["drawing_px"] = view->Surface().Pic()->width() * view->Surface().Pic()->height();
+    state.counters["edges"] = view->Surface().Elements().Edge.Count();
     state.counters["scroll_max"] = bar->maximum();
     program->CloseViews();
 }

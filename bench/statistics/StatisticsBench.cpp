@@ -67,7 +67,7 @@ void RunStatistics(benchmark::State& state, std::vector<StatisticKind> kinds) {
     ProgramStatistics statistics(g_boxes, g_dialogs, g_sheets.get());
     for (auto _ : state) {
         for (StatisticKind kind : kinds)
-            if (!statistics.Run(EntryName(kind), *g_workflow, g_documents))
+            if (!statistics.Run(RequestOf(kind), *g_workflow, g_documents))
                 return state.SkipWithError("a statistic failed");
         state.PauseTiming();
         auto workbooks = g_sheets->Application()->Workbooks();

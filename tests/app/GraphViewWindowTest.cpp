@@ -58,40 +58,40 @@ TEST_P(ViewKinds, OpensWithTitleMenusToolbarAndNodes) {
     GraphViewWindow* view = rig.Open(c.item);
     ASSERT_NE(view, nullptr);
     const int offset = LanguageOffset();
-    EXPECT_EQ(view->GraphMode(), c.kind);
-    EXPECT_EQ(view->ViewMode(), c.entity);
+    EXPECT_EQ(view->State().graphMode, c.kind);
+    EXPECT_EQ(view->State().viewMode, c.entity);
     EXPECT_TRUE(
-        view->Window()->windowTitle().contains(rig.window->Action(QString::fromLatin1(c.item))->text()));
-    EXPECT_TRUE(view->Window()->windowTitle().endsWith(QStringLiteral("(1)")));
+        view->Surface().Window()->windowTitle().contains(rig.window->Action(QString::fromLatin1(c.item))->text()));
+    EXPECT_TRUE(view->Surface().Window()->windowTitle().endsWith(QStringLiteral("(1)")));
     // Menus: fixed and entity texts in the program's language, the bar swapped in.
-    EXPECT_EQ(view->MenuItem("mnuFile")->text(), ProgramTextTable().At(1801 + offset));
-    EXPECT_EQ(view->MenuItem("mnuWindow")->text(), ProgramTextTable().At(1909 + offset));
+    EXPECT_EQ(view->Controls().MenuItem("mnuFile")->text(), ProgramTextTable().At(1801 + offset));
+    EXPECT_EQ(view->Controls().MenuItem("mnuWindow")->text(), ProgramTextTable().At(1909 + offset));
     const int nodeCaption = c.entity == ViewModeAgent ? 1968 : c.entity == ViewModeTask ? 1936 : 2004;
-    EXPECT_EQ(view->MenuItem("mnuExtrasNodeCaption")->text(), ProgramTextTable().At(nodeCaption + offset));
-    EXPECT_EQ(rig.window->menuBar()->actions(), view->Menus()->TopLevel());
+    EXPECT_EQ(view->Controls().MenuItem("mnuExtrasNodeCaption")->text(), ProgramTextTable().At(nodeCaption + offset));
+    EXPECT_EQ(rig.window->menuBar()->actions(), view->Controls().Menus()->TopLevel());
     // Toolbar shown after the build, captions on, edge captions off, tooltips from the texts.
-    EXPECT_TRUE(view->Toolbar()->isVisible());
-    EXPECT_TRUE(view->Button("k10")->isChecked());
-    EXPECT_FALSE(view->Button("k11")->isChecked());
-    EXPECT_EQ(view->Button("k13")->toolTip(), ProgramTextTable().At(1863 + offset));
-    EXPECT_TRUE(view->NodeCaptionOn());
-    EXPECT_FALSE(view->EdgeCaptionOn());
-    EXPECT_EQ(view->CaptionOffsetY(), 540);
+    EXPECT_TRUE(view->Controls().Toolbar()->isVisible());
+    EXPECT_TRUE(view->Controls().Button("k10")->isChecked());
+    EXPECT_FALSE(view->Controls().Button("k11")->isChecked());
+    EXPECT_EQ(view->Controls().Button("k13")->toolTip(), ProgramTextTable().At(1863 + offset));
+    EXPECT_TRUE(view->Surface().NodeCaptionOn());
+    EXPECT_FALSE(view->Surface().EdgeCaptionOn());
+    EXPECT_EQ(view->Surface().CaptionOffsetY(), 540);
     // The graph was built for the view's entity and drawn into the window.
     ASSERT_FALSE(rig.graphs.empty());
     const TestGraph& graph = *rig.graphs.back();
     EXPECT_EQ(graph.Mode(), c.entity);
     EXPECT_GT(graph.NodeCount(), 0u);
-    EXPECT_EQ(view->Elements().Node.Count(), static_cast<int32_t>(graph.NodeCount()));
-    EXPECT_TRUE(view->Elements().Pic.Visible);
-    EXPECT_EQ(view->Pic()->size(), view->Pic()->sizeHint());
+    EXPECT_EQ(view->Surface().Elements().Node.Count(), static_cast<int32_t>(graph.NodeCount()));
+    EXPECT_TRUE(view->Surface().Elements().Pic.Visible);
+    EXPECT_EQ(view->Surface().Pic()->size(), view->Surface().Pic()->sizeHint());
     if (c.kind == GraphModeOneTask) {
         ASSERT_EQ(rig.dialogs.Offered.size(), 1);
-        EXPECT_EQ(graph.OneAgentNumber(), view->Graph()->OneAgentNumber());
+        EXPECT_EQ(graph.OneAgentNumber(), view->State().graph->OneAgentNumber());
         // A rebuild keeps the centre and asks nothing.
         view->RefreshView();
         EXPECT_EQ(rig.dialogs.Offered.size(), 1);
-        EXPECT_EQ(view->Graph()->OneAgentNumber(), graph.OneAgentNumber());
+        EXPECT_EQ(view->State().graph->OneAgentNumber(), graph.OneAgentNumber());
         for (const QString& name : rig.dialogs.Offered.first())
             EXPECT_FALSE(name.contains(QStringLiteral("\r\n"))) << name.toStdString();
     }
@@ -130,7 +130,7 @@ TEST_P(RealKinds, TheViewDrawsTheKindAsTheEngineDoesAndDragsItsEdges) {
     rig.dialogs.Centres << 1;
     GraphViewWindow* view = rig.Open(c.item);
     ASSERT_NE(view, nullptr);
-    ASSERT_GT(view->Elements().Node.Count(), 0);
+    ASSERT_GT(view->Surface().Elements().Node.Count(), 0);
 
     HeadlessView alone(ElementRenderer::MeasureWith(ElementRenderer::CaptionFont()));
     alone.Mode = c.entity;
@@ -143,26 +143,26 @@ TEST_P(RealKinds, TheViewDrawsTheKindAsTheEngineDoesAndDragsItsEdges) {
     std::shared_ptr<WFGraph> graph = MakeGraph(c.kind);
     if (c.kind == GraphModeOneTask) {
         graph->SetOneTaskMode(OneTaskModeOn);
-        graph->SetOneAgentNumber(view->Graph()->OneAgentNumber());
+        graph->SetOneAgentNumber(view->State().graph->OneAgentNumber());
     }
-    graph->SetDrawMode(view->Graph()->DrawMode());
+    graph->SetDrawMode(view->State().graph->DrawMode());
     graph->SetTheWorkbook(MakeWorkflowSource(rig.window->TheWorkbook()));
     graph->SetTheWorkflowNumber(1);
     graph->Initialize(c.entity);
     graph->Draw(*engine);
-    EXPECT_EQ(DrawingText(*view->Graph(), view->Elements()).toStdString(),
+    EXPECT_EQ(DrawingText(*view->State().graph, view->Surface().Elements()).toStdString(),
               DrawingText(*graph, alone.Model).toStdString());
     engine->MyForm = nullptr;
 
     // The first node that has an edge, dragged: the edge's end follows the pointer.
-    view->Window()->showMaximized();
+    view->Surface().Window()->showMaximized();
     QApplication::processEvents();
-    const ElementModel& el = view->Elements();
+    const ElementModel& el = view->Surface().Elements();
     bool dragged = false;
     for (int32_t k = 1; k < el.Node.Bound() && !dragged; ++k) {
         const ImageElement* node = el.Node.At(k);
         // A node the pointer can take: shown and not covered by another element.
-        if (!node || view->Pic()->ElementAt(PixelCentre(*node)) != ElementHit{ElementKind::Node, k}) continue;
+        if (!node || view->Surface().Pic()->ElementAt(PixelCentre(*node)) != ElementHit{ElementKind::Node, k}) continue;
         const QPointF centre(node->Left + node->Width / 2, node->Top + node->Height / 2);
         int32_t edge = 0;
         bool start = false;
@@ -175,13 +175,13 @@ TEST_P(RealKinds, TheViewDrawsTheKindAsTheEngineDoesAndDragsItsEdges) {
             }
         if (edge == 0) continue;
         const QPoint to(int(centre.x() / kT) + 37, int(centre.y() / kT) + 23);
-        QTest::mousePress(view->Pic(), Qt::LeftButton, {}, PixelCentre(*node));
-        QTest::mouseMove(view->Pic(), to);
+        QTest::mousePress(view->Surface().Pic(), Qt::LeftButton, {}, PixelCentre(*node));
+        QTest::mouseMove(view->Surface().Pic(), to);
         const LineElement* line = el.Edge.At(edge);
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(start ? line->X1 : line->X2, to.x() * kT);
         EXPECT_EQ(start ? line->Y1 : line->Y2, to.y() * kT);
-        QTest::mouseRelease(view->Pic(), Qt::LeftButton, {}, to);
+        QTest::mouseRelease(view->Surface().Pic(), Qt::LeftButton, {}, to);
         EXPECT_EQ(el.Node.At(k)->Left, RoundHalfEven(to.x() * kT - node->Width / 2));
         dragged = true;
     }
@@ -204,7 +204,7 @@ TEST(GraphViewWindow, CancelledCentreRefusesTheViewAndShowsNoToolbar) {
     GraphViewWindow* refused = rig.OpenMore("mnuViewOneAgent");
     EXPECT_EQ(rig.dialogs.Offered.size(), 1);
     EXPECT_NE(refused, nullptr);
-    EXPECT_EQ(refused->GraphMode(), GraphModeSingle) << "no one-in-the-centre view was filed";
+    EXPECT_EQ(refused->State().graphMode, GraphModeSingle) << "no one-in-the-centre view was filed";
     Settle();
     EXPECT_EQ(rig.window->MdiArea()->subWindowList().size(), before);
 }
@@ -218,21 +218,21 @@ TEST(GraphViewWindow, MenuBarFollowsTheActiveViewAndReturnsWithNone) {
     ASSERT_NE(first, nullptr);
     const QStringList viewBar{"mnuFile", "mnuView", "mnuFilter", "mnuExtras", "mnuWindow", "mnuHelp"};
     EXPECT_EQ(rig.BarTitles(), viewBar);
-    EXPECT_EQ(rig.window->menuBar()->actions(), first->Menus()->TopLevel());
+    EXPECT_EQ(rig.window->menuBar()->actions(), first->Controls().Menus()->TopLevel());
     GraphViewWindow* second = rig.OpenMore("mnuViewWorkstepAgent");
     ASSERT_NE(second, first);
-    EXPECT_EQ(rig.window->menuBar()->actions(), second->Menus()->TopLevel());
-    rig.window->MdiArea()->setActiveSubWindow(first->Window());
-    EXPECT_EQ(rig.window->menuBar()->actions(), first->Menus()->TopLevel());
+    EXPECT_EQ(rig.window->menuBar()->actions(), second->Controls().Menus()->TopLevel());
+    rig.window->MdiArea()->setActiveSubWindow(first->Surface().Window());
+    EXPECT_EQ(rig.window->menuBar()->actions(), first->Controls().Menus()->TopLevel());
     // The Window menu lists both views below its four items.
-    QMenu* windows = first->Menus()->Menu("mnuWindow");
+    QMenu* windows = first->Controls().Menus()->Menu("mnuWindow");
     emit windows->aboutToShow();
     int listed = 0;
     for (QAction* a : windows->actions())
         if (a->text().contains(QStringLiteral("(1)"))) ++listed;
     EXPECT_EQ(listed, 2);
     // File > Close of a view closes its workflow with both views: the main window's menus return.
-    first->MenuItem("mnuFileDatabaseClose")->trigger();
+    first->Controls().MenuItem("mnuFileDatabaseClose")->trigger();
     EXPECT_EQ(rig.BarTitles(), own);
     Settle();
     EXPECT_EQ(rig.BarTitles(), own);
@@ -245,14 +245,14 @@ TEST(GraphViewWindow, WindowArrangementsTileAndCascade) {
     GraphViewWindow* b = rig.OpenMore("mnuViewWorkstepAgent");
     ASSERT_TRUE(a && b);
     const QRect room = rig.window->MdiArea()->viewport()->rect();
-    a->MenuItem("mnuWindowTileHorizontal")->trigger();
-    EXPECT_EQ(a->Window()->geometry().width(), room.width());
-    EXPECT_EQ(a->Window()->geometry().height() + b->Window()->geometry().height(), room.height());
-    a->MenuItem("mnuWindowTileVertical")->trigger();
-    EXPECT_EQ(a->Window()->geometry().height(), room.height());
-    EXPECT_EQ(a->Window()->geometry().width() + b->Window()->geometry().width(), room.width());
-    a->MenuItem("mnuWindowCascade")->trigger();
-    EXPECT_NE(a->Window()->pos(), b->Window()->pos());
+    a->Controls().MenuItem("mnuWindowTileHorizontal")->trigger();
+    EXPECT_EQ(a->Surface().Window()->geometry().width(), room.width());
+    EXPECT_EQ(a->Surface().Window()->geometry().height() + b->Surface().Window()->geometry().height(), room.height());
+    a->Controls().MenuItem("mnuWindowTileVertical")->trigger();
+    EXPECT_EQ(a->Surface().Window()->geometry().height(), room.height());
+    EXPECT_EQ(a->Surface().Window()->geometry().width() + b->Surface().Window()->geometry().width(), room.width());
+    a->Controls().MenuItem("mnuWindowCascade")->trigger();
+    EXPECT_NE(a->Surface().Window()->pos(), b->Surface().Window()->pos());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -266,13 +266,13 @@ class Dragging : public ::testing::Test {
         ASSERT_NE(view, nullptr);
         graph = rig->graphs.back().get();
         ASSERT_GE(graph->NodeCount(), 2u);
-        view->Window()->showMaximized();
+        view->Surface().Window()->showMaximized();
         QApplication::processEvents();
     }
     void TearDown() override { rig.reset(); }
-    ImageElement& Node(int k) { return *view->Elements().Node.At(k); }
-    LabelElement& Caption(int k) { return *view->Elements().NodeCaption.At(k); }
-    QWidget* Pic() { return view->Pic(); }
+    ImageElement& Node(int k) { return *view->Surface().Elements().Node.At(k); }
+    LabelElement& Caption(int k) { return *view->Surface().Elements().NodeCaption.At(k); }
+    QWidget* Pic() { return view->Surface().Pic(); }
 
     std::unique_ptr<ViewRig> rig;
     GraphViewWindow* view = nullptr;
@@ -283,7 +283,7 @@ TEST_F(Dragging, DroppedOnTheDrawingTheNodeCentresOnThePointWithCaptionAndEdges)
     const ImageElement before = Node(1);
     QTest::mousePress(Pic(), Qt::LeftButton, {}, PixelCentre(before));
     EXPECT_EQ(TheApplicationInfo->BeginDrag, view->Index());
-    EXPECT_EQ(view->DraggedNode(), 1);
+    EXPECT_EQ(view->Surface().Drag().DraggedNode(), 1);
     const QPoint target(300, 200);
     QTest::mouseMove(Pic(), QPoint(250, 150));
     EXPECT_EQ(Node(1).Left, before.Left) << "the node stays while it is dragged";
@@ -294,12 +294,12 @@ TEST_F(Dragging, DroppedOnTheDrawingTheNodeCentresOnThePointWithCaptionAndEdges)
     EXPECT_EQ(Node(1).Top, target.y() * kT - 240);
     EXPECT_EQ(Caption(1).Left, Node(1).Left);
     EXPECT_EQ(Caption(1).Top, Node(1).Top + 540);
-    const LineElement* edge = view->Elements().Edge.At(graph->EdgeFrom(0));
+    const LineElement* edge = view->Surface().Elements().Edge.At(graph->EdgeFrom(0));
     ASSERT_NE(edge, nullptr);
     EXPECT_EQ(edge->X1, target.x() * kT);
     EXPECT_EQ(edge->Y1, target.y() * kT);
     EXPECT_TRUE(TheApplicationInfo->BeginDrag.isEmpty());
-    EXPECT_EQ(view->DraggedNode(), 0);
+    EXPECT_EQ(view->Surface().Drag().DraggedNode(), 0);
 }
 
 TEST_F(Dragging, DroppedNearTheEdgeTheNodeIsHeldInsideWithItsCaptionAndEdges) {
@@ -310,25 +310,25 @@ TEST_F(Dragging, DroppedNearTheEdgeTheNodeIsHeldInsideWithItsCaptionAndEdges) {
     EXPECT_EQ(Node(2).Top, 0);
     EXPECT_EQ(Caption(2).Left, 0);
     EXPECT_EQ(Caption(2).Top, 540);
-    const LineElement* edge = view->Elements().Edge.At(graph->EdgeFrom(0));
+    const LineElement* edge = view->Surface().Elements().Edge.At(graph->EdgeFrom(0));
     ASSERT_NE(edge, nullptr);
     EXPECT_EQ(edge->X2, 240) << "the edge ends at the node's centre where it landed";
     EXPECT_EQ(edge->Y2, 240);
 }
 
 TEST_F(Dragging, DraggingBeyondTheDrawingGrowsItAndItsScrollRange) {
-    view->Window()->showNormal();
-    view->Window()->resize(420, 320);
+    view->Surface().Window()->showNormal();
+    view->Surface().Window()->resize(420, 320);
     QApplication::processEvents();
-    const double width = view->Elements().Pic.Width;
-    const QPoint far = Pic()->mapFrom(view->Frame(), QPoint(view->Frame()->width() - 2, 40));
+    const double width = view->Surface().Elements().Pic.Width;
+    const QPoint far = Pic()->mapFrom(view->Surface().Frame(), QPoint(view->Surface().Frame()->width() - 2, 40));
     QTest::mousePress(Pic(), Qt::LeftButton, {}, PixelCentre(Node(1)));
     QTest::mouseMove(Pic(), far);
     QTest::mouseRelease(Pic(), Qt::LeftButton, {}, far);
-    EXPECT_GE(view->Elements().Pic.Width, far.x() * kT + 240);
-    EXPECT_GE(view->Elements().Pic.Width, width);
-    EXPECT_TRUE(view->HScrollbar()->isVisible());
-    EXPECT_GT(view->HScrollbar()->maximum(), 0);
+    EXPECT_GE(view->Surface().Elements().Pic.Width, far.x() * kT + 240);
+    EXPECT_GE(view->Surface().Elements().Pic.Width, width);
+    EXPECT_TRUE(view->Surface().HScrollbar()->isVisible());
+    EXPECT_GT(view->Surface().HScrollbar()->maximum(), 0);
 }
 
 TEST_F(Dragging, DroppedOnAnotherNodeItGoesBackAndTheNoDropIconComesAndGoes) {
@@ -337,9 +337,9 @@ TEST_F(Dragging, DroppedOnAnotherNodeItGoesBackAndTheNoDropIconComesAndGoes) {
     QTest::mousePress(Pic(), Qt::LeftButton, {}, PixelCentre(before));
     QTest::mouseMove(Pic(), QPoint(400, 300));
     QTest::mouseMove(Pic(), PixelCentre(Node(2)));
-    EXPECT_EQ(view->DragIcon(), (ImageRef{ImageList::Program, 3600}));
+    EXPECT_EQ(view->Surface().Drag().DragIcon(), (ImageRef{ImageList::Program, 3600}));
     QTest::mouseMove(Pic(), QPoint(400, 300));
-    EXPECT_EQ(view->DragIcon(), ownIcon) << "leaving the other node restores the icon";
+    EXPECT_EQ(view->Surface().Drag().DragIcon(), ownIcon) << "leaving the other node restores the icon";
     QTest::mouseMove(Pic(), PixelCentre(Node(2)));
     QTest::mouseRelease(Pic(), Qt::LeftButton, {}, PixelCentre(Node(2)));
     EXPECT_EQ(Node(1).Left, before.Left);
@@ -347,7 +347,7 @@ TEST_F(Dragging, DroppedOnAnotherNodeItGoesBackAndTheNoDropIconComesAndGoes) {
     EXPECT_EQ(Node(1).DragIcon, ownIcon);
     EXPECT_EQ(Caption(1).Left, before.Left);
     EXPECT_EQ(Caption(1).Top, before.Top + 540);
-    const LineElement* edge = view->Elements().Edge.At(graph->EdgeFrom(0));
+    const LineElement* edge = view->Surface().Elements().Edge.At(graph->EdgeFrom(0));
     EXPECT_EQ(edge->X1, before.Left + 240) << "edges return to the unmoved node";
     EXPECT_TRUE(TheApplicationInfo->BeginDrag.isEmpty());
 }
@@ -377,23 +377,23 @@ INSTANTIATE_TEST_SUITE_P(
     GraphViewWindow, DropsThatPutBack,
     ::testing::Values(RefusingCase{"Toolbar",
                                    [](GraphViewWindow& v) {
-                                       return v.Pic()->mapFrom(v.Form(), v.Toolbar()->geometry().center());
+                                       return v.Surface().Pic()->mapFrom(v.Surface().Form(), v.Controls().Toolbar()->geometry().center());
                                    }},
                       RefusingCase{"AnotherCaption",
                                    [](GraphViewWindow& v) {
-                                       const LabelElement& c = *v.Elements().NodeCaption.At(2);
+                                       const LabelElement& c = *v.Surface().Elements().NodeCaption.At(2);
                                        return QPoint(int((c.Left + 30) / kT), int((c.Top + 30) / kT));
                                    }},
                       RefusingCase{
                           "OutsideTheView",
-                          [](GraphViewWindow& v) { return v.Pic()->mapFrom(v.Form(), QPoint(-300, -300)); }}),
+                          [](GraphViewWindow& v) { return v.Surface().Pic()->mapFrom(v.Surface().Form(), QPoint(-300, -300)); }}),
     [](const ::testing::TestParamInfo<RefusingCase>& p) { return std::string(p.param.name); });
 
 TEST_F(Dragging, NoDragStartsWhileAnotherViewHoldsTheMarker) {
     TheApplicationInfo->BeginDrag = QStringLiteral("Andere Ansicht|2");
     const ImageElement before = Node(1);
     QTest::mousePress(Pic(), Qt::LeftButton, {}, PixelCentre(before));
-    EXPECT_EQ(view->DraggedNode(), 0);
+    EXPECT_EQ(view->Surface().Drag().DraggedNode(), 0);
     QTest::mouseMove(Pic(), QPoint(300, 250));
     QTest::mouseRelease(Pic(), Qt::LeftButton, {}, QPoint(300, 250));
     EXPECT_EQ(Node(1).Left, before.Left);
@@ -405,7 +405,7 @@ TEST_F(Dragging, ClosingTheViewMidDragClearsTheMarker) {
     QTest::mousePress(Pic(), Qt::LeftButton, {}, PixelCentre(Node(1)));
     QTest::mouseMove(Pic(), QPoint(300, 250));
     ASSERT_EQ(TheApplicationInfo->BeginDrag, view->Index());
-    view->MenuItem("mnuFileDatabaseClose")->trigger();
+    view->Controls().MenuItem("mnuFileDatabaseClose")->trigger();
     EXPECT_TRUE(TheApplicationInfo->BeginDrag.isEmpty());
     Settle();
     QTest::mouseRelease(rig->window.get(), Qt::LeftButton); // the test's button state only
@@ -419,35 +419,35 @@ TEST(GraphViewWindow, ScrollsADrawingLargerThanTheWindow) {
     rig.places[2] = QPoint(90000, 50000); // beyond what a 16-bit bar holds at scale 1
     GraphViewWindow* view = rig.Open("mnuViewWorkstepAgent");
     ASSERT_NE(view, nullptr);
-    view->Window()->resize(500, 400);
+    view->Surface().Window()->resize(500, 400);
     QApplication::processEvents();
-    QScrollBar* h = view->HScrollbar();
-    QScrollBar* v = view->VScrollbar();
+    QScrollBar* h = view->Surface().HScrollbar();
+    QScrollBar* v = view->Surface().VScrollbar();
     EXPECT_TRUE(h->isVisible());
     EXPECT_TRUE(v->isVisible());
-    const LayoutResult& r = view->Layout().Last();
+    const LayoutResult& r = view->Surface().Layout().Last();
     EXPECT_EQ(r.H.Scale, 4);
     EXPECT_EQ(r.V.Scale, 2);
     EXPECT_LE(h->maximum(), 32767);
     h->setValue(h->maximum());
     v->setValue(1000);
-    EXPECT_EQ(view->Pic()->x(), RoundHalfEven(-double(h->maximum()) * 4 / kT));
-    EXPECT_EQ(view->Pic()->y(), RoundHalfEven(-2000.0 / kT));
+    EXPECT_EQ(view->Surface().Pic()->x(), RoundHalfEven(-double(h->maximum()) * 4 / kT));
+    EXPECT_EQ(view->Surface().Pic()->y(), RoundHalfEven(-2000.0 / kT));
     // The far corner of the drawing is in view at the bars' ends.
     v->setValue(v->maximum());
-    const QRect frame = view->Frame()->rect();
+    const QRect frame = view->Surface().Frame()->rect();
     const QPoint farCorner =
-        view->Pic()->mapTo(view->Frame(), QPoint(int(view->Elements().Pic.Width / kT) - 1,
-                                                 int(view->Elements().Pic.Height / kT) - 1));
+        view->Surface().Pic()->mapTo(view->Surface().Frame(), QPoint(int(view->Surface().Elements().Pic.Width / kT) - 1,
+                                                 int(view->Surface().Elements().Pic.Height / kT) - 1));
     EXPECT_TRUE(frame.contains(farCorner)) << farCorner.x() << "," << farCorner.y();
     QApplication::processEvents();
     SavePicture(*rig.window, QStringLiteral("view-scrolled"));
     // Made large again, the drawing goes back to the top-left corner.
-    view->Window()->showMaximized();
+    view->Surface().Window()->showMaximized();
     rig.window->resize(7000, 5000);
     QApplication::processEvents();
-    EXPECT_FALSE(view->HScrollbar()->isVisible());
-    EXPECT_EQ(view->Pic()->pos(), QPoint(0, 0));
+    EXPECT_FALSE(view->Surface().HScrollbar()->isVisible());
+    EXPECT_EQ(view->Surface().Pic()->pos(), QPoint(0, 0));
 }
 
 struct CloseCase {
@@ -462,7 +462,7 @@ TEST_P(Closing, TheCloseBoxAsksAndTheViewGoesEitherWay) {
     ViewRig rig;
     GraphViewWindow* view = rig.Open("mnuViewSingleAgent");
     ASSERT_NE(view, nullptr);
-    QPointer<QMdiSubWindow> window = view->Window();
+    QPointer<QMdiSubWindow> window = view->Surface().Window();
     rig.prompt.Answers << GetParam().answer;
     window->close();
     ASSERT_EQ(rig.prompt.Texts.size(), 1);
@@ -490,9 +490,9 @@ TEST(GraphViewWindow, ClosedDuringAnAnimationsWaitItIsHiddenAndDeletedLater) {
     ViewRig rig;
     GraphViewWindow* view = rig.Open("mnuViewSingleAgent");
     ASSERT_NE(view, nullptr);
-    QPointer<QMdiSubWindow> window = view->Window();
-    std::shared_ptr<WFGraph> graph = view->Graph();
-    std::shared_ptr<GraphDrawing> drawing = view->Drawing()->shared_from_this();
+    QPointer<QMdiSubWindow> window = view->Surface().Window();
+    std::shared_ptr<WFGraph> graph = view->State().graph;
+    std::shared_ptr<GraphDrawing> drawing = view->State().drawing.get()->shared_from_this();
     drawing->AnimationSpeedFaster(); // 500 ms: the close comes first
     rig.prompt.Answers << AnswerNo;
     bool hiddenInside = false;

@@ -25,28 +25,28 @@ struct RealView {
         rig.RealKinds = true;
         view = rig.Open(item);
     }
-    QString Drawing() const { return DrawingText(*view->Graph(), view->Elements()); }
+    QString Drawing() const { return DrawingText(*view->State().graph, view->Surface().Elements()); }
     /// The drawing as it shows: the interaction graph keeps its edges' own marked flag after
     /// unmarking (the engine's side), which changes nothing drawn.
     QString Shown() const { return Drawing().remove(QStringLiteral(" marked")); }
-    bool On(const char* name) const { return view->MenuItem(QLatin1String(name))->isChecked(); }
-    bool Enabled(const char* name) const { return view->MenuItem(QLatin1String(name))->isEnabled(); }
+    bool On(const char* name) const { return view->Controls().MenuItem(QLatin1String(name))->isChecked(); }
+    bool Enabled(const char* name) const { return view->Controls().MenuItem(QLatin1String(name))->isEnabled(); }
     /// Runs a command through its menu item, or through its toolbar button.
     void Run(const char* item, const char* button, bool byButton) {
         if (byButton)
-            view->Button(QLatin1String(button))->trigger();
+            view->Controls().Button(QLatin1String(button))->trigger();
         else
-            view->MenuItem(QLatin1String(item))->trigger();
+            view->Controls().MenuItem(QLatin1String(item))->trigger();
     }
     QString Panel(const char* name) const {
-        return view->Form()->findChild<QLabel*>(QLatin1String(name))->text();
+        return view->Surface().Form()->findChild<QLabel*>(QLatin1String(name))->text();
     }
     QPoint NodeAt(int k) const {
-        const ImageElement& e = *view->Elements().Node.At(static_cast<int16_t>(k));
+        const ImageElement& e = *view->Surface().Elements().Node.At(static_cast<int16_t>(k));
         return QPoint(int((e.Left + e.Width / 2) / kT), int((e.Top + e.Height / 2) / kT));
     }
     void RightClick(int k, bool ctrl) {
-        QTest::mouseClick(view->Pic(), Qt::RightButton, ctrl ? Qt::ControlModifier : Qt::NoModifier,
+        QTest::mouseClick(view->Surface().Pic(), Qt::RightButton, ctrl ? Qt::ControlModifier : Qt::NoModifier,
                           NodeAt(k));
     }
 
@@ -66,33 +66,33 @@ TEST_P(ByMenuAndButton, MarkModeMarksTheSelectionsPathsAndHideModeHidesTheRest) 
 
     v.Run("mnuFilterPresentationAgent", "k6", byButton);
     EXPECT_TRUE(v.On("mnuFilterPresentationAgent"));
-    EXPECT_TRUE(v.view->Button("k6")->isChecked());
-    ASSERT_NE(v.view->MarkedDocuments(), nullptr);
-    EXPECT_GT(v.view->MarkedDocuments()->Count(), 0);
+    EXPECT_TRUE(v.view->Controls().Button("k6")->isChecked());
+    ASSERT_NE(v.view->State().markedDocuments, nullptr);
+    EXPECT_GT(v.view->State().markedDocuments->Count(), 0);
     const QString marked = v.Drawing();
     EXPECT_NE(marked, selected);
 
     // Off again: every mark goes, the selection stays.
     v.Run("mnuFilterPresentationAgent", "k6", byButton);
-    EXPECT_FALSE(v.view->Button("k6")->isChecked());
-    EXPECT_EQ(v.view->MarkedDocuments(), nullptr);
-    EXPECT_EQ(v.view->SelectedNodes().Count(), 1);
+    EXPECT_FALSE(v.view->Controls().Button("k6")->isChecked());
+    EXPECT_EQ(v.view->State().markedDocuments, nullptr);
+    EXPECT_EQ(v.view->State().selectedNodes->Count(), 1);
     EXPECT_EQ(v.Shown(), selected);
     // With nothing marked, hide mode hides every node and edge; switched off, all come back.
     v.Run("mnuFilterHide", "k7", byButton);
     EXPECT_TRUE(v.On("mnuFilterHide"));
-    EXPECT_TRUE(v.view->Button("k7")->isChecked());
+    EXPECT_TRUE(v.view->Controls().Button("k7")->isChecked());
     EXPECT_FALSE(v.Enabled("mnuExtrasNodeCaption"));
     EXPECT_FALSE(v.Enabled("mnuExtrasEdgeCaption"));
-    EXPECT_FALSE(v.view->Button("k10")->isVisible());
-    EXPECT_FALSE(v.view->Button("k11")->isVisible());
+    EXPECT_FALSE(v.view->Controls().Button("k10")->isVisible());
+    EXPECT_FALSE(v.view->Controls().Button("k11")->isVisible());
     EXPECT_NE(v.Drawing(), selected) << "nothing marked: all hidden";
 
     v.Run("mnuFilterHide", "k7", byButton);
     EXPECT_FALSE(v.On("mnuFilterHide"));
-    EXPECT_FALSE(v.view->Button("k7")->isChecked());
+    EXPECT_FALSE(v.view->Controls().Button("k7")->isChecked());
     EXPECT_TRUE(v.Enabled("mnuExtrasNodeCaption"));
-    EXPECT_TRUE(v.view->Button("k10")->isVisible());
+    EXPECT_TRUE(v.view->Controls().Button("k10")->isVisible());
     EXPECT_EQ(v.Shown(), selected);
 
     EXPECT_NE(selected, plain);
@@ -102,30 +102,30 @@ TEST_P(ByMenuAndButton, CaptionsRedrawTheSameGraphAndKeepMarksAndSelection) {
     const bool byButton = GetParam();
     RealView v;
     ASSERT_NE(v.view, nullptr);
-    const auto graph = v.view->Graph();
+    const auto graph = v.view->State().graph;
     v.RightClick(2, false);
     v.Run("mnuFilterPresentationAgent", "k6", byButton);
     const QString withCaptions = v.Drawing();
-    const auto marked = v.view->MarkedDocuments();
+    const auto marked = v.view->State().markedDocuments;
 
     v.Run("mnuExtrasNodeCaption", "k10", byButton);
-    EXPECT_FALSE(v.view->NodeCaptionOn());
+    EXPECT_FALSE(v.view->Surface().NodeCaptionOn());
     EXPECT_FALSE(v.On("mnuExtrasNodeCaption"));
-    EXPECT_FALSE(v.view->Button("k10")->isChecked());
-    EXPECT_EQ(v.view->Graph(), graph) << "laid out again, not rebuilt";
+    EXPECT_FALSE(v.view->Controls().Button("k10")->isChecked());
+    EXPECT_EQ(v.view->State().graph, graph) << "laid out again, not rebuilt";
     EXPECT_NE(v.Drawing(), withCaptions);
-    EXPECT_EQ(v.view->SelectedNodes().Count(), 1);
-    EXPECT_EQ(v.view->Elements().Node.At(2)->BorderStyle, 1);
-    ASSERT_NE(v.view->MarkedDocuments(), nullptr);
-    EXPECT_EQ(v.view->MarkedDocuments()->Count(), marked->Count());
+    EXPECT_EQ(v.view->State().selectedNodes->Count(), 1);
+    EXPECT_EQ(v.view->Surface().Elements().Node.At(2)->BorderStyle, 1);
+    ASSERT_NE(v.view->State().markedDocuments, nullptr);
+    EXPECT_EQ(v.view->State().markedDocuments->Count(), marked->Count());
 
     v.Run("mnuExtrasNodeCaption", "k10", byButton);
-    EXPECT_TRUE(v.view->Button("k10")->isChecked());
+    EXPECT_TRUE(v.view->Controls().Button("k10")->isChecked());
     EXPECT_EQ(v.Drawing(), withCaptions);
 
     v.Run("mnuExtrasEdgeCaption", "k11", byButton);
-    EXPECT_TRUE(v.view->EdgeCaptionOn());
-    EXPECT_TRUE(v.view->Button("k11")->isChecked());
+    EXPECT_TRUE(v.view->Surface().EdgeCaptionOn());
+    EXPECT_TRUE(v.view->Controls().Button("k11")->isChecked());
     EXPECT_TRUE(v.On("mnuExtrasEdgeCaption"));
 }
 
@@ -133,17 +133,17 @@ TEST_P(ByMenuAndButton, InfoPanelOpensAndClosesWithItsButton) {
     const bool byButton = GetParam();
     RealView v;
     ASSERT_NE(v.view, nullptr);
-    QWidget* panel = v.view->Form()->findChild<QWidget*>(QStringLiteral("InfoPanel"));
-    const int frameLeft = v.view->Frame()->x();
+    QWidget* panel = v.view->Surface().Form()->findChild<QWidget*>(QStringLiteral("InfoPanel"));
+    const int frameLeft = v.view->Surface().Frame()->x();
     v.Run("mnuExtrasNodeInfo", "k8", byButton);
     EXPECT_TRUE(v.On("mnuExtrasNodeInfo"));
-    EXPECT_TRUE(v.view->Button("k8")->isChecked());
+    EXPECT_TRUE(v.view->Controls().Button("k8")->isChecked());
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_GT(v.view->Frame()->x(), frameLeft);
+    EXPECT_GT(v.view->Surface().Frame()->x(), frameLeft);
     v.Run("mnuExtrasNodeInfo", "k8", byButton);
-    EXPECT_FALSE(v.view->Button("k8")->isChecked());
+    EXPECT_FALSE(v.view->Controls().Button("k8")->isChecked());
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_EQ(v.view->Frame()->x(), frameLeft);
+    EXPECT_EQ(v.view->Surface().Frame()->x(), frameLeft);
 }
 
 TEST_P(ByMenuAndButton, ArrangementSwapsButtonsMenusAndLayout) {
@@ -152,17 +152,17 @@ TEST_P(ByMenuAndButton, ArrangementSwapsButtonsMenusAndLayout) {
     ASSERT_NE(v.view, nullptr);
     const QString circle = v.Drawing();
     v.Run("mnuViewArrangeCluster", "k1", byButton);
-    EXPECT_EQ(v.view->Graph()->DrawMode(), DrawModeMatrix);
-    EXPECT_FALSE(v.view->Button("k1")->isVisible());
-    EXPECT_TRUE(v.view->Button("k2")->isVisible());
+    EXPECT_EQ(v.view->State().graph->DrawMode(), DrawModeMatrix);
+    EXPECT_FALSE(v.view->Controls().Button("k1")->isVisible());
+    EXPECT_TRUE(v.view->Controls().Button("k2")->isVisible());
     EXPECT_TRUE(v.Enabled("mnuViewArrangeCircle"));
     EXPECT_FALSE(v.Enabled("mnuViewArrangeCluster"));
     const QString matrix = v.Drawing();
     EXPECT_NE(matrix, circle);
     v.Run("mnuViewArrangeCircle", "k2", byButton);
-    EXPECT_EQ(v.view->Graph()->DrawMode(), DrawModeCircle);
-    EXPECT_TRUE(v.view->Button("k1")->isVisible());
-    EXPECT_FALSE(v.view->Button("k2")->isVisible());
+    EXPECT_EQ(v.view->State().graph->DrawMode(), DrawModeCircle);
+    EXPECT_TRUE(v.view->Controls().Button("k1")->isVisible());
+    EXPECT_FALSE(v.view->Controls().Button("k2")->isVisible());
     EXPECT_EQ(v.Drawing(), circle);
 }
 
@@ -172,42 +172,42 @@ INSTANTIATE_TEST_SUITE_P(ViewCommands, ByMenuAndButton, ::testing::Values(false,
 TEST(ViewCommands, CircleDistanceRedrawsOnlyOnANewValue) {
     RealView v;
     ASSERT_NE(v.view, nullptr);
-    const auto graph = v.view->Graph();
+    const auto graph = v.view->State().graph;
     const int16_t old = graph->Dist();
     const QString before = v.Drawing();
-    const uint64_t generation = v.view->Drawing()->Generation();
+    const uint64_t generation = v.view->State().drawing.get()->Generation();
 
     v.rig.dialogs.Circles << std::optional<int>(old); // OK at the old distance
-    v.view->MenuItem("mnuViewDistance")->trigger();
-    EXPECT_EQ(v.view->Drawing()->Generation(), generation) << "nothing redrawn";
+    v.view->Controls().MenuItem("mnuViewDistance")->trigger();
+    EXPECT_EQ(v.view->State().drawing.get()->Generation(), generation) << "nothing redrawn";
     EXPECT_TRUE(v.rig.log->contains(QStringLiteral("circle 200 %1 4000").arg(old)));
 
     v.rig.dialogs.Circles << std::optional<int>(old + 600);
-    v.view->Button("k3")->trigger();
+    v.view->Controls().Button("k3")->trigger();
     EXPECT_EQ(graph->Dist(), old + 600);
-    EXPECT_EQ(v.view->Graph(), graph);
+    EXPECT_EQ(v.view->State().graph, graph);
     EXPECT_NE(v.Drawing(), before);
     // Cancel changes nothing.
     const QString wider = v.Drawing();
-    v.view->MenuItem("mnuViewDistance")->trigger();
+    v.view->Controls().MenuItem("mnuViewDistance")->trigger();
     EXPECT_EQ(v.Drawing(), wider);
 }
 
 TEST(ViewCommands, MatrixDistanceAlwaysRedrawsOnOkAndNeverOnCancel) {
     RealView v("mnuViewWorkstepAgent");
     ASSERT_NE(v.view, nullptr);
-    const auto graph = v.view->Graph();
+    const auto graph = v.view->State().graph;
     const ClusterDistance now{graph->DistLeft(), graph->DistTop(), graph->DistMinLeft(), graph->DistMinTop()};
-    uint64_t generation = v.view->Drawing()->Generation();
-    v.view->MenuItem("mnuViewDistance")->trigger(); // cancelled
-    EXPECT_EQ(v.view->Drawing()->Generation(), generation);
+    uint64_t generation = v.view->State().drawing.get()->Generation();
+    v.view->Controls().MenuItem("mnuViewDistance")->trigger(); // cancelled
+    EXPECT_EQ(v.view->State().drawing.get()->Generation(), generation);
     v.rig.dialogs.Matrices << std::optional<ClusterDistance>(now);
-    v.view->MenuItem("mnuViewDistance")->trigger();
-    EXPECT_NE(v.view->Drawing()->Generation(), generation) << "unchanged values redraw all the same";
+    v.view->Controls().MenuItem("mnuViewDistance")->trigger();
+    EXPECT_NE(v.view->State().drawing.get()->Generation(), generation) << "unchanged values redraw all the same";
     const QString before = v.Drawing();
     v.rig.dialogs.Matrices << std::optional<ClusterDistance>(
         ClusterDistance{now.Left + 500, now.Top + 400, now.MinLeft, now.MinTop});
-    v.view->Button("k3")->trigger();
+    v.view->Controls().Button("k3")->trigger();
     EXPECT_EQ(graph->DistLeft(), now.Left + 500);
     EXPECT_EQ(graph->DistTop(), now.Top + 400);
     EXPECT_NE(v.Drawing(), before);
@@ -216,10 +216,10 @@ TEST(ViewCommands, MatrixDistanceAlwaysRedrawsOnOkAndNeverOnCancel) {
 TEST(ViewCommands, ADistanceDialogOutlivingItsViewChangesNothing) {
     RealView v;
     ASSERT_NE(v.view, nullptr);
-    QPointer<QMdiSubWindow> window = v.view->Window();
+    QPointer<QMdiSubWindow> window = v.view->Surface().Window();
     v.rig.dialogs.Circles << std::optional<int>(1500);
-    v.rig.dialogs.During = [&] { v.view->MenuItem("mnuFileDatabaseClose")->trigger(); };
-    v.view->MenuItem("mnuViewDistance")->trigger();
+    v.rig.dialogs.During = [&] { v.view->Controls().MenuItem("mnuFileDatabaseClose")->trigger(); };
+    v.view->Controls().MenuItem("mnuViewDistance")->trigger();
     Settle();
     EXPECT_FALSE(window);
     EXPECT_EQ(v.rig.window->TheWorkbook(), nullptr);
@@ -228,14 +228,14 @@ TEST(ViewCommands, ADistanceDialogOutlivingItsViewChangesNothing) {
 TEST(ViewCommands, ViewKindCommandReplacesTheView) {
     RealView v;
     ASSERT_NE(v.view, nullptr);
-    QPointer<QMdiSubWindow> old = v.view->Window();
-    v.view->MenuItem("mnuViewWorkstepTask")->trigger();
+    QPointer<QMdiSubWindow> old = v.view->Surface().Window();
+    v.view->Controls().MenuItem("mnuViewWorkstepTask")->trigger();
     Settle();
     EXPECT_FALSE(old);
     GraphViewWindow* now = v.rig.Newest();
     ASSERT_NE(now, nullptr);
-    EXPECT_EQ(now->GraphMode(), GraphModeWorkstep);
-    EXPECT_EQ(now->ViewMode(), ViewModeTask);
+    EXPECT_EQ(now->State().graphMode, GraphModeWorkstep);
+    EXPECT_EQ(now->State().viewMode, ViewModeTask);
     EXPECT_EQ(v.rig.window->ActiveWorkflow(), 1);
     EXPECT_EQ(v.rig.window->TheWorkbook()->Views(1).size(), 1);
 }
@@ -246,35 +246,35 @@ TEST(ViewCommands, CentreCommandRebuildsAroundANewCentreOnly) {
     rig.dialogs.Centres << 1;
     GraphViewWindow* view = rig.Open("mnuViewOneAgent");
     ASSERT_NE(view, nullptr);
-    auto graph = view->Graph();
+    auto graph = view->State().graph;
     const int16_t first = graph->OneAgentNumber();
     rig.dialogs.Centres << 1; // the same centre: nothing
-    view->MenuItem("mnuViewSelectOneAgent")->trigger();
-    EXPECT_EQ(view->Graph(), graph);
+    view->Controls().MenuItem("mnuViewSelectOneAgent")->trigger();
+    EXPECT_EQ(view->State().graph, graph);
     rig.dialogs.Centres << 2;
-    view->MenuItem("mnuViewSelectOneAgent")->trigger();
-    EXPECT_NE(view->Graph(), graph);
-    EXPECT_NE(view->Graph()->OneAgentNumber(), first);
+    view->Controls().MenuItem("mnuViewSelectOneAgent")->trigger();
+    EXPECT_NE(view->State().graph, graph);
+    EXPECT_NE(view->State().graph->OneAgentNumber(), first);
 }
 
 TEST(ViewCommands, AgentFilterRebuildsEveryViewOfTheWorkflow) {
     RealView v;
     ASSERT_NE(v.view, nullptr);
-    const int before = v.view->Elements().Node.Count();
+    const int before = v.view->Surface().Elements().Node.Count();
     Workflow* wf = v.rig.window->TheWorkbook()->TheWorkflow(1);
     Workflow::ItemList one;
     one.Add(wf->AvailableAgents()->Item(1));
     v.rig.dialogs.Agents << std::optional<Workflow::ItemList>(one);
-    auto graph = v.view->Graph();
-    v.view->MenuItem("mnuFilterCalculationAgent")->trigger();
-    EXPECT_NE(v.view->Graph(), graph);
+    auto graph = v.view->State().graph;
+    v.view->Controls().MenuItem("mnuFilterCalculationAgent")->trigger();
+    EXPECT_NE(v.view->State().graph, graph);
     ASSERT_NE(wf->SelectedAgents(), nullptr);
     EXPECT_EQ(wf->SelectedAgents()->Count(), 1);
-    EXPECT_LE(v.view->Elements().Node.Count(), before);
+    EXPECT_LE(v.view->Surface().Elements().Node.Count(), before);
     // Cancel: nothing rebuilt.
-    graph = v.view->Graph();
-    v.view->MenuItem("mnuFilterCalculationAgent")->trigger();
-    EXPECT_EQ(v.view->Graph(), graph);
+    graph = v.view->State().graph;
+    v.view->Controls().MenuItem("mnuFilterCalculationAgent")->trigger();
+    EXPECT_EQ(v.view->State().graph, graph);
 }
 
 int SelectedDocs(const Workflow& wf) {
@@ -295,20 +295,20 @@ TEST(ViewCommands, TaskFilterSelectsTheTasksAndRebuildsEveryView) {
     const QString before = v.Drawing();
 
     // Cancel first: nothing rebuilt, nothing selected away.
-    auto graph = v.view->Graph();
-    auto otherGraph = other->Graph();
-    v.view->MenuItem("mnuFilterCalculationTasks")->trigger();
-    EXPECT_EQ(v.view->Graph(), graph);
-    EXPECT_EQ(other->Graph(), otherGraph);
+    auto graph = v.view->State().graph;
+    auto otherGraph = other->State().graph;
+    v.view->Controls().MenuItem("mnuFilterCalculationTasks")->trigger();
+    EXPECT_EQ(v.view->State().graph, graph);
+    EXPECT_EQ(other->State().graph, otherGraph);
     EXPECT_EQ(wf->SelectedTasks()->Count(), wf->AvailableTasks()->Count());
     EXPECT_EQ(v.Drawing(), before);
 
     Workflow::ItemList one;
     one.Add(wf->AvailableTasks()->Item(1));
     v.rig.dialogs.Tasks << std::optional<Workflow::ItemList>(one);
-    v.view->MenuItem("mnuFilterCalculationTasks")->trigger();
-    EXPECT_NE(v.view->Graph(), graph);
-    EXPECT_NE(other->Graph(), otherGraph) << "every view of the workflow";
+    v.view->Controls().MenuItem("mnuFilterCalculationTasks")->trigger();
+    EXPECT_NE(v.view->State().graph, graph);
+    EXPECT_NE(other->State().graph, otherGraph) << "every view of the workflow";
     ASSERT_NE(wf->SelectedTasks(), nullptr);
     EXPECT_EQ(wf->SelectedTasks()->Count(), 1);
     EXPECT_EQ(wf->SelectedAgents(), wf->AvailableAgents()) << "the agent selection is reset";
@@ -335,21 +335,21 @@ TEST_P(HierarchyFilter, CutsTheAgentNamesInEveryViewAndCancelKeepsThem) {
     ASSERT_EQ(old, int16_t(NamePartAll));
     const QString before = v.Drawing();
     ASSERT_TRUE(before.contains(QStringLiteral("\"Anna/Firma\\r\\n")));
-    auto graph = v.view->Graph();
-    auto otherGraph = other->Graph();
+    auto graph = v.view->State().graph;
+    auto otherGraph = other->State().graph;
 
-    v.view->MenuItem("mnuFilterCalculationHierarchy")->trigger(); // cancelled
+    v.view->Controls().MenuItem("mnuFilterCalculationHierarchy")->trigger(); // cancelled
     EXPECT_TRUE(v.rig.log->contains(QStringLiteral("dialog filter")));
     EXPECT_EQ(wf->AgentFilter(), old);
-    EXPECT_EQ(v.view->Graph(), graph);
-    EXPECT_EQ(other->Graph(), otherGraph);
+    EXPECT_EQ(v.view->State().graph, graph);
+    EXPECT_EQ(other->State().graph, otherGraph);
     EXPECT_EQ(v.Drawing(), before);
 
     v.rig.dialogs.Filters << c.filter;
-    v.view->MenuItem("mnuFilterCalculationHierarchy")->trigger();
+    v.view->Controls().MenuItem("mnuFilterCalculationHierarchy")->trigger();
     EXPECT_EQ(wf->AgentFilter(), c.filter);
-    EXPECT_NE(v.view->Graph(), graph);
-    EXPECT_NE(other->Graph(), otherGraph) << "every view of the workflow";
+    EXPECT_NE(v.view->State().graph, graph);
+    EXPECT_NE(other->State().graph, otherGraph) << "every view of the workflow";
     EXPECT_EQ(wf->mapAgents->GetAgentName(1), QString::fromUtf8(c.first));
     EXPECT_EQ(wf->SelectedAgents()->Count(), wf->AvailableAgents()->Count());
     const QString cut = v.Drawing();
@@ -359,7 +359,7 @@ TEST_P(HierarchyFilter, CutsTheAgentNamesInEveryViewAndCancelKeepsThem) {
 
     // Back to the old filter: the first drawing again.
     v.rig.dialogs.Filters << old;
-    v.view->MenuItem("mnuFilterCalculationHierarchy")->trigger();
+    v.view->Controls().MenuItem("mnuFilterCalculationHierarchy")->trigger();
     EXPECT_EQ(wf->AgentFilter(), old);
     EXPECT_EQ(v.Drawing(), before);
 }
@@ -379,18 +379,18 @@ TEST(ViewCommands, DocumentFilterSelectsExactlyTheChosenDocuments) {
     ASSERT_EQ(available.Count(), 2);
     const int all = SelectedDocs(*wf);
     const QString before = v.Drawing();
-    auto graph = v.view->Graph();
+    auto graph = v.view->State().graph;
 
-    v.view->MenuItem("mnuFilterCalculationDocuments")->trigger(); // cancelled
-    EXPECT_EQ(v.view->Graph(), graph);
+    v.view->Controls().MenuItem("mnuFilterCalculationDocuments")->trigger(); // cancelled
+    EXPECT_EQ(v.view->State().graph, graph);
     EXPECT_EQ(SelectedDocs(*wf), all);
     EXPECT_EQ(v.Drawing(), before);
 
     Workflow::DocList one;
     one.Add(available.Item(2));
     v.rig.dialogs.Documents << std::optional<Workflow::DocList>(one);
-    v.view->MenuItem("mnuFilterCalculationDocuments")->trigger();
-    EXPECT_NE(v.view->Graph(), graph);
+    v.view->Controls().MenuItem("mnuFilterCalculationDocuments")->trigger();
+    EXPECT_NE(v.view->State().graph, graph);
     EXPECT_EQ(SelectedDocs(*wf), 1);
     EXPECT_FALSE(wf->DocSelected(available.Item(1)->DocNumber));
     EXPECT_TRUE(wf->DocSelected(available.Item(2)->DocNumber));
@@ -398,7 +398,7 @@ TEST(ViewCommands, DocumentFilterSelectsExactlyTheChosenDocuments) {
 
     // All of them again: the first drawing.
     v.rig.dialogs.Documents << std::optional<Workflow::DocList>(available);
-    v.view->MenuItem("mnuFilterCalculationDocuments")->trigger();
+    v.view->Controls().MenuItem("mnuFilterCalculationDocuments")->trigger();
     EXPECT_EQ(SelectedDocs(*wf), all);
     EXPECT_EQ(v.Drawing(), before);
 }
@@ -415,24 +415,24 @@ TEST_P(Statistics, EntryByEntityOnTheMarkedOrAllDocuments) {
     const StatisticCase& c = GetParam();
     RealView v(c.view);
     ASSERT_NE(v.view, nullptr);
-    const int all = v.view->Graph()->GetUpdatedDocs(v.view->Graph()->AvailableAgents())->Count();
-    v.view->MenuItem(QLatin1String(c.item))->trigger();
+    const int all = v.view->State().graph->GetUpdatedDocs(v.view->State().graph->AvailableAgents())->Count();
+    v.view->Controls().MenuItem(QLatin1String(c.item))->trigger();
     const QStringList expected =
         *c.entry ? QStringList{QStringLiteral("%1 %2").arg(QLatin1String(c.entry)).arg(all)} : QStringList{};
     EXPECT_EQ(v.rig.statistics.Runs, expected);
 
     // Mark mode with nothing marked: a message and no statistic; once marked, the marked ones.
     v.rig.statistics.Runs.clear();
-    v.view->MenuItem("mnuFilterPresentationAgent")->trigger();
-    v.view->MenuItem(QLatin1String(c.item))->trigger();
+    v.view->Controls().MenuItem("mnuFilterPresentationAgent")->trigger();
+    v.view->Controls().MenuItem(QLatin1String(c.item))->trigger();
     EXPECT_TRUE(v.rig.statistics.Runs.isEmpty());
     ASSERT_FALSE(v.rig.prompt.Texts.isEmpty());
     EXPECT_EQ(v.rig.prompt.Texts.last(), ResString(5003));
     v.RightClick(1, false);
-    v.view->MenuItem(QLatin1String(c.item))->trigger();
+    v.view->Controls().MenuItem(QLatin1String(c.item))->trigger();
     const QStringList marked = *c.entry ? QStringList{QStringLiteral("%1 %2")
                                                           .arg(QLatin1String(c.entry))
-                                                          .arg(v.view->MarkedDocuments()->Count())}
+                                                          .arg(v.view->State().markedDocuments->Count())}
                                         : QStringList{};
     EXPECT_EQ(v.rig.statistics.Runs, marked);
 }
@@ -451,15 +451,15 @@ TEST(ViewSelection, PanelSumsPassTheSixteenBitCountsOfOneNode) {
     ViewRig rig; // test graphs: their nodes' counts are set here
     GraphViewWindow* view = rig.Open("mnuViewSingleAgent");
     ASSERT_NE(view, nullptr);
-    ASSERT_GE(view->Elements().Node.Count(), 2);
+    ASSERT_GE(view->Surface().Elements().Node.Count(), 2);
     for (int16_t k : {int16_t(1), int16_t(2)}) {
-        auto node = view->Graph()->GetNode(view->Elements().Node.At(k)->Tag);
+        auto node = view->State().graph->GetNode(view->Surface().Elements().Node.At(k)->Tag);
         while (node->NumOfHandledDocs() < 32767)
             node->IncNumOfHandledDocs();
     }
-    view->NodeRightClick(1, false);
-    view->NodeRightClick(2, true);
-    EXPECT_EQ(view->Form()->findChild<QLabel*>(QStringLiteral("txtHandledDocs"))->text(),
+    view->Commands().Selection().NodeRightClick(1, false);
+    view->Commands().Selection().NodeRightClick(2, true);
+    EXPECT_EQ(view->Surface().Form()->findChild<QLabel*>(QStringLiteral("txtHandledDocs"))->text(),
               QStringLiteral("65534"));
 }
 
@@ -473,16 +473,16 @@ TEST(ViewCommands, DifferenceWorkflowListsAndFiltersTheDocumentsTheOtherLacks) {
     auto workbook = v.rig.window->TheWorkbook();
     ASSERT_TRUE(workbook->SlotFilled(2));
     v.rig.log->clear();
-    v.view->MenuItem("mnuShowDiffWorkflow")->trigger();
+    v.view->Controls().MenuItem("mnuShowDiffWorkflow")->trigger();
     EXPECT_TRUE(v.rig.log->contains(QStringLiteral("documents1: documents 0")))
         << v.rig.log->join('\n').toStdString();
     EXPECT_TRUE(v.rig.log->contains(QStringLiteral("documents1: title ") + ResString(6001)));
     ASSERT_TRUE(workbook->HasDiffWorkflow());
 
-    auto graph = v.view->Graph();
-    v.view->MenuItem("mnuFilterCalculationDiffWorkflow")->trigger();
-    EXPECT_NE(v.view->Graph(), graph) << "rebuilt on the difference's documents";
-    EXPECT_EQ(v.view->Graph()->GetUpdatedDocs(v.view->Graph()->AvailableAgents())->Count(), 0);
+    auto graph = v.view->State().graph;
+    v.view->Controls().MenuItem("mnuFilterCalculationDiffWorkflow")->trigger();
+    EXPECT_NE(v.view->State().graph, graph) << "rebuilt on the difference's documents";
+    EXPECT_EQ(v.view->State().graph->GetUpdatedDocs(v.view->State().graph->AvailableAgents())->Count(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -492,47 +492,47 @@ TEST(ViewCommands, DifferenceWorkflowListsAndFiltersTheDocumentsTheOtherLacks) {
 TEST(ViewSelection, RightClicksSelectAloneOrWithCtrlAndThePanelSumsThem) {
     RealView v;
     ASSERT_NE(v.view, nullptr);
-    v.view->MenuItem("mnuExtrasNodeInfo")->trigger();
+    v.view->Controls().MenuItem("mnuExtrasNodeInfo")->trigger();
     const auto count = [&](int k, int which) {
-        auto node = v.view->Graph()->GetNode(v.view->Elements().Node.At(static_cast<int16_t>(k))->Tag);
+        auto node = v.view->State().graph->GetNode(v.view->Surface().Elements().Node.At(static_cast<int16_t>(k))->Tag);
         return which == 0   ? node->NumOfCreatedDocs()
                : which == 1 ? node->NumOfHandledDocs()
                             : node->NumOfCompletedDocs();
     };
     const auto border = [&](int k) {
-        return v.view->Elements().Node.At(static_cast<int16_t>(k))->BorderStyle;
+        return v.view->Surface().Elements().Node.At(static_cast<int16_t>(k))->BorderStyle;
     };
 
     v.RightClick(1, false);
     v.RightClick(2, false);
-    EXPECT_EQ(v.view->SelectedNodes().Count(), 1);
+    EXPECT_EQ(v.view->State().selectedNodes->Count(), 1);
     EXPECT_EQ(border(1), 0);
     EXPECT_EQ(border(2), 1);
     EXPECT_EQ(v.Panel("txtHandledDocs"), QString::number(count(2, 1)));
 
     v.RightClick(1, true);
-    EXPECT_EQ(v.view->SelectedNodes().Count(), 2);
+    EXPECT_EQ(v.view->State().selectedNodes->Count(), 2);
     EXPECT_EQ(v.Panel("txtCreatedDocs"), QString::number(count(1, 0) + count(2, 0)));
     EXPECT_EQ(v.Panel("txtHandledDocs"), QString::number(count(1, 1) + count(2, 1)));
     EXPECT_EQ(v.Panel("txtLastAgent"), QString::number(count(1, 2) + count(2, 2)));
 
     // Ctrl on a selected node takes it out; a plain click on the only one keeps it.
     v.RightClick(1, true);
-    EXPECT_EQ(v.view->SelectedNodes().Count(), 1);
+    EXPECT_EQ(v.view->State().selectedNodes->Count(), 1);
     EXPECT_EQ(border(1), 0);
     v.RightClick(2, false);
-    EXPECT_EQ(v.view->SelectedNodes().Count(), 1);
+    EXPECT_EQ(v.view->State().selectedNodes->Count(), 1);
     EXPECT_EQ(border(2), 1);
 
     // A Ctrl left down elsewhere does not turn a plain click into an added one.
     v.view->KeyDown(17, 0);
     v.RightClick(1, false);
-    EXPECT_EQ(v.view->SelectedNodes().Count(), 1);
+    EXPECT_EQ(v.view->State().selectedNodes->Count(), 1);
     EXPECT_EQ(border(2), 0);
 
     // The empty drawing clears all.
-    QTest::mouseClick(v.view->Frame(), Qt::RightButton, Qt::NoModifier, QPoint(2, 2));
-    EXPECT_EQ(v.view->SelectedNodes().Count(), 0);
+    QTest::mouseClick(v.view->Surface().Frame(), Qt::RightButton, Qt::NoModifier, QPoint(2, 2));
+    EXPECT_EQ(v.view->State().selectedNodes->Count(), 0);
     EXPECT_EQ(border(1), 0);
     for (const char* name : {"txtCreatedDocs", "txtHandledDocs", "txtLastAgent"})
         EXPECT_EQ(v.Panel(name), QStringLiteral("0"));
@@ -541,24 +541,24 @@ TEST(ViewSelection, RightClicksSelectAloneOrWithCtrlAndThePanelSumsThem) {
 TEST(ViewSelection, MarkModeFollowsEverySelectionChange) {
     RealView v;
     ASSERT_NE(v.view, nullptr);
-    v.view->MenuItem("mnuFilterPresentationAgent")->trigger();
-    EXPECT_EQ(v.view->MarkedDocuments(), nullptr) << "nothing selected, nothing marked";
+    v.view->Controls().MenuItem("mnuFilterPresentationAgent")->trigger();
+    EXPECT_EQ(v.view->State().markedDocuments, nullptr) << "nothing selected, nothing marked";
     v.RightClick(1, false);
-    ASSERT_NE(v.view->MarkedDocuments(), nullptr);
-    const int one = v.view->MarkedDocuments()->Count();
+    ASSERT_NE(v.view->State().markedDocuments, nullptr);
+    const int one = v.view->State().markedDocuments->Count();
     v.RightClick(2, true);
-    EXPECT_GE(v.view->MarkedDocuments()->Count(), one);
-    QTest::mouseClick(v.view->Pic(), Qt::RightButton, Qt::NoModifier, QPoint(1, 1));
-    EXPECT_EQ(v.view->MarkedDocuments(), nullptr);
+    EXPECT_GE(v.view->State().markedDocuments->Count(), one);
+    QTest::mouseClick(v.view->Surface().Pic(), Qt::RightButton, Qt::NoModifier, QPoint(1, 1));
+    EXPECT_EQ(v.view->State().markedDocuments, nullptr);
 }
 
 TEST(ViewSelection, OpenToolWindowsFollowTheSelectionAndMarkTheView) {
     RealView v;
     ASSERT_NE(v.view, nullptr);
     auto workbook = v.rig.window->TheWorkbook();
-    v.view->Button("k4")->trigger();
+    v.view->Controls().Button("k4")->trigger();
     ASSERT_TRUE(workbook->SelectDocumentsLoad());
-    const int all = v.view->Graph()->GetUpdatedDocs(v.view->Graph()->AvailableAgents())->Count();
+    const int all = v.view->State().graph->GetUpdatedDocs(v.view->State().graph->AvailableAgents())->Count();
     EXPECT_TRUE(v.rig.log->contains(QStringLiteral("documents1: documents %1").arg(all)));
     v.rig.log->clear();
     v.RightClick(1, false);
@@ -570,31 +570,31 @@ TEST(ViewSelection, OpenToolWindowsFollowTheSelectionAndMarkTheView) {
     ToolWindowView& asTool = *v.view;
     const QString before = v.Drawing();
     asTool.SetDocsSelectedMode();
-    EXPECT_TRUE(v.view->Button("k6")->isChecked());
+    EXPECT_TRUE(v.view->Controls().Button("k6")->isChecked());
     EXPECT_EQ(v.Drawing(), before) << "mark mode alone marks nothing";
     asTool.MarkEdges(v.view->SelectDocuments());
     EXPECT_NE(v.Drawing(), before);
     asTool.SetHideModeChecked(true);
     asTool.FilterHide();
-    EXPECT_FALSE(v.view->Button("k10")->isVisible());
+    EXPECT_FALSE(v.view->Controls().Button("k10")->isVisible());
     asTool.UnselectAndUnmarkAgent();
-    EXPECT_EQ(v.view->MarkedDocuments(), nullptr);
+    EXPECT_EQ(v.view->State().markedDocuments, nullptr);
 
     // Closed, the view tells the tool windows so.
     const auto keep = v.view->shared_from_this();
-    v.view->MenuItem("mnuFileDatabaseClose")->trigger();
+    v.view->Controls().MenuItem("mnuFileDatabaseClose")->trigger();
     EXPECT_FALSE(asTool.IsOpen());
 }
 
 TEST(ViewSelection, ShowTasksOrAgentsListsBySelection) {
     RealView v;
     ASSERT_NE(v.view, nullptr);
-    v.view->MenuItem("mnuShowTasksOrAgents")->trigger();
+    v.view->Controls().MenuItem("mnuShowTasksOrAgents")->trigger();
     EXPECT_TRUE(v.rig.log->contains(QStringLiteral("list: items 0")));
     v.rig.log->clear();
     v.RightClick(1, false);
     EXPECT_TRUE(v.rig.log->contains(QStringLiteral("list: mode 9")));
-    const auto items = v.view->Graph()->GetUpdatedTasks(std::make_shared<NodeList>(v.view->SelectedNodes()));
+    const auto items = v.view->State().graph->GetUpdatedTasks(std::make_shared<NodeList>(*v.view->State().selectedNodes));
     EXPECT_TRUE(v.rig.log->contains(QStringLiteral("list: items %1").arg(items->Count())));
 }
 
@@ -602,10 +602,10 @@ TEST(ViewSelection, PicturesOfThePanelInBothLanguages) {
     for (const char* language : {"g", "e"}) {
         RealView v("mnuViewSingleTask", language);
         ASSERT_NE(v.view, nullptr);
-        v.view->MenuItem("mnuExtrasNodeInfo")->trigger();
+        v.view->Controls().MenuItem("mnuExtrasNodeInfo")->trigger();
         v.RightClick(1, false);
         v.RightClick(2, true);
-        v.view->MenuItem("mnuFilterPresentationAgent")->trigger();
+        v.view->Controls().MenuItem("mnuFilterPresentationAgent")->trigger();
         EXPECT_EQ(v.Panel("lblCreatedDocs"), ResString(1452));
         QApplication::processEvents();
         SavePicture(*v.rig.window, QStringLiteral("view-panel-%1").arg(QLatin1String(language)));
@@ -620,8 +620,8 @@ struct MenuState {
     bool start, pause, stop, faster;
 };
 
-MenuState StateOf(const GraphViewWindow& view) {
-    auto on = [&](const char* n) { return view.MenuItem(QLatin1String(n))->isEnabled(); };
+MenuState StateOf(GraphViewWindow& view) {
+    auto on = [&](const char* n) { return view.Controls().MenuItem(QLatin1String(n))->isEnabled(); };
     return {on("mnuAnimationStart"), on("mnuAnimationPause"), on("mnuAnimationStop"),
             on("mnuAnimationFaster")};
 }
@@ -638,33 +638,33 @@ TEST(ViewAnimation, StartPauseResumeAndStopWithTheMenuStateAtEachStep) {
     std::optional<MenuState> running;
     At(20, [&] {
         running = StateOf(view);
-        view.Button("k14")->trigger(); // faster, twice
-        view.MenuItem("mnuAnimationFaster")->trigger();
-        view.Button("k12")->trigger(); // slower
-        view.Button("k16")->trigger(); // pause
+        view.Controls().Button("k14")->trigger(); // faster, twice
+        view.Controls().MenuItem("mnuAnimationFaster")->trigger();
+        view.Controls().Button("k12")->trigger(); // slower
+        view.Controls().Button("k16")->trigger(); // pause
     });
-    view.Button("k13")->trigger(); // start: returns at the pause
+    view.Controls().Button("k13")->trigger(); // start: returns at the pause
     ASSERT_TRUE(running);
     EXPECT_FALSE(running->start);
     EXPECT_TRUE(running->pause);
     EXPECT_TRUE(running->stop);
     EXPECT_TRUE(running->faster);
-    EXPECT_EQ(view.Drawing()->TimerInterval(), 500);
-    EXPECT_EQ(view.Graph()->AnimationStatus(), AnimationStatusPaused);
+    EXPECT_EQ(view.State().drawing.get()->TimerInterval(), 500);
+    EXPECT_EQ(view.State().graph->AnimationStatus(), AnimationStatusPaused);
     EXPECT_TRUE(StateOf(view).start);
     EXPECT_FALSE(StateOf(view).pause);
 
     // Resume, then stop.
     std::optional<int16_t> resumed;
     At(20, [&] {
-        resumed = view.Graph()->AnimationStatus();
-        view.MenuItem("mnuAnimationStop")->trigger();
+        resumed = view.State().graph->AnimationStatus();
+        view.Controls().MenuItem("mnuAnimationStop")->trigger();
     });
-    view.MenuItem("mnuAnimationStart")->trigger();
+    view.Controls().MenuItem("mnuAnimationStart")->trigger();
     EXPECT_EQ(resumed, std::optional<int16_t>(AnimationStatusRunning));
-    EXPECT_EQ(view.Graph()->AnimationStatus(), AnimationStatusStopped);
+    EXPECT_EQ(view.State().graph->AnimationStatus(), AnimationStatusStopped);
     EXPECT_TRUE(StateOf(view).start);
-    EXPECT_FALSE(view.Animating());
+    EXPECT_FALSE(view.Commands().Animation().Running());
 }
 
 /// Commands arriving during an animation's wait; each must end the replay and leave a sound view.
@@ -681,44 +681,44 @@ TEST_P(DuringAnimation, TheReplayEndsAndNothingFreedIsTouched) {
     RealView v;
     ASSERT_NE(v.view, nullptr);
     const auto keep = v.view->shared_from_this(); // the view object outlives its window here
-    QPointer<QMdiSubWindow> window = v.view->Window();
+    QPointer<QMdiSubWindow> window = v.view->Surface().Window();
     bool ran = false;
     At(30, [&] {
-        ASSERT_TRUE(v.view->Animating());
+        ASSERT_TRUE(v.view->Commands().Animation().Running());
         c.command(v);
         ran = true;
     });
-    v.view->MenuItem("mnuAnimationStart")->trigger();
+    v.view->Controls().MenuItem("mnuAnimationStart")->trigger();
     EXPECT_TRUE(ran);
-    EXPECT_FALSE(v.view->Animating());
+    EXPECT_FALSE(v.view->Commands().Animation().Running());
     Settle();
     EXPECT_EQ(bool(window), !c.viewGone);
     if (!c.viewGone) {
-        EXPECT_EQ(v.view->Graph()->AnimationStatus(), AnimationStatusStopped);
+        EXPECT_EQ(v.view->State().graph->AnimationStatus(), AnimationStatusStopped);
         EXPECT_TRUE(StateOf(*v.view).start);
-        EXPECT_GT(v.view->Elements().Node.Count(), 0);
-        EXPECT_EQ(v.view->Elements().AnimationIcon.Count(), 0);
+        EXPECT_GT(v.view->Surface().Elements().Node.Count(), 0);
+        EXPECT_EQ(v.view->Surface().Elements().AnimationIcon.Count(), 0);
     }
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(ViewAnimation, DuringAnimation, ::testing::Values(
-    NestedCase{"Close", [](RealView& v) { v.view->MenuItem("mnuFileDatabaseClose")->trigger(); }, true},
+    NestedCase{"Close", [](RealView& v) { v.view->Controls().MenuItem("mnuFileDatabaseClose")->trigger(); }, true},
     NestedCase{"CloseBox", [](RealView& v) {
         v.rig.prompt.Answers << AnswerNo;
-        v.view->Window()->close(); }, true},
+        v.view->Surface().Window()->close(); }, true},
     NestedCase{"Quit", [](RealView& v) {
         v.rig.prompt.Answers << AnswerYes;
         v.rig.window->close(); }, true},
-    NestedCase{"Redraw", [](RealView& v) { v.view->MenuItem("mnuExtrasNodeCaption")->trigger(); }, false},
-    NestedCase{"Rebuild", [](RealView& v) { v.view->Button("k1")->trigger(); }, false},
+    NestedCase{"Redraw", [](RealView& v) { v.view->Controls().MenuItem("mnuExtrasNodeCaption")->trigger(); }, false},
+    NestedCase{"Rebuild", [](RealView& v) { v.view->Controls().Button("k1")->trigger(); }, false},
     NestedCase{"Filter", [](RealView& v) {
         Workflow* wf = v.rig.window->TheWorkbook()->TheWorkflow(1);
         Workflow::ItemList one;
         one.Add(wf->AvailableAgents()->Item(1));
         v.rig.dialogs.Agents << std::optional<Workflow::ItemList>(one);
-        v.view->MenuItem("mnuFilterCalculationAgent")->trigger(); }, false},
-    NestedCase{"ViewKind", [](RealView& v) { v.view->MenuItem("mnuViewWorkstepAgent")->trigger(); }, true}),
+        v.view->Controls().MenuItem("mnuFilterCalculationAgent")->trigger(); }, false},
+    NestedCase{"ViewKind", [](RealView& v) { v.view->Controls().MenuItem("mnuViewWorkstepAgent")->trigger(); }, true}),
     [](const ::testing::TestParamInfo<NestedCase>& p) { return std::string(p.param.name); });
 // clang-format on
 

@@ -14,6 +14,8 @@
 
 #include "graphs/GraphKinds.h"
 
+#include "stats/ProgramStatistics.h"
+
 #include "model/ApplicationInfo.h"
 #include "model/LoadedNotesLibrary.h"
 #include "model/MyDebug.h"
@@ -89,8 +91,9 @@ class ViewDialogs : public ScriptedDialogs {
 class RecordingStatistics : public StatisticsRunner {
   public:
     QStringList Runs; ///< "entry documents"
-    bool Run(const QString& entry, Workflow&, const Workflow::DocList& documents) override {
-        Runs.append(QStringLiteral("%1 %2").arg(entry).arg(documents.Count()));
+    bool Run(const StatisticRequest& request, Workflow&, const Workflow::DocList& documents) override {
+        const std::optional<StatisticKind> kind = StatisticOf(request);
+        Runs.append(QStringLiteral("%1 %2").arg(kind ? EntryName(*kind) : QString()).arg(documents.Count()));
         return true;
     }
 };

@@ -2,12 +2,23 @@
 
 #include "model/Workflow.h"
 
-#include <QString>
+#include <cstdint>
+
+/// The four statistics commands of a graph view.
+enum class StatisticCommand { WorkstepOverview, SingleOverview, SingleOneItem, OneVersusOther };
+
+/// One statistic as a view asks for it: the command, and the view's entity (`ViewModeAgent`,
+/// `ViewModeTask` or `ViewModeAgentTask`), which together name the statistic.
+struct StatisticRequest {
+    StatisticCommand command = StatisticCommand::WorkstepOverview;
+    int16_t entity = 0;
+    bool operator==(const StatisticRequest&) const = default;
+};
 
 /// Runs one statistic of a graph view on a workflow and the documents chosen.
 class StatisticsRunner {
   public:
     virtual ~StatisticsRunner() = default;
-    /// `entry` names the statistic (the view's menu entry); false when it could not be made.
-    virtual bool Run(const QString& entry, Workflow& workflow, const Workflow::DocList& documents) = 0;
+    /// False when the statistic could not be made, and for a command that has none for the entity.
+    virtual bool Run(const StatisticRequest& request, Workflow& workflow, const Workflow::DocList& documents) = 0;
 };

@@ -27,6 +27,13 @@
 #include <sys/stat.h>
 
 namespace {
+/// The request of the view's command and entity that names statistic `entry`.
+StatisticRequest Request(const QString& entry) {
+    const std::optional<StatisticKind> kind = KindOfEntry(entry);
+    EXPECT_TRUE(kind) << entry.toStdString();
+    return kind ? RequestOf(*kind) : StatisticRequest{};
+}
+
 // The single-item picker answers from a queue (0 once empty) and keeps what it offered.
 class PickerDialogs : public ScriptedDialogs {
   public:
@@ -70,11 +77,12 @@ class StatistikRig : public ::testing::Test {
   protected:
     StatistikRig() { QGuiApplication::clipboard()->setText(kPersonsClipboard); }
 
-    bool Run(const QString& entry, std::initializer_list<int> docs = {1, 2}) {
+    bool Run(const StatisticRequest& request, std::initializer_list<int> docs = {1, 2}) {
         if (!workflow) workflow = ReadHand(TwoCases()).Take();
         if (!workflow) return false;
-        return runner.Run(entry, *workflow, DocLabels(docs));
+        return runner.Run(request, *workflow, DocLabels(docs));
     }
+    bool Run(const QString& entry, std::initializer_list<int> docs = {1, 2}) { return Run(Request(entry), docs); }
 
     const std::vector<std::shared_ptr<SheetWorkbook>>& Workbooks() const {
         static const std::vector<std::shared_ptr<SheetWorkbook>> none;
@@ -332,7 +340,7 @@ TEST_F(StatistikRig, AFailedStatisticClosesItsWorkbookAndSaysWhy) {
         ScriptedPrompt box;
         XLAccess access(box);
         ProgramStatistics run(box, dialogs, &access);
-        EXPECT_FALSE(run.Run("AgentOneVsOther", *wf, DocLabels({1, 2})));
+        EXPECT_FALSE(run.Run(Request("AgentOneVsOther"), *wf, DocLabels({1, 2})));
         ASSERT_EQ(box.Texts.size(), 1) << box.Texts.join(" // ").toStdString();
         EXPECT_TRUE(box.Texts.first().contains(c.message)) << box.Texts.first().toStdString();
         EXPECT_EQ(box.Flags.first(), BoxOKOnly + BoxCritical);
@@ -373,23 +381,25 @@ TEST_F(StatistikRig, AFailureInsideAStatisticNeverLeavesIt) {
     EXPECT_TRUE(sheets.Application()->IsAlive());
 }
 
-TEST_F(StatistikRig, UnknownEntriesAndMissingNamesMakeNoWorkbook) {
-    EXPECT_FALSE(Run("WorkstepOverview"));
-    EXPECT_FALSE(Run("agentonevsother"));
+TEST_F(StatistikRig, RequestsNamingNoStatisticAndMissingNamesMakeNoWorkbook) {
+    // Commands without a statistic for combinations, and an entity outside the three.
+    EXPECT_FALSE(Run(StatisticRequest{StatisticCommand::SingleOverview, ViewModeAgentTask}));
+    EXPECT_FALSE(Run(StatisticRequest{StatisticCommand::SingleOneItem, ViewModeAgentTask}));
+    EXPECT_FALSE(Run(StatisticRequest{StatisticCommand::OneVersusOther, 0}));
     EXPECT_FALSE(sheets.Application());
 
     auto wf = ReadHand({Steps("A; B<1")}, {.tasks = false}).Take();
     ASSERT_TRUE(wf);
     for (const char* entry :
          {"SingleAgentOverview", "SingleOneAgent", "TaskOneVsOther", "AgentTaskOneVsOther"})
-        EXPECT_FALSE(runner.Run(entry, *wf, DocLabels({1}))) << entry;
+        EXPECT_FALSE(runner.Run(Request(entry), *wf, DocLabels({1}))) << entry;
     EXPECT_FALSE(sheets.Application());
     EXPECT_TRUE(prompt.Texts.isEmpty());
-    EXPECT_TRUE(runner.Run("AgentOneVsOther", *wf, DocLabels({1})));
+    EXPECT_TRUE(runner.Run(Request("AgentOneVsOther"), *wf, DocLabels({1})));
     EXPECT_EQ(Grid(*Data()), "von\\nach|A|B/A|0|1/B|0|0");
 
     ProgramStatistics withoutSheets(prompt, dialogs); // before the program made its access
-    EXPECT_FALSE(withoutSheets.Run("AgentOneVsOther", *wf, DocLabels({1})));
+    EXPECT_FALSE(withoutSheets.Run(Request("AgentOneVsOther"), *wf, DocLabels({1})));
 }
 
 TEST_F(StatistikRig, EachCommandTracesOneStatistic) {
@@ -406,10 +416,10 @@ TEST(ProgramStatisticsWiring, TheProgramsRunnerUsesTheProgramsSpreadsheet) {
     auto wf = ReadHand({Steps("A/X; B/Y<1")}).Take();
     ASSERT_TRUE(wf);
     Program program;
-    EXPECT_FALSE(program.Statistics().Run("AgentOneVsOther", *wf, DocLabels({1})));
+    EXPECT_FALSE(program.Statistics().Run(Request("AgentOneVsOther"), *wf, DocLabels({1})));
     ScriptedPrompt prompt;
     TheXLAccess = std::make_unique<XLAccess>(prompt);
-    EXPECT_TRUE(program.Statistics().Run("AgentOneVsOther", *wf, DocLabels({1})));
+    EXPECT_TRUE(program.Statistics().Run(Request("AgentOneVsOther"), *wf, DocLabels({1})));
     ASSERT_EQ(TheXLAccess->Application()->Workbooks().size(), 1u);
     EXPECT_EQ(TheXLAccess->Application()->Workbooks().front()->Name(), "AgentMatrix1");
     EXPECT_TRUE(prompt.Texts.isEmpty());

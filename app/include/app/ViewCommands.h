@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/AnimationDriver.h"
+#include "app/NodeSelection.h"
+#include "app/Statistics.h"
+#include "app/ViewState.h"
+
+#include <memory>
+
+class GraphViewWindow;
+class MainForm;
+class ViewControls;
+class Workbook;
+class Workflow;
+struct ViewServices;
+
+/// The commands of a graph view's menus and toolbar: arrangement, distances, centre and view kind;
+/// the filters for calculation and presentation; captions, information panel, statistics and the
+/// animation. Each runs inside the view's guard; a dialog's events may close the view meanwhile,
+/// which each command checks before it goes on.
+class ViewCommands {
+  public:
+    ViewCommands(GraphViewWindow& view, const ViewServices& services, std::weak_ptr<Workbook> workbook,
+                 ViewState& state, ViewControls& controls);
+
+    void Arrange(int16_t drawMode);
+    /// The arrangement buttons: the other one shows after the command, in every graph kind.
+    void ArrangeByButton(int16_t drawMode);
+    void ChangeDistance();
+    void SelectCentre();
+    void ChangeViewKind(int16_t kind, int16_t entity, const char* item);
+    void FilterAgentsOrTasks(bool agents);
+    void FilterHierarchy();
+    void FilterDocuments();
+    void FilterDiffWorkflow();
+    void CalcDiffWorkflow();
+    void ShowDiffWorkflow();
+    void ToggleMarkMode();
+    void ToggleHideMode();
+    void ToggleCaption(bool node);
+    void ToggleInfo();
+    void Statistic(StatisticCommand command);
+    void AnimationStart();
+    void AnimationPause();
+    void AnimationStop();
+    void AnimationFaster();
+    void AnimationSlower();
+    void CloseWorkflow();
+    /// A command of the main window run from the view's menus; `aside` minimises the tool windows
+    /// meanwhile.
+    void Forward(void (MainForm::*command)(), bool aside);
+
+    /// Asks for the centre of a one-in-the-centre view: the item's number, 0 for none.
+    int16_t SelectOneAgent();
+    /// Lays the same graph out and draws it again.
+    void Redraw();
+    AnimationDriver& Animation() { return animation_; }
+    NodeSelection& Selection() { return selection_; }
+
+  private:
+    std::shared_ptr<Workbook> workbook() const;
+    Workflow* workflow() const;
+    /// The documents a statistic counts: the marked ones, else all; none (and a message) in mark
+    /// mode with nothing marked.
+    DocListPtr statisticDocuments();
+
+    GraphViewWindow& view_;
+    const ViewServices& services_;
+    std::weak_ptr<Workbook> workbook_;
+    ViewState& state_;
+    ViewControls& controls_;
+    NodeSelection selection_;
+    AnimationDriver animation_;
+};

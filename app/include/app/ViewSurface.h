@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/NodeDrag.h"
+#include "app/ProgramTexts.h"
+#include "app/ViewBase.h"
+#include "app/ViewState.h"
+
+#include "graphs/EventLoop.h"
+#include "graphs/GraphMainWindow.h"
+#include "graphs/GraphView.h"
+#include "model/MyDebug.h"
+
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QPointer>
+
+class ElementRenderer;
+class MainForm;
+class Prompt;
+class QScrollBar;
+class QWidget;
+
+/// The engine's side of the main window: image lists, status panel and texts.
+class ProgramGraphMainWindow : public GraphMainWindow {
+  public:
+    /// Messages go to `prompt`; without one only to the trace log.
+    explicit ProgramGraphMainWindow(MainForm* main, Prompt* prompt = nullptr);
+    int16_t ImageCount(ImageList list) const override;
+    void SetStatusText(int panel, const QString& text) override;
+    void ShowMessage(const QString& text) override;
+    QString ProgramText(int id) const override;
+    int LanguageOffset() const override { return ::LanguageOffset(); }
+    void Log(const QString& line) override {
+        if (TheDebug) TheDebug->myLog(line);
+    }
+    /// The picture a drawing element shows; a null pixmap for none.
+    QPixmap Picture(const ImageRef& image) const;
+    /// The main window while it exists.
+    MainForm* Main() const;
+
+  private:
+    QPointer<MainForm> main_;
+    Prompt* prompt_ = nullptr;
+};
+
+/// The program's event loop as the animation's waits use it.
+class QtEventLoop : public EventLoop {
+  public:
+    void ProcessPending() override;
+    void WaitForEvents() override;
+};
+
+/// Where the drawing engine meets the window: the view as the engine reads and calls it, the
+/// layout of toolbar, panel, viewport and scroll bars, and the pictures the renderer paints.
+class ViewSurface final : public GraphView {
+  public:
+    /// `dragEnded` runs at the end of every node drag.
+    ViewSurface(ViewState& state, MainForm* main, Prompt* prompt, std::function<void()> dragEnded)
+        : state_(state), pictures_(main, prompt), drag_(*this, state, std::move(dragEnded)) {}
+
+    ElementModel& Elements() override { return *state_.model; }
+    int16_t ViewMode() const override { return state_.viewMode; }
+    bool NodeCaptionOn() const override { return state_.nodeCaptionOn; }
+    bool EdgeCaptionOn() const override { return state_.edgeCaptionOn; }
+    int32_t CaptionOffsetX() const override { return state_.captionOffsetX; }
+    int32_t CaptionOffsetY() const override { return state_.captionOffsetY; }
+    void SetMaxPosition(int32_t X, int32_t Y) override;
+    void Form_Resize() override;
+    void SetResizeForm(bool on) override;
+    bool TimerEvent() const override { return state_.timerEvent; }
+    void SetTimerEvent(bool value) override { state_.timerEvent = value; }
+    bool Closing() const override { return state_.closing; }
+
+    /// Moves the drawing to the bars' values.
+    void SelectRange();
+    /// Shows or hides the room of the node information panel.
+    void InfoVisible(bool visible);
+    /// Draws the graph into a hidden drawing, then shows it.
+    void DrawStep();
+
+    // The window's parts (none before the window is made or once it is unloaded).
+    QMdiSubWindow* Window() const { return state_.window.data(); }
+    QWidget* Form() const;
+    ElementRenderer* Pic() const;
+    QWidget* Frame() const;
+    QScrollBar* HScrollbar() const;
+    QScrollBar* VScrollbar() const;
+
+    ViewBase& Layout() { return layout_; }
+    NodeDrag& Drag() { return drag_; }
+    const ProgramGraphMainWindow& Pictures() const { return pictures_; }
+    GraphMainWindow& Main() { return pictures_; }
+    EventLoop& Events() { return events_; }
+
+  private:
+    ViewState& state_;
+    ProgramGraphMainWindow pictures_;
+    QtEventLoop events_;
+    ViewBase layout_;
+    NodeDrag drag_;
+};

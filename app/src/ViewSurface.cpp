@@ -1,0 +1,112 @@
+#include "app/ViewSurface.h"
+
+#include "app/ElementRenderer.h"
+#include "app/ViewForm.h"
+
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolBar>
+
+namespace {
+constexpr double kT = ElementRenderer::TwipsPerPixel;
+
+int Px(double twips) {
+    return RoundHalfEven(twips / kT);
+}
+} // namespace
+
+QWidget* ViewSurface::Form() const {
+    return state_.form.data();
+}
+ElementRenderer* ViewSurface::Pic() const {
+    const ViewForm* form = state_.form.data();
+    return form ? form->pic : nullptr;
+}
+QWidget* ViewSurface::Frame() const {
+    const ViewForm* form = state_.form.data();
+    return form ? form->frame : nullptr;
+}
+QScrollBar* ViewSurface::HScrollbar() const {
+    const ViewForm* form = state_.form.data();
+    return form ? form->hbar : nullptr;
+}
+QScrollBar* ViewSurface::VScrollbar() const {
+    const ViewForm* form = state_.form.data();
+    return form ? form->vbar : nullptr;
+}
+
+void ViewSurface::SetMaxPosition(int32_t X, int32_t Y) {
+    ElementModel& model = *state_.model;
+    if (model.Pic.ScaleWidth() < X) model.Pic.Width = X;
+    if (model.Pic.ScaleHeight() < Y) model.Pic.Height = Y;
+}
+
+void ViewSurface::SetResizeForm(bool on) {
+    layout_.ResizeForm = on;
+    if (on) Form_Resize();
+}
+
+void ViewSurface::InfoVisible(bool visible) {
+    layout_.SetInfoVisible(visible);
+    Form_Resize();
+}
+
+void ViewSurface::DrawStep() {
+    if (!state_.graph || !state_.drawing) return;
+    ViewForm* form = state_.form.data();
+    SetResizeForm(false);
+    // A hidden drawing takes its growth without a resize and repaint per node.
+    state_.model->Pic.Visible = false;
+    if (form) form->pic->hide();
+    state_.graph->Draw(*state_.drawing);
+    SetResizeForm(true);
+    state_.model->Pic.Visible = true;
+    if (ViewForm* still = state_.form.data()) still->pic->show();
+    state_.model->Changed();
+}
+
+void ViewSurface::Form_Resize() {
+    ViewForm* form = state_.form.data();
+    if (!form) return;
+    const ElementModel& model = *state_.model;
+    LayoutInput in;
+    in.Width = static_cast<int32_t>(form->width() * kT);
+    in.Height = static_cast<int32_t>(form->height() * kT);
+    in.PicWidth = model.Pic.Width;
+    in.PicHeight = model.Pic.Height;
+    const int extent = form->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form->hbar);
+    in.HBarHeight = static_cast<int32_t>(extent * kT);
+    in.VBarWidth = static_cast<int32_t>(extent * kT);
+    in.Minimized = state_.window && state_.window->isMinimized();
+    LayoutResult r;
+    if (!layout_.FormResize(in, r)) return;
+    form->toolbar->setGeometry(0, 0, form->width(), form->toolbar->sizeHint().height());
+    form->panel->setVisible(layout_.InfoWidth > 0);
+    form->panel->setGeometry(0, Px(layout_.TopOffset), Px(layout_.InfoWidth), Px(r.FrameHeight));
+    form->frame->setGeometry(Px(r.FrameLeft), Px(r.FrameTop), Px(r.FrameWidth), Px(r.FrameHeight));
+    form->pic->resize(form->pic->sizeHint());
+    auto place = [](QScrollBar* bar, bool visible, QRect box, const ScrollRange& range) {
+        const QSignalBlocker quiet(bar);
+        bar->setGeometry(box);
+        bar->setRange(0, std::max(0, range.Max));
+        bar->setPageStep(range.LargeChange);
+        bar->setSingleStep(range.SmallChange);
+        bar->setVisible(visible);
+    };
+    place(form->hbar, r.HBarVisible, QRect(Px(r.HBarLeft), Px(r.HBarTop), Px(r.HBarWidth), extent), r.H);
+    place(form->vbar, r.VBarVisible, QRect(Px(r.VBarLeft), Px(r.VBarTop), extent, Px(r.VBarHeight)), r.V);
+    SelectRange();
+}
+
+void ViewSurface::SelectRange() {
+    ViewForm* form = state_.form.data();
+    if (!form) return;
+    const LayoutResult& r = layout_.Last();
+    const ElementModel& model = *state_.model;
+    const int32_t top =
+        ViewBase::PicOffset(model.Pic.ScaleHeight(), r.FrameHeight, form->vbar->value(), r.V.Scale);
+    const int32_t left =
+        ViewBase::PicOffset(model.Pic.ScaleWidth(), r.FrameWidth, form->hbar->value(), r.H.Scale);
+    form->pic->move(Px(left), Px(top));
+}
