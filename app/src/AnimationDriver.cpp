@@ -2,8 +2,8 @@
 
 #include "model/Codes.h"
 
-void AnimationDriver::Start(const std::shared_ptr<WFGraph>& graph, const std::shared_ptr<GraphDrawing>& drawing,
-                            DocListPtr documents) {
+void AnimationDriver::Start(const std::shared_ptr<WFGraph>& graph,
+                            const std::shared_ptr<GraphDrawing>& drawing, DocListPtr documents) {
     if (!graph || !drawing || running_) return;
     // Both stay alive through the replay whatever the nested commands do to the view.
     const std::shared_ptr<WFGraph> replayed = graph;

@@ -38,8 +38,8 @@ constexpr std::size_t kMaxCellEntries = std::size_t(1) << 25;
 // The light background under captions: lines behind them stay faintly visible.
 const QColor kHalo(255, 255, 255, 225);
 // Zoom steps of the keys and the wheel.
-constexpr double kZoomSteps[] = {0.05, 0.1, 0.15, 0.2, 0.25, 0.33, 0.5, 0.67, 0.8, 1.0,
-                                 1.25, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0};
+constexpr double kZoomSteps[] = {0.05, 0.1,  0.15, 0.2, 0.25, 0.33, 0.5, 0.67, 0.8,
+                                 1.0,  1.25, 1.5,  2.0, 3.0,  4.0,  6.0, 8.0};
 
 QColor FromBgr(uint32_t c) {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
@@ -152,7 +152,8 @@ ElementRenderer::ElementRenderer(ElementModel& model, QWidget* parent)
         std::function<void()> act;
     };
     const Key keys[] = {
-        {{QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}, [this] { ZoomIn(); }},
+        {{QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+         [this] { ZoomIn(); }},
         {{QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { ZoomOut(); }},
         {{QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { SetZoom(1.0); }},
         {{QKeySequence(Qt::CTRL | Qt::Key_9)}, [this] { ZoomToFit(); }},
@@ -243,7 +244,9 @@ const std::vector<ElementRenderer::Item>& ElementRenderer::order() const {
         return a.Index < b.Index;
     };
     auto zOf = [this](ElementKind kind, int32_t i) -> std::optional<int64_t> {
-        auto visible = [](const auto* e) { return e && e->Visible ? std::optional<int64_t>(e->Z) : std::nullopt; };
+        auto visible = [](const auto* e) {
+            return e && e->Visible ? std::optional<int64_t>(e->Z) : std::nullopt;
+        };
         switch (kind) {
         case ElementKind::Node:
             return visible(model_.Node.At(i));
@@ -316,7 +319,9 @@ void ElementRenderer::buildCells() const {
     c.Start.clear();
     c.Items.clear();
     c.Size = kCellTwips;
-    auto span = [](double extent, double size) { return std::max(1, static_cast<int>(std::ceil(extent / size))); };
+    auto span = [](double extent, double size) {
+        return std::max(1, static_cast<int>(std::ceil(extent / size)));
+    };
     c.Columns = span(model_.Pic.Width, c.Size);
     c.Rows = span(model_.Pic.Height, c.Size);
     while (static_cast<int64_t>(c.Columns) * c.Rows > (int64_t(1) << 20)) {
@@ -324,7 +329,9 @@ void ElementRenderer::buildCells() const {
         c.Columns = span(model_.Pic.Width, c.Size);
         c.Rows = span(model_.Pic.Height, c.Size);
     }
-    auto column = [&](double x) { return std::clamp(static_cast<int>(std::floor(x / c.Size)), 0, c.Columns - 1); };
+    auto column = [&](double x) {
+        return std::clamp(static_cast<int>(std::floor(x / c.Size)), 0, c.Columns - 1);
+    };
     auto row = [&](double y) { return std::clamp(static_cast<int>(std::floor(y / c.Size)), 0, c.Rows - 1); };
     // Calls `add(cell)` for every cell the item reaches into; a line only for the cells it crosses.
     auto forCells = [&](const Item& item, auto&& add) {
@@ -339,15 +346,15 @@ void ElementRenderer::buildCells() const {
         switch (item.Kind) {
         case ElementKind::Node:
         case ElementKind::AnimationIcon: {
-            const ImageElement* e =
-                item.Kind == ElementKind::Node ? model_.Node.At(item.Index) : model_.AnimationIcon.At(item.Index);
+            const ImageElement* e = item.Kind == ElementKind::Node ? model_.Node.At(item.Index)
+                                                                   : model_.AnimationIcon.At(item.Index);
             if (e) box(e->Left, e->Top, e->Width, e->Height);
             return;
         }
         case ElementKind::NodeCaption:
         case ElementKind::EdgeCaption: {
             const LabelElement* e = item.Kind == ElementKind::NodeCaption ? model_.NodeCaption.At(item.Index)
-                                                                           : model_.EdgeCaption.At(item.Index);
+                                                                          : model_.EdgeCaption.At(item.Index);
             if (e) box(e->Left, e->Top, e->Width, e->Height);
             return;
         }
@@ -400,7 +407,9 @@ void ElementRenderer::buildCells() const {
     c.Items.resize(total);
     std::vector<uint32_t> next(c.Start.begin(), c.Start.end() - 1);
     for (std::size_t p = 0; p < items.size(); ++p)
-        forCells(items[p], [&](int cell) { c.Items[next[static_cast<std::size_t>(cell)]++] = static_cast<uint32_t>(p); });
+        forCells(items[p], [&](int cell) {
+            c.Items[next[static_cast<std::size_t>(cell)]++] = static_cast<uint32_t>(p);
+        });
 }
 
 bool ElementRenderer::itemsIn(const QRectF& twips, std::vector<uint32_t>& positions) const {
@@ -419,7 +428,8 @@ bool ElementRenderer::itemsIn(const QRectF& twips, std::vector<uint32_t>& positi
         for (int k = c0; k <= c1; ++k) {
             const std::size_t cell = static_cast<std::size_t>(r) * static_cast<std::size_t>(c.Columns) +
                                      static_cast<std::size_t>(k);
-            positions.insert(positions.end(), c.Items.begin() + c.Start[cell], c.Items.begin() + c.Start[cell + 1]);
+            positions.insert(positions.end(), c.Items.begin() + c.Start[cell],
+                             c.Items.begin() + c.Start[cell + 1]);
         }
     if (asked > 1) {
         std::sort(positions.begin(), positions.end());
@@ -470,10 +480,11 @@ const QStaticText& ElementRenderer::laidOut(QStringView text, const QFont& font)
     return *texts_.insert(key, laid);
 }
 
-void ElementRenderer::paintAt(QPainter& painter, const QRect& exposed, double zoom, bool useCells, bool keepText) {
+void ElementRenderer::paintAt(QPainter& painter, const QRect& exposed, double zoom, bool useCells,
+                              bool keepText) {
     painter.fillRect(exposed, Qt::white);
     if (!model_.Pic.Visible) return;
-    const double u = zoom / kT; // pixels per twip
+    const double u = zoom / kT;                                          // pixels per twip
     auto px = [u](double twips) { return std::floor(twips * u) + 0.5; }; // crisp one-pixel lines
     auto box = [u](double left, double top, double width, double height) {
         return QRectF(left * u, top * u, width * u, height * u);
@@ -552,7 +563,8 @@ void ElementRenderer::paintAt(QPainter& painter, const QRect& exposed, double zo
         // Straight lines sit on pixel centres and need no smoothing.
         const bool smoothLine = smoothLines && a.x() != b.x() && a.y() != b.y();
         const QColor colour = FromBgr(e.BorderColor);
-        if (!lines.isEmpty() && (smoothLine != linesSmooth || colour != linesColour || width != linesWidth)) flush();
+        if (!lines.isEmpty() && (smoothLine != linesSmooth || colour != linesColour || width != linesWidth))
+            flush();
         linesSmooth = smoothLine;
         linesColour = colour;
         linesWidth = width;
@@ -616,8 +628,9 @@ void ElementRenderer::paintAt(QPainter& painter, const QRect& exposed, double zo
             if (e.BorderStyle == 1) {
                 pen(QColor(Qt::black));
                 painter.setBrush(Qt::NoBrush);
-                painter.drawRect(QRectF(QPointF(std::floor(place.left()), std::floor(place.top())),
-                                        QSizeF(std::round(place.width()) - 1, std::round(place.height()) - 1)));
+                painter.drawRect(
+                    QRectF(QPointF(std::floor(place.left()), std::floor(place.top())),
+                           QSizeF(std::round(place.width()) - 1, std::round(place.height()) - 1)));
             }
             break;
         }
@@ -772,7 +785,8 @@ void ElementRenderer::ZoomOut() {
 void ElementRenderer::ZoomToFit(QSize available) {
     if (available.isEmpty() && parentWidget()) available = parentWidget()->size();
     if (available.isEmpty() || model_.Pic.Width <= 0 || model_.Pic.Height <= 0) return;
-    const double fit = std::min(available.width() * kT / model_.Pic.Width, available.height() * kT / model_.Pic.Height);
+    const double fit =
+        std::min(available.width() * kT / model_.Pic.Width, available.height() * kT / model_.Pic.Height);
     applyZoom(fit, QPointF(0, 0));
     // The whole drawing shows from its corner.
     if (OnZoomed)
@@ -843,8 +857,8 @@ QString ElementRenderer::PictureRefusal(QSize pixels, const TextSource& text) {
     return Fill(Text(text, DrawingTexts::TooLarge,
                      "The drawing is |1 x |2 pixels, too large for one picture (at most |3 pixels on a side "
                      "and |4 million pixels). It can be saved as SVG."),
-                {QString::number(pixels.width()), QString::number(pixels.height()), QString::number(MaxPictureSide),
-                 QString::number(MaxPicturePixels / 1000000)});
+                {QString::number(pixels.width()), QString::number(pixels.height()),
+                 QString::number(MaxPictureSide), QString::number(MaxPicturePixels / 1000000)});
 }
 
 QImage ElementRenderer::DrawingImage(QString* error, const TextSource& text) {
@@ -856,7 +870,8 @@ QImage ElementRenderer::DrawingImage(QString* error, const TextSource& text) {
     QImage image(pixels, QImage::Format_RGB32);
     if (image.isNull()) {
         if (error)
-            *error = Fill(Text(text, DrawingTexts::NoMemory, "There is not enough memory for a picture of |1 x |2 pixels."),
+            *error = Fill(Text(text, DrawingTexts::NoMemory,
+                               "There is not enough memory for a picture of |1 x |2 pixels."),
                           {QString::number(pixels.width()), QString::number(pixels.height())});
         return {};
     }
@@ -876,7 +891,9 @@ bool ElementRenderer::SaveDrawing(const QString& file, QString* error, const Tex
 
 namespace {
 bool CannotWrite(const QString& file, const QString& reason, QString* error, const TextSource& text) {
-    if (error) *error = Fill(Text(text, DrawingTexts::CannotWrite, "The file |1 cannot be written: |2"), {file, reason});
+    if (error)
+        *error =
+            Fill(Text(text, DrawingTexts::CannotWrite, "The file |1 cannot be written: |2"), {file, reason});
     return false;
 }
 } // namespace

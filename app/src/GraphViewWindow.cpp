@@ -66,7 +66,8 @@ std::shared_ptr<WorkflowSource> MakeWorkflowSource(std::weak_ptr<Workbook> workb
     return std::make_shared<WorkbookSource>(std::move(workbook));
 }
 
-ProgramGraphMainWindow::ProgramGraphMainWindow(MainForm* main, Prompt* prompt) : main_(main), prompt_(prompt) {}
+ProgramGraphMainWindow::ProgramGraphMainWindow(MainForm* main, Prompt* prompt)
+    : main_(main), prompt_(prompt) {}
 
 int16_t ProgramGraphMainWindow::ImageCount(ImageList list) const {
     bool found = false;
@@ -111,13 +112,15 @@ GraphViewWindow::GraphViewWindow(const ViewServices& services, Workbook& workboo
     : services_(services), workbook_(workbook.weak_from_this()),
       surface_(state_, services.main, services.prompt,
                [this] {
-                   if (const ViewForm* form = state_.form.data(); ElementRenderer* pic = form ? form->pic : nullptr) {
+                   if (const ViewForm* form = state_.form.data();
+                       ElementRenderer* pic = form ? form->pic : nullptr) {
                        pic->unsetCursor();
                        if (pic == QWidget::mouseGrabber()) pic->releaseMouse();
                    }
                }),
       commands_(*this, services_, workbook_, state_, controls_) {
-    state_.model = std::make_shared<ElementModel>(ElementRenderer::MeasureWith(ElementRenderer::CaptionFont()));
+    state_.model =
+        std::make_shared<ElementModel>(ElementRenderer::MeasureWith(ElementRenderer::CaptionFont()));
 }
 
 GraphViewWindow::~GraphViewWindow() {

@@ -52,6 +52,7 @@ QString HelpPageFor(const QObject* window) {
 }
 
 QString HelpUrl(int languageOffset, const QString& page) {
-    const QString folder = languageOffset == LanguageOffsetEnglish ? QStringLiteral("en") : QStringLiteral("de");
+    const QString folder =
+        languageOffset == LanguageOffsetEnglish ? QStringLiteral("en") : QStringLiteral("de");
     return QStringLiteral("qrc:/help/%1/%2").arg(folder, page);
 }

@@ -15,7 +15,7 @@ struct Rows {
 
 const Rows& RowsOfRecords() {
     static const Rows rows = [] {
-        static const char* const kKeys[] = {nullptr, "k1",  "k2",  "k3",  "k4",  "k5",  "k6",  "k7",  "k8",
+        static const char* const kKeys[] = {nullptr, "k1",  "k2",  "k3",  "k4",  "k5",  "k6",  "k7", "k8",
                                             "k9",    "k10", "k11", "k12", "k13", "k14", "k15", "k16"};
         Rows r;
         for (const ViewCommandRecord& record : ViewCommandRecords()) {

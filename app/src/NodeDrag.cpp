@@ -87,7 +87,8 @@ void NodeDrag::end() {
     iconParked_ = false;
     dragged_ = 0;
     // Every drag end clears the marker, wherever the node was dropped.
-    if (TheApplicationInfo && TheApplicationInfo->BeginDrag == state_.index) TheApplicationInfo->BeginDrag.clear();
+    if (TheApplicationInfo && TheApplicationInfo->BeginDrag == state_.index)
+        TheApplicationInfo->BeginDrag.clear();
     if (ended_) ended_();
 }
 
@@ -103,7 +104,8 @@ void NodeDrag::dragOver(int16_t k, int32_t X, int32_t Y) {
         view_.SetMaxPosition(ViewBase::MaxEdge(node->Left, node->Width, caption->Left, caption->Width),
                              ViewBase::MaxEdge(node->Top, node->Height, caption->Top, caption->Height));
     } else {
-        view_.SetMaxPosition(RoundHalfEven(node->Left + node->Width), RoundHalfEven(node->Top + node->Height));
+        view_.SetMaxPosition(RoundHalfEven(node->Left + node->Width),
+                             RoundHalfEven(node->Top + node->Height));
     }
     if (state_.graph) state_.graph->NodeDragOver(*state_.drawing, X, Y, node->Tag);
     model.Changed();

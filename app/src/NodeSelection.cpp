@@ -142,7 +142,8 @@ void NodeSelection::showNodeInfo() {
     const std::pair<const char*, int32_t> values[] = {
         {"txtCreatedDocs", created}, {"txtHandledDocs", handled}, {"txtLastAgent", completed}};
     for (const auto& [name, value] : values)
-        if (auto* label = form->findChild<QLabel*>(QLatin1String(name))) label->setText(QString::number(value));
+        if (auto* label = form->findChild<QLabel*>(QLatin1String(name)))
+            label->setText(QString::number(value));
 }
 
 void NodeSelection::refreshToolWindows() {
@@ -154,7 +155,8 @@ void NodeSelection::refreshToolWindows() {
             docs = SelectDocuments();
         else if (state_.graph)
             docs = AllDocuments();
-        if (docs || state_.graph) workbook->ShowDocuments(docs ? *docs : Workflow::DocList(), &view_, QString());
+        if (docs || state_.graph)
+            workbook->ShowDocuments(docs ? *docs : Workflow::DocList(), &view_, QString());
     }
     if (state_.closing) return;
     if (workbook->DiffDocumentsLoad()) {

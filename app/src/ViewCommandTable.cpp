@@ -27,7 +27,8 @@ template <auto Command> void OnSelection(GraphViewWindow& view, const ViewComman
 }
 
 /// A command of the main window; `Aside` minimises the tool windows while it runs.
-template <void (MainForm::*Command)(), bool Aside> void Forward(GraphViewWindow& view, const ViewCommandRecord&) {
+template <void (MainForm::*Command)(), bool Aside>
+void Forward(GraphViewWindow& view, const ViewCommandRecord&) {
     view.Commands().Forward(Command, Aside);
 }
 

@@ -21,12 +21,12 @@ constexpr int kDiffTitle = 6001;
 constexpr int kMarkModeStatisticText = 5003;
 } // namespace
 
-ViewCommands::ViewCommands(GraphViewWindow& view, const ViewServices& services, std::weak_ptr<Workbook> workbook,
-                           ViewState& state, ViewControls& controls)
+ViewCommands::ViewCommands(GraphViewWindow& view, const ViewServices& services,
+                           std::weak_ptr<Workbook> workbook, ViewState& state, ViewControls& controls)
     : view_(view), services_(services), workbook_(workbook), state_(state), controls_(controls),
       selection_(view, std::move(workbook), state, controls),
-      animation_([&controls](int16_t event) { controls.RefreshMenu(event); }, [&state] { state.timerEvent = true; }) {
-}
+      animation_([&controls](int16_t event) { controls.RefreshMenu(event); },
+                 [&state] { state.timerEvent = true; }) {}
 
 std::shared_ptr<Workbook> ViewCommands::workbook() const {
     return workbook_.lock();

@@ -27,8 +27,8 @@ ViewForm::ViewForm(GraphViewWindow& owner, std::shared_ptr<ElementModel> model, 
     panel->setObjectName(QStringLiteral("InfoPanel"));
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(4, 4, 4, 4);
-    for (const char* name : {"lblDocs", "lblCreatedDocs", "txtCreatedDocs", "lblHandledDocs", "txtHandledDocs",
-                             "lblLastAgent", "txtLastAgent"}) {
+    for (const char* name : {"lblDocs", "lblCreatedDocs", "txtCreatedDocs", "lblHandledDocs",
+                             "txtHandledDocs", "lblLastAgent", "txtLastAgent"}) {
         auto* label = new QLabel(panel);
         label->setObjectName(QLatin1String(name));
         label->setWordWrap(true);

@@ -293,9 +293,9 @@ void Workbook::RefreshAllViews(int16_t n, const QString& except) {
         for (const auto& view : QList(views_[static_cast<size_t>(n - 1)])) {
             if (view->Index() == except) continue;
             // One view that cannot rebuild leaves the others to theirs; the person hears of all at once.
-            const CommandResult refresh =
-                RunCommand(services_.prompt, [&] { view->RefreshView(); }, FailureBox::CallerShows,
-                           QStringLiteral("Workbook: refresh ") + view->Index());
+            const CommandResult refresh = RunCommand(
+                services_.prompt, [&] { view->RefreshView(); }, FailureBox::CallerShows,
+                QStringLiteral("Workbook: refresh ") + view->Index());
             if (refresh.Failed() && !failures.contains(refresh.reason)) failures.append(refresh.reason);
         }
     }

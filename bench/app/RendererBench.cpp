@@ -43,7 +43,8 @@ struct LargeDrawing {
                 model.ToFront(node);
                 model.NodeCaption.Load(n);
                 LabelElement& caption = *model.NodeCaption.At(n);
-                model.SetCaption(caption, QStringLiteral("Agent %1\r\n%2/%3/0").arg(k % 300).arg(level % 7).arg(k % 5));
+                model.SetCaption(
+                    caption, QStringLiteral("Agent %1\r\n%2/%3/0").arg(k % 300).arg(level % 7).arg(k % 5));
                 caption.Left = node.Left;
                 caption.Top = node.Top + 540;
                 caption.Visible = true;
@@ -54,7 +55,8 @@ struct LargeDrawing {
         for (int level = 0; level + 1 < kLevels; ++level)
             for (int k = 0; k < kPerLevel; ++k)
                 for (int j = 0; j < 4; ++j) {
-                    const int to = j == 3 && k % 4 == 0 ? far(random) : std::clamp(k + near(random), 0, kPerLevel - 1);
+                    const int to =
+                        j == 3 && k % 4 == 0 ? far(random) : std::clamp(k + near(random), 0, kPerLevel - 1);
                     const double x1 = 340 + k * kStep, y1 = 340 + level * kStep;
                     const double x2 = 340 + to * kStep, y2 = 340 + (level + 1) * kStep;
                     ++e;
@@ -86,7 +88,8 @@ struct LargeDrawing {
     }
     std::size_t Elements() const {
         return static_cast<std::size_t>(model.Node.Count() + model.NodeCaption.Count() + model.Edge.Count() +
-                                        model.Arrow1.Count() + model.Arrow2.Count() + model.EdgeCaption.Count());
+                                        model.Arrow1.Count() + model.Arrow2.Count() +
+                                        model.EdgeCaption.Count());
     }
 };
 
@@ -143,7 +146,8 @@ void BM_MeasureCaptions(benchmark::State& state) {
     state.SetLabel(kept ? "kept widths" : "shaped each time");
     QStringList captions;
     for (int i = 0; i < 20000; ++i)
-        captions.append(QStringLiteral("Sachbearbeiter %1/Vertrieb\r\n%2/%3/0").arg(i % 400).arg(i % 9).arg(i % 4));
+        captions.append(
+            QStringLiteral("Sachbearbeiter %1/Vertrieb\r\n%2/%3/0").arg(i % 400).arg(i % 9).arg(i % 4));
     const QFont font = ElementRenderer::CaptionFont();
     const QFontMetricsF metrics(font);
     for (auto _ : state) {
@@ -192,7 +196,8 @@ int main(int argc, char** argv) {
         drawing = nullptr;
     }
     auto ratio = [&](const char* name, const char* what) {
-        const std::string base = std::string(name) + "/0/min_time:1.000", measured = std::string(name) + "/1/min_time:1.000";
+        const std::string base = std::string(name) + "/0/min_time:1.000",
+                          measured = std::string(name) + "/1/min_time:1.000";
         if (reporter.ms.count(base) && reporter.ms.count(measured) && reporter.ms[base] > 0)
             std::printf("%s: %.3f\n", what, reporter.ms[measured] / reporter.ms[base]);
     };

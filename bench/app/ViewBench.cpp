@@ -119,7 +119,8 @@ void BM_RepaintWhileScrolling(benchmark::State& state) {
     }
     view->Surface().Window()->showMaximized();
     QApplication::processEvents();
-    QScrollBar* bar = view->Surface().VScrollbar()->isVisible() ? view->Surface().VScrollbar() : view->Surface().HScrollbar();
+    QScrollBar* bar = view->Surface().VScrollbar()->isVisible() ? view->Surface().VScrollbar()
+                                                                : view->Surface().HScrollbar();
     int value = 0;
     for (auto _ : state) {
         value = (value + bar->singleStep()) % std::max(1, bar->maximum() + 1);

@@ -34,9 +34,11 @@ NRT_STATUS add_document(NRT_HANDLE db, uint32_t n, Lcg& rng, const WorkflowShape
     NRT_HANDLE note = 0;
     if (NRT_STATUS s = nrt_note_create(db, &note)) return s;
     // A fixed count draws nothing, so the small shape stays the database it always was.
-    const int steps = shape.maxSteps > shape.minSteps
-                          ? shape.minSteps + static_cast<int>(rng.next(static_cast<uint32_t>(shape.maxSteps - shape.minSteps + 1)))
-                          : shape.minSteps;
+    const int steps =
+        shape.maxSteps > shape.minSteps
+            ? shape.minSteps +
+                  static_cast<int>(rng.next(static_cast<uint32_t>(shape.maxSteps - shape.minSteps + 1)))
+            : shape.minSteps;
     std::vector<std::string> agents(steps), tasks(steps), numbers(steps), predecessors(steps), ids(steps);
     for (int i = 0; i < steps; ++i) {
         uint32_t agent = rng.next(shape.agents);
@@ -104,8 +106,8 @@ bool write_workflow_settings(const std::string& data_dir, std::string* error) {
 }
 
 std::string WorkflowShape::name() const {
-    std::string text = std::to_string(documents) + "x" + std::to_string(agents) + "x" + std::to_string(tasks) + "x" +
-                       std::to_string(minSteps);
+    std::string text = std::to_string(documents) + "x" + std::to_string(agents) + "x" +
+                       std::to_string(tasks) + "x" + std::to_string(minSteps);
     if (maxSteps != minSteps) text += "-" + std::to_string(maxSteps);
     return text;
 }
@@ -138,7 +140,8 @@ NRT_STATUS build_workflow_data_dir(const std::string& data_dir, uint32_t documen
     return build_workflow_data_dir(data_dir, shape, error);
 }
 
-NRT_STATUS build_workflow_data_dir(const std::string& data_dir, const WorkflowShape& shape, std::string* error) {
+NRT_STATUS build_workflow_data_dir(const std::string& data_dir, const WorkflowShape& shape,
+                                   std::string* error) {
     if (!write_workflow_settings(data_dir, error)) return NRT_ERR_IO;
     bool started_here = false;
     if (!nrt_is_started()) {

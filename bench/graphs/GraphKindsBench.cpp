@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const bench::WorkflowShape shape =
         qEnvironmentVariableIsSet("KELVO_BENCH_SMALL") ? bench::WorkflowShape{} : bench::kRealShape;
-    if (bench::start_workflow_process(dir, "bench-graph-kinds", QStringLiteral(BRELLIN32_PATH), shape).isEmpty())
+    if (bench::start_workflow_process(dir, "bench-graph-kinds", QStringLiteral(BRELLIN32_PATH), shape)
+            .isEmpty())
         return 1;
 
     benchmark::RegisterBenchmark("BM_Import", BM_Import)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -3,10 +3,10 @@
 #include "dialogs/ClickList.h"
 
 #include "app/ProgramTexts.h"
-#include "model/StringHelpers.h"
 #include "model/Codes.h"
 #include "model/DocIdentifier.h"
 #include "model/Entity.h"
+#include "model/StringHelpers.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

@@ -15,24 +15,24 @@ bool IsDistance(int value) {
     return value >= 0 && value <= 32767;
 }
 
-std::optional<Workflow::ItemList> RunPicker(SelectItemsForm::Kind kind, const Workflow& workflow, Entity entity,
-                                            const Workflow::ItemListPtr& available,
+std::optional<Workflow::ItemList> RunPicker(SelectItemsForm::Kind kind, const Workflow& workflow,
+                                            Entity entity, const Workflow::ItemListPtr& available,
                                             const Workflow::ItemListPtr& selected, QWidget* parent,
                                             Prompt& prompt) {
     // A workflow read without that field has nothing to choose from.
     if (!entity.HasNames(workflow) || !available) return std::nullopt;
-    return RunDialog(&prompt, QStringLiteral("SelectItemsForm"), std::optional<Workflow::ItemList>(),
-                     [&]() -> std::optional<Workflow::ItemList> {
-                         SelectItemsForm form(kind, parent, prompt);
-                         form.Load();
-                         // The names are taken while the lists are filled, before the dialog runs.
-                         form.SetNames(
-                             [&workflow, entity](int16_t number) { return entity.GetName(workflow, number); });
-                         form.SetAvailable(*available);
-                         form.SetSelected(selected ? *selected : Workflow::ItemList());
-                         form.exec();
-                         return form.Selected();
-                     });
+    return RunDialog(
+        &prompt, QStringLiteral("SelectItemsForm"), std::optional<Workflow::ItemList>(),
+        [&]() -> std::optional<Workflow::ItemList> {
+            SelectItemsForm form(kind, parent, prompt);
+            form.Load();
+            // The names are taken while the lists are filled, before the dialog runs.
+            form.SetNames([&workflow, entity](int16_t number) { return entity.GetName(workflow, number); });
+            form.SetAvailable(*available);
+            form.SetSelected(selected ? *selected : Workflow::ItemList());
+            form.exec();
+            return form.Selected();
+        });
 }
 } // namespace
 

@@ -3,8 +3,8 @@
 #include "ui_SelectDocumentsForm.h"
 
 #include "app/ProgramTexts.h"
-#include "model/StringHelpers.h"
 #include "model/DocIdentifier.h"
+#include "model/StringHelpers.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -88,14 +88,16 @@ void SelectDocumentsForm::fitColumns() {
     const int designWidth = 1400 / 15;
     int total = 0;
     for (int column = 0; column < list.columnCount(); ++column) {
-        const int wanted = std::max({designWidth, static_cast<QAbstractItemView&>(list).sizeHintForColumn(column) + 8,
-                                     list.header()->sectionSizeHint(column)});
+        const int wanted =
+            std::max({designWidth, static_cast<QAbstractItemView&>(list).sizeHintForColumn(column) + 8,
+                      list.header()->sectionSizeHint(column)});
         list.setColumnWidth(column, wanted);
         total += wanted;
     }
     const QScreen* screen = this->screen();
     const int limit = screen ? screen->availableGeometry().width() * 2 / 3 : 1200;
-    const int room = total + list.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * list.frameWidth() + 4;
+    const int room =
+        total + list.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * list.frameWidth() + 4;
     list.setMinimumWidth(std::min(std::max(room, list.minimumWidth()), limit));
 }
 

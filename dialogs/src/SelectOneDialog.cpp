@@ -148,7 +148,7 @@ bool SelectOneDialog::eventFilter(QObject* watched, QEvent* event) {
 void SelectOneDialog::ok() {
     const QList<QListWidgetItem*> chosen = list_->selectedItems();
     selected_ = chosen.isEmpty() || chosen.first()->isHidden() ? SelectOneNone
-                                                                : chosen.first()->data(Qt::UserRole).toInt();
+                                                               : chosen.first()->data(Qt::UserRole).toInt();
     Finish();
 }
 

@@ -243,7 +243,8 @@ void GraphDrawing::ReportLeftOut() {
                                .arg(nodesLeftOut_)
                                .arg(edgesLeftOut_);
     const QString message =
-        text(kTextIncompleteMessage, "The drawing reached its limit of %1 nodes. %2 nodes and %3 edges were left out.")
+        text(kTextIncompleteMessage,
+             "The drawing reached its limit of %1 nodes. %2 nodes and %3 edges were left out.")
             .arg(nodeLimit_)
             .arg(nodesLeftOut_)
             .arg(edgesLeftOut_);

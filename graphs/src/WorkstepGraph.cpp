@@ -249,7 +249,8 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     // instead of in the hash of keys.
     const size_t side = static_cast<size_t>(highest) + 1;
     std::vector<WorkstepNode*> table;
-    if (side * static_cast<size_t>(m) <= kDenseNodeTable) table.assign(side * static_cast<size_t>(m), nullptr);
+    if (side * static_cast<size_t>(m) <= kDenseNodeTable)
+        table.assign(side * static_cast<size_t>(m), nullptr);
     building_ = true;
     for (uint32_t f : order) {
         const StepInfo& step = steps[f];
@@ -257,7 +258,8 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
         if (n == 0) continue;
         WorkstepNode* node = nullptr;
         if (!table.empty() && n > 0) {
-            WorkstepNode*& slot = table[static_cast<size_t>(step.WorkStep - 1) * side + static_cast<size_t>(n)];
+            WorkstepNode*& slot =
+                table[static_cast<size_t>(step.WorkStep - 1) * side + static_cast<size_t>(n)];
             if (!slot) slot = makeNode(n, step.WorkStep);
             node = slot;
         } else {
@@ -368,7 +370,8 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
             if (drawn_[i] == 0) continue;
             const WorkstepEdge& edge = *edges_[i].edge;
             const std::shared_ptr<WorkstepNode> dest = NodeAt(edge.DestAgent(), edge.DestWorkStep());
-            if (dest && std::binary_search(refused.begin(), refused.end(), static_cast<const WFNode*>(dest.get()))) {
+            if (dest &&
+                std::binary_search(refused.begin(), refused.end(), static_cast<const WFNode*>(dest.get()))) {
                 MyDraw.HideEdge(drawn_[i]);
                 drawn_[i] = 0;
                 ++edgesLeftOut;

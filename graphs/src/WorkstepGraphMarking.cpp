@@ -149,10 +149,12 @@ TupelListPtr ItemsBeside(const Workflow& wf, const NodeListPtr& nodes, Entity of
 
 TupelListPtr WorkstepGraph::GetUpdatedAgents(NodeListPtr colTasks) {
     const Workflow* wf = TheWorkflow();
-    return wf ? ItemsBeside(*wf, colTasks, Entity::Task) : std::make_shared<Collection<std::shared_ptr<TupelSI>>>();
+    return wf ? ItemsBeside(*wf, colTasks, Entity::Task)
+              : std::make_shared<Collection<std::shared_ptr<TupelSI>>>();
 }
 
 TupelListPtr WorkstepGraph::GetUpdatedTasks(NodeListPtr colAgents) {
     const Workflow* wf = TheWorkflow();
-    return wf ? ItemsBeside(*wf, colAgents, Entity::Agent) : std::make_shared<Collection<std::shared_ptr<TupelSI>>>();
+    return wf ? ItemsBeside(*wf, colAgents, Entity::Agent)
+              : std::make_shared<Collection<std::shared_ptr<TupelSI>>>();
 }

@@ -203,14 +203,18 @@ bool Balanced(const std::pmr::vector<ADJVertex>& records, int longest) {
             if (balance != 0) return false;
         return true;
     }
-    const auto count = [](const VertexList& list, int16_t v) { return std::count(list.begin(), list.end(), v); };
+    const auto count = [](const VertexList& list, int16_t v) {
+        return std::count(list.begin(), list.end(), v);
+    };
     for (const ADJVertex& vertex : records) {
         const int16_t id = vertex.VertexID;
         for (int16_t s : vertex.SuccessorList())
-            if (count(vertex.SuccessorList(), s) != count(records[static_cast<size_t>(s - 1)].PredecessorList(), id))
+            if (count(vertex.SuccessorList(), s) !=
+                count(records[static_cast<size_t>(s - 1)].PredecessorList(), id))
                 return false;
         for (int16_t p : vertex.PredecessorList())
-            if (count(vertex.PredecessorList(), p) != count(records[static_cast<size_t>(p - 1)].SuccessorList(), id))
+            if (count(vertex.PredecessorList(), p) !=
+                count(records[static_cast<size_t>(p - 1)].SuccessorList(), id))
                 return false;
     }
     return true;

@@ -41,7 +41,8 @@ ApplicationInfo::ApplicationInfo(StringLookup strings) {
         if (value != german && value != inEnglish) return value;
         return english ? inEnglish : german;
     };
-    defaultAgentName_ = placeholder("DefaultAgentName", QStringLiteral("[Bearbeiter]"), QStringLiteral("[Agent]"));
+    defaultAgentName_ =
+        placeholder("DefaultAgentName", QStringLiteral("[Bearbeiter]"), QStringLiteral("[Agent]"));
     defaultTaskName_ = placeholder("DefaultTaskName", QStringLiteral("[Aufgabe]"), QStringLiteral("[Task]"));
     trace_ = std::make_unique<TraceToken>("ApplicationInfo");
     agentIcons_ = IconCount(strings, 3000);

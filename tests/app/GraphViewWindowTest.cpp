@@ -60,14 +60,15 @@ TEST_P(ViewKinds, OpensWithTitleMenusToolbarAndNodes) {
     const int offset = LanguageOffset();
     EXPECT_EQ(view->State().graphMode, c.kind);
     EXPECT_EQ(view->State().viewMode, c.entity);
-    EXPECT_TRUE(
-        view->Surface().Window()->windowTitle().contains(rig.window->Action(QString::fromLatin1(c.item))->text()));
+    EXPECT_TRUE(view->Surface().Window()->windowTitle().contains(
+        rig.window->Action(QString::fromLatin1(c.item))->text()));
     EXPECT_TRUE(view->Surface().Window()->windowTitle().endsWith(QStringLiteral("(1)")));
     // Menus: fixed and entity texts in the program's language, the bar swapped in.
     EXPECT_EQ(view->Controls().MenuItem("mnuFile")->text(), ProgramTextTable().At(1801 + offset));
     EXPECT_EQ(view->Controls().MenuItem("mnuWindow")->text(), ProgramTextTable().At(1909 + offset));
     const int nodeCaption = c.entity == ViewModeAgent ? 1968 : c.entity == ViewModeTask ? 1936 : 2004;
-    EXPECT_EQ(view->Controls().MenuItem("mnuExtrasNodeCaption")->text(), ProgramTextTable().At(nodeCaption + offset));
+    EXPECT_EQ(view->Controls().MenuItem("mnuExtrasNodeCaption")->text(),
+              ProgramTextTable().At(nodeCaption + offset));
     EXPECT_EQ(rig.window->menuBar()->actions(), view->Controls().Menus()->TopLevel());
     // Toolbar shown after the build, captions on, edge captions off, tooltips from the texts.
     EXPECT_TRUE(view->Controls().Toolbar()->isVisible());
@@ -162,7 +163,8 @@ TEST_P(RealKinds, TheViewDrawsTheKindAsTheEngineDoesAndDragsItsEdges) {
     for (int32_t k = 1; k < el.Node.Bound() && !dragged; ++k) {
         const ImageElement* node = el.Node.At(k);
         // A node the pointer can take: shown and not covered by another element.
-        if (!node || view->Surface().Pic()->ElementAt(PixelCentre(*node)) != ElementHit{ElementKind::Node, k}) continue;
+        if (!node || view->Surface().Pic()->ElementAt(PixelCentre(*node)) != ElementHit{ElementKind::Node, k})
+            continue;
         const QPointF centre(node->Left + node->Width / 2, node->Top + node->Height / 2);
         int32_t edge = 0;
         bool start = false;
@@ -247,10 +249,12 @@ TEST(GraphViewWindow, WindowArrangementsTileAndCascade) {
     const QRect room = rig.window->MdiArea()->viewport()->rect();
     a->Controls().MenuItem("mnuWindowTileHorizontal")->trigger();
     EXPECT_EQ(a->Surface().Window()->geometry().width(), room.width());
-    EXPECT_EQ(a->Surface().Window()->geometry().height() + b->Surface().Window()->geometry().height(), room.height());
+    EXPECT_EQ(a->Surface().Window()->geometry().height() + b->Surface().Window()->geometry().height(),
+              room.height());
     a->Controls().MenuItem("mnuWindowTileVertical")->trigger();
     EXPECT_EQ(a->Surface().Window()->geometry().height(), room.height());
-    EXPECT_EQ(a->Surface().Window()->geometry().width() + b->Surface().Window()->geometry().width(), room.width());
+    EXPECT_EQ(a->Surface().Window()->geometry().width() + b->Surface().Window()->geometry().width(),
+              room.width());
     a->Controls().MenuItem("mnuWindowCascade")->trigger();
     EXPECT_NE(a->Surface().Window()->pos(), b->Surface().Window()->pos());
 }
@@ -321,7 +325,8 @@ TEST_F(Dragging, DraggingBeyondTheDrawingGrowsItAndItsScrollRange) {
     view->Surface().Window()->resize(420, 320);
     QApplication::processEvents();
     const double width = view->Surface().Elements().Pic.Width;
-    const QPoint far = Pic()->mapFrom(view->Surface().Frame(), QPoint(view->Surface().Frame()->width() - 2, 40));
+    const QPoint far =
+        Pic()->mapFrom(view->Surface().Frame(), QPoint(view->Surface().Frame()->width() - 2, 40));
     QTest::mousePress(Pic(), Qt::LeftButton, {}, PixelCentre(Node(1)));
     QTest::mouseMove(Pic(), far);
     QTest::mouseRelease(Pic(), Qt::LeftButton, {}, far);
@@ -377,16 +382,19 @@ INSTANTIATE_TEST_SUITE_P(
     GraphViewWindow, DropsThatPutBack,
     ::testing::Values(RefusingCase{"Toolbar",
                                    [](GraphViewWindow& v) {
-                                       return v.Surface().Pic()->mapFrom(v.Surface().Form(), v.Controls().Toolbar()->geometry().center());
+                                       return v.Surface().Pic()->mapFrom(
+                                           v.Surface().Form(), v.Controls().Toolbar()->geometry().center());
                                    }},
                       RefusingCase{"AnotherCaption",
                                    [](GraphViewWindow& v) {
                                        const LabelElement& c = *v.Surface().Elements().NodeCaption.At(2);
                                        return QPoint(int((c.Left + 30) / kT), int((c.Top + 30) / kT));
                                    }},
-                      RefusingCase{
-                          "OutsideTheView",
-                          [](GraphViewWindow& v) { return v.Surface().Pic()->mapFrom(v.Surface().Form(), QPoint(-300, -300)); }}),
+                      RefusingCase{"OutsideTheView",
+                                   [](GraphViewWindow& v) {
+                                       return v.Surface().Pic()->mapFrom(v.Surface().Form(),
+                                                                         QPoint(-300, -300));
+                                   }}),
     [](const ::testing::TestParamInfo<RefusingCase>& p) { return std::string(p.param.name); });
 
 TEST_F(Dragging, NoDragStartsWhileAnotherViewHoldsTheMarker) {
@@ -436,9 +444,9 @@ TEST(GraphViewWindow, ScrollsADrawingLargerThanTheWindow) {
     // The far corner of the drawing is in view at the bars' ends.
     v->setValue(v->maximum());
     const QRect frame = view->Surface().Frame()->rect();
-    const QPoint farCorner =
-        view->Surface().Pic()->mapTo(view->Surface().Frame(), QPoint(int(view->Surface().Elements().Pic.Width / kT) - 1,
-                                                 int(view->Surface().Elements().Pic.Height / kT) - 1));
+    const QPoint farCorner = view->Surface().Pic()->mapTo(
+        view->Surface().Frame(), QPoint(int(view->Surface().Elements().Pic.Width / kT) - 1,
+                                        int(view->Surface().Elements().Pic.Height / kT) - 1));
     EXPECT_TRUE(frame.contains(farCorner)) << farCorner.x() << "," << farCorner.y();
     QApplication::processEvents();
     SavePicture(*rig.window, QStringLiteral("view-scrolled"));

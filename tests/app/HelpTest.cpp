@@ -92,8 +92,8 @@ TEST(Help, EveryMenuItemAndButtonIsExplainedInItsLanguage) {
         ASSERT_FALSE(help.isEmpty()) << language.folder;
         for (int id : ids) {
             const QString text = texts.At(id + language.offset).remove(u'&').simplified();
-            EXPECT_TRUE(help.contains(text)) << language.folder << ": " << id << " \"" << text.toStdString()
-                                             << "\" is not in the help";
+            EXPECT_TRUE(help.contains(text))
+                << language.folder << ": " << id << " \"" << text.toStdString() << "\" is not in the help";
         }
     }
 }
@@ -110,15 +110,16 @@ TEST(Help, EveryLinkAndPictureResolvesAndBothLanguagesHaveTheSamePages) {
             for (auto m = reference.globalMatch(html); m.hasNext();) {
                 const auto match = m.next();
                 const QString target = match.captured(2);
-                const std::string where = std::string(language.folder) + "/" + page.toStdString() + ": " +
-                                          target.toStdString();
+                const std::string where =
+                    std::string(language.folder) + "/" + page.toStdString() + ": " + target.toStdString();
                 ASSERT_FALSE(target.isEmpty()) << where;
                 EXPECT_FALSE(QUrl(target).isRelative() && target.startsWith(u'/')) << where;
                 EXPECT_TRUE(QUrl(target).isRelative()) << where << " (the help is read offline)";
                 const QString file = target.section(u'#', 0, 0);
                 const QString anchor = target.section(u'#', 1);
-                const QString path = file.isEmpty() ? base + page
-                                                     : QDir::cleanPath(QFileInfo(base + page).path() + u'/' + file);
+                const QString path = file.isEmpty()
+                                         ? base + page
+                                         : QDir::cleanPath(QFileInfo(base + page).path() + u'/' + file);
                 ASSERT_TRUE(QFile::exists(path)) << where;
                 if (match.captured(1) == u"src") {
                     EXPECT_FALSE(QImage(path).isNull()) << where;
@@ -131,7 +132,8 @@ TEST(Help, EveryLinkAndPictureResolvesAndBothLanguagesHaveTheSamePages) {
     }
     ASSERT_EQ(Pages("de"), Pages("en"));
     for (const QString& page : Pages("de"))
-        EXPECT_EQ(Anchors(Read(kRoot + "de/" + page)), Anchors(Read(kRoot + "en/" + page))) << page.toStdString();
+        EXPECT_EQ(Anchors(Read(kRoot + "de/" + page)), Anchors(Read(kRoot + "en/" + page)))
+            << page.toStdString();
 }
 
 TEST(Help, EveryWindowFindsItsPageAndTheWindowShowsIt) {
@@ -140,14 +142,22 @@ TEST(Help, EveryWindowFindsItsPageAndTheWindowShowsIt) {
         const char* page;
     };
     const Case cases[] = {
-        {"mdiMainForm", "main-window.html"},        {"frmView", "graph-view.html"},
-        {"StatisticsWindow", "statistics.html#window"}, {"frmDatabaseOpen", "dialogs.html#database"},
-        {"frmViewOpen", "dialogs.html#view"},       {"frmGetFieldAndKey", "dialogs.html#fields"},
-        {"frmGetFilter", "dialogs.html#filter"},    {"frmGetViewTitle", "dialogs.html#view-title"},
-        {"frmOptions", "dialogs.html#settings-editor"}, {"SelectItemsForm", "dialogs.html#pickers"},
-        {"frmSelectDocuments", "dialogs.html#documents"}, {"frmList", "dialogs.html#list"},
-        {"frmSelectOne", "dialogs.html#select-one"}, {"frmDistanceCluster", "dialogs.html#distances"},
-        {"WelcomeForm", "dialogs.html#about"},      {"nothing known", "index.html"},
+        {"mdiMainForm", "main-window.html"},
+        {"frmView", "graph-view.html"},
+        {"StatisticsWindow", "statistics.html#window"},
+        {"frmDatabaseOpen", "dialogs.html#database"},
+        {"frmViewOpen", "dialogs.html#view"},
+        {"frmGetFieldAndKey", "dialogs.html#fields"},
+        {"frmGetFilter", "dialogs.html#filter"},
+        {"frmGetViewTitle", "dialogs.html#view-title"},
+        {"frmOptions", "dialogs.html#settings-editor"},
+        {"SelectItemsForm", "dialogs.html#pickers"},
+        {"frmSelectDocuments", "dialogs.html#documents"},
+        {"frmList", "dialogs.html#list"},
+        {"frmSelectOne", "dialogs.html#select-one"},
+        {"frmDistanceCluster", "dialogs.html#distances"},
+        {"WelcomeForm", "dialogs.html#about"},
+        {"nothing known", "index.html"},
     };
     for (const Case& c : cases) {
         QWidget window;

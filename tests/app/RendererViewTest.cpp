@@ -99,7 +99,8 @@ QRect PixelBox(const LabelElement& e, double zoom = 1.0) {
 TEST(RendererView, CaptionsStandAboveLinesOnALightGround) {
     Drawing d(6000, 3000);
     d.Node(1500, 600);
-    const LabelElement& name = d.Caption(d.model.NodeCaption, 1500, 1140, QStringLiteral("Sachbearbeiter"), true);
+    const LabelElement& name =
+        d.Caption(d.model.NodeCaption, 1500, 1140, QStringLiteral("Sachbearbeiter"), true);
     const double middle = name.Top + name.Height / 2;
     d.Line(300, middle, 5700, middle);
     // The edge caption lies below the vertical line in the stacking order.
@@ -155,9 +156,9 @@ TEST(RendererView, CaptionsStandAboveLinesOnALightGround) {
 // A marked line is three pixels wide and drawn over the black lines that cross it.
 TEST(RendererView, MarkedEdgesAreWideAndAboveBlackOnes) {
     Drawing d(6000, 3000);
-    d.Line(300, 1740, 5700, 1740, 0xFF0000);   // row 116, marked
-    d.Line(3000, 300, 3000, 2700);            // column 200, black, crossing it
-    d.Line(900, 2400, 5100, 600);             // a black diagonal crossing it too
+    d.Line(300, 1740, 5700, 1740, 0xFF0000); // row 116, marked
+    d.Line(3000, 300, 3000, 2700);           // column 200, black, crossing it
+    d.Line(900, 2400, 5100, 600);            // a black diagonal crossing it too
     d.model.Changed();
     ElementRenderer renderer(d.model);
     const QImage image = Grab(renderer);
@@ -194,9 +195,9 @@ TEST(RendererView, ZoomScalesPaintingHitsAndPositions) {
         QSize size;
         QPoint inside, outside; // pixels inside and just outside the node at this zoom
     };
-    for (const Case& c : {Case{2.0, {800, 600}, {201, 262}, {264, 230}},
-                          Case{0.5, {200, 150}, {51, 65}, {67, 60}},
-                          Case{1.25, {500, 375}, {126, 164}, {166, 140}}}) {
+    for (const Case& c :
+         {Case{2.0, {800, 600}, {201, 262}, {264, 230}}, Case{0.5, {200, 150}, {51, 65}, {67, 60}},
+          Case{1.25, {500, 375}, {126, 164}, {166, 140}}}) {
         SCOPED_TRACE(c.zoom);
         renderer.SetZoom(c.zoom, QPointF(0, 0));
         EXPECT_DOUBLE_EQ(renderer.Zoom(), c.zoom);
@@ -261,8 +262,8 @@ TEST(RendererView, WheelAndKeysZoom) {
     QPoint asked;
     renderer.OnZoomed = [&](QPoint topLeft) { asked = topLeft; };
     auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
-        QWheelEvent event(QPointF(100, 60), renderer.mapToGlobal(QPointF(100, 60)), QPoint(), QPoint(0, delta),
-                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(100, 60), renderer.mapToGlobal(QPointF(100, 60)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&renderer, &event);
         return event.isAccepted();
     };
@@ -377,7 +378,8 @@ TEST(RendererView, PartsOfALargeDrawingPaintAsAWalkThroughEveryElement) {
         renderer.Paint(painter, part);
         return image;
     };
-    const QRect parts[] = {{0, 0, 300, 200}, {2400, 1700, 500, 300}, {5800, 3900, 200, 100}, {3001, 17, 97, 411}};
+    const QRect parts[] = {
+        {0, 0, 300, 200}, {2400, 1700, 500, 300}, {5800, 3900, 200, 100}, {3001, 17, 97, 411}};
     for (int round = 0; round < 2; ++round) {
         for (const QRect& part : parts) {
             SCOPED_TRACE(testing::Message() << "round " << round << " part " << part.x() << "," << part.y());
@@ -451,7 +453,8 @@ TEST(RendererView, SavesTheWholeDrawingAsPngAndSvg) {
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;
         if (xml.name() == u"svg") viewBox = xml.attributes().value(QStringLiteral("viewBox")).toString();
         if (xml.name() == u"image") ++images;
-        if (xml.name() == u"text") texts.append(xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed());
+        if (xml.name() == u"text")
+            texts.append(xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed());
     }
     EXPECT_FALSE(xml.hasError()) << qPrintable(xml.errorString());
     EXPECT_EQ(viewBox, QStringLiteral("0 0 500 300"));
@@ -539,13 +542,13 @@ TEST(RendererView, ProposesFileNamesFromTheViewTitle) {
         const char* suffix;
         const char* name;
     };
-    for (const Case& c : {Case{"Bearbeitungsschritte Bearbeiter", "png", "Bearbeitungsschritte Bearbeiter.png"},
-                          Case{"A/B: \"x\" <1>|?*\\", "svg", "A_B_ _x_ _1_____.svg"},
-                          Case{"  ..  ", "png", "drawing.png"},
-                          Case{"", "svg", "drawing.svg"},
-                          Case{"Prüfer\tNord", "png", "Prüfer_Nord.png"}}) {
-        EXPECT_EQ(ElementRenderer::ProposedFileName(QString::fromUtf8(c.title), QString::fromLatin1(c.suffix)),
-                  QString::fromUtf8(c.name));
+    for (const Case& c :
+         {Case{"Bearbeitungsschritte Bearbeiter", "png", "Bearbeitungsschritte Bearbeiter.png"},
+          Case{"A/B: \"x\" <1>|?*\\", "svg", "A_B_ _x_ _1_____.svg"}, Case{"  ..  ", "png", "drawing.png"},
+          Case{"", "svg", "drawing.svg"}, Case{"Prüfer\tNord", "png", "Prüfer_Nord.png"}}) {
+        EXPECT_EQ(
+            ElementRenderer::ProposedFileName(QString::fromUtf8(c.title), QString::fromLatin1(c.suffix)),
+            QString::fromUtf8(c.name));
     }
 }
 
@@ -572,8 +575,8 @@ TEST(RendererView, NodeIconsOfAListAreAllDifferent) {
     struct List {
         int base, count;
     };
-    for (const List& l : {List{3000, 24}, List{3100, 24}, List{3200, 24}, List{3300, 24}, List{3400, 30},
-                          List{3500, 30}}) {
+    for (const List& l :
+         {List{3000, 24}, List{3100, 24}, List{3200, 24}, List{3300, 24}, List{3400, 30}, List{3500, 30}}) {
         SCOPED_TRACE(l.base);
         for (int i = 1; i <= l.count; ++i) {
             const QImage a = ResIcon(l.base + i).toImage();

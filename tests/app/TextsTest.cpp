@@ -46,7 +46,8 @@ TEST(ProgramTexts, TextsStandAsTheSystemHasThem) {
          "You "
          "want to close the windows?"},
         {5005, "Kelvo Analyzer schließen?", "Quit Kelvo Analyzer?"},
-        {5020, "Die Zeichnung hat ihre Grenze von %1 Knoten erreicht. %2 Knoten und %3 Kanten wurden weggelassen.",
+        {5020,
+         "Die Zeichnung hat ihre Grenze von %1 Knoten erreicht. %2 Knoten und %3 Kanten wurden weggelassen.",
          "The drawing reached its limit of %1 nodes. %2 nodes and %3 edges were left out."},
         {3400, "30", "30"},
     };

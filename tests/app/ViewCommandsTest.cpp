@@ -30,7 +30,9 @@ struct RealView {
     /// unmarking (the engine's side), which changes nothing drawn.
     QString Shown() const { return Drawing().remove(QStringLiteral(" marked")); }
     bool On(const char* name) const { return view->Controls().MenuItem(QLatin1String(name))->isChecked(); }
-    bool Enabled(const char* name) const { return view->Controls().MenuItem(QLatin1String(name))->isEnabled(); }
+    bool Enabled(const char* name) const {
+        return view->Controls().MenuItem(QLatin1String(name))->isEnabled();
+    }
     /// Runs a command through its menu item, or through its toolbar button.
     void Run(const char* item, const char* button, bool byButton) {
         if (byButton)
@@ -203,7 +205,8 @@ TEST(ViewCommands, MatrixDistanceAlwaysRedrawsOnOkAndNeverOnCancel) {
     EXPECT_EQ(v.view->State().drawing.get()->Generation(), generation);
     v.rig.dialogs.Matrices << std::optional<ClusterDistance>(now);
     v.view->Controls().MenuItem("mnuViewDistance")->trigger();
-    EXPECT_NE(v.view->State().drawing.get()->Generation(), generation) << "unchanged values redraw all the same";
+    EXPECT_NE(v.view->State().drawing.get()->Generation(), generation)
+        << "unchanged values redraw all the same";
     const QString before = v.Drawing();
     v.rig.dialogs.Matrices << std::optional<ClusterDistance>(
         ClusterDistance{now.Left + 500, now.Top + 400, now.MinLeft, now.MinTop});
@@ -494,7 +497,8 @@ TEST(ViewSelection, RightClicksSelectAloneOrWithCtrlAndThePanelSumsThem) {
     ASSERT_NE(v.view, nullptr);
     v.view->Controls().MenuItem("mnuExtrasNodeInfo")->trigger();
     const auto count = [&](int k, int which) {
-        auto node = v.view->State().graph->GetNode(v.view->Surface().Elements().Node.At(static_cast<int16_t>(k))->Tag);
+        auto node = v.view->State().graph->GetNode(
+            v.view->Surface().Elements().Node.At(static_cast<int16_t>(k))->Tag);
         return which == 0   ? node->NumOfCreatedDocs()
                : which == 1 ? node->NumOfHandledDocs()
                             : node->NumOfCompletedDocs();
@@ -594,7 +598,8 @@ TEST(ViewSelection, ShowTasksOrAgentsListsBySelection) {
     v.rig.log->clear();
     v.RightClick(1, false);
     EXPECT_TRUE(v.rig.log->contains(QStringLiteral("list: mode 9")));
-    const auto items = v.view->State().graph->GetUpdatedTasks(std::make_shared<NodeList>(*v.view->State().selectedNodes));
+    const auto items =
+        v.view->State().graph->GetUpdatedTasks(std::make_shared<NodeList>(*v.view->State().selectedNodes));
     EXPECT_TRUE(v.rig.log->contains(QStringLiteral("list: items %1").arg(items->Count())));
 }
 

@@ -120,7 +120,8 @@ TEST(ViewCommandRecords, NamesButtonsAndStateRowsAreEachGivenOnce) {
             if (b.stateIndex > 0) {
                 EXPECT_FALSE(buttonRows.contains(b.stateIndex));
                 buttonRows.insert(b.stateIndex);
-                EXPECT_EQ(QLatin1String(MenuAppearance::ButtonKey(b.stateIndex)), QStringLiteral("k%1").arg(b.number));
+                EXPECT_EQ(QLatin1String(MenuAppearance::ButtonKey(b.stateIndex)),
+                          QStringLiteral("k%1").arg(b.number));
             }
             // Two-state buttons mirror a check mark.
             if (b.twoState) {

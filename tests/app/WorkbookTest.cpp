@@ -327,7 +327,8 @@ TEST_F(WorkbookRig, OpeningAViewRebuildsTheOthersOnlyWhenTheWorkflowChangedMeanw
         SCOPED_TRACE(c.name);
         log->clear();
         views.DuringNextInitialize = [&] { c.change(*workbook->TheWorkflow(1)); };
-        ASSERT_TRUE(workbook->OpenView(GraphModeWorkstep, ViewModeAgent, 1, QStringLiteral("C%1").arg(++opened)));
+        ASSERT_TRUE(
+            workbook->OpenView(GraphModeWorkstep, ViewModeAgent, 1, QStringLiteral("C%1").arg(++opened)));
         EXPECT_TRUE(log->contains(refreshed));
     }
 }

@@ -41,7 +41,8 @@ TEST_P(CircleDistance, SliderOkAndCancel) {
         auto* slider = form.findChild<QSlider*>("sliDistance");
         if (c.position >= 0) {
             EXPECT_EQ(slider->value(), c.position);
-            EXPECT_EQ(form.findChild<QLabel*>("lblValue")->text(), QString::number(c.ok)) << "shown before OK";
+            EXPECT_EQ(form.findChild<QLabel*>("lblValue")->text(), QString::number(c.ok))
+                << "shown before OK";
         }
         form.show();
         if (QLatin1String(finish) == QLatin1String("close"))

@@ -45,11 +45,12 @@ TEST_F(FieldKeyPresetTest, TheBoxesStartFromTheKnownNamesAndOkReturnsThemUnchang
     dialog.Load();
     dialog.SetFields(Known());
     dialog.show();
-    const char* const expected[] = {"Bearbeiter", "Aufgabe", "Typ",    "Auftrag",
+    const char* const expected[] = {"Bearbeiter", "Aufgabe",   "Typ",    "Auftrag",
                                     "Erstellt",   "Geaendert", "Nummer", "Vorgaenger"};
     for (int tab = 1; tab <= 8; ++tab)
         EXPECT_EQ(Box(dialog, tab).text(), expected[tab - 1]) << tab;
-    EXPECT_FALSE(Child<QListWidget>(dialog, "lboFieldsInNote").count() == 0) << "the first document is listed";
+    EXPECT_FALSE(Child<QListWidget>(dialog, "lboFieldsInNote").count() == 0)
+        << "the first document is listed";
     Click(dialog, "cmdOK");
     const FieldChoice& c = dialog.Choice();
     EXPECT_EQ(c.AgentField, "Bearbeiter");

@@ -4,8 +4,8 @@
 
 #include "dialogs/ViewTitleDialog.h"
 
-#include <QLabel>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>

@@ -120,7 +120,8 @@ TEST(GraphsPngTool, LayoutIsTheInteractionGraphsOptionAlone) {
         run = RunTool({"--load", awb, "--kind", kind, "--layout", "matrix", "--text"});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.out.isEmpty());
-        EXPECT_TRUE(run.err.contains(QStringLiteral("--layout goes with --kind single"))) << qPrintable(run.err);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("--layout goes with --kind single")))
+            << qPrintable(run.err);
     }
 }
 
@@ -134,7 +135,8 @@ TEST(GraphsPngTool, WritesTheWholeDrawingAsPngAndSvg) {
     const QRegularExpressionMatch size =
         QRegularExpression(QStringLiteral("w1.png: (\\d+)x(\\d+) pixels")).match(run.out);
     ASSERT_TRUE(size.hasMatch()) << qPrintable(run.out);
-    EXPECT_TRUE(run.out.contains(QStringLiteral("w1.svg: %1x%2 pixels").arg(size.captured(1), size.captured(2))));
+    EXPECT_TRUE(
+        run.out.contains(QStringLiteral("w1.svg: %1x%2 pixels").arg(size.captured(1), size.captured(2))));
     EXPECT_EQ(PngSize(png), QSize(size.captured(1).toInt(), size.captured(2).toInt()));
 
     const int nodes = ShownNodes(RunTool({"--load", awb, "--kind", "workstep", "--text"}).out);
@@ -159,7 +161,8 @@ TEST(GraphsPngTool, WritesTheWholeDrawingAsPngAndSvg) {
 TEST(GraphsPngTool, RefusesAPictureTooLargeAndKeepsTheOldOne) {
     QTemporaryDir dir;
     const QString longName = QString(7000, u'W');
-    const QString awb = Saved({Chain(longName + QStringLiteral(">B")), Chain(QStringLiteral("B>A"))}, dir, "long.awb");
+    const QString awb =
+        Saved({Chain(longName + QStringLiteral(">B")), Chain(QStringLiteral("B>A"))}, dir, "long.awb");
     const QString png = dir.filePath(QStringLiteral("long.png"));
     {
         QFile old(png);

@@ -362,15 +362,17 @@ TEST_F(WorkstepGraphTest, ADrawingThatReachesTheNodeLimitSaysWhatItLeftOut) {
             EXPECT_TRUE(mainWindow.Status.isEmpty());
             continue;
         }
-        const QString message = QStringLiteral("The drawing reached its limit of %1 nodes. %2 nodes and %3 edges "
-                                               "were left out.")
-                                    .arg(c.limit)
-                                    .arg(c.nodesLeftOut)
-                                    .arg(c.edgesLeftOut);
+        const QString message =
+            QStringLiteral("The drawing reached its limit of %1 nodes. %2 nodes and %3 edges "
+                           "were left out.")
+                .arg(c.limit)
+                .arg(c.nodesLeftOut)
+                .arg(c.edgesLeftOut);
         EXPECT_EQ(mainWindow.Messages, QStringList{message});
-        EXPECT_EQ(mainWindow.Status, QStringList{QStringLiteral("1: Drawing incomplete: %1 nodes and %2 edges left out")
-                                                     .arg(c.nodesLeftOut)
-                                                     .arg(c.edgesLeftOut)});
+        EXPECT_EQ(mainWindow.Status,
+                  QStringList{QStringLiteral("1: Drawing incomplete: %1 nodes and %2 edges left out")
+                                  .arg(c.nodesLeftOut)
+                                  .arg(c.edgesLeftOut)});
         EXPECT_TRUE(trace.Lines().join(u'\n').contains(message));
         // The counts belong to one drawing: the next one reports its own, once.
         Redraw();

@@ -78,7 +78,7 @@ TEST(Entity, AnswersFromItsOwnMappingAndDocumentIndex) {
         int16_t count;
         int16_t item;
         const char* name;
-        std::vector<int16_t> docs;  ///< of `item`
+        std::vector<int16_t> docs;   ///< of `item`
         std::vector<int16_t> ofDoc2; ///< the items of document 2's steps
     } cases[] = {
         {Entity::Agent, 3, 2, "B", {1, 2, 4}, {1, 2}},
@@ -130,7 +130,8 @@ TEST(Entity, WithoutItsMappingThereAreNoItems) {
         EXPECT_EQ(e.AvailableItems(*wf).Count(), agents ? 3 : 0);
         EXPECT_EQ(e.NumOfDocsUpdatedBy(*wf, 1), agents ? 3 : 0);
         // Steps without the item carry 0.
-        const std::vector<int16_t> items = agents ? std::vector<int16_t>{1, 2, 3} : std::vector<int16_t>{0, 0, 0};
+        const std::vector<int16_t> items =
+            agents ? std::vector<int16_t>{1, 2, 3} : std::vector<int16_t>{0, 0, 0};
         EXPECT_EQ(ItemsOf(*wf, e, 1), items);
     }
 }

@@ -239,7 +239,9 @@ TEST(ADJList, ADamagedGraphFailsAndLeavesTheGraphAsItWas) {
 // Two steps, vertex 1 listing vertex 2 `successors` times, vertex 2 listing vertex 1 `predecessors`
 // times; the vertex records in the given order.
 QByteArray TwoVertices(int successors, int predecessors, bool reversed = false) {
-    const auto count = [](int n) { return Hex((QByteArray::number(n, 16).rightJustified(2, '0') + "00").constData()); };
+    const auto count = [](int n) {
+        return Hex((QByteArray::number(n, 16).rightJustified(2, '0') + "00").constData());
+    };
     QByteArray one = Hex("0100 0000") + count(successors);
     for (int i = 0; i < successors; ++i)
         one += Hex("0200 0200");

@@ -25,8 +25,9 @@ class SampleSettings : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         dir = new QTemporaryDir;
-        setup = new ProcessRun(Start(QStringLiteral("bash"), {QStringLiteral(SAMPLE_SETUP), QStringLiteral(TOOLS_BIN),
-                                                              dir->path(), QStringLiteral("en")}));
+        setup = new ProcessRun(
+            Start(QStringLiteral("bash"), {QStringLiteral(SAMPLE_SETUP), QStringLiteral(TOOLS_BIN),
+                                           dir->path(), QStringLiteral("en")}));
     }
     static void TearDownTestSuite() {
         delete setup;
@@ -59,10 +60,11 @@ TEST_F(SampleSettings, TheSettingsFileOfTheSampleNamesEverythingTheOpenWouldAsk)
     // Read back through the import tool with nothing else given, it reads the same workflow.
     const QString data = out.filePath(QStringLiteral("sample-data"));
     const QString config = out.filePath(QStringLiteral("sample-config/KelvoAnalyzer"));
-    const ProcessRun again = Start(QStringLiteral(KELVO_IMPORT), {"--data", data, "--program-settings", config,
-                                                           "--settings", file, "--summary"});
+    const ProcessRun again = Start(QStringLiteral(KELVO_IMPORT), {"--data", data, "--program-settings",
+                                                                  config, "--settings", file, "--summary"});
     ASSERT_EQ(again.exitCode, 0) << qPrintable(again.err);
-    EXPECT_TRUE(setup->out.endsWith(again.out)) << qPrintable(setup->out) << "\n---\n" << qPrintable(again.out);
+    EXPECT_TRUE(setup->out.endsWith(again.out)) << qPrintable(setup->out) << "\n---\n"
+                                                << qPrintable(again.out);
 }
 
 // A database that cannot be read leaves no settings file behind, and a file that cannot be written
@@ -73,16 +75,17 @@ TEST_F(SampleSettings, NoSettingsFileFromAFailedReadAndAnUnwritableOneSaysWhy) {
     const QString data = out.filePath(QStringLiteral("sample-data"));
     const QString config = out.filePath(QStringLiteral("sample-config/KelvoAnalyzer"));
     const QString file = out.filePath(QStringLiteral("none.set"));
-    const ProcessRun missing = Start(QStringLiteral(KELVO_IMPORT),
-                              {"--data", data, "--program-settings", config, "--db", "workflow/beschaffung.nsf",
-                               "--view", "no such view", "--agent", "Bearbeiter", "--save-settings", file});
+    const ProcessRun missing =
+        Start(QStringLiteral(KELVO_IMPORT),
+              {"--data", data, "--program-settings", config, "--db", "workflow/beschaffung.nsf", "--view",
+               "no such view", "--agent", "Bearbeiter", "--save-settings", file});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_FALSE(QFile::exists(file));
 
-    const ProcessRun unwritable =
-        Start(QStringLiteral(KELVO_IMPORT),
-              {"--data", data, "--program-settings", config, "--db", "workflow/beschaffung.nsf", "--view", "cases",
-               "--agent", "Bearbeiter", "--save-settings", out.filePath("no/such/folder/x.set"), "--summary"});
+    const ProcessRun unwritable = Start(
+        QStringLiteral(KELVO_IMPORT),
+        {"--data", data, "--program-settings", config, "--db", "workflow/beschaffung.nsf", "--view", "cases",
+         "--agent", "Bearbeiter", "--save-settings", out.filePath("no/such/folder/x.set"), "--summary"});
     EXPECT_EQ(unwritable.exitCode, 3);
     EXPECT_TRUE(unwritable.err.contains("cannot be written")) << qPrintable(unwritable.err);
     EXPECT_TRUE(unwritable.out.isEmpty());

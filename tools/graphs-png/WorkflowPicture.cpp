@@ -109,8 +109,9 @@ void AddOptions(QCommandLineParser& parser) {
     option("view", "View title or alias, replacing the settings file's.", "NAME");
     option("key", "Read only the view entries with this key.", "KEY");
     option("load", "Load the workflow from an analysis file instead.", "FILE");
-    option("layout", "matrix (the default) or circle, for the interaction graph (single); the other kinds "
-                     "keep their own layout.",
+    option("layout",
+           "matrix (the default) or circle, for the interaction graph (single); the other kinds "
+           "keep their own layout.",
            "LAYOUT");
     option("dist", "Circle distance in twips.", "N");
     option("dist-top", "Row step in twips.", "N");
@@ -142,7 +143,8 @@ int ReadOptions(const QCommandLineParser& parser, Options& o) {
     }
     if (isSet("layout")) {
         if (o.kind != GraphModeSingle)
-            return Fail(ExitUsage, QStringLiteral("--layout goes with --kind single; the other kinds have one layout"));
+            return Fail(ExitUsage,
+                        QStringLiteral("--layout goes with --kind single; the other kinds have one layout"));
         const std::optional<int16_t> layout = Lookup(kLayouts, value("layout"));
         if (!layout) return Fail(ExitUsage, QStringLiteral("--layout takes matrix or circle"));
         o.layout = *layout;

@@ -1,7 +1,7 @@
 // graphs-png FILE.png (or FILE.svg): draws a small graph through the drawing engine and the
-// renderer, offscreen, into a picture: captions with wrapped names, edges in every direction with arrow heads and counts, a
-// marked edge and node, a selected node and a moving document icon.
-// graphs-png --kind KIND ...: draws a graph of an imported or loaded workflow (see WorkflowPicture.h).
+// renderer, offscreen, into a picture: captions with wrapped names, edges in every direction with arrow heads
+// and counts, a marked edge and node, a selected node and a moving document icon. graphs-png --kind KIND ...:
+// draws a graph of an imported or loaded workflow (see WorkflowPicture.h).
 #include "WorkflowPicture.h"
 #include "app/ElementRenderer.h"
 #include "app/Icons.h"

@@ -28,14 +28,14 @@ using TextSource = std::function<QString(int id)>;
 
 /// Texts of the drawing's save command: German at the id, English at id + 10000.
 namespace DrawingTexts {
-constexpr int SaveCommand = 7100;   ///< the view's File menu item
-constexpr int SaveTitle = 7101;     ///< the file dialog's title
-constexpr int PngFilter = 7102;     ///< file dialog filter for PNG pictures
-constexpr int SvgFilter = 7103;     ///< file dialog filter for SVG drawings
-constexpr int TooLarge = 7104;      ///< |1 x |2 the drawing's pixels, |3 the largest side, |4 millions of pixels
-constexpr int CannotWrite = 7105;   ///< |1 the file, |2 the system's reason
-constexpr int NoMemory = 7106;      ///< |1 x |2 the drawing's pixels
-constexpr int DefaultName = 7107;   ///< the file name proposed for a view without a title
+constexpr int SaveCommand = 7100; ///< the view's File menu item
+constexpr int SaveTitle = 7101;   ///< the file dialog's title
+constexpr int PngFilter = 7102;   ///< file dialog filter for PNG pictures
+constexpr int SvgFilter = 7103;   ///< file dialog filter for SVG drawings
+constexpr int TooLarge = 7104; ///< |1 x |2 the drawing's pixels, |3 the largest side, |4 millions of pixels
+constexpr int CannotWrite = 7105; ///< |1 the file, |2 the system's reason
+constexpr int NoMemory = 7106;    ///< |1 x |2 the drawing's pixels
+constexpr int DefaultName = 7107; ///< the file name proposed for a view without a title
 } // namespace DrawingTexts
 
 /// Paints a drawing's element model, every visible element in the one stacking order, at 15 twips
@@ -167,7 +167,7 @@ class ElementRenderer : public QWidget {
     QList<QAction*> zoomActions_;
     mutable std::vector<Item> order_;
     mutable uint64_t orderRevision_ = UINT64_MAX;
-    mutable std::size_t lineCount_ = 0;    ///< visible lines, arrow heads included
+    mutable std::size_t lineCount_ = 0;      ///< visible lines, arrow heads included
     mutable std::vector<int64_t> placed_[8]; ///< per kind and index: the Z it has in `order_`
     mutable uint64_t paintedRevision_ = UINT64_MAX;
     mutable Cells cells_;

@@ -72,7 +72,9 @@ class GraphViewWindow final : public WorkbookView,
     void KeyDown(int keyCode, int shift) override;
     void KeyUp(int keyCode, int shift) override;
     void SetDocsSelectedMode() override { commands_.Selection().SetMarkModeChecked(true); }
-    void MarkEdges(ToolDocListPtr documents) override { commands_.Selection().MarkEdges(std::move(documents)); }
+    void MarkEdges(ToolDocListPtr documents) override {
+        commands_.Selection().MarkEdges(std::move(documents));
+    }
     ToolDocListPtr SelectDocuments() override { return commands_.Selection().SelectDocuments(); }
     void UnselectAndUnmarkAgent() override { commands_.Selection().UnselectAndUnmarkAgent(); }
     void FilterHide() override { commands_.Selection().FilterHide(); }

@@ -13,7 +13,8 @@ class WorkbookView;
 /// the tool windows that show the view's selection.
 class NodeSelection {
   public:
-    NodeSelection(WorkbookView& view, std::weak_ptr<Workbook> workbook, ViewState& state, ViewControls& controls)
+    NodeSelection(WorkbookView& view, std::weak_ptr<Workbook> workbook, ViewState& state,
+                  ViewControls& controls)
         : view_(view), workbook_(std::move(workbook)), state_(state), controls_(controls) {}
 
     /// The right button on node `index`; `ctrl` adds or removes it instead of selecting it alone.

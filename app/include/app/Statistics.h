@@ -20,5 +20,6 @@ class StatisticsRunner {
   public:
     virtual ~StatisticsRunner() = default;
     /// False when the statistic could not be made, and for a command that has none for the entity.
-    virtual bool Run(const StatisticRequest& request, Workflow& workflow, const Workflow::DocList& documents) = 0;
+    virtual bool Run(const StatisticRequest& request, Workflow& workflow,
+                     const Workflow::DocList& documents) = 0;
 };

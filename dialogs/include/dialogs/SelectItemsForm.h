@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dialogs/DialogBase.h"
-#include "model/StringHelpers.h"
 #include "model/Codes.h"
+#include "model/StringHelpers.h"
 #include "model/Workflow.h"
 
 #include <cstdint>

@@ -83,7 +83,8 @@ class Entity {
     }
     /// Whether an image list holds the marked icons of an entity.
     static constexpr bool Marked(ImageList list) {
-        return list == ImageList::MarkAgent || list == ImageList::MarkTask || list == ImageList::MarkAgentTask;
+        return list == ImageList::MarkAgent || list == ImageList::MarkTask ||
+               list == ImageList::MarkAgentTask;
     }
     /// "agent", "task" or "agenttask": the entity in text dumps.
     constexpr const char* Key() const { return Pick<const char*>("agent", "task", "agenttask"); }

@@ -3,12 +3,12 @@
 #include "model/StringHelpers.h"
 
 #include <QFile>
-#include <cerrno>
-#include <cstring>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

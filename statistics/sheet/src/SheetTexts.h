@@ -21,11 +21,11 @@ enum class SheetTextId {
     MenuTile,
     SaveTitle,
     SaveFilter,
-    SaveFailed,        ///< %1 the cause
-    OpenFailed,        ///< %1 the file
-    SavedWithWarnings, ///< %1 the warnings, one a line
-    SeriesLeftOut,     ///< %1 chart sheet, %2 series written, %3 series in all
-    CellCut,           ///< %1 sheet, %2 cell, %3 characters kept
+    SaveFailed,         ///< %1 the cause
+    OpenFailed,         ///< %1 the file
+    SavedWithWarnings,  ///< %1 the warnings, one a line
+    SeriesLeftOut,      ///< %1 chart sheet, %2 series written, %3 series in all
+    CellCut,            ///< %1 sheet, %2 cell, %3 characters kept
     ChartWithoutSeries, ///< %1 chart sheet
     ChartWithoutData,   ///< the note on a chart sheet written without a chart
     ClipboardCopy,      ///< the grid's copy command

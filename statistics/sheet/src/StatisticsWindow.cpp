@@ -35,9 +35,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
-#include <QPainter>
 #include <QScrollArea>
 #include <QStackedBarSeries>
 #include <QTabWidget>
@@ -131,7 +131,8 @@ class SheetGrid : public QTableView {
     // The cells from the selection's top left to its bottom right: TAB between cells, a line feed
     // between rows; cells between selected ones that are not selected themselves stay empty.
     QString SelectionText() const {
-        const QModelIndexList selected = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+        const QModelIndexList selected =
+            selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
         if (selected.isEmpty()) return QString();
         int top = INT_MAX, left = INT_MAX, bottom = -1, right = -1;
         for (const QModelIndex& index : selected) {
@@ -288,8 +289,9 @@ void ChartPage::Fill(const ChartSheet& sheet) {
         longest = std::max(longest, labelMetrics.horizontalAdvance(name));
     const int count = int(cells.categories.size());
     const int seriesCount = int(cells.series.size());
-    const int perCategory =
-        design.type == ChartDesign::Line ? 28 : stacked ? 26 : std::max(26, std::min(seriesCount, 60) * 5 + 8);
+    const int perCategory = design.type == ChartDesign::Line ? 28
+                            : stacked                        ? 26
+                                      : std::max(26, std::min(seriesCount, 60) * 5 + 8);
     const int lineHeight = labelMetrics.height() + 4;
     if (horizontal) {
         minHeight = std::max(minHeight, 140 + count * std::max(perCategory, lineHeight));
@@ -300,7 +302,8 @@ void ChartPage::Fill(const ChartSheet& sheet) {
         const bool turn = longest + 6 > slot && count > 1;
         // Upright, each name takes no more width than one line: neighbours never overlap.
         if (turn) categories->setLabelsAngle(-90);
-        minWidth = std::max(minWidth, 160 + count * (turn ? std::max(slot, lineHeight) : std::max(slot, longest + 6)));
+        minWidth = std::max(minWidth,
+                            160 + count * (turn ? std::max(slot, lineHeight) : std::max(slot, longest + 6)));
         minHeight = std::max(minHeight, 300 + (turn ? longest + lineHeight : lineHeight));
     }
     chart.addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
@@ -664,7 +667,8 @@ class InFront {
 QTemporaryDir* HandOverFolder() {
     static std::unique_ptr<QTemporaryDir> folder;
     if (!folder || !folder->isValid())
-        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/KelvoAnalyzer-statistics-XXXXXX"));
+        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                 QStringLiteral("/KelvoAnalyzer-statistics-XXXXXX"));
     return folder->isValid() ? folder.get() : nullptr;
 }
 } // namespace
@@ -715,7 +719,8 @@ bool StatisticsWindow::OpenInSpreadsheetProgram(const std::shared_ptr<SheetWorkb
     InFront front(this);
     // The spreadsheet program reads the file after we return, so it stays until the program ends.
     QTemporaryDir* folder = HandOverFolder();
-    const QString fileName = folder ? folder->filePath(workbook->Name() + QStringLiteral(".xlsx")) : QString();
+    const QString fileName =
+        folder ? folder->filePath(workbook->Name() + QStringLiteral(".xlsx")) : QString();
     QString error;
     QStringList warnings;
     if (!folder) error = QDir::tempPath() + QStringLiteral(": no private folder can be made there");
@@ -726,7 +731,8 @@ bool StatisticsWindow::OpenInSpreadsheetProgram(const std::shared_ptr<SheetWorkb
         return false;
     }
     if (!warnings.isEmpty()) {
-        Log(QStringLiteral("workbook %1 handed on with warnings: %2").arg(workbook->Name(), warnings.join(u' ')));
+        Log(QStringLiteral("workbook %1 handed on with warnings: %2")
+                .arg(workbook->Name(), warnings.join(u' ')));
         if (seams_.prompt)
             seams_.prompt->MsgBox(SheetText(SheetTextId::SavedWithWarnings).arg(warnings.join(u'\n')),
                                   BoxOKOnly + BoxExclamation);

@@ -58,7 +58,8 @@ bool NeedsEscape(char32_t c) {
 
 // "_x" four hex digits "_": how a spreadsheet file writes a character by its code.
 bool IsCodeEscape(QStringView text, qsizetype at) {
-    if (at + 7 > text.size() || text[at] != u'_' || text[at + 1] != u'x' || text[at + 6] != u'_') return false;
+    if (at + 7 > text.size() || text[at] != u'_' || text[at + 1] != u'x' || text[at + 6] != u'_')
+        return false;
     for (qsizetype i = at + 2; i < at + 6; ++i)
         if (!isxdigit(text[i].unicode() < 0x80 ? int(text[i].unicode()) : 'g')) return false;
     return true;
@@ -87,7 +88,10 @@ QString CellXml(const QString& text, qsizetype limit, bool& cut) {
         } else if (c.isSurrogate()) {
             kept = add(QString(QChar::ReplacementCharacter));
         } else if (NeedsEscape(c.unicode())) {
-            kept = add(QStringLiteral("_x%1_").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper().replace(u'X', u'x'));
+            kept = add(QStringLiteral("_x%1_")
+                           .arg(c.unicode(), 4, 16, QLatin1Char('0'))
+                           .toUpper()
+                           .replace(u'X', u'x'));
         } else if (IsCodeEscape(text, i)) {
             kept = add(QStringLiteral("_x005F_"));
         } else {
@@ -110,7 +114,8 @@ QString PlainXml(const QString& text, QChar with) {
             ++i;
             continue;
         }
-        if (c.isSurrogate() || c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) out[i] = with;
+        if (c.isSurrogate() || c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+            out[i] = with;
     }
     return out;
 }
@@ -187,7 +192,8 @@ class Writer {
                                          .arg(sheet.Name(), ColumnLetters(column) + QString::number(row))
                                          .arg(text.size()));
                 // Written as a string: a text starting with "=" stays text.
-                written = worksheet_write_string(target, Row(row), Col(column), text.toUtf8().constData(), nullptr);
+                written =
+                    worksheet_write_string(target, Row(row), Col(column), text.toUtf8().constData(), nullptr);
             }
             if (written != LXW_NO_ERROR)
                 error = QStringLiteral("sheet \"%1\", cell %2: %3")
@@ -213,7 +219,8 @@ class Writer {
         const QString note = CellXml(SheetText(SheetTextId::ChartWithoutData), CellTextMax, cut);
         const lxw_error written = worksheet_write_string(target, 0, 0, note.toUtf8().constData(), nullptr);
         if (written != LXW_NO_ERROR) {
-            error = QStringLiteral("sheet \"%1\": %2").arg(sheet.Name(), QString::fromUtf8(lxw_strerror(written)));
+            error = QStringLiteral("sheet \"%1\": %2")
+                        .arg(sheet.Name(), QString::fromUtf8(lxw_strerror(written)));
             return;
         }
         warnings_.append(SheetText(SheetTextId::ChartWithoutSeries).arg(sheet.Name()));
@@ -256,7 +263,8 @@ class Writer {
             chart_series_set_name_range(series, sourceName, Row(s.nameRow), Col(s.nameColumn));
             if (pie) {
                 if (!colourSlices(series, data.categories.size())) {
-                    error = QStringLiteral("the slices of the chart \"%1\" cannot be coloured").arg(sheet.Name());
+                    error =
+                        QStringLiteral("the slices of the chart \"%1\" cannot be coloured").arg(sheet.Name());
                     return;
                 }
                 break; // a pie shows its first series
@@ -297,7 +305,8 @@ class Writer {
         }
         const lxw_error set = chartsheet_set_chart(target, chart);
         if (set != LXW_NO_ERROR)
-            error = QStringLiteral("sheet \"%1\": %2").arg(sheet.Name(), QString::fromUtf8(lxw_strerror(set)));
+            error =
+                QStringLiteral("sheet \"%1\": %2").arg(sheet.Name(), QString::fromUtf8(lxw_strerror(set)));
     }
 
     static void colourSeries(lxw_chart_series* series, ChartDesign::Type type, int index, size_t count) {

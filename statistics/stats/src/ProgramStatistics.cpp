@@ -35,15 +35,17 @@ StatisticRequest RequestOf(StatisticKind kind) {
     return StatisticRequest{};
 }
 
-bool ProgramStatistics::Run(const StatisticRequest& request, Workflow& workflow, const Workflow::DocList& documents) {
+bool ProgramStatistics::Run(const StatisticRequest& request, Workflow& workflow,
+                            const Workflow::DocList& documents) {
     XLAccess* sheets = sheets_ ? sheets_ : TheXLAccess.get();
     const std::optional<StatisticKind> kind = StatisticOf(request);
     if (!kind || !sheets) {
         if (TheDebug)
-            TheDebug->myLog(!kind ? QStringLiteral("No statistic for command %1 and entity %2")
-                                        .arg(static_cast<int>(request.command))
-                                        .arg(request.entity)
-                                  : QStringLiteral("Statistic %1 without a spreadsheet").arg(EntryName(*kind)));
+            TheDebug->myLog(!kind
+                                ? QStringLiteral("No statistic for command %1 and entity %2")
+                                      .arg(static_cast<int>(request.command))
+                                      .arg(request.entity)
+                                : QStringLiteral("Statistic %1 without a spreadsheet").arg(EntryName(*kind)));
         return false;
     }
     Statistik statistic(*sheets, prompt_, dialogs_);

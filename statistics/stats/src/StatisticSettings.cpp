@@ -5,8 +5,8 @@
 #include "app/ProgramTexts.h"
 
 #include "model/ApplicationInfo.h"
-#include "model/GetRegString.h"
 #include "model/Codes.h"
+#include "model/GetRegString.h"
 #include "model/StringHelpers.h"
 
 #include <QDir>

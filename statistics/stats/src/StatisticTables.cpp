@@ -227,8 +227,8 @@ namespace {
 // The chosen item's row: the label and the other items it has steps with, then its name and the
 // counts. `pair` gives the count of the chosen item with another one.
 template <typename Pair>
-Result SingleOne(const Workflow& workflow, int16_t chosen, Entity chosenKind, const std::vector<int16_t>& others,
-                 const QString& label, Room room, Pair&& pair) {
+Result SingleOne(const Workflow& workflow, int16_t chosen, Entity chosenKind,
+                 const std::vector<int16_t>& others, const QString& label, Room room, Pair&& pair) {
     std::vector<int16_t> shown;
     for (int16_t other : others)
         if (pair(chosen, other) > 0) shown.push_back(other);
@@ -251,8 +251,8 @@ Result SingleOne(const Workflow& workflow, int16_t chosen, Entity chosenKind, co
 Result SingleOneAgent(const Workflow& workflow, const AgentTaskSteps& steps, int position,
                       const QString& agentLabel, Room room) {
     if (position < 1 || size_t(position) > steps.Agents.size()) return {};
-    return SingleOne(workflow, steps.Agents[size_t(position - 1)], Entity::Agent, steps.Tasks, agentLabel, room,
-                     [&steps](int16_t agent, int16_t task) { return steps.StepsOf(agent, task); });
+    return SingleOne(workflow, steps.Agents[size_t(position - 1)], Entity::Agent, steps.Tasks, agentLabel,
+                     room, [&steps](int16_t agent, int16_t task) { return steps.StepsOf(agent, task); });
 }
 
 Result SingleOneTask(const Workflow& workflow, const AgentTaskSteps& steps, int position,
@@ -262,7 +262,8 @@ Result SingleOneTask(const Workflow& workflow, const AgentTaskSteps& steps, int 
                      [&steps](int16_t task, int16_t agent) { return steps.StepsOf(agent, task); });
 }
 
-Result OneVersusOther(const Workflow& workflow, const Workflow::DocList& documents, Entity entity, Room room) {
+Result OneVersusOther(const Workflow& workflow, const Workflow::DocList& documents, Entity entity,
+                      Room room) {
     ItemOrder order;
     PairCounter handOvers(entity.NumOfNames(workflow));
     WalkSteps(workflow, documents,

@@ -5,10 +5,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <limits>
 #include <map>
 #include <random>
+#include <sys/stat.h>
 
 namespace {
 SheetTemplate DataAndChart(ChartDesign::SeriesIn seriesIn = ChartDesign::SeriesInColumns) {
@@ -281,7 +281,8 @@ TEST(Templates, BrokenOnesAreRefusedWithTheirCause) {
         {"non-character in an English name",
          R"({"format":"kelvo-template/1","sheets":[{"name":"A","nameEn":"A\uFFFE","kind":"worksheet"}]})",
          "U+fffe"},
-        {"an English name twice", R"({"format":"kelvo-template/1","sheets":[{"name":"A","nameEn":"X","kind":"worksheet"},
+        {"an English name twice",
+         R"({"format":"kelvo-template/1","sheets":[{"name":"A","nameEn":"X","kind":"worksheet"},
             {"name":"B","nameEn":"x","kind":"worksheet"}]})",
          "twice"},
     };

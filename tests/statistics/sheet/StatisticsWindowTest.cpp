@@ -19,14 +19,14 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenu>
-#include <QPieSeries>
 #include <QClipboard>
 #include <QDate>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPieSeries>
 #include <QTabWidget>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -281,8 +281,10 @@ TEST_F(StatisticsWindowTest, AWorkbookIsSavedAsXlsxOrHandedToTheSpreadsheetProgr
     EXPECT_TRUE(prompt.Boxes[0].text.contains(u"missing/x.xlsx"));
 
     // The dialog proposes the statistic's name and the day.
-    EXPECT_EQ(files.Requests[0].fileName, StatisticsWindow::ProposedFileName(*workbook, QDate::currentDate()));
-    EXPECT_EQ(StatisticsWindow::ProposedFileName(*workbook, QDate(2026, 12, 13)), "WorkstepAgent1_2026-12-13.xlsx");
+    EXPECT_EQ(files.Requests[0].fileName,
+              StatisticsWindow::ProposedFileName(*workbook, QDate::currentDate()));
+    EXPECT_EQ(StatisticsWindow::ProposedFileName(*workbook, QDate(2026, 12, 13)),
+              "WorkstepAgent1_2026-12-13.xlsx");
 
     prompt.Boxes.clear();
     EXPECT_TRUE(window->OpenInSpreadsheetProgram(workbook));
@@ -405,8 +407,12 @@ namespace {
 // hand-over matrix; counts from a fixed sequence.
 QString LongName(int i) {
     static const char* const first[] = {"Monika Krause", "Jens Albrecht", "Sabine Dietrich", "Ole Brandt"};
-    static const char* const units[] = {"Kreditoren/Buchhaltung/Finanzen", "Einkauf/Beschaffung", "Lager/Logistik"};
-    return QStringLiteral("%1 %2/%3/Firma/DE").arg(QLatin1String(first[i % 4])).arg(i).arg(QLatin1String(units[i % 3]));
+    static const char* const units[] = {"Kreditoren/Buchhaltung/Finanzen", "Einkauf/Beschaffung",
+                                        "Lager/Logistik"};
+    return QStringLiteral("%1 %2/%3/Firma/DE")
+        .arg(QLatin1String(first[i % 4]))
+        .arg(i)
+        .arg(QLatin1String(units[i % 3]));
 }
 
 QString ManyAgentsTable(int n, int levels) {
@@ -463,8 +469,10 @@ TEST_F(StatisticsWindowTest, PicturesOfManySeries) {
             const char* name;
             int series;
         };
-        const Shot shots[] = {{steps, 1, "many-levels", 15}, {steps, 2, "many-agents", 44},
-                              {matrix, 1, "matrix-44", 44}, {big, 1, "matrix-160", 160}};
+        const Shot shots[] = {{steps, 1, "many-levels", 15},
+                              {steps, 2, "many-agents", 44},
+                              {matrix, 1, "matrix-44", 44},
+                              {big, 1, "matrix-160", 160}};
         for (const Shot& shot : shots) {
             window->Area()->setActiveSubWindow(window->WorkbookWindow(*shot.workbook));
             QWidget* page = window->SheetTabs(*shot.workbook)->widget(shot.tab);
@@ -481,11 +489,14 @@ TEST_F(StatisticsWindowTest, PicturesOfManySeries) {
                 EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
             }
         }
-        for (const auto& [workbook, name] : {std::pair{steps, "many-agents"}, {matrix, "matrix-44"}, {big, "matrix-160"}}) {
+        for (const auto& [workbook, name] :
+             {std::pair{steps, "many-agents"}, {matrix, "matrix-44"}, {big, "matrix-160"}}) {
             QString error;
             QStringList warnings;
-            EXPECT_TRUE(WriteXlsx(*workbook, QStringLiteral(PICTURE_DIR "/statistics-%1-%2.xlsx").arg(suffix, QLatin1String(name)),
-                                  &error, &warnings))
+            EXPECT_TRUE(WriteXlsx(
+                *workbook,
+                QStringLiteral(PICTURE_DIR "/statistics-%1-%2.xlsx").arg(suffix, QLatin1String(name)), &error,
+                &warnings))
                 << error.toStdString();
         }
         for (const WorkbookRef& w : {steps, matrix, big}) {

@@ -22,9 +22,7 @@ const QString Data = QStringLiteral("Bearbeitete Vorgänge");
 
 class XLAccessTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        xl = std::make_unique<XLAccess>(prompt);
-    }
+    void SetUp() override { xl = std::make_unique<XLAccess>(prompt); }
 
     WorkbookRef Open(const QString& file = QStringLiteral("WorkstepAgent.xlt")) {
         QString folder = templates.Path();

@@ -179,11 +179,14 @@ TEST_F(XlsxExportTest, AChartWithoutSeriesBecomesANoteAndAWarning) {
     const QStringList members = Members(file);
     EXPECT_TRUE(ChartFormulas(file).isEmpty());
     for (const QString& member : members)
-        EXPECT_FALSE(member.startsWith(u"xl/chartsheets/")) << member.toStdString() << ": a chart sheet needs its chart";
-    EXPECT_TRUE(Texts(Member(file, "xl/sharedStrings.xml"), "t").contains(u"Für dieses Diagramm enthält die Tabelle keine Daten."));
+        EXPECT_FALSE(member.startsWith(u"xl/chartsheets/"))
+            << member.toStdString() << ": a chart sheet needs its chart";
+    EXPECT_TRUE(Texts(Member(file, "xl/sharedStrings.xml"), "t")
+                    .contains(u"Für dieses Diagramm enthält die Tabelle keine Daten."));
 
     // A chart that has series keeps its chart sheet, and that sheet its drawing.
-    ASSERT_TRUE(xl.Paste(data, 1, 1, QStringLiteral("Bearbeiter\tSchritt 1\tLetzter Bearbeiter\t\rA\t1\t1\t\r")));
+    ASSERT_TRUE(
+        xl.Paste(data, 1, 1, QStringLiteral("Bearbeiter\tSchritt 1\tLetzter Bearbeiter\t\rA\t1\t1\t\r")));
     ASSERT_TRUE(xl.ChartWizard(Sheet(workbook, "Bearbeiter Diagramm"), data, 1, 1, 2, 2));
     ASSERT_TRUE(WriteXlsx(*workbook, file, &error, &warnings)) << error.toStdString();
     EXPECT_EQ(warnings.size(), 1);
@@ -246,7 +249,8 @@ TEST_F(XlsxExportTest, EveryPartStaysWellFormedWhateverTheNamesHold) {
     const QString oddFile = Target("odd.xlsx");
     ASSERT_TRUE(WriteXlsx(*made, oddFile, &error)) << error.toStdString();
     EXPECT_TRUE(BrokenParts(oddFile).isEmpty()) << BrokenParts(oddFile).join(u'\n').toStdString();
-    EXPECT_EQ(All(Member(oddFile, "xl/workbook.xml"), "<sheet name=\"([^\"]*)\""), QStringList({"Daten_", "Bild_"}));
+    EXPECT_EQ(All(Member(oddFile, "xl/workbook.xml"), "<sheet name=\"([^\"]*)\""),
+              QStringList({"Daten_", "Bild_"}));
     EXPECT_EQ(ChartFormulas(oddFile).value(0), QStringList({"Daten_!$B$1", "Daten_!$A$2", "Daten_!$B$2"}));
 }
 

@@ -163,7 +163,13 @@ TEST(StatisticSettingsLoad, DefaultsFollowTheProgramsLanguage) {
         QStringList charts;
     };
     const Case cases[] = {
-        {"fresh store", {}, "Agent", "Processed Workflows", "Last Agent", "Step", {"Agent Chart", "Step Levels Chart"}},
+        {"fresh store",
+         {},
+         "Agent",
+         "Processed Workflows",
+         "Last Agent",
+         "Step",
+         {"Agent Chart", "Step Levels Chart"}},
         {"German defaults stored by an earlier run",
          {{"Agent", "Bearbeiter"},
           {"DataSheetName", "Bearbeitete Vorgänge"},
@@ -175,7 +181,10 @@ TEST(StatisticSettingsLoad, DefaultsFollowTheProgramsLanguage) {
          "Step",
          {"Agent Chart", "Step Levels Chart"}},
         {"the person's own values",
-         {{"Agent", "Sachbearbeiter"}, {"Workstep", "Stufe"}, {"WorkStepChartName", "Stufen"}, {"DataSheetName", ""}},
+         {{"Agent", "Sachbearbeiter"},
+          {"Workstep", "Stufe"},
+          {"WorkStepChartName", "Stufen"},
+          {"DataSheetName", ""}},
          "Sachbearbeiter",
          "",
          "Last Agent",

@@ -82,7 +82,9 @@ class StatistikRig : public ::testing::Test {
         if (!workflow) return false;
         return runner.Run(request, *workflow, DocLabels(docs));
     }
-    bool Run(const QString& entry, std::initializer_list<int> docs = {1, 2}) { return Run(Request(entry), docs); }
+    bool Run(const QString& entry, std::initializer_list<int> docs = {1, 2}) {
+        return Run(Request(entry), docs);
+    }
 
     const std::vector<std::shared_ptr<SheetWorkbook>>& Workbooks() const {
         static const std::vector<std::shared_ptr<SheetWorkbook>> none;
@@ -301,8 +303,14 @@ TEST_F(StatistikRig, AFailedStatisticClosesItsWorkbookAndSaysWhy) {
          {{"TemplatePathName", folder}, {"TemplateFileName", "."}},
          ResString(2202),
          {}},
-        {"template that is a FIFO", {{"TemplatePathName", folder}, {"TemplateFileName", "Fifo.xlt"}}, ResString(2202), {}},
-        {"template that is a device", {{"TemplatePathName", "/dev"}, {"TemplateFileName", "zero"}}, ResString(2202), {}},
+        {"template that is a FIFO",
+         {{"TemplatePathName", folder}, {"TemplateFileName", "Fifo.xlt"}},
+         ResString(2202),
+         {}},
+        {"template that is a device",
+         {{"TemplatePathName", "/dev"}, {"TemplateFileName", "zero"}},
+         ResString(2202),
+         {}},
         {"missing data sheet",
          {{"TemplatePathName", folder}, {"TemplateFileName", "NoData.xlt"}},
          ResString(2203),
@@ -448,7 +456,8 @@ TEST_F(StatistikRig, InEnglishTheSheetsHeadingsAndChartsAreEnglish) {
     QTemporaryDir dir;
     QFile german(dir.filePath("AgentMatrix.xlt"));
     ASSERT_TRUE(german.open(QIODevice::WriteOnly));
-    german.write(R"({"format": "kelvo-template/1", "sheets": [{"name": "Bearbeitete Vorgänge", "kind": "worksheet"},
+    german.write(
+        R"({"format": "kelvo-template/1", "sheets": [{"name": "Bearbeitete Vorgänge", "kind": "worksheet"},
         {"name": "Balkendiagramm", "kind": "chart", "chart": {"type": "column"}}]})");
     german.close();
     SetSetting("AgentOneVersusOther", "TemplatePathName", dir.path());
@@ -474,7 +483,8 @@ TEST_F(StatistikRig, AWorkbookOfNamesWithControlCharactersSavesAsWellFormedXml) 
         QProcess list;
         list.start("unzip", {"-Z1", file});
         ASSERT_TRUE(list.waitForFinished());
-        const QStringList members = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        const QStringList members =
+            QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         EXPECT_GE(members.size(), 8);
         for (const QString& member : members) {
             if (!member.endsWith(".xml") && !member.endsWith(".rels")) continue;
@@ -486,7 +496,8 @@ TEST_F(StatistikRig, AWorkbookOfNamesWithControlCharactersSavesAsWellFormedXml) 
             QXmlStreamReader reader(unzip.readAllStandardOutput());
             while (!reader.atEnd())
                 reader.readNext();
-            EXPECT_FALSE(reader.hasError()) << member.toStdString() << ": " << reader.errorString().toStdString();
+            EXPECT_FALSE(reader.hasError())
+                << member.toStdString() << ": " << reader.errorString().toStdString();
         }
     }
     EXPECT_TRUE(prompt.Texts.isEmpty());

@@ -58,8 +58,8 @@ struct StatisticSettings {
     /// Reads the group of `kind` from the program settings: the six common keys first, then the
     /// statistic's own ones. Labels and sheet names default to the program's language: a missing
     /// value is stored as that language's default, and a stored value that is the default of
-    /// either language reads as the current one's. A relative template folder lies below the application folder, an
-    /// absolute one is taken as it is.
+    /// either language reads as the current one's. A relative template folder lies below the application
+    /// folder, an absolute one is taken as it is.
     static StatisticSettings Load(StatisticKind kind);
 };
 
