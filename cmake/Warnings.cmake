@@ -8,5 +8,11 @@ function(kelvo_warnings target)
   # the code (-Wnull-dereference above all) than the sanitizer build does.
   if(KELVO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    # GCC 12's object-size checks misread the standard library's own copies once -O3 inlines them
+    # (a memmove "into a region of size 0" inside std::vector): they stay warnings, not failures.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+      target_compile_options(${target} PRIVATE -Wno-error=stringop-overflow -Wno-error=array-bounds
+        -Wno-error=restrict -Wno-error=stringop-overread)
+    endif()
   endif()
 endfunction()
