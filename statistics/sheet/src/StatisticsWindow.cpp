@@ -650,9 +650,10 @@ class InFront {
   public:
     explicit InFront(QWidget* window) : window_(window) {}
     ~InFront() {
-        if (window_ && window_->isVisible() && !window_->isMinimized()) {
-            window_->raise();
-            window_->activateWindow();
+        QWidget* window = window_.data(); // read once: it may go while a box is open
+        if (window && window->isVisible() && !window->isMinimized()) {
+            window->raise();
+            window->activateWindow();
         }
     }
     InFront(const InFront&) = delete;
