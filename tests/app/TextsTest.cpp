@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-TEST(ProgramTexts, BothLanguagesHoldTheSame257Ids) {
+TEST(ProgramTexts, BothLanguagesHoldTheSame255Ids) {
     const TextTable& table = ProgramTextTable();
     QList<int> german, english;
     for (int id : table.Ids())
@@ -19,7 +19,7 @@ TEST(ProgramTexts, BothLanguagesHoldTheSame257Ids) {
     // The system's 240, the settings editor's three failure messages (1615-1617), the two texts of a
     // drawing that reached its node limit (4020, 5020), the two of the single-item picker's filter
     // and sort (1553, 1554), and the eight of saving a view's drawing (7100-7107).
-    EXPECT_EQ(german.size(), 257);
+    EXPECT_EQ(german.size(), 255);
     for (int id : german)
         EXPECT_TRUE(table.Contains(id + LanguageOffsetEnglish)) << id;
     for (int id : english)

@@ -338,7 +338,7 @@ TEST_F(WorkstepGraphTest, ADrawingThatReachesTheNodeLimitSaysWhatItLeftOut) {
     for (const Case& c : {Case{6, 0, 0, {"1", "2", "3"}}, Case{5, 1, 1, {"1", "2"}}, Case{4, 2, 2, {"1"}},
                           Case{3, 3, 3, {}}, Case{1, 5, 3, {}}}) {
         SCOPED_TRACE(c.limit);
-        TraceCapture trace;
+        mainWindow.Logged.clear();
         mainWindow.Messages.clear();
         mainWindow.Status.clear();
         engine->ClearDrawing();
@@ -373,7 +373,7 @@ TEST_F(WorkstepGraphTest, ADrawingThatReachesTheNodeLimitSaysWhatItLeftOut) {
                   QStringList{QStringLiteral("1: Drawing incomplete: %1 nodes and %2 edges left out")
                                   .arg(c.nodesLeftOut)
                                   .arg(c.edgesLeftOut)});
-        EXPECT_TRUE(trace.Lines().join(u'\n').contains(message));
+        EXPECT_TRUE(mainWindow.Logged.join(u'\n').contains(message)) << "the trace log keeps it";
         // The counts belong to one drawing: the next one reports its own, once.
         Redraw();
         EXPECT_EQ(mainWindow.Messages, (QStringList{message, message}));
