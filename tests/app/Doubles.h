@@ -51,6 +51,11 @@ class ScriptedDialogs : public Dialogs {
     std::optional<FieldChoice> ChooseFieldsAndKey() override {
         return next("fields", Fields, std::optional<FieldChoice>());
     }
+    QList<FieldChoice> FieldStarts; ///< the names each field dialog was started from
+    std::optional<FieldChoice> ChooseFieldsAndKeyFrom(const FieldChoice& start) override {
+        FieldStarts.append(start);
+        return ChooseFieldsAndKey();
+    }
     int16_t ChooseFilter(int16_t) override { return next("filter", Filters, int16_t(FilterCancelled)); }
     QString ChooseViewTitle(const QStringList& available) override {
         OfferedTitles.append(available);

@@ -72,6 +72,20 @@ struct Rig {
 
 class WorkbookRig : public ::testing::Test, public Rig {};
 
+// Settings that name database, view and fields but leave the fields to be confirmed.
+std::shared_ptr<DBSetting> SettingsToConfirm() {
+    auto s = std::make_shared<DBSetting>();
+    s->Database = "eins.nsf";
+    s->View = "faelle";
+    s->AgentField = "Bearbeiter";
+    s->TaskField = "Aufgabe";
+    s->NumberField = "Nummer";
+    s->Key = "B-1";
+    s->AgentFilter = NamePartAll;
+    s->FieldMissing = -1;
+    return s;
+}
+
 TEST_F(WorkbookRig, AGoodOpenAsksEachDialogInOrderAndClosesViewThenDatabase) {
     auto settings = std::make_shared<DBSetting>();
     dialogs.Databases << QStringLiteral("eins.nsf");
@@ -688,3 +702,27 @@ TEST(WorkbookFailures, LoadAndSaveKeepTheirOwnBoxAndTraceTheReason) {
     EXPECT_TRUE(trace[1].contains("/no/such/folder/x.awb")) << trace[1].toStdString();
 }
 } // namespace
+
+// Opening with a settings file whose field names are still to be confirmed: the field dialog starts
+// from the file's names, and its Cancel stops the open like every other dialog's.
+TEST_F(WorkbookRig, TheFieldDialogStartsFromASettingsFilesNamesAndItsCancelStopsTheOpen) {
+    auto settings = SettingsToConfirm();
+    EXPECT_EQ(workbook->OpenWorkBook(settings), 0);
+    ASSERT_EQ(dialogs.FieldStarts.size(), 1);
+    EXPECT_EQ(dialogs.FieldStarts[0].AgentField, "Bearbeiter");
+    EXPECT_EQ(dialogs.FieldStarts[0].NumberField, "Nummer");
+    EXPECT_EQ(dialogs.FieldStarts[0].TextKey, "B-1");
+    EXPECT_EQ(log->join('|').toStdString(),
+              "db open eins.nsf|view open faelle|dialog fields|view close|db close")
+        << "nothing read after the Cancel";
+    EXPECT_FALSE(workbook->TheWorkflow(1));
+
+    // OK takes the dialog's names over, as before.
+    FieldChoice chosen;
+    chosen.TaskField = "Aufgabe";
+    dialogs.Fields << chosen;
+    import.ReadMode = WorkflowModeTasks;
+    log->clear();
+    EXPECT_EQ(workbook->OpenWorkBook(SettingsToConfirm()), WorkflowModeTasks);
+    EXPECT_TRUE(log->contains("read"));
+}
