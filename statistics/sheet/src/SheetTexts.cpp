@@ -44,8 +44,16 @@ const Pair Texts[] = {
      "Chart \"%1\": the table has no series; the sheet has been saved without a chart."},
     {"Für dieses Diagramm enthält die Tabelle keine Daten.", "The table holds no data for this chart."},
     {"&Kopieren", "&Copy"},
+    {"Das Diagramm zeigt die ersten %1 von %2 Reihen mit den ersten %3 von %4 Kategorien; die Tabelle "
+     "enthält alle.",
+     "The chart shows the first %1 of %2 series with the first %3 of %4 categories; the table holds "
+     "them all."},
+    {"Das Diagramm zeigt die ersten %1 von %2 Reihen; die Tabelle enthält alle.",
+     "The chart shows the first %1 of %2 series; the table holds them all."},
+    {"Das Diagramm zeigt die ersten %1 von %2 Kategorien; die Tabelle enthält alle.",
+     "The chart shows the first %1 of %2 categories; the table holds them all."},
 };
-static_assert(std::size(Texts) == size_t(SheetTextId::ClipboardCopy) + 1, "one pair per id");
+static_assert(std::size(Texts) == size_t(SheetTextId::ChartCategoriesCut) + 1, "one pair per id");
 } // namespace
 
 QString SheetText(SheetTextId id) {

@@ -29,6 +29,9 @@ enum class SheetTextId {
     ChartWithoutSeries, ///< %1 chart sheet
     ChartWithoutData,   ///< the note on a chart sheet written without a chart
     ClipboardCopy,      ///< the grid's copy command
+    ChartCut,           ///< %1 of %2 series, %3 of %4 categories drawn in the window
+    ChartSeriesCut,     ///< %1 of %2 series drawn in the window
+    ChartCategoriesCut, ///< %1 of %2 categories drawn in the window
 };
 
 /// The text in the program's language (read anew at every call).

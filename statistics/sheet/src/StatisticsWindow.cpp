@@ -30,6 +30,7 @@
 #include <QHorizontalBarSeries>
 #include <QHorizontalStackedBarSeries>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QMdiArea>
@@ -43,6 +44,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -179,6 +181,36 @@ QIcon Swatch(uint32_t rgb) {
     return QIcon(pixmap);
 }
 
+// The category axis's names: one wider than `room` loses its end (the legend and the data sheet
+// keep it whole). When two would then be taken for each other (agent-task names share their start),
+// every name loses its middle instead, and those still alike are numbered in their order ("… (2)").
+// A name shown twice would be dropped by the axis: should numbering not tell them apart, they are
+// shown whole.
+QStringList AxisNames(const QStringList& names, const QFontMetrics& metrics, int room) {
+    QStringList shown;
+    auto elide = [&](Qt::TextElideMode mode) {
+        shown.clear();
+        for (const QString& name : names)
+            shown << metrics.elidedText(name, mode, room);
+        QList<qsizetype> clash;
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            if (shown[i] != names[i] && (shown.count(shown[i]) > 1 || names.contains(shown[i]))) clash << i;
+        return clash;
+    };
+    if (elide(Qt::ElideRight).isEmpty()) return shown;
+    const QList<qsizetype> clash = elide(Qt::ElideMiddle);
+    QHash<QString, int> seen;
+    QStringList numbered = shown;
+    for (qsizetype i : clash) {
+        const QString suffix = QStringLiteral(" (%1)").arg(++seen[shown[i]]);
+        numbered[i] =
+            metrics.elidedText(names[i], Qt::ElideMiddle, room - metrics.horizontalAdvance(suffix)) + suffix;
+    }
+    for (qsizetype i = 0; i < numbered.size(); ++i)
+        if (numbered.count(numbered[i]) > 1) numbered[i] = names[i];
+    return numbered;
+}
+
 // A chart sheet as shown: the chart in a scroll area, as large as its names and bars need and
 // never smaller, and its legend beside it as a list that wraps long names and scrolls.
 class ChartPage : public QWidget {
@@ -205,10 +237,20 @@ class ChartPage : public QWidget {
         legend_->setFixedWidth(240);
         legend_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         legend_->setResizeMode(QListView::Adjust);
+        note_ = new QLabel;
+        note_->setObjectName(QStringLiteral("ChartNote"));
+        note_->setWordWrap(true);
+        note_->setContentsMargins(8, 4, 8, 4);
+        note_->hide();
+        auto* chartSide = new QVBoxLayout;
+        chartSide->setContentsMargins(0, 0, 0, 0);
+        chartSide->setSpacing(0);
+        chartSide->addWidget(note_);
+        chartSide->addWidget(scroll_, 1);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        layout->addWidget(scroll_, 1);
+        layout->addLayout(chartSide, 1);
         layout->addWidget(legend_);
     }
 
@@ -230,7 +272,44 @@ class ChartPage : public QWidget {
     QChartView* view_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QListWidget* legend_ = nullptr;
+    QLabel* note_ = nullptr;
 };
+
+// Most series and categories a chart in the window draws: a matrix of thousands of agent-task
+// combinations would be millions of bars, more than memory and eye can take. Bars side by side take
+// room for each series in every category, so such a chart draws fewer categories. The table keeps
+// all.
+constexpr size_t kChartMostSeries = 100;
+constexpr qsizetype kChartMostCategories = 250;
+constexpr qsizetype kChartMostBarsSideBySide = 3000;
+
+// Cuts `cells` to what the window draws; the note for the person, empty when nothing is cut.
+QString CutToWhatIsDrawn(ChartData& cells, ChartDesign::Type type) {
+    const size_t series = cells.series.size();
+    const qsizetype categories = cells.categories.size();
+    const size_t keptSeries = std::min(series, kChartMostSeries);
+    const bool sideBySide = type == ChartDesign::Column || type == ChartDesign::Bar;
+    const qsizetype mostCategories =
+        sideBySide ? std::clamp(kChartMostBarsSideBySide / qsizetype(std::max<size_t>(keptSeries, 1)),
+                                qsizetype(10), kChartMostCategories)
+                   : kChartMostCategories;
+    if (series <= keptSeries && categories <= mostCategories) return QString();
+    cells.series.resize(keptSeries);
+    if (categories > mostCategories) {
+        cells.categories.resize(mostCategories);
+        for (ChartData::Series& s : cells.series)
+            if (s.values.size() > size_t(mostCategories)) s.values.resize(size_t(mostCategories));
+    }
+    if (cells.categories.size() == categories)
+        return SheetText(SheetTextId::ChartSeriesCut).arg(cells.series.size()).arg(series);
+    if (cells.series.size() == series)
+        return SheetText(SheetTextId::ChartCategoriesCut).arg(cells.categories.size()).arg(categories);
+    return SheetText(SheetTextId::ChartCut)
+        .arg(cells.series.size())
+        .arg(series)
+        .arg(cells.categories.size())
+        .arg(categories);
+}
 
 void ChartPage::Fill(const ChartSheet& sheet) {
     QChart& chart = *chart_;
@@ -239,7 +318,10 @@ void ChartPage::Fill(const ChartSheet& sheet) {
         chart.removeAxis(axis), delete axis;
     legend_->clear();
     const ChartDesign& design = sheet.Design();
-    const ChartData cells = sheet.Data();
+    ChartData cells = sheet.Data();
+    const QString cut = CutToWhatIsDrawn(cells, design.type);
+    note_->setText(cut);
+    note_->setVisible(!cut.isEmpty());
     chart.setTitle(design.title);
     legend_->setVisible(design.legend && !cells.series.empty());
     const QFontMetrics titleMetrics(chart.titleFont());
@@ -273,19 +355,22 @@ void ChartPage::Fill(const ChartSheet& sheet) {
     for (const ChartData::Series& s : cells.series)
         for (double v : s.values)
             highest = std::max(highest, v);
+    const bool horizontal = design.type == ChartDesign::Bar || design.type == ChartDesign::BarStacked;
     auto* categories = new QBarCategoryAxis;
-    categories->append(cells.categories);
+    const QFontMetrics labelMetrics(categories->labelsFont());
+    // Names beside horizontal bars read across; below columns they may turn, and turned names
+    // take height from the bars.
+    const QStringList names = AxisNames(cells.categories, labelMetrics, horizontal ? 260 : 160);
+    categories->append(names);
     categories->setTitleText(design.categoryAxis);
     categories->setTruncateLabels(false);
     auto* values = new QValueAxis;
     values->setTitleText(design.valueAxis);
     values->setLabelFormat(QStringLiteral("%d"));
-    const bool horizontal = design.type == ChartDesign::Bar || design.type == ChartDesign::BarStacked;
     const bool stacked = design.type == ChartDesign::ColumnStacked || design.type == ChartDesign::BarStacked;
     // Room for every name along the category axis and for every bar: the chart grows, the page scrolls.
-    const QFontMetrics labelMetrics(categories->labelsFont());
     int longest = 0;
-    for (const QString& name : cells.categories)
+    for (const QString& name : names)
         longest = std::max(longest, labelMetrics.horizontalAdvance(name));
     const int count = int(cells.categories.size());
     const int seriesCount = int(cells.series.size());
@@ -305,6 +390,8 @@ void ChartPage::Fill(const ChartSheet& sheet) {
         minWidth = std::max(minWidth,
                             160 + count * (turn ? std::max(slot, lineHeight) : std::max(slot, longest + 6)));
         minHeight = std::max(minHeight, 300 + (turn ? longest + lineHeight : lineHeight));
+        // The chart gives turned names about a third of its height; below that it cuts them.
+        if (turn) minHeight = std::max(minHeight, 3 * (longest + 2 * lineHeight));
     }
     chart.addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     chart.addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
@@ -546,12 +633,22 @@ void StatisticsWindow::WorkbookAdded(const std::shared_ptr<SheetWorkbook>& workb
     area_->setActiveSubWindow(frame);
 }
 
+namespace {
+constexpr int kFittedRows = 200;
+constexpr int kFittedColumns = 250;
+} // namespace
+
 void StatisticsWindow::fillWorkbook(Shown& shown) {
     for (WorksheetModel* model : shown.grids) {
         model->Refresh();
-        // Used columns as wide as their widest cell, within reason; the rest as they are.
+        // Used columns as wide as their widest cell, within reason; the rest as they are. A matrix
+        // of thousands of agent-task combinations has millions of cells: the widths are read from
+        // the first rows of the first columns, which is what a person sees first.
         auto* grid = qobject_cast<QTableView*>(model->parent());
-        for (int column = 0; grid && column < model->UsedColumns(); ++column) {
+        if (!grid) continue;
+        grid->horizontalHeader()->setResizeContentsPrecision(kFittedRows);
+        const int columns = std::min(model->UsedColumns(), kFittedColumns);
+        for (int column = 0; column < columns; ++column) {
             grid->resizeColumnToContents(column);
             grid->setColumnWidth(column, std::clamp(grid->columnWidth(column) + 8, 80, 320));
         }

@@ -288,17 +288,23 @@ class Writer {
             const qsizetype categories = data.categories.size();
             lxw_chart_font labels{};
             labels.size = categories > 100 ? 6 : categories > 40 ? 7 : categories > 12 ? 8 : 10;
-            if (!IsBar(design.type) && categories > 12) labels.rotation = -45;
+            // Upright, a name takes its own length in height; aslant it takes that in width as well.
+            if (!IsBar(design.type) && categories > 12) labels.rotation = -90;
             chart_axis_set_num_font(categoryAxis, &labels);
             chart_axis_set_num_format(valueAxis, "0");
             if (design.type != ChartDesign::Line) chart_set_series_gap(chart, categories > 40 ? 30 : 80);
         }
-        if (!design.legend) {
+        // Beyond about thirty names a legend leaves the spreadsheet program no room for the plot,
+        // however small its font: the names stand in the data sheet, and the program names a series
+        // when the pointer rests on it.
+        const size_t entries = pie ? size_t(data.categories.size()) : count;
+        if (!design.legend || entries > XlsxMaxLegendEntries) {
             chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
         } else {
-            // The legend keeps to the right of the plot; the more entries, the smaller its font.
-            const size_t entries = pie ? size_t(data.categories.size()) : count;
-            chart_legend_set_position(chart, LXW_CHART_LEGEND_RIGHT);
+            // A short legend keeps to the right of the plot. A long one goes below it, where it spreads
+            // over columns: at the right it would take the plot's width. The more entries, the
+            // smaller its font.
+            chart_legend_set_position(chart, entries > 12 ? LXW_CHART_LEGEND_BOTTOM : LXW_CHART_LEGEND_RIGHT);
             lxw_chart_font font{};
             font.size = entries > 60 ? 5 : entries > 40 ? 6 : entries > 24 ? 7 : entries > 12 ? 8 : 10;
             chart_legend_set_font(chart, &font);

@@ -22,11 +22,13 @@
 #include <QClipboard>
 #include <QDate>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPieSeries>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -504,4 +506,61 @@ TEST_F(StatisticsWindowTest, PicturesOfManySeries) {
             xl->CloseWorkBook(closing, false);
         }
     }
+}
+
+namespace {
+// The names a chart's category axis shows.
+QStringList AxisNames(QWidget* page) {
+    auto* view = page ? page->findChild<QChartView*>() : nullptr;
+    if (!view) return {};
+    for (QAbstractAxis* axis : view->chart()->axes())
+        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) return categories->categories();
+    return {};
+}
+} // namespace
+
+// Agent-task names share their start: shortened on the axis, each stays apart from the others and
+// none is dropped. A matrix of hundreds of combinations draws a part of it and says so above the
+// chart; the table keeps all.
+TEST_F(StatisticsWindowTest, LongAndManyNamesStayApartAndALargeMatrixSaysWhatItDraws) {
+    const char* const tasks[] = {"Bestellanforderung prüfen", "Bestellanforderung genehmigen",
+                                 "Bestellanforderung erfassen"};
+    QStringList names;
+    for (int i = 0; i < 12; ++i)
+        names << QStringLiteral("Monika Krause/Kreditoren/Buchhaltung/Finanzen/Firma/DE %1")
+                         .arg(QString::fromUtf8(tasks[i % 3])) +
+                     (i < 3 ? QString() : QStringLiteral(" %1").arg(i));
+    QString table = QStringLiteral("von\\nach\t") + names.join(u'\t') + QStringLiteral("\t\r");
+    for (const QString& name : names)
+        table += name + QStringLiteral("\t1\t2\t0\t1\t2\t0\t1\t2\t0\t1\t2\t0\t\r");
+    WorkbookRef few = RunStatistic(QStringLiteral("AgentTaskMatrix.xlt"), table);
+    ASSERT_TRUE(few);
+    StatisticsWindow* window = Window();
+    ASSERT_TRUE(window);
+    QWidget* page = window->SheetTabs(*few)->widget(1);
+    const QStringList shown = AxisNames(page);
+    ASSERT_EQ(shown.size(), names.size());
+    EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), names.size())
+        << shown.join(u'|').toStdString();
+    EXPECT_NE(shown, names) << "long names are shortened";
+    EXPECT_FALSE(page->findChild<QLabel*>(QStringLiteral("ChartNote"))->isVisibleTo(page));
+
+    WorkbookRef large = RunStatistic(QStringLiteral("AgentTaskMatrix.xlt"), MatrixTable(300));
+    ASSERT_TRUE(large);
+    page = window->SheetTabs(*large)->widget(1);
+    auto* note = page->findChild<QLabel*>(QStringLiteral("ChartNote"));
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisibleTo(page));
+    EXPECT_TRUE(note->text().contains(u"300")) << note->text().toStdString();
+    auto* legend = page->findChild<QListWidget*>(QStringLiteral("Legend"));
+    ASSERT_TRUE(legend);
+    EXPECT_LT(legend->count(), 300);
+    EXPECT_GT(legend->count(), 0);
+    const QStringList drawn = AxisNames(page);
+    EXPECT_GT(drawn.size(), 0);
+    EXPECT_LT(drawn.size(), 300);
+    EXPECT_TRUE(note->text().contains(QString::number(drawn.size()))) << note->text().toStdString();
+    auto* grid = qobject_cast<QTableView*>(window->SheetTabs(*large)->widget(0));
+    ASSERT_TRUE(grid);
+    EXPECT_GE(grid->model()->rowCount(), 301) << "the table keeps every row";
 }

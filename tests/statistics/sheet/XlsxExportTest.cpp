@@ -330,3 +330,41 @@ TEST_F(XlsxExportTest, AFileAppearsWholeOrNotAtAll) {
               QStringList({"a folder.xlsx", "replaced.xlsx"}));
 }
 } // namespace
+
+// A legend of more entries than a chart leaves room for is left out (the names stand in the data
+// sheet); a long one sits below the plot, a short one beside it. Names side by side stand upright.
+TEST_F(XlsxExportTest, ALegendGoesBelowWhenLongAndIsLeftOutWhenItWouldHideThePlot) {
+    struct Case {
+        int series;
+        const char* legend; // the position, or "" for none
+    };
+    const Case cases[] = {
+        {3, "r"}, {20, "b"}, {int(XlsxMaxLegendEntries), "b"}, {int(XlsxMaxLegendEntries) + 1, ""}};
+    for (const Case& c : cases) {
+        WorkbookRef workbook = Open(QStringLiteral("AgentMatrix.xlt"));
+        SheetRef data = Sheet(workbook, "Bearbeitete Vorgänge");
+        QString table = QStringLiteral("von\\nach\t");
+        for (int i = 1; i <= c.series; ++i)
+            table += QStringLiteral("Bearbeiter %1/Einkauf/Firma/DE\t").arg(i);
+        table += u'\r';
+        for (int i = 1; i <= c.series; ++i) {
+            table += QStringLiteral("Bearbeiter %1/Einkauf/Firma/DE\t").arg(i);
+            for (int j = 1; j <= c.series; ++j)
+                table += QString::number((i * j) % 5) + u'\t';
+            table += u'\r';
+        }
+        ASSERT_TRUE(xl.Paste(data, 1, 1, table));
+        ASSERT_TRUE(
+            xl.ChartWizard(Sheet(workbook, "Balkendiagramm"), data, 1, 1, c.series + 1, c.series + 1));
+        const QString file = Target("legend.xlsx");
+        ASSERT_TRUE(WriteXlsx(*workbook, file));
+        const QByteArray chart = Member(file, "xl/charts/chart1.xml");
+        const QStringList position = All(chart, "<c:legendPos val=\"(\\w+)\"/>");
+        EXPECT_EQ(position.value(0), QLatin1String(c.legend)) << c.series;
+        EXPECT_EQ(chart.contains("<c:legend>"), *c.legend != 0) << c.series;
+        if (c.series > 12) {
+            EXPECT_TRUE(chart.contains("rot=\"-5400000\"")) << c.series;
+        }
+        xl.CloseWorkBook(workbook, false);
+    }
+}

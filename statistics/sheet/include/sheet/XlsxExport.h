@@ -7,6 +7,8 @@
 
 /// Most series one chart of an .xlsx file holds; further ones are left out with a warning.
 inline constexpr int XlsxMaxSeriesPerChart = 255;
+/// Most entries a chart's legend in an .xlsx file shows; a chart with more has none.
+inline constexpr size_t XlsxMaxLegendEntries = 30;
 
 /// Writes the workbook as an .xlsx file: each worksheet with its cells (numbers as numbers, all
 /// else as text, never a formula) and each chart sheet with a native chart over its range. The
