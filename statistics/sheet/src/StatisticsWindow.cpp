@@ -279,7 +279,7 @@ class ChartPage : public QWidget {
 // combinations would be millions of bars, more than memory and eye can take. Bars side by side take
 // room for each series in every category, so such a chart draws fewer categories. The table keeps
 // all.
-constexpr size_t kChartMostSeries = 100;
+constexpr size_t kChartMostSeries = XlsxMaxSeriesPerChart; // the same as a saved workbook
 constexpr qsizetype kChartMostCategories = 250;
 constexpr qsizetype kChartMostBarsSideBySide = 3000;
 

@@ -554,7 +554,7 @@ TEST_F(StatisticsWindowTest, LongAndManyNamesStayApartAndALargeMatrixSaysWhatItD
     EXPECT_TRUE(note->text().contains(u"300")) << note->text().toStdString();
     auto* legend = page->findChild<QListWidget*>(QStringLiteral("Legend"));
     ASSERT_TRUE(legend);
-    EXPECT_LT(legend->count(), 300);
+    EXPECT_EQ(legend->count(), XlsxMaxSeriesPerChart);
     EXPECT_GT(legend->count(), 0);
     const QStringList drawn = AxisNames(page);
     EXPECT_GT(drawn.size(), 0);
