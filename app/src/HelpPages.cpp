@@ -68,6 +68,9 @@ QString HelpUrl(int languageOffset, const QString& page) {
 
 const QWidget* HelpWindowFor(const QWidget* focus) {
     if (!focus) return nullptr;
+    // An open menu speaks for the window it was opened from.
+    while (focus->window()->windowType() == Qt::Popup && focus->window()->parentWidget())
+        focus = focus->window()->parentWidget();
     for (const QWidget* w = focus; w; w = w->parentWidget())
         if (qobject_cast<const QMdiSubWindow*>(w)) return focus;
     // Focus on the frame itself (no child window has it): the active child window speaks for it.

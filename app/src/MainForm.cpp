@@ -86,6 +86,8 @@ MainForm::MainForm(MainFormSeams seams, QWidget* parent) : QMainWindow(parent), 
 MainForm::~MainForm() {
     // The frame's child windows go after this body; their activations must not reach a dead window.
     disconnect(mdi_, nullptr, this, nullptr);
+    for (QMdiSubWindow* placed : placed_.keys())
+        disconnect(placed, &QObject::destroyed, this, nullptr);
     Terminate();
 }
 
@@ -560,6 +562,8 @@ void MainForm::PlaceNewView(QMdiSubWindow* window) {
     for (QMdiSubWindow* w : present)
         if (w != window && w->isVisible() && !w->isMinimized()) others.append(w);
     placed_.insert(window, QRect()); // before it is shown anew, which activates it again
+    // A later window may come at the same address.
+    connect(window, &QObject::destroyed, this, [this, window] { placed_.remove(window); });
     if (others.isEmpty()) {
         window->showMaximized();
         return;

@@ -842,6 +842,7 @@ TEST_F(MainWindowTest, F1ShowsTheHelpPageOfTheWindowInFront) {
     };
     press(rig.window->MdiArea(), Qt::NoModifier);
     press(rig.window->menuBar(), Qt::NoModifier);
+    press(rig.window->findChild<QMenu*>("mnuFile"), Qt::NoModifier); // an open menu: its window
     QDialog dialog(rig.window.get());
     dialog.setObjectName("frmGetViewTitle");
     auto* edit = new QLineEdit(&dialog);
@@ -859,8 +860,9 @@ TEST_F(MainWindowTest, F1ShowsTheHelpPageOfTheWindowInFront) {
     view->widget()->setObjectName("frmView"); // the stand-in stands for a graph view
     press(view->widget(), Qt::NoModifier);
     press(rig.window->MdiArea(), Qt::NoModifier); // the frame with an active view: the view's page
-    EXPECT_EQ(rig.help.Pages, QStringList({"main-window.html", "main-window.html", "dialogs.html#view-title",
-                                           "index.html", "graph-view.html", "graph-view.html"}));
+    EXPECT_EQ(rig.help.Pages,
+              QStringList({"main-window.html", "main-window.html", "main-window.html",
+                           "dialogs.html#view-title", "index.html", "graph-view.html", "graph-view.html"}));
     EXPECT_EQ(rig.help.Shown, 0);
 }
 
