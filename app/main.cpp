@@ -1,8 +1,10 @@
 // KelvoAnalyzer: analyses case histories imported from a document database view.
+// Files named on the command line (*.SET settings, *.AWB analyses) open as the File menu opens them.
 #include "app/Program.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 
@@ -19,6 +21,11 @@ int main(int argc, char** argv) {
             QMessageBox::critical(nullptr, QStringLiteral("Kelvo Analyzer"), QString::fromUtf8(e.what()));
             return 1;
         }
+        // Once the window is on the screen, so its questions and boxes stand over it.
+        const QStringList files = QApplication::arguments().mid(1);
+        if (!files.isEmpty())
+            QTimer::singleShot(0, &program.Window(),
+                               [&program, files] { program.Window().OpenFiles(files); });
         status = QApplication::exec();
     }
     return status;

@@ -1,12 +1,19 @@
 // kelvo-snapshot: for machines without a display. Starts the program's main window offscreen,
 // opens a database view through the same workbook with the answers a person would give (taken from
 // the program settings' group "StandIn"), and writes pictures of the window and of each graph view
-// the workflow offers, drawn by the program's own view windows.
+// the workflow offers, drawn by the program's own view windows; with --dialogs also the dialogs of
+// the open road, the settings editor and the About box, as the handbook shows them.
 #include "app/GraphViewWindow.h"
 #include "app/ImportAccess.h"
 #include "app/MainForm.h"
 #include "app/ProgramMainWindow.h"
 #include "app/StandIns.h"
+#include "app/WelcomeForm.h"
+
+#include "dialogs/DatabaseDialog.h"
+#include "dialogs/FilterDialog.h"
+#include "dialogs/SettingsEditor.h"
+#include "dialogs/ViewTitleDialog.h"
 
 #include "graphs/GraphKinds.h"
 #include "model/ApplicationInfo.h"
@@ -65,6 +72,15 @@ class PresetDialogs : public StandInDialogs {
     int SelectOne(int16_t, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
 };
 
+/// Shows a dialog over the window, writes its picture and closes it.
+void Picture(QDialog& dialog, const QString& file) {
+    dialog.show();
+    QApplication::processEvents();
+    dialog.grab().save(file);
+    std::printf("%s\n", qUtf8Printable(file));
+    dialog.hide();
+}
+
 const char* const kViewItems[] = {"mnuViewWorkstepAgent", "mnuViewWorkstepTask", "mnuViewWorkstepAgentTask",
                                   "mnuViewSingleAgent",   "mnuViewSingleTask",   "mnuViewSingleAgentTask",
                                   "mnuViewOneAgent",      "mnuViewOneTask",      "mnuViewOneAgentTask"};
@@ -73,8 +89,9 @@ const char* const kViewItems[] = {"mnuViewWorkstepAgent", "mnuViewWorkstepTask",
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: kelvo-snapshot OUT_DIR\n");
+    const bool withDialogs = args.size() == 3 && args[2] == QStringLiteral("--dialogs");
+    if (args.size() != 2 && !withDialogs) {
+        std::fprintf(stderr, "usage: kelvo-snapshot OUT_DIR [--dialogs]\n");
         return 1;
     }
     const QString out = args[1];
@@ -132,6 +149,41 @@ int main(int argc, char** argv) {
                 QDir(out).filePath(QStringLiteral("view-%1.png").arg(QLatin1String(item)));
             window.grab().save(picture);
             std::printf("%s\n", qUtf8Printable(picture));
+        }
+        if (withDialogs) {
+            const QDir dir(out);
+            {
+                WelcomeForm about(&window);
+                about.Load(prompt, &window);
+                Picture(about, dir.filePath(QStringLiteral("dialog-about.png")));
+            }
+            {
+                DatabaseDialog database(&window, prompt, files, TheNotesAccess.get());
+                database.Load();
+                Picture(database, dir.filePath(QStringLiteral("dialog-database.png")));
+            }
+            {
+                FilterDialog filter(&window, prompt);
+                filter.Load();
+                Picture(filter, dir.filePath(QStringLiteral("dialog-filter.png")));
+            }
+            {
+                ViewTitleDialog titles(&window, prompt);
+                titles.Load();
+                QStringList offered;
+                for (const char* item : kViewItems)
+                    offered << window.Caption(QString::fromLatin1(item));
+                titles.SetAvailableViews(offered);
+                Picture(titles, dir.filePath(QStringLiteral("dialog-view-title.png")));
+            }
+            {
+                SettingsEditor editor(&window, prompt, files);
+                editor.Load();
+                if (auto workbook = window.TheWorkbook())
+                    if (const Workflow* workflow = workbook->TheWorkflow(1))
+                        editor.SetTheSettings(workflow->TheSettings());
+                Picture(editor, dir.filePath(QStringLiteral("dialog-settings.png")));
+            }
         }
         window.Terminate();
     }

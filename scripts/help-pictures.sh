@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Draws the pictures of the handbook (resources/help/{de,en}/pictures) with the program itself: the
-# sample is set up in each language and kelvo-snapshot draws the main window and the sample's views.
+# sample is set up in each language and kelvo-snapshot draws the main window, the sample's views and
+# the dialogs the handbook shows.
 # Usage: help-pictures.sh [BUILD_DIR]   (default: build; it must hold kelvo-snapshot and the tools)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,7 +25,7 @@ for language in de en; do
     export XDG_CONFIG_HOME="$out/sample-config"
     export NOTESRT_DATA="$out/sample-data"
     cd "$out"
-    QT_QPA_PLATFORM=offscreen "$build/bin/kelvo-snapshot" "$out/pictures" >/dev/null \
+    QT_QPA_PLATFORM=offscreen "$build/bin/kelvo-snapshot" "$out/pictures" --dialogs >/dev/null \
       2> >(grep -v 'This plugin does not support' >&2)
   )
   target="$here/resources/help/$language/pictures"
@@ -34,5 +35,8 @@ for language in de en; do
   shrink "$out/pictures/view-mnuViewWorkstepAgent.png" "$target/view-sequence.png"
   shrink "$out/pictures/view-mnuViewSingleAgent.png" "$target/view-interaction.png"
   shrink "$out/pictures/view-mnuViewOneAgent.png" "$target/view-centre.png"
+  for dialog in about database filter view-title settings; do
+    shrink "$out/pictures/dialog-$dialog.png" "$target/dialog-$dialog.png"
+  done
   ls -l "$target"
 done

@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config git
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libxlsxwriter-dev libicu-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev unzip
-  clang libclang-rt-14-dev clang-format)
+  clang libclang-rt-14-dev clang-format
+  qt6-translations-l10n)
 
 missing=()
 for p in "${packages[@]}"; do

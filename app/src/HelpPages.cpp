@@ -1,9 +1,16 @@
 #include "app/HelpPages.h"
 
+#include "app/Dialogs.h"
+
 #include "model/Codes.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMetaObject>
 #include <QObject>
+#include <QWidget>
 
 namespace {
 struct Page {
@@ -47,6 +54,8 @@ QString HelpPageFor(const QObject* window) {
         if (const char* page = PageOf(o->objectName())) return QLatin1String(page);
         for (const QMetaObject* m = o->metaObject(); m; m = m->superClass())
             if (const char* page = PageOf(QLatin1String(m->className()))) return QLatin1String(page);
+        // A window of its own (the help, a dialog) does not speak for the window that owns it.
+        if (o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow()) break;
     }
     return QStringLiteral("index.html");
 }
@@ -55,4 +64,37 @@ QString HelpUrl(int languageOffset, const QString& page) {
     const QString folder =
         languageOffset == LanguageOffsetEnglish ? QStringLiteral("en") : QStringLiteral("de");
     return QStringLiteral("qrc:/help/%1/%2").arg(folder, page);
+}
+
+const QWidget* HelpWindowFor(const QWidget* focus) {
+    if (!focus) return nullptr;
+    // An open menu speaks for the window it was opened from.
+    while (focus->window()->windowType() == Qt::Popup && focus->window()->parentWidget())
+        focus = focus->window()->parentWidget();
+    for (const QWidget* w = focus; w; w = w->parentWidget())
+        if (qobject_cast<const QMdiSubWindow*>(w)) return focus;
+    // Focus on the frame itself (no child window has it): the active child window speaks for it.
+    if (const auto* area = focus->window()->findChild<QMdiArea*>())
+        if (const QMdiSubWindow* child = area->currentSubWindow();
+            child && child->isVisible() && child->widget())
+            return child->widget();
+    return focus;
+}
+
+HelpKey::HelpKey(HelpViewer& help, QObject* parent) : QObject(parent), help_(help) {
+    qApp->installEventFilter(this);
+}
+
+HelpKey::~HelpKey() {
+    qApp->removeEventFilter(this);
+}
+
+bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier) return false;
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (!widget) return false;
+    help_.ShowPage(HelpPageFor(HelpWindowFor(widget)));
+    return true;
 }

@@ -3,6 +3,8 @@
 #include "app/BusyCursor.h"
 #include "app/CommandBoundary.h"
 #include "app/Dialogs.h"
+#include "app/HelpPages.h"
+#include "app/MenuAppearance.h"
 #include "app/ProgramTexts.h"
 #include "app/Prompt.h"
 #include "app/ViewCommandTable.h"
@@ -16,11 +18,22 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <stdexcept>
 
 namespace {
 // The order in which the first-view choice matches a chosen title against the view items.
@@ -30,6 +43,24 @@ const char* const kMatchOrder[] = {"mnuViewWorkstepAgent", "mnuViewWorkstepTask"
 
 const QString kSettingsFilter = QStringLiteral("*.SET|*.SET|*.*|*.*");
 const QString kAnalysisFilter = QStringLiteral("*.AWB|*.AWB|*.*|*.*");
+
+// The mnemonics people expect, by caption id (German, then English); the others are chosen freely.
+struct Mnemonic {
+    int text;
+    char16_t german, english;
+};
+const Mnemonic kMnemonics[] = {{1801, u'D', u'F'}, {1806, u'A', u'V'}, {1822, u'H', u'H'}, {1804, u'Ö', u'O'},
+                               {1805, u'S', u'C'}, {1812, u'L', u'W'}, {1811, u'p', u'S'}, {1814, u'm', u't'},
+                               {1813, u'E', u'e'}, {1810, u'n', u'n'}, {1825, u'B', u'x'}, {1824, u'O', u'O'},
+                               {1823, u'Ü', u'A'}};
+
+// Where the window's place is kept among the program settings.
+const QString kGeometryKey = QStringLiteral("MainWindow/Geometry");
+
+// A text of the table with the file it names.
+std::runtime_error NamingFile(int id, const QString& file) {
+    return std::runtime_error(ResString(id).replace(QStringLiteral("|1"), file).toStdString());
+}
 } // namespace
 
 MainForm::MainForm(MainFormSeams seams, QWidget* parent) : QMainWindow(parent), seams_(std::move(seams)) {
@@ -39,6 +70,7 @@ MainForm::MainForm(MainFormSeams seams, QWidget* parent) : QMainWindow(parent), 
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
+    setAcceptDrops(true);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("Status"));
     statusBar()->addWidget(status_, 1);
@@ -48,11 +80,14 @@ MainForm::MainForm(MainFormSeams seams, QWidget* parent) : QMainWindow(parent), 
     BuildMenus();
     ownMenus_ = menuBar()->actions();
     connect(mdi_, &QMdiArea::subWindowActivated, this, &MainForm::ShowMenusOf);
+    if (seams_.help) helpKey_ = new HelpKey(*seams_.help, this);
 }
 
 MainForm::~MainForm() {
     // The frame's child windows go after this body; their activations must not reach a dead window.
     disconnect(mdi_, nullptr, this, nullptr);
+    for (QMdiSubWindow* placed : placed_.keys())
+        disconnect(placed, &QObject::destroyed, this, nullptr);
     Terminate();
 }
 
@@ -116,6 +151,14 @@ void MainForm::BuildMenus() {
     QMenu* help = menu("mnuHelp", QStringLiteral("mnuHelp"));
     item(help, "mnuOnlineHelp", &MainForm::mnuOnlineHelp_Click);
     item(help, "mnuAbout", &MainForm::mnuAbout_Click);
+
+    Action(QStringLiteral("mnuFileDatabaseOpen"))->setShortcut(QKeySequence::Open);
+    Action(QStringLiteral("mnuFileSave"))->setShortcut(QKeySequence::Save);
+    Action(QStringLiteral("mnuFileDatabaseClose"))->setShortcuts(QKeySequence::Close);
+    // Quit belongs to the window too, so it works while a view's menus stand in the frame.
+    QAction* quit = Action(QStringLiteral("mnuExit"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    addAction(quit);
 }
 
 void MainForm::Load(const StartOptions& options) {
@@ -153,9 +196,40 @@ void MainForm::Load(const StartOptions& options) {
 }
 
 void MainForm::SetMenuCaptions() {
+    QHash<QAction*, int> ids;
     for (const ViewCommandRecord& c : ViewCommandRecords())
         if (c.home != ItemHome::ViewOnly && c.text != 0)
-            if (QAction* a = Action(QString::fromLatin1(c.name))) a->setText(FormBase::GetResString(c.text));
+            if (QAction* a = Action(QString::fromLatin1(c.name))) {
+                a->setText(FormBase::GetResString(c.text));
+                ids.insert(a, c.text);
+            }
+    // Mnemonics per menu, the menu bar's titles being one menu of their own.
+    const bool english = LanguageOffset() == LanguageOffsetEnglish;
+    auto mark = [&](const QList<QAction*>& actions) {
+        QList<QAction*> items;
+        QStringList captions;
+        QList<QChar> preferred;
+        for (QAction* a : actions) {
+            if (a->isSeparator() || !a->isVisible()) continue;
+            items.append(a);
+            captions.append(a->text());
+            QChar wish;
+            for (const Mnemonic& m : kMnemonics)
+                if (m.text == ids.value(a)) wish = QChar(english ? m.english : m.german);
+            preferred.append(wish);
+        }
+        const QStringList marked = MarkMnemonics(captions, preferred);
+        for (qsizetype i = 0; i < items.size(); ++i)
+            items[i]->setText(marked[i]);
+    };
+    mark(ownMenus_);
+    for (QAction* title : ownMenus_)
+        if (title->menu()) mark(title->menu()->actions());
+}
+
+QString MainForm::Caption(const QString& name) const {
+    const QAction* a = Action(name);
+    return a ? PlainCaption(a->text()) : QString();
 }
 
 void MainForm::DisableWorkbookMenus() {
@@ -247,6 +321,10 @@ void MainForm::mnuFileOpenWithSettings_Click() {
 void MainForm::mnuFileLoad_Click() {
     const QString file = FileDialog(false, kAnalysisFilter, QStringLiteral("AWB"));
     if (file.isEmpty()) return;
+    LoadAnalysis(file);
+}
+
+void MainForm::LoadAnalysis(const QString& file) {
     SetStatusText(ResString(4004));
     const bool made = EnsureWorkbook();
     auto workbook = workbook_;
@@ -306,7 +384,7 @@ void MainForm::OpenViewOf(int16_t kind, int16_t entity, const char* item) {
     if (!workbook_) return;
     const int16_t n = workbook_->FilledSlot(activeWorkflow_);
     auto workbook = workbook_;
-    viewOpened_ = n != 0 && workbook->OpenView(kind, entity, n, Action(QString::fromLatin1(item))->text());
+    viewOpened_ = n != 0 && workbook->OpenView(kind, entity, n, Caption(QString::fromLatin1(item)));
 }
 
 void MainForm::ChooseFirstView(int16_t mode) {
@@ -330,14 +408,14 @@ void MainForm::ChooseFirstView(int16_t mode) {
     for (const char* name : offered) {
         QAction* a = Action(QString::fromLatin1(name));
         a->setEnabled(true);
-        titles.append(a->text());
+        titles.append(PlainCaption(a->text()));
     }
     const int16_t newSlot = activeWorkflow_;
-    const QString chosen = seams_.dialogs->ChooseViewTitle(titles);
+    const QString chosen = PlainCaption(seams_.dialogs->ChooseViewTitle(titles));
     viewOpened_ = false;
     for (const char* name : kMatchOrder) {
         const ViewCommandRecord* v = FindViewCommand(name);
-        if (v && !chosen.isEmpty() && Action(QString::fromLatin1(name))->text() == chosen) {
+        if (v && !chosen.isEmpty() && Caption(QString::fromLatin1(name)) == chosen) {
             OpenViewOf(v->graphKind, v->entity, v->name);
             break;
         }
@@ -352,9 +430,15 @@ void MainForm::ChooseFirstView(int16_t mode) {
 }
 
 void MainForm::ShowMenusOf(QMdiSubWindow* window) {
+    if (window && window->isVisible() && !placed_.contains(window)) PlaceNewView(window);
     if (window && window->isVisible() && dynamic_cast<MenuBarOwner*>(window->widget())) {
         menusOf_ = window;
         const QList<QAction*> wanted = dynamic_cast<MenuBarOwner*>(window->widget())->MenuBarActions();
+        for (const QAction* title : wanted)
+            if (const QMenu* menu = title->menu())
+                for (QAction* a : menu->actions())
+                    if (a->objectName() == u"mnuWindowCascade")
+                        connect(a, &QAction::triggered, this, &MainForm::AfterCascade, Qt::UniqueConnection);
         if (menuBar()->actions() != wanted) {
             menuBar()->clear();
             menuBar()->addActions(wanted);
@@ -396,6 +480,127 @@ void MainForm::mnuExit_Click() {
     close();
 }
 
+bool MainForm::IsOpenableFile(const QString& file) {
+    const QString suffix = QFileInfo(file).suffix();
+    return suffix.compare(u"AWB", Qt::CaseInsensitive) == 0 ||
+           suffix.compare(u"SET", Qt::CaseInsensitive) == 0;
+}
+
+void MainForm::OpenFiles(const QStringList& files) {
+    for (const QString& file : files)
+        RunCommand(
+            seams_.prompt, [&] { OpenFile(file); }, FailureBox::Show, QStringLiteral("open file"));
+}
+
+void MainForm::OpenFile(const QString& file) {
+    const QString shown = QDir::toNativeSeparators(file);
+    if (!IsOpenableFile(file)) throw NamingFile(7301, shown);
+    const QFileInfo info(file);
+    if (!info.isFile()) throw NamingFile(7300, shown);
+    const QString path = info.absoluteFilePath();
+    if (info.suffix().compare(u"AWB", Qt::CaseInsensitive) == 0) {
+        LoadAnalysis(path);
+        return;
+    }
+    auto settings = std::make_shared<DBSetting>();
+    if (!settings->LoadSettings(path)) {
+        SetStatusText(ResString(4009));
+        throw NamingFile(7302, shown);
+    }
+    OpenWithSettings(settings);
+}
+
+void MainForm::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    const bool ours = !urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& url) {
+        return url.isLocalFile() && IsOpenableFile(url.toLocalFile());
+    });
+    if (ours) event->acceptProposedAction();
+}
+
+void MainForm::dropEvent(QDropEvent* event) {
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile() && IsOpenableFile(url.toLocalFile())) files.append(url.toLocalFile());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    // The open asks its questions after the drop has ended, not inside the drag's own loop.
+    QTimer::singleShot(0, this, [this, files] { OpenFiles(files); });
+}
+
+void MainForm::RestoreWindowGeometry() {
+    const QSettings store(QSettings::IniFormat, QSettings::UserScope, RegApplication, RegApplication);
+    if (restoreGeometry(store.value(kGeometryKey).toByteArray())) return;
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect free = screen->availableGeometry();
+    QRect frame(QPoint(), free.size() * 4 / 5);
+    frame.moveCenter(free.center());
+    resize(frame.size());
+    move(frame.topLeft());
+}
+
+void MainForm::SaveWindowGeometry() const {
+    QSettings store(QSettings::IniFormat, QSettings::UserScope, RegApplication, RegApplication);
+    store.setValue(kGeometryKey, saveGeometry());
+}
+
+void MainForm::PlaceNewView(QMdiSubWindow* window) {
+    // The frame passes a maximised state on to the window it activates: a view the window
+    // maximised still counts as placed by the window when the newcomer took that state over.
+    auto ours = [this, window](QMdiSubWindow* w) {
+        const auto placed = placed_.find(w);
+        if (placed == placed_.end()) return false;
+        if (!placed->isValid()) return w->isMaximized() || window->isMaximized();
+        return !w->isMaximized() && w->geometry() == *placed;
+    };
+    // Forget windows that have gone.
+    const QList<QMdiSubWindow*> present = mdi_->subWindowList();
+    for (auto it = placed_.begin(); it != placed_.end();)
+        it = present.contains(it.key()) ? std::next(it) : placed_.erase(it);
+    QList<QMdiSubWindow*> others;
+    for (QMdiSubWindow* w : present)
+        if (w != window && w->isVisible() && !w->isMinimized()) others.append(w);
+    placed_.insert(window, QRect()); // before it is shown anew, which activates it again
+    // A later window may come at the same address.
+    connect(window, &QObject::destroyed, this, [this, window] { placed_.remove(window); });
+    if (others.isEmpty()) {
+        window->showMaximized();
+        return;
+    }
+    if (std::all_of(others.begin(), others.end(), ours)) {
+        for (QMdiSubWindow* w : present)
+            if (w->isMaximized()) w->showNormal();
+        mdi_->tileSubWindows();
+        mdi_->setActiveSubWindow(window);
+        for (QMdiSubWindow* w : present)
+            if (w->isVisible() && !w->isMinimized()) placed_.insert(w, w->geometry());
+        return;
+    }
+    // The person arranged the frame: working maximised stays so, else the new view comes at a
+    // useful size and the others stay where they are.
+    if (window->isMaximized() ||
+        std::any_of(others.begin(), others.end(), [](QMdiSubWindow* w) { return w->isMaximized(); })) {
+        window->showMaximized();
+        return;
+    }
+    const QSize room = mdi_->viewport()->size();
+    window->resize(room * 2 / 3);
+    placed_.insert(window, window->geometry());
+}
+
+void MainForm::AfterCascade() {
+    const QSize room = mdi_->viewport()->size();
+    const QSize useful = room * 2 / 3;
+    for (QMdiSubWindow* w : mdi_->subWindowList()) {
+        if (!w->isVisible() || w->isMinimized() || w->isMaximized()) continue;
+        if (w->height() >= useful.height() / 2 && w->width() >= useful.width() / 2) continue;
+        // As large as two thirds of the frame, within what is left of it below and right of the window.
+        const QSize left(room.width() - w->x(), room.height() - w->y());
+        w->resize(useful.boundedTo(left).expandedTo(w->minimumSizeHint()));
+    }
+}
+
 void MainForm::closeEvent(QCloseEvent* event) {
     // Every close that the program did not start itself is the user's.
     if (!closingFromCode_) {
@@ -408,5 +613,6 @@ void MainForm::closeEvent(QCloseEvent* event) {
         }
         ReleaseOnQuit();
     }
+    SaveWindowGeometry();
     event->accept();
 }

@@ -157,3 +157,60 @@ void MenuAppearance::ApplyMenuState(AppearanceTarget& form) const {
         form.SetButtonEnabled(ButtonKey(i), (v & 4) != 0);
     }
 }
+
+namespace {
+QString Folded(QChar c) {
+    return QString(c).toUpper();
+}
+} // namespace
+
+QStringList MarkMnemonics(const QStringList& captions, const QList<QChar>& preferred) {
+    QStringList marked;
+    QList<QString> used;
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        const QString& text = captions[i];
+        auto free = [&](qsizetype at) {
+            return at >= 0 && at < text.size() && text[at].isLetterOrNumber() &&
+                   !used.contains(Folded(text[at]));
+        };
+        qsizetype at = -1;
+        const QChar wish = preferred.value(i);
+        if (!wish.isNull()) {
+            // The preferred letter as written first, then in the other letter case.
+            qsizetype p = text.indexOf(wish);
+            if (p < 0) p = text.indexOf(wish, 0, Qt::CaseInsensitive);
+            if (free(p)) at = p;
+        }
+        for (qsizetype p = 0; at < 0 && p < text.size(); ++p)
+            if ((p == 0 || text[p - 1].isSpace()) && free(p)) at = p;
+        for (qsizetype p = 0; at < 0 && p < text.size(); ++p)
+            if (free(p)) at = p;
+        QString out;
+        for (qsizetype p = 0; p < text.size(); ++p) {
+            if (p == at) out += u'&';
+            out += text[p];
+            if (text[p] == u'&') out += u'&';
+        }
+        if (at >= 0) used.append(Folded(text[at]));
+        marked.append(out);
+    }
+    return marked;
+}
+
+QString PlainCaption(const QString& caption) {
+    QString plain;
+    for (qsizetype p = 0; p < caption.size(); ++p) {
+        if (caption[p] == u'&' && p + 1 < caption.size()) ++p;
+        plain += caption[p];
+    }
+    return plain;
+}
+
+QChar MnemonicOf(const QString& caption) {
+    for (qsizetype p = 0; p + 1 < caption.size(); ++p) {
+        if (caption[p] != u'&') continue;
+        if (caption[p + 1] != u'&') return Folded(caption[p + 1]).at(0);
+        ++p;
+    }
+    return {};
+}

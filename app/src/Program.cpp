@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "app/ProgramMainWindow.h"
+#include "app/ProgramTexts.h"
 #include "app/WelcomeForm.h"
 
 #include "stats/ProgramStatistics.h"
@@ -13,6 +14,10 @@
 #include "model/ApplicationInfo.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 
 Program::Program() {
     MainFormSeams seams;
@@ -62,9 +67,21 @@ void Program::Start(const StartOptions& options) {
     RouteLibraryMessages(&prompt_);
     TheMainWindow = std::make_unique<ProgramMainWindow>(prompt_, window_.get());
     window_->Load(options);
+    qtTexts_ = QtTranslations(LanguageOffset());
     StatisticsWindowSeams sheet;
     sheet.prompt = &prompt_;
     sheet.files = &files_;
     TheXLAccess = std::make_unique<XLAccess>(prompt_, StatisticsWindow::Starter(sheet));
+    window_->RestoreWindowGeometry();
     window_->show();
+}
+
+std::unique_ptr<QTranslator> Program::QtTranslations(int languageOffset) {
+    if (languageOffset == LanguageOffsetEnglish) return nullptr;
+    auto texts = std::make_unique<QTranslator>();
+    if (!texts->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
+    QCoreApplication::installTranslator(texts.get());
+    return texts;
 }

@@ -9,6 +9,7 @@
 #include "model/GetRegString.h"
 #include "model/NotesAccess.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDirIterator>
@@ -55,8 +56,13 @@ bool HelpWindow::ShowContents() {
 }
 
 bool HelpWindow::ShowPage(const QString& page) {
+    // Over a modal dialog the help belongs to the dialog, which would block it otherwise; it goes
+    // with the dialog.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner) owner = parent_;
+    if (window_ && window_->parentWidget() != owner) window_->setParent(owner, window_->windowFlags());
     if (!window_) {
-        window_ = new QTextBrowser(parent_);
+        window_ = new QTextBrowser(owner);
         window_->setWindowFlag(Qt::Window);
         window_->setAttribute(Qt::WA_DeleteOnClose);
         window_->setOpenExternalLinks(false);

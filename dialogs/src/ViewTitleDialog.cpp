@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <algorithm>
 
 ViewTitleDialog::ViewTitleDialog(QWidget* parent, Prompt& prompt) : DialogBase(parent, prompt) {
     auto* label = new QLabel(this);
@@ -36,6 +39,15 @@ void ViewTitleDialog::Load() {
 void ViewTitleDialog::SetAvailableViews(const QStringList& views) {
     list_->clear();
     list_->addItems(views);
+    // Wide and high enough for every title and row, within the screen.
+    const int widest = std::max(list_->sizeHintForColumn(0), 0);
+    const int frame = 2 * list_->frameWidth();
+    QSize wanted(widest + frame + list_->verticalScrollBar()->sizeHint().width() + 8,
+                 list_->sizeHintForRow(0) * static_cast<int>(views.size()) + frame + 4);
+    if (const QScreen* screen = this->screen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size() * 3 / 4);
+    list_->setMinimumSize(wanted.expandedTo(QSize(260, 160)));
+    adjustSize();
 }
 
 void ViewTitleDialog::Open() {

@@ -60,8 +60,8 @@ TEST_P(ViewKinds, OpensWithTitleMenusToolbarAndNodes) {
     const int offset = LanguageOffset();
     EXPECT_EQ(view->State().graphMode, c.kind);
     EXPECT_EQ(view->State().viewMode, c.entity);
-    EXPECT_TRUE(view->Surface().Window()->windowTitle().contains(
-        rig.window->Action(QString::fromLatin1(c.item))->text()));
+    EXPECT_TRUE(
+        view->Surface().Window()->windowTitle().contains(rig.window->Caption(QString::fromLatin1(c.item))));
     EXPECT_TRUE(view->Surface().Window()->windowTitle().endsWith(QStringLiteral("(1)")));
     // Menus: fixed and entity texts in the program's language, the bar swapped in.
     EXPECT_EQ(view->Controls().MenuItem("mnuFile")->text(), ProgramTextTable().At(1801 + offset));

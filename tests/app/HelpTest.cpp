@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBrowser>
@@ -134,6 +135,31 @@ TEST(Help, EveryLinkAndPictureResolvesAndBothLanguagesHaveTheSamePages) {
     for (const QString& page : Pages("de"))
         EXPECT_EQ(Anchors(Read(kRoot + "de/" + page)), Anchors(Read(kRoot + "en/" + page)))
             << page.toStdString();
+}
+
+// Every picture of the handbook is shown by a page of its language, and each language shows the
+// same pictures (each drawn in its own language).
+TEST(Help, EveryPictureIsShownByAPageOfItsLanguage) {
+    static const QRegularExpression source(QStringLiteral(R"re(src="([^"#]+)")re"));
+    QMap<QString, QStringList> shownBy;
+    for (const Language& language : kLanguages) {
+        const QString base = kRoot + QLatin1String(language.folder) + u'/';
+        QSet<QString> shown;
+        for (const QString& page : Pages(language.folder))
+            for (auto m = source.globalMatch(Read(base + page)); m.hasNext();)
+                shown.insert(QDir::cleanPath(QFileInfo(page).path() + u'/' + m.next().captured(1)));
+        QStringList pictures;
+        QDirIterator it(base, {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            pictures << it.next().mid(base.size());
+        pictures.sort();
+        for (const QString& picture : pictures)
+            EXPECT_TRUE(shown.contains(picture))
+                << language.folder << "/" << picture.toStdString() << " is shown nowhere";
+        EXPECT_FALSE(pictures.isEmpty()) << language.folder << ": the handbook shows no window";
+        shownBy[QLatin1String(language.folder)] = pictures;
+    }
+    EXPECT_EQ(shownBy.value("de"), shownBy.value("en"));
 }
 
 TEST(Help, EveryWindowFindsItsPageAndTheWindowShowsIt) {

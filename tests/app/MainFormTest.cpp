@@ -5,8 +5,10 @@
 
 #include "app/BusyCursor.h"
 #include "app/CommandBoundary.h"
+#include "app/HelpPages.h"
 #include "app/Icons.h"
 #include "app/MainForm.h"
+#include "app/MenuAppearance.h"
 #include "app/Program.h"
 #include "app/ProgramMainWindow.h"
 #include "app/ProgramTexts.h"
@@ -14,6 +16,7 @@
 #include "app/StandIns.h"
 #include "app/WelcomeForm.h"
 
+#include "dialogs/ViewTitleDialog.h"
 #include "fixture/FixtureBuilder.h"
 #include "model/ApplicationInfo.h"
 #include "model/LoadedNotesLibrary.h"
@@ -23,14 +26,26 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -45,7 +60,9 @@ QTemporaryDir* fixtureDir = nullptr;
 class CountingHelp : public HelpViewer {
   public:
     int Shown = 0;
+    QStringList Pages; ///< the pages asked for by page
     bool ShowContents() override { return ++Shown, true; }
+    bool ShowPage(const QString& page) override { return Pages.append(page), true; }
 };
 
 /// The scripted dialogs, with a settings editor that can be made to fail or be cancelled.
@@ -121,7 +138,7 @@ struct AppRig {
     /// The "LOG: " lines so far (the log is ended first).
     QStringList LogLines() { return TraceLines().filter(QRegularExpression(QStringLiteral("^LOG: "))); }
     bool Enabled(const char* name) const { return window->Action(QString::fromLatin1(name))->isEnabled(); }
-    QString Caption(const char* name) const { return window->Action(QString::fromLatin1(name))->text(); }
+    QString Caption(const char* name) const { return window->Caption(QString::fromLatin1(name)); }
     void Trigger(const char* name) { window->Action(QString::fromLatin1(name))->trigger(); }
 
     /// Scripts one whole open of a fixture database with every field named.
@@ -709,7 +726,7 @@ TEST_F(MainWindowTest, TheProgramStartsShowsItsWindowAndEndsWithTheTraceLogLast)
         };
         program.Start(options);
         EXPECT_TRUE(program.Window().isVisible());
-        EXPECT_EQ(program.Window().Action("mnuFile")->text(), "File");
+        EXPECT_EQ(program.Window().Caption("mnuFile"), "File");
         ASSERT_TRUE(TheMainWindow);
         EXPECT_TRUE(TheNotesAccess && TheApplicationInfo && TheDebug);
     }
@@ -721,6 +738,263 @@ TEST_F(MainWindowTest, TheProgramStartsShowsItsWindowAndEndsWithTheTraceLogLast)
     EXPECT_LT(end, lines.lastIndexOf("T NotesAccess"));
     EXPECT_LT(lines.lastIndexOf("T NotesAccess"), lines.lastIndexOf("T ApplicationInfo"));
     SetLanguage("g");
+}
+
+// A file named on the command line or dropped on the window takes the menu command's road: the same
+// status, the same failure box; what the window cannot open is refused with a box naming the file.
+TEST_F(MainWindowTest, FilesFromTheCommandLineOrADropOpenAsTheMenuCommandsDo) {
+    DBSetting settings;
+    settings.Database = "zwei.nsf";
+    settings.View = "faelle";
+    settings.AgentField = "Bearbeiter";
+    settings.TaskField = "Aufgabe";
+    settings.AgentFilter = NamePartAll;
+    settings.FieldMissing = 0;
+    for (const char* name : {"zwei.SET", "zwei.set"})
+        ASSERT_TRUE(settings.SaveSettingsAs(Temp(name)));
+    const QString golden = kModelData + "/awb-golden.awb";
+    ASSERT_TRUE(QFile::copy(golden, Temp("golden.AWB")) || QFile::exists(Temp("golden.AWB")));
+    {
+        QFile note(Temp("notiz.txt"));
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write("kein Workflow");
+    }
+    struct Case {
+        const char* name;
+        QString file;
+        const char* status;
+        int documents; ///< of the opened workflow; 0: nothing opened
+        QString box;   ///< "" none
+        QString trace; ///< the LOG line; "" none
+    };
+    const QString missing = Temp("fehlt.awb");
+    const QString note = Temp("notiz.txt");
+    const QString damaged = kModelData + "/settings-truncated.set";
+    const Case cases[] = {
+        {"settings, upper case", Temp("zwei.SET"), "Vorgangsdaten geöffnet", 5, {}, {}},
+        {"settings, lower case", Temp("zwei.set"), "Vorgangsdaten geöffnet", 5, {}, {}},
+        {"analysis, upper case", Temp("golden.AWB"), "Vorgangsdaten geladen", -1, {}, {}},
+        {"analysis, damaged", kModelData + "/awb-truncated.awb", "Laden abgebrochen", 0, kLoadFailedText, {}},
+        {"missing", missing, "", 0, "Die Datei " + missing + " ist nicht zu finden.",
+         "LOG: open file: Die Datei " + missing + " ist nicht zu finden."},
+        {"not ours", note, "", 0,
+         "Kelvo Analyzer öffnet Auswertungen (*.AWB) und Einstellungsdateien (*.SET), nicht " + note + ".",
+         "LOG: open file: Kelvo Analyzer öffnet Auswertungen (*.AWB) und Einstellungsdateien (*.SET), "
+         "nicht " +
+             note + "."},
+        {"settings unreadable", damaged, "Öffnen abgebrochen", 0,
+         "Die Einstellungsdatei " + damaged + " kann nicht gelesen werden.",
+         "LOG: open file: Die Einstellungsdatei " + damaged + " kann nicht gelesen werden."},
+    };
+    for (const Case& c : cases) {
+        for (const bool dropped : {false, true}) {
+            AppRig rig;
+            rig.dialogs.ViewTitles << QStringLiteral("Kommunikationsbeziehungen Bearbeiter");
+            const std::string name = std::string(c.name) + (dropped ? " (dropped)" : "");
+            if (dropped) {
+                QMimeData data;
+                data.setUrls({QUrl::fromLocalFile(c.file)});
+                QDragEnterEvent enter(QPoint(20, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(rig.window.get(), &enter);
+                const bool ours = c.file != note;
+                EXPECT_EQ(enter.isAccepted(), ours) << name;
+                if (!ours) continue;
+                QDropEvent drop(QPointF(20, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(rig.window.get(), &drop);
+                EXPECT_TRUE(rig.prompt.Texts.isEmpty()) << name << ": nothing is asked inside the drop";
+                Settle();
+            } else {
+                rig.window->OpenFiles({c.file});
+            }
+            EXPECT_EQ(rig.window->StatusText().toStdString(), c.status) << name;
+            auto workbook = rig.window->TheWorkbook();
+            EXPECT_EQ(bool(workbook), c.documents != 0) << name;
+            if (workbook && c.documents > 0) {
+                EXPECT_EQ(workbook->TheWorkflow(1)->NumOfDocs(), c.documents) << name;
+            }
+            EXPECT_EQ(rig.Views().size(), c.documents != 0 ? 1 : 0) << name;
+            EXPECT_EQ(rig.prompt.Texts, c.box.isEmpty() ? QStringList() : QStringList{c.box}) << name;
+            EXPECT_EQ(rig.LogLines().filter(QRegularExpression("^LOG: open file")),
+                      c.trace.isEmpty() ? QStringList() : QStringList{c.trace})
+                << name;
+        }
+    }
+    // Only settings and analysis files are taken; one other file refuses the whole drop.
+    AppRig rig;
+    QMimeData mixed;
+    mixed.setUrls({QUrl::fromLocalFile(Temp("zwei.set")), QUrl::fromLocalFile(note)});
+    QDragEnterEvent enter(QPoint(20, 40), Qt::CopyAction, &mixed, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.window.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QMimeData text;
+    text.setText(Temp("zwei.set"));
+    QDragEnterEvent plain(QPoint(20, 40), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.window.get(), &plain);
+    EXPECT_FALSE(plain.isAccepted());
+}
+
+// F1 anywhere shows the page of the window in front: the main window, its active view, a dialog.
+TEST_F(MainWindowTest, F1ShowsTheHelpPageOfTheWindowInFront) {
+    AppRig rig;
+    auto press = [](QWidget* target, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_F1, modifiers);
+        QApplication::sendEvent(target, &key);
+    };
+    press(rig.window->MdiArea(), Qt::NoModifier);
+    press(rig.window->menuBar(), Qt::NoModifier);
+    press(rig.window->findChild<QMenu*>("mnuFile"), Qt::NoModifier); // an open menu: its window
+    QDialog dialog(rig.window.get());
+    dialog.setObjectName("frmGetViewTitle");
+    auto* edit = new QLineEdit(&dialog);
+    dialog.show();
+    press(edit, Qt::NoModifier);
+    press(edit, Qt::ShiftModifier); // not F1 alone: left to the widget
+    dialog.hide();
+    QWidget helpWindow(rig.window.get(), Qt::Window); // a window of its own speaks for itself only
+    auto* page = new QLineEdit(&helpWindow);
+    press(page, Qt::NoModifier);
+    rig.ScriptOpen("eins.nsf", QStringLiteral("Kommunikationsbeziehungen Bearbeiter"));
+    rig.Trigger("mnuFileDatabaseOpen");
+    ASSERT_EQ(rig.Views().size(), 1);
+    QMdiSubWindow* view = rig.Views().first();
+    view->widget()->setObjectName("frmView"); // the stand-in stands for a graph view
+    press(view->widget(), Qt::NoModifier);
+    press(rig.window->MdiArea(), Qt::NoModifier); // the frame with an active view: the view's page
+    EXPECT_EQ(rig.help.Pages,
+              QStringList({"main-window.html", "main-window.html", "main-window.html",
+                           "dialogs.html#view-title", "index.html", "graph-view.html", "graph-view.html"}));
+    EXPECT_EQ(rig.help.Shown, 0);
+}
+
+TEST_F(MainWindowTest, MenusHaveMnemonicsOnceAMenuAndTheUsualShortcuts) {
+    for (const char* language : {"g", "e"}) {
+        AppRig rig(language);
+        QList<QList<QAction*>> menus;
+        menus.append(rig.window->menuBar()->actions());
+        for (QAction* title : rig.window->menuBar()->actions())
+            if (title->menu()) menus.append(title->menu()->actions());
+        ASSERT_EQ(menus.size(), 6) << language; // the bar, File, View, Extras, Debug, Help
+        for (const QList<QAction*>& menu : menus) {
+            QSet<QChar> seen;
+            for (QAction* a : menu) {
+                if (a->isSeparator() || !a->isVisible()) continue;
+                const QChar key = MnemonicOf(a->text());
+                EXPECT_FALSE(key.isNull()) << language << " " << a->text().toStdString();
+                EXPECT_FALSE(seen.contains(key)) << language << " " << a->text().toStdString() << " repeats "
+                                                 << QString(key).toStdString();
+                seen.insert(key);
+            }
+        }
+        // The letters people look for first.
+        const QString expected = language[0] == 'e' ? "&File|&View|&Help|&Open...|E&xit"
+                                                    : "&Datei|&Ansicht|&Hilfe|&Öffnen...|&Beenden";
+        QStringList shown;
+        for (const char* name : {"mnuFile", "mnuView", "mnuHelp", "mnuFileDatabaseOpen", "mnuExit"})
+            shown << rig.window->Action(name)->text();
+        EXPECT_EQ(shown.join('|'), expected);
+        // The view items still carry their plain captions as titles.
+        EXPECT_EQ(rig.Caption("mnuViewSingleAgent"),
+                  language[0] == 'e' ? "Interaction of Agents" : "Kommunikationsbeziehungen Bearbeiter");
+
+        EXPECT_EQ(rig.window->Action("mnuFileDatabaseOpen")->shortcut(), QKeySequence(QKeySequence::Open));
+        EXPECT_EQ(rig.window->Action("mnuFileSave")->shortcut(), QKeySequence(QKeySequence::Save));
+        EXPECT_EQ(rig.window->Action("mnuFileDatabaseClose")->shortcut(), QKeySequence(QKeySequence::Close));
+        EXPECT_EQ(rig.window->Action("mnuExit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        // Quit is the window's own too: it stays reachable while a view's menus stand in the bar.
+        EXPECT_TRUE(rig.window->actions().contains(rig.window->Action("mnuExit")));
+    }
+}
+
+// Qt's own boxes and file dialogs speak German with the program; English is Qt's own.
+TEST(QtTexts, BoxesAndFileDialogsSpeakTheProgramsLanguage) {
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    {
+        auto english = Program::QtTranslations(LanguageOffsetEnglish);
+        EXPECT_FALSE(english);
+        QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(box.button(QMessageBox::Yes)->text(), "&Yes");
+    }
+    auto german = Program::QtTranslations(0);
+    if (!german) {
+        ASSERT_FALSE(QFile::exists(folder + "/qtbase_de.qm")) << "qtbase_de.qm is there but was not loaded";
+        GTEST_SKIP() << "Qt's German translations are not installed in " << folder.toStdString()
+                     << " (Debian: qt6-translations-l10n)";
+    }
+    QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text(), "&Ja");
+    EXPECT_EQ(box.button(QMessageBox::No)->text(), "&Nein");
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "Abbrechen");
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setAcceptMode(QFileDialog::AcceptSave);
+    auto* buttons = files.findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(buttons);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), "Abbrechen");
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Save)->text().remove('&'), "Speichern");
+    german.reset(); // and Qt speaks English again
+    QMessageBox after(QMessageBox::Question, "", "", QMessageBox::Yes);
+    EXPECT_EQ(after.button(QMessageBox::Yes)->text(), "&Yes");
+}
+
+// The choice of the first view shows every title whole and every row at once, in both languages.
+TEST_F(MainWindowTest, TheFirstViewChoiceShowsTheLongestTitleUncut) {
+    for (const char* language : {"g", "e"}) {
+        AppRig rig(language);
+        QStringList offered;
+        for (const char* item : {"mnuViewWorkstepAgent", "mnuViewWorkstepTask", "mnuViewWorkstepAgentTask",
+                                 "mnuViewSingleAgent", "mnuViewSingleTask", "mnuViewSingleAgentTask",
+                                 "mnuViewOneAgent", "mnuViewOneTask", "mnuViewOneAgentTask"})
+            offered << rig.Caption(item);
+        ViewTitleDialog dialog(rig.window.get(), rig.prompt);
+        dialog.Load();
+        dialog.SetAvailableViews(offered);
+        dialog.show();
+        QApplication::processEvents();
+        auto* list = dialog.findChild<QListWidget*>("lboView");
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->count(), 9);
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << language;
+        for (int i = 0; i < list->count(); ++i) {
+            const QRect row = list->visualItemRect(list->item(i));
+            const int text = list->fontMetrics().horizontalAdvance(list->item(i)->text());
+            EXPECT_LE(row.left() + text, list->viewport()->width()) << language << " " << i << " is cut";
+            EXPECT_LE(row.bottom(), list->viewport()->height()) << language << " " << i << " is hidden";
+        }
+        EXPECT_TRUE(dialog.screen()->availableGeometry().size().expandedTo(dialog.size()) ==
+                    dialog.screen()->availableGeometry().size());
+        SavePicture(dialog, QStringLiteral("view-title-") + language);
+    }
+}
+
+// The first start fills 80 % of the screen's free area, centred; later starts come back where the
+// person left the window.
+TEST_F(MainWindowTest, TheWindowFitsTheScreenAtFirstAndComesBackWhereItWasLeft) {
+    {
+        QSettings store(QSettings::IniFormat, QSettings::UserScope, "KelvoAnalyzer", "KelvoAnalyzer");
+        store.remove("MainWindow");
+    }
+    {
+        AppRig rig;
+        rig.window->hide();
+        rig.window->RestoreWindowGeometry();
+        const QRect free = rig.window->screen()->availableGeometry();
+        const QRect frame = rig.window->frameGeometry();
+        // The frame's border, which the window system adds, may come on top.
+        EXPECT_NEAR(frame.width(), free.width() * 4 / 5, 8);
+        EXPECT_NEAR(frame.height(), free.height() * 4 / 5, 8);
+        EXPECT_NEAR(frame.center().x(), free.center().x(), 2);
+        EXPECT_NEAR(frame.center().y(), free.center().y(), 2);
+        EXPECT_TRUE(free.contains(frame));
+        rig.window->show();
+        rig.window->setGeometry(40, 50, 610, 430);
+        rig.prompt.Answers = {AnswerYes};
+        rig.Trigger("mnuExit"); // the person quits: the place is kept
+    }
+    AppRig again;
+    again.window->hide();
+    again.window->RestoreWindowGeometry();
+    again.window->show();
+    EXPECT_EQ(again.window->geometry(), QRect(40, 50, 610, 430));
 }
 
 // A sheet of every icon, one group a row, for the eye; every icon is there at 32 px.

@@ -183,4 +183,38 @@ TEST(MenuAppearance, AppliesMenusInItsOrderVisibleFirstAndButtonsOnlyOnGraphView
     EXPECT_FALSE(form.Buttons.contains("k99"));
     EXPECT_EQ(form.Calls.filter("bv ").size(), 9);
 }
+
+TEST(Mnemonics, EachCaptionGetsALetterOfItsOwnWithinItsMenu) {
+    struct Case {
+        const char* name;
+        QStringList captions;
+        QList<QChar> preferred;
+        QStringList marked;
+    };
+    const Case cases[] = {
+        {"preferred letters",
+         {"Open...", "Close", "Exit"},
+         {u'O', u'C', u'x'},
+         {"&Open...", "&Close", "E&xit"}},
+        {"initials, then any free letter",
+         {"Kommunikationsbeziehungen Bearbeiter", "Kommunikationsbeziehungen Aufgabe", "Kommunikation"},
+         {},
+         {"&Kommunikationsbeziehungen Bearbeiter", "Kommunikationsbeziehungen &Aufgabe", "K&ommunikation"}},
+        {"a taken preferred letter falls back", {"Save", "Settings"}, {u'S', u'S'}, {"&Save", "S&ettings"}},
+        {"letter case counts once", {"open", "Options"}, {}, {"&open", "O&ptions"}},
+        {"umlauts and other letter case", {"Öffnen", "öl"}, {u'Ö', u'Ö'}, {"&Öffnen", "ö&l"}},
+        {"a caption's own ampersand stays", {"Drag & Drop"}, {}, {"&Drag && Drop"}},
+        {"no free letter leaves it plain", {"A", "a", "..."}, {}, {"&A", "a", "..."}},
+    };
+    for (const Case& c : cases) {
+        const QStringList marked = MarkMnemonics(c.captions, c.preferred);
+        EXPECT_EQ(marked, c.marked) << c.name;
+        for (qsizetype i = 0; i < marked.size(); ++i)
+            EXPECT_EQ(PlainCaption(marked[i]), c.captions[i]) << c.name;
+    }
+    EXPECT_EQ(MnemonicOf("E&xit"), QChar(u'X'));
+    EXPECT_EQ(MnemonicOf("&&Drag"), QChar());
+    EXPECT_EQ(MnemonicOf("Drag && &Drop"), QChar(u'D'));
+    EXPECT_EQ(MnemonicOf("Plain"), QChar());
+}
 } // namespace

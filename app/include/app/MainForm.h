@@ -9,11 +9,13 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 #include <functional>
 #include <memory>
 
 class Dialogs;
 class FileDialogs;
+class HelpKey;
 class HelpViewer;
 class ImportAccess;
 class MyDebug;
@@ -21,6 +23,8 @@ class NotesAccess;
 class Prompt;
 class QLabel;
 class QMdiArea;
+class QDragEnterEvent;
+class QDropEvent;
 class QMdiSubWindow;
 class WelcomeForm;
 
@@ -73,8 +77,10 @@ class MainForm : public QMainWindow, public WorkbookHost {
     std::shared_ptr<Workbook> TheWorkbook() const { return workbook_; }
     bool ViewOpened() const { return viewOpened_; }
 
-    /// The menu item (or menu) of that name; nullptr for none.
+    /// The menu item (or menu) of that name; nullptr for none. Its text carries the mnemonic ("&").
     QAction* Action(const QString& name) const { return actions_.value(name); }
+    /// The caption of a menu item as the person reads it, without the mnemonic mark.
+    QString Caption(const QString& name) const;
     QString StatusText() const;
     void SetStatusText(const QString& text);
     const PictureList& IconList(IconListKind kind) const { return iconLists_[kind]; }
@@ -118,8 +124,23 @@ class MainForm : public QMainWindow, public WorkbookHost {
     /// After every open or load: enables what an analysis needs and asks for the first view.
     void ChooseFirstView(int16_t mode);
 
+    /// Files given on the command line or dropped on the window, in their order: a settings file
+    /// (*.SET) opens as File > Open with settings does, an analysis file (*.AWB) loads as Load
+    /// analysis does (letter case aside). Any other file, or one that is not there, is refused
+    /// with a message that names it.
+    void OpenFiles(const QStringList& files);
+    /// Whether `file` names a settings or analysis file by its extension.
+    static bool IsOpenableFile(const QString& file);
+
+    /// Size, position and state of the window as the person left them at the last end; on the
+    /// first start 80 % of the screen's free area, centred.
+    void RestoreWindowGeometry();
+    void SaveWindowGeometry() const;
+
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void BuildMenus();
@@ -127,6 +148,15 @@ class MainForm : public QMainWindow, public WorkbookHost {
     void DisableWorkbookMenus();
     void OpenViewOf(int16_t kind, int16_t entity, const char* item);
     void OpenWithSettings(const std::shared_ptr<DBSetting>& settings);
+    /// Load analysis once the file is known.
+    void LoadAnalysis(const QString& file);
+    void OpenFile(const QString& file);
+    /// A view that has just come up: it fills the frame when it is the only one, the frame's views
+    /// are tiled while they stand as the window placed them, and a view joins the person's own
+    /// arrangement (maximised or free) without moving the others.
+    void PlaceNewView(QMdiSubWindow* window);
+    /// After the views' Cascade: a window that came out as a bare title bar gets a useful size.
+    void AfterCascade();
     /// Drops the workbook after closing it; true when the user said Yes.
     bool AskQuit();
     void ReleaseOnQuit();
@@ -142,6 +172,9 @@ class MainForm : public QMainWindow, public WorkbookHost {
     QHash<QString, QAction*> actions_;
     QList<QAction*> ownMenus_;
     QPointer<QWidget> menusOf_; ///< the child window whose menus are shown
+    HelpKey* helpKey_ = nullptr;
+    /// Where the window placed each view: an invalid rect for maximised.
+    QHash<QMdiSubWindow*, QRect> placed_;
     PictureList iconLists_[6];
     QMdiArea* mdi_ = nullptr;
     QLabel* status_ = nullptr;

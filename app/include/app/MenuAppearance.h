@@ -2,6 +2,10 @@
 
 #include "model/TraceToken.h"
 
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 
@@ -53,3 +57,13 @@ class MenuAppearance {
     int16_t viewFamily_ = 0;
     TraceToken trace_;
 };
+
+/// The captions of one menu with a mnemonic ("&") each, none twice (letter case aside): the
+/// preferred letter where it is in the caption and still free, else the first free initial of a
+/// word, else the first free letter or digit. A caption's own "&" is kept as "&&"; a caption
+/// without a free letter stays without a mnemonic.
+QStringList MarkMnemonics(const QStringList& captions, const QList<QChar>& preferred = {});
+/// A caption as shown, without its mnemonic mark ("&&" is one "&").
+QString PlainCaption(const QString& caption);
+/// The mnemonic letter of a caption, upper case; a null QChar for none.
+QChar MnemonicOf(const QString& caption);

@@ -9,6 +9,7 @@
 #include "dialogs/ProgramDialogs.h"
 #include "dialogs/ProgramToolWindows.h"
 
+#include <QTranslator>
 #include <memory>
 
 /// The whole program around its main window: the real boxes, file dialogs and help, the dialogs and
@@ -27,6 +28,11 @@ class Program {
     /// The statistics the views' statistics commands run.
     StatisticsRunner& Statistics() { return *statistics_; }
 
+    /// Qt's own texts (the buttons of boxes, the file dialogs) in the program's language, installed
+    /// in the application while the result lives: none for English, which Qt speaks itself, and
+    /// none when Qt's translations are not installed here.
+    static std::unique_ptr<QTranslator> QtTranslations(int languageOffset);
+
   private:
     QtPrompt prompt_;
     QtFileDialogs files_;
@@ -37,4 +43,5 @@ class Program {
     std::unique_ptr<StatisticsRunner> statistics_;
     std::unique_ptr<GraphViewWindowFactory> views_;
     std::unique_ptr<MainForm> window_;
+    std::unique_ptr<QTranslator> qtTexts_;
 };
