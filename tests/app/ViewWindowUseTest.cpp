@@ -14,7 +14,9 @@
 #include "graphs/OneTaskGraph.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -227,6 +229,14 @@ TEST(ViewWindowUse, SaveDrawingWritesTheWholeDrawingAsPngOrSvg) {
         // A name without a picture's extension becomes a PNG.
         EXPECT_EQ(QImage(dir.filePath(QStringLiteral("noext.png"))).size(), pixels);
         EXPECT_EQ(view->Surface().Pic()->Zoom(), 2.0);
+        // For review beside the window pictures.
+        QDir().mkpath(QStringLiteral(PICTURE_DIR));
+        for (const QString& made : {png, svg}) {
+            const QString copy = QStringLiteral(PICTURE_DIR "/saved-drawing-%1.%2")
+                                     .arg(QLatin1String(language), QFileInfo(made).suffix());
+            QFile::remove(copy);
+            QFile::copy(made, copy);
+        }
     }
 }
 
