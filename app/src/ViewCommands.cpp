@@ -222,6 +222,14 @@ void ViewCommands::FilterDocuments() {
     workbook->RefreshAllViews(state_.workflowNumber);
 }
 
+QString FilterPair(const QString& text, const QString& pattern) {
+    QString shown = text.trimmed();
+    // The dialog adds the pattern itself; a text that names it already would show it twice.
+    const QString named = QStringLiteral("(") + pattern + u')';
+    if (shown.endsWith(named, Qt::CaseInsensitive)) shown = shown.chopped(named.size()).trimmed();
+    return shown + u'|' + pattern;
+}
+
 void NoteDiffFilter(const Workflow& wf) {
     std::vector<DiffSelection>& all = DiffSelections();
     std::erase_if(all, [&](const DiffSelection& s) { return s.workflow == &wf; });
@@ -366,8 +374,8 @@ void ViewCommands::SaveDrawing() {
     FileRequest request;
     request.save = true;
     request.title = ResString(DrawingTexts::SaveTitle);
-    request.filter = ResString(DrawingTexts::PngFilter) + QStringLiteral("|*.png|") +
-                     ResString(DrawingTexts::SvgFilter) + QStringLiteral("|*.svg");
+    request.filter = FilterPair(ResString(DrawingTexts::PngFilter), QStringLiteral("*.png")) + u'|' +
+                     FilterPair(ResString(DrawingTexts::SvgFilter), QStringLiteral("*.svg"));
     request.defaultExt = QStringLiteral("png");
     request.fileName = ElementRenderer::ProposedFileName(title, QStringLiteral("png"));
     request.folder = GetRegString(RegApplication, RegSectionApplicationInfo, QStringLiteral("SavePathName"),

@@ -216,8 +216,15 @@ TEST(ViewWindowUse, SaveDrawingWritesTheWholeDrawingAsPngOrSvg) {
         EXPECT_EQ(asked.title, ResString(DrawingTexts::SaveTitle));
         EXPECT_EQ(asked.fileName, ElementRenderer::ProposedFileName(view->Surface().Window()->windowTitle(),
                                                                     QStringLiteral("png")));
-        EXPECT_EQ(asked.filter, ResString(DrawingTexts::PngFilter) + QStringLiteral("|*.png|") +
-                                    ResString(DrawingTexts::SvgFilter) + QStringLiteral("|*.svg"));
+        // Each pattern once: the dialog adds it to the shown text.
+        const QStringList pairs = asked.filter.split(u'|');
+        ASSERT_EQ(pairs.size(), 4);
+        EXPECT_EQ(pairs[1], QStringLiteral("*.png"));
+        EXPECT_EQ(pairs[3], QStringLiteral("*.svg"));
+        EXPECT_FALSE(pairs[0].contains(QStringLiteral("*.png"))) << pairs[0].toStdString();
+        EXPECT_FALSE(pairs[2].contains(QStringLiteral("*.svg"))) << pairs[2].toStdString();
+        EXPECT_TRUE(ResString(DrawingTexts::PngFilter).startsWith(pairs[0]));
+        EXPECT_TRUE(ResString(DrawingTexts::SvgFilter).startsWith(pairs[2]));
 
         const QImage image(png);
         ASSERT_FALSE(image.isNull());

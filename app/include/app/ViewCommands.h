@@ -14,6 +14,10 @@ class Workbook;
 class Workflow;
 struct ViewServices;
 
+/// One "shown|pattern" pair of a file dialog's filter from a text that may name the pattern
+/// already ("PNG image (*.png)").
+QString FilterPair(const QString& text, const QString& pattern);
+
 /// The difference filter of a workflow: noted when it is applied; in force while the workflow's
 /// document selection is still the one it made. Views show it in their titles.
 void NoteDiffFilter(const Workflow& wf);
