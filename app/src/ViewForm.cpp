@@ -77,18 +77,15 @@ ViewForm::ViewForm(GraphViewWindow& owner, std::shared_ptr<ElementModel> model, 
     menus = std::make_unique<ViewMenuBar>(*this, area);
     // Ctrl+Q quits as the main window's Exit does, while the focus is in this view (the frame's
     // own Ctrl+W closes the view as its close box does).
-    auto key = [this](const QString& name, const QList<QKeySequence>& keys, std::function<void()> run) {
-        auto* action = new QAction(this);
-        action->setObjectName(name);
-        action->setShortcuts(keys);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(action, &QAction::triggered, this, std::move(run));
-        addAction(action);
-    };
-    key(QStringLiteral("keyQuit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, [this] {
+    auto* quit = new QAction(this);
+    quit->setObjectName(QStringLiteral("keyQuit"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(quit, &QAction::triggered, this, [this] {
         if (GraphViewWindow* view = owner_)
             view->Guarded([view] { view->Commands().Forward(&MainForm::mnuExit_Click, false); });
     });
+    addAction(quit);
 }
 
 ViewForm::~ViewForm() {
