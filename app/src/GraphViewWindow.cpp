@@ -12,6 +12,7 @@
 #include "app/ViewMenuBar.h"
 #include "app/Workbook.h"
 
+#include "graphs/OneTaskGraph.h"
 #include "graphs/WorkflowSource.h"
 #include "model/ApplicationInfo.h"
 #include "model/MyDebug.h"
@@ -25,6 +26,7 @@
 namespace {
 constexpr double kT = ElementRenderer::TwipsPerPixel;
 constexpr int16_t kCtrlKey = 17;
+constexpr int kDiffFilterText = 1915; // the difference filter's menu item
 
 MainForm::IconListKind KindOf(ImageList list, bool* found) {
     *found = true;
@@ -137,8 +139,21 @@ CommandResult GraphViewWindow::Guarded(const std::function<void()>& command, Fai
 }
 
 void GraphViewWindow::SetCaption(const QString& caption) {
+    state_.caption = caption;
     if (!state_.window && !state_.unloaded) load();
-    if (state_.window) state_.window->setWindowTitle(caption);
+    showTitle();
+}
+
+void GraphViewWindow::showTitle() {
+    QMdiSubWindow* window = state_.window.data();
+    if (!window) return;
+    QString title = state_.caption;
+    // A workflow cut down to the difference's documents says so in each of its views.
+    auto workbook = workbook_.lock();
+    const Workflow* wf = workbook ? workbook->TheWorkflow(state_.workflowNumber) : nullptr;
+    if (wf && DiffFilterInForce(*wf))
+        title += QStringLiteral(" [") + PlainMenuText(ResString(kDiffFilterText)) + u']';
+    window->setWindowTitle(title);
 }
 
 void GraphViewWindow::load() {
@@ -240,7 +255,29 @@ bool GraphViewWindow::Initialize() {
     surface_.DrawStep();
     if (QToolBar* toolbar = controls_.Toolbar()) toolbar->show();
     surface_.Form_Resize();
+    showTitle();
+    // A new centre comes into sight; a rebuild around the same one keeps the person's place.
+    if (state_.graphMode == GraphModeOneTask && graph->OneAgentNumber() != centredOn_) {
+        centredOn_ = graph->OneAgentNumber();
+        // A window not shown yet has no size to centre in: the showing does it.
+        centrePending_ = true;
+        if (state_.window && state_.window->isVisible()) showCentre();
+    }
     return true;
+}
+
+void GraphViewWindow::showCentre() {
+    centrePending_ = false;
+    if (!state_.graph || !state_.form) return;
+    surface_.Form_Resize();
+    const ElementModel& model = *state_.model;
+    QPointF middle(model.Pic.Width / 2, model.Pic.Height / 2);
+    const auto* one = dynamic_cast<const OneTaskGraph*>(state_.graph.get());
+    std::shared_ptr<WFNode> centre = one ? one->CentreNode() : nullptr;
+    if (!centre) centre = state_.graph->GetNode(QString::number(state_.graph->OneAgentNumber()));
+    if (const ImageElement* node = centre ? model.Node.At(centre->ControlIndex()) : nullptr)
+        middle = QPointF(node->Left + node->Width / 2, node->Top + node->Height / 2);
+    surface_.CentreOn(middle);
 }
 
 void GraphViewWindow::RefreshView() {
@@ -256,6 +293,7 @@ void GraphViewWindow::Show() {
     window->show();
     // A new view is the one the person works with: its menus come up.
     if (QMdiArea* area = window->mdiArea()) area->setActiveSubWindow(window);
+    if (centrePending_) showCentre();
 }
 
 void GraphViewWindow::BringToFront() {

@@ -39,6 +39,7 @@ Program::Program() {
     views.main = window_.get();
     views.dialogs = &dialogs_;
     views.prompt = &prompt_;
+    views.files = &files_;
     views.statistics = statistics_.get();
     views.makeGraph = MakeGraph;
     views_ = std::make_unique<GraphViewWindowFactory>(views);

@@ -53,6 +53,7 @@ const ViewCommandRecord kRecords[] = {
      .run = Forward<&MainForm::mnuFileLoad_Click, true>},
     {.name = "mnuFileSave", .parent = "mnuFile", .text = 1811, .home = Both,
      .run = Forward<&MainForm::mnuFileSave_Click, true>},
+    {.name = "mnuFileSaveDrawing", .parent = "mnuFile", .text = 7100, .run = Run<&ViewCommands::SaveDrawing>},
     {.name = "mnu3", .parent = "mnuFile", .shape = Separator},
     {.name = "mnuFileOpenWithSettings", .parent = "mnuFile", .text = 1814, .home = Both,
      .run = Forward<&MainForm::mnuFileOpenWithSettings_Click, true>},

@@ -4,20 +4,46 @@
 
 #include "app/BusyCursor.h"
 #include "app/Dialogs.h"
+#include "app/ElementRenderer.h"
 #include "app/GraphViewWindow.h"
 #include "app/MainForm.h"
 #include "app/ProgramTexts.h"
 #include "app/Prompt.h"
 #include "app/Statistics.h"
 #include "app/ViewControls.h"
+#include "app/ViewMenuBar.h"
 #include "app/Workbook.h"
 
+#include "model/ApplicationInfo.h"
+#include "model/GetRegString.h"
+
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 constexpr int kDiffTitle = 6001;
+
+/// The document selections that the difference filter made, per workflow. A workflow whose
+/// selection changed since (another filter) or that is gone no longer counts as filtered.
+struct DiffSelection {
+    const Workflow* workflow;
+    std::vector<bool> selected; ///< by document number - 1
+};
+std::vector<DiffSelection>& DiffSelections() {
+    static std::vector<DiffSelection> selections;
+    return selections;
+}
+std::vector<bool> SelectionOf(const Workflow& wf) {
+    std::vector<bool> selected(static_cast<size_t>(std::max<int16_t>(0, wf.NumOfDocs())));
+    for (int16_t d = 1; d <= wf.NumOfDocs(); ++d)
+        selected[static_cast<size_t>(d - 1)] = wf.DocSelected(d);
+    return selected;
+}
 constexpr int kMarkModeStatisticText = 5003;
 } // namespace
 
@@ -138,7 +164,7 @@ void ViewCommands::ChangeViewKind(int16_t kind, int16_t entity, const char* item
     if (!workbook) return;
     if (MainForm* main = view_.Surface().Pictures().Main()) main->SetActiveWorkflow(state_.workflowNumber);
     QAction* action = controls_.MenuItem(QLatin1String(item));
-    const QString caption = action ? action->text() : QString();
+    const QString caption = action ? PlainMenuText(action->text()) : QString();
     animation_.StopForRedraw();
     workbook->ChangeView(kind, entity, state_.workflowNumber, caption);
 }
@@ -191,8 +217,37 @@ void ViewCommands::FilterDocuments() {
     Workflow* wf = workbook->TheWorkflow(state_.workflowNumber);
     if (!chosen || !wf) return;
     wf->SetSelectedDocs(&*chosen);
+    ForgetDiffFilter(*wf);
     animation_.StopForRedraw();
     workbook->RefreshAllViews(state_.workflowNumber);
+}
+
+QString FilterPair(const QString& text, const QString& pattern) {
+    QString shown = text.trimmed();
+    // The dialog adds the pattern itself; a text that names it already would show it twice.
+    const QString named = QStringLiteral("(") + pattern + u')';
+    if (shown.endsWith(named, Qt::CaseInsensitive)) shown = shown.chopped(named.size()).trimmed();
+    return shown + u'|' + pattern;
+}
+
+void NoteDiffFilter(const Workflow& wf) {
+    std::vector<DiffSelection>& all = DiffSelections();
+    std::erase_if(all, [&](const DiffSelection& s) { return s.workflow == &wf; });
+    all.push_back({&wf, SelectionOf(wf)});
+}
+
+bool DiffFilterInForce(const Workflow& wf) {
+    std::vector<DiffSelection>& all = DiffSelections();
+    const auto it =
+        std::find_if(all.begin(), all.end(), [&](const DiffSelection& s) { return s.workflow == &wf; });
+    if (it == all.end()) return false;
+    if (it->selected == SelectionOf(wf)) return true;
+    all.erase(it);
+    return false;
+}
+
+void ForgetDiffFilter(const Workflow& wf) {
+    std::erase_if(DiffSelections(), [&](const DiffSelection& s) { return s.workflow == &wf; });
 }
 
 void ViewCommands::FilterDiffWorkflow() {
@@ -202,6 +257,7 @@ void ViewCommands::FilterDiffWorkflow() {
     Workflow* wf = workbook->TheWorkflow(state_.workflowNumber);
     if (!docs || !wf) return;
     wf->SetSelectedDocs(&*docs);
+    NoteDiffFilter(*wf);
     animation_.StopForRedraw();
     workbook->RefreshAllViews(state_.workflowNumber);
 }
@@ -309,6 +365,39 @@ void ViewCommands::AnimationSlower() {
 // ---------------------------------------------------------------------------------------------------
 // Commands that lead elsewhere: the workbook's and the main window's
 // ---------------------------------------------------------------------------------------------------
+
+void ViewCommands::SaveDrawing() {
+    ElementRenderer* pic = view_.Surface().Pic();
+    if (!pic || !services_.files) return;
+    const QString title =
+        state_.caption.trimmed().isEmpty() ? ResString(DrawingTexts::DefaultName) : state_.caption;
+    FileRequest request;
+    request.save = true;
+    request.title = ResString(DrawingTexts::SaveTitle);
+    request.filter = FilterPair(ResString(DrawingTexts::PngFilter), QStringLiteral("*.png")) + u'|' +
+                     FilterPair(ResString(DrawingTexts::SvgFilter), QStringLiteral("*.svg"));
+    request.defaultExt = QStringLiteral("png");
+    request.fileName = ElementRenderer::ProposedFileName(title, QStringLiteral("png"));
+    request.folder = GetRegString(RegApplication, RegSectionApplicationInfo, QStringLiteral("SavePathName"),
+                                  ApplicationInfo::DefaultSavePath());
+    if (request.folder.isEmpty() || !QDir(request.folder).exists()) request.folder = QDir::homePath();
+    QString file;
+    {
+        ToolWindowsAside aside(workbook());
+        file = services_.files->Run(request);
+    }
+    if (file.isEmpty()) return;
+    // A name without a picture's extension becomes a PNG; ".svg" makes a drawing of lines.
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix != QLatin1String("png") && suffix != QLatin1String("svg")) file += QStringLiteral(".png");
+    // The dialog ran events: the view may be gone.
+    pic = view_.Surface().Pic();
+    if (!pic || state_.closing) return;
+    BusyCursor busy;
+    QString error;
+    if (!pic->SaveDrawing(file, &error, [](int id) { return ResString(id); }))
+        throw std::runtime_error(error.toStdString());
+}
 
 void ViewCommands::CloseWorkflow() {
     if (auto workbook = this->workbook()) workbook->CloseWorkflow(state_.workflowNumber);

@@ -2,15 +2,20 @@
 
 #include "app/ElementRenderer.h"
 #include "app/GraphViewWindow.h"
+#include "app/MainForm.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 constexpr double kT = ElementRenderer::TwipsPerPixel;
@@ -45,6 +50,11 @@ ViewForm::ViewForm(GraphViewWindow& owner, std::shared_ptr<ElementModel> model, 
     pic->setFocusPolicy(Qt::ClickFocus);
     pic->installEventFilter(this);
     frame->installEventFilter(this);
+    // Zoom keys work wherever the focus is in the view; the bars follow every zoom.
+    pic->InstallZoomKeys(this);
+    pic->OnZoomed = [this](QPoint topLeft) {
+        if (owner_) owner_->Surface().Zoomed(topLeft);
+    };
     hbar = new QScrollBar(Qt::Horizontal, this);
     hbar->setObjectName(QStringLiteral("HScrollbar"));
     vbar = new QScrollBar(Qt::Vertical, this);
@@ -65,6 +75,17 @@ ViewForm::ViewForm(GraphViewWindow& owner, std::shared_ptr<ElementModel> model, 
     });
     model_->Timer1.OnChange = [this] { applyTimer(); };
     menus = std::make_unique<ViewMenuBar>(*this, area);
+    // Ctrl+Q quits as the main window's Exit does, while the focus is in this view (the frame's
+    // own Ctrl+W closes the view as its close box does).
+    auto* quit = new QAction(this);
+    quit->setObjectName(QStringLiteral("keyQuit"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(quit, &QAction::triggered, this, [this] {
+        if (GraphViewWindow* view = owner_)
+            view->Guarded([view] { view->Commands().Forward(&MainForm::mnuExit_Click, false); });
+    });
+    addAction(quit);
 }
 
 ViewForm::~ViewForm() {
@@ -105,6 +126,32 @@ void ViewForm::closeEvent(QCloseEvent* event) {
     const CommandResult closed = owner->Guarded([owner] { owner->UserClose(); }, FailureBox::CallerShows);
     // The view is closing anyway; a failing close of its workflow leaves that workflow open.
     if (closed.Failed() && owner_) owner_->Unload();
+}
+
+void ViewForm::wheelEvent(QWheelEvent* event) {
+    if (owner_) wheel(event);
+}
+
+void ViewForm::wheel(QWheelEvent* event) {
+    const QPoint delta = event->angleDelta();
+    if (event->modifiers().testFlag(Qt::ControlModifier)) {
+        wheelTurns_ += delta.y() / 120.0;
+        const int steps = static_cast<int>(wheelTurns_);
+        wheelTurns_ -= steps;
+        if (steps != 0)
+            pic->SetZoom(ElementRenderer::ZoomStep(pic->Zoom(), steps),
+                         pic->mapFrom(this, event->position().toPoint()));
+        event->accept();
+        return;
+    }
+    // A notch moves three lines of about 20 pixels, as text views do.
+    const double perNotch = QApplication::wheelScrollLines() * 20 * kT;
+    const bool sideways =
+        event->modifiers().testFlag(Qt::ShiftModifier) || (delta.y() == 0 && delta.x() != 0);
+    const int turn = delta.y() != 0 ? delta.y() : delta.x();
+    ViewSurface& surface = owner_->Surface();
+    surface.Scroll(sideways ? hbar : vbar, -turn / 120.0 * perNotch);
+    event->accept();
 }
 
 void ViewForm::keyPressEvent(QKeyEvent* event) {
@@ -152,6 +199,13 @@ bool ViewForm::filter(QObject* watched, QEvent* event) {
             return true;
         }
         break;
+    case QEvent::Wheel:
+        // The drawing zooms on Ctrl+wheel itself; every other turn over it, and every turn over
+        // the bare viewport, is the view's.
+        if (watched == pic && static_cast<QWheelEvent*>(event)->modifiers().testFlag(Qt::ControlModifier))
+            return false;
+        wheel(static_cast<QWheelEvent*>(event));
+        return true;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Control) {
@@ -192,8 +246,9 @@ bool ViewForm::mousePress(QMouseEvent* event) {
 ViewForm::Place ViewForm::placeAt(QPoint global) const {
     Place p;
     const QPoint inPic = pic->mapFromGlobal(global);
-    p.x = static_cast<int32_t>(inPic.x() * kT);
-    p.y = static_cast<int32_t>(inPic.y() * kT);
+    const QPointF twips = pic->ToTwips(QPointF(inPic));
+    p.x = static_cast<int32_t>(twips.x());
+    p.y = static_cast<int32_t>(twips.y());
     const QPoint inForm = mapFromGlobal(global);
     if (!rect().contains(inForm)) return p;
     QWidget* child = childAt(inForm);

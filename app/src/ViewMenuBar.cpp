@@ -6,16 +6,54 @@
 #include "model/Codes.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QToolBar>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <map>
+
+namespace {
+/// `text` with a mnemonic on its first word start (else its first letter or digit) not in `taken`,
+/// which then takes it; a "&" of the text itself stays a plain "&".
+QString WithMnemonic(const QString& text, QSet<QChar>& taken) {
+    qsizetype chosen = -1;
+    for (int pass = 0; pass < 2 && chosen < 0; ++pass)
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (!c.isLetterOrNumber() || taken.contains(c.toLower())) continue;
+            if (pass == 0 && i > 0 && text[i - 1].isLetterOrNumber()) continue;
+            chosen = i;
+            break;
+        }
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i == chosen) out += u'&';
+        out += text[i];
+        if (text[i] == u'&') out += u'&';
+    }
+    if (chosen >= 0) taken.insert(text[chosen].toLower());
+    return out;
+}
+} // namespace
+
+QString PlainMenuText(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&') {
+            if (i + 1 < text.size() && text[i + 1] == u'&') out += text[++i];
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
 
 ViewMenuBar::ViewMenuBar(QWidget& owner, QMdiArea* area) : area_(area) {
     for (const ViewCommandRecord& item : ViewCommandRecords()) {
@@ -46,6 +84,9 @@ ViewMenuBar::ViewMenuBar(QWidget& owner, QMdiArea* area) : area_(area) {
         action->setObjectName(name);
         actions_.insert(name, action);
     }
+    // The usual key of saving something as another file.
+    actions_.value(QStringLiteral("mnuFileSaveDrawing"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     // The only item checked from the start: node captions are on in a new view.
     actions_.value(QStringLiteral("mnuExtrasNodeCaption"))->setChecked(true);
     QMenu* window = menus_.value(QStringLiteral("mnuWindow"));
@@ -73,6 +114,16 @@ void ViewMenuBar::SetMenuCaptions(int16_t viewMode) {
             action->setText(text);
             if (QMenu* menu = menus_.value(QLatin1String(item.name))) menu->setTitle(text);
         }
+    // Mnemonics, in menu order within each menu (the bar is one menu too), each letter once.
+    QHash<QString, QSet<QChar>> taken; // by the parent's name; "" for the bar
+    for (const ViewCommandRecord& item : ViewCommandRecords()) {
+        if (item.home == ItemHome::MainOnly || item.text == 0) continue;
+        QAction* action = actions_.value(QLatin1String(item.name));
+        const QString text =
+            WithMnemonic(action->text(), taken[item.parent ? QLatin1String(item.parent) : QString()]);
+        action->setText(text);
+        if (QMenu* menu = menus_.value(QLatin1String(item.name))) menu->setTitle(text);
+    }
 }
 
 void ViewMenuBar::fillWindowMenu() {
@@ -90,7 +141,9 @@ void ViewMenuBar::fillWindowMenu() {
         if (!child->isVisible() && !child->isMinimized()) continue;
         if (shown == 0) windowEntries_.append(window->addSeparator());
         ++shown;
-        QAction* entry = window->addAction(QStringLiteral("&%1 %2").arg(shown).arg(child->windowTitle()));
+        QString title = child->windowTitle();
+        title.replace(u'&', QStringLiteral("&&"));
+        QAction* entry = window->addAction(QStringLiteral("&%1 %2").arg(shown).arg(title));
         entry->setCheckable(true);
         entry->setChecked(child == area->activeSubWindow());
         QPointer<QMdiSubWindow> target = child;

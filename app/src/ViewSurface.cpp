@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
+#include <algorithm>
 
 namespace {
 constexpr double kT = ElementRenderer::TwipsPerPixel;
@@ -69,12 +70,13 @@ void ViewSurface::DrawStep() {
 void ViewSurface::Form_Resize() {
     ViewForm* form = state_.form.data();
     if (!form) return;
-    const ElementModel& model = *state_.model;
     LayoutInput in;
     in.Width = static_cast<int32_t>(form->width() * kT);
     in.Height = static_cast<int32_t>(form->height() * kT);
-    in.PicWidth = model.Pic.Width;
-    in.PicHeight = model.Pic.Height;
+    // The bars reach over the drawing as it is shown, at the zoom.
+    const QSizeF shown = form->pic->ShownTwips();
+    in.PicWidth = shown.width();
+    in.PicHeight = shown.height();
     const int extent = form->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form->hbar);
     in.HBarHeight = static_cast<int32_t>(extent * kT);
     in.VBarWidth = static_cast<int32_t>(extent * kT);
@@ -104,9 +106,45 @@ void ViewSurface::SelectRange() {
     if (!form) return;
     const LayoutResult& r = layout_.Last();
     const ElementModel& model = *state_.model;
+    const double zoom = form->pic->Zoom();
     const int32_t top =
-        ViewBase::PicOffset(model.Pic.ScaleHeight(), r.FrameHeight, form->vbar->value(), r.V.Scale);
+        ViewBase::PicOffset(model.Pic.ScaleHeight() * zoom, r.FrameHeight, form->vbar->value(), r.V.Scale);
     const int32_t left =
-        ViewBase::PicOffset(model.Pic.ScaleWidth(), r.FrameWidth, form->hbar->value(), r.H.Scale);
+        ViewBase::PicOffset(model.Pic.ScaleWidth() * zoom, r.FrameWidth, form->hbar->value(), r.H.Scale);
     form->pic->move(Px(left), Px(top));
+}
+
+void ViewSurface::ScrollTo(QPointF topLeft) {
+    ViewForm* form = state_.form.data();
+    if (!form) return;
+    const LayoutResult& r = layout_.Last();
+    auto set = [](QScrollBar* bar, double twips, int16_t scale) {
+        const QSignalBlocker quiet(bar);
+        bar->setValue(std::clamp(RoundHalfEven(twips / scale), 0, std::max(0, bar->maximum())));
+    };
+    set(form->hbar, topLeft.x(), r.H.Scale);
+    set(form->vbar, topLeft.y(), r.V.Scale);
+    SelectRange();
+}
+
+void ViewSurface::Zoomed(QPoint picTopLeft) {
+    // The bars take the new size first, then the place that keeps the anchor where it was.
+    Form_Resize();
+    ScrollTo(QPointF(-picTopLeft.x() * kT, -picTopLeft.y() * kT));
+}
+
+void ViewSurface::CentreOn(QPointF twips) {
+    ViewForm* form = state_.form.data();
+    if (!form) return;
+    const LayoutResult& r = layout_.Last();
+    const QPointF shown = form->pic->ToPixels(twips) * kT;
+    ScrollTo(QPointF(shown.x() - r.FrameWidth / 2.0, shown.y() - r.FrameHeight / 2.0));
+}
+
+void ViewSurface::Scroll(QScrollBar* bar, double twips) {
+    if (!bar || !bar->isVisible() || twips == 0) return;
+    const int16_t scale = bar == HScrollbar() ? layout_.Last().H.Scale : layout_.Last().V.Scale;
+    const int32_t units = RoundHalfEven(twips / scale);
+    // At least one unit a turn, whatever the scale.
+    bar->setValue(bar->value() + (units != 0 ? units : (twips > 0 ? 1 : -1)));
 }

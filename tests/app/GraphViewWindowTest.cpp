@@ -63,12 +63,12 @@ TEST_P(ViewKinds, OpensWithTitleMenusToolbarAndNodes) {
     EXPECT_TRUE(
         view->Surface().Window()->windowTitle().contains(rig.window->Caption(QString::fromLatin1(c.item))));
     EXPECT_TRUE(view->Surface().Window()->windowTitle().endsWith(QStringLiteral("(1)")));
-    // Menus: fixed and entity texts in the program's language, the bar swapped in.
-    EXPECT_EQ(view->Controls().MenuItem("mnuFile")->text(), ProgramTextTable().At(1801 + offset));
-    EXPECT_EQ(view->Controls().MenuItem("mnuWindow")->text(), ProgramTextTable().At(1909 + offset));
+    // Menus: fixed and entity texts in the program's language (with mnemonics), the bar swapped in.
+    auto shown = [&](const char* name) { return PlainMenuText(view->Controls().MenuItem(name)->text()); };
+    EXPECT_EQ(shown("mnuFile"), ProgramTextTable().At(1801 + offset));
+    EXPECT_EQ(shown("mnuWindow"), ProgramTextTable().At(1909 + offset));
     const int nodeCaption = c.entity == ViewModeAgent ? 1968 : c.entity == ViewModeTask ? 1936 : 2004;
-    EXPECT_EQ(view->Controls().MenuItem("mnuExtrasNodeCaption")->text(),
-              ProgramTextTable().At(nodeCaption + offset));
+    EXPECT_EQ(shown("mnuExtrasNodeCaption"), ProgramTextTable().At(nodeCaption + offset));
     EXPECT_EQ(rig.window->menuBar()->actions(), view->Controls().Menus()->TopLevel());
     // Toolbar shown after the build, captions on, edge captions off, tooltips from the texts.
     EXPECT_TRUE(view->Controls().Toolbar()->isVisible());

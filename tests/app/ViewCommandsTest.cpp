@@ -488,6 +488,37 @@ TEST(ViewCommands, DifferenceWorkflowListsAndFiltersTheDocumentsTheOtherLacks) {
     EXPECT_EQ(v.view->State().graph->GetUpdatedDocs(v.view->State().graph->AvailableAgents())->Count(), 0);
 }
 
+// The difference filter in force shows in the titles of its workflow's views, new ones too, and
+// goes when another document filter replaces it.
+TEST(ViewCommands, TheDifferenceFilterShowsInTheViewsTitles) {
+    RealView v;
+    ASSERT_NE(v.view, nullptr);
+    v.rig.files.Answers << kGolden;
+    v.rig.dialogs.ViewTitles << v.rig.window->Action(QStringLiteral("mnuViewSingleAgent"))->text();
+    v.rig.window->mnuFileLoad_Click();
+    auto workbook = v.rig.window->TheWorkbook();
+    ASSERT_TRUE(workbook->SlotFilled(2));
+    const QString marker = QStringLiteral(" [") + ResString(1915) + u']';
+    auto title = [&](GraphViewWindow* view) { return view->Surface().Window()->windowTitle(); };
+    const QString plain = title(v.view);
+    EXPECT_FALSE(plain.contains(marker));
+
+    v.view->Controls().MenuItem("mnuFilterCalculationDiffWorkflow")->trigger();
+    EXPECT_EQ(title(v.view), plain + marker);
+    GraphViewWindow* second = v.rig.OpenMore("mnuViewWorkstepAgent");
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(title(second).endsWith(marker)) << title(second).toStdString();
+    // The other workflow is not filtered.
+    for (WorkbookView* other : workbook->Views(2))
+        EXPECT_FALSE(title(dynamic_cast<GraphViewWindow*>(other)).contains(marker));
+
+    // Every document again: the filter is no longer in force.
+    v.rig.dialogs.Documents << std::optional<Workflow::DocList>(workbook->TheWorkflow(1)->AvailableDocs());
+    v.view->Controls().MenuItem("mnuFilterCalculationDocuments")->trigger();
+    EXPECT_EQ(title(v.view), plain);
+    EXPECT_FALSE(title(second).contains(marker));
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Selection, panel, tool windows
 // ---------------------------------------------------------------------------------------------------
@@ -670,6 +701,45 @@ TEST(ViewAnimation, StartPauseResumeAndStopWithTheMenuStateAtEachStep) {
     EXPECT_EQ(view.State().graph->AnimationStatus(), AnimationStatusStopped);
     EXPECT_TRUE(StateOf(view).start);
     EXPECT_FALSE(view.Commands().Animation().Running());
+}
+
+// As a person does it: select a node, mark its documents, start the replay. While each document is
+// replayed the status bar shows its title; at the end the stop text.
+TEST(ViewAnimation, TheStatusBarShowsTheTitleOfEachReplayedDocument) {
+    for (const char* language : {"g", "e"}) {
+        SCOPED_TRACE(language);
+        RealView v("mnuViewWorkstepAgent", language);
+        ASSERT_NE(v.view, nullptr);
+        GraphViewWindow& view = *v.view;
+        v.RightClick(1, false);
+        view.Controls().MenuItem("mnuFilterPresentationAgent")->trigger();
+        const DocListPtr marked = view.State().markedDocuments;
+        ASSERT_NE(marked, nullptr);
+        ASSERT_GT(marked->Count(), 0);
+        QStringList titles;
+        for (int i = 1; i <= marked->Count(); ++i)
+            titles << marked->Item(i)->Title();
+        ASSERT_FALSE(titles.first().isEmpty());
+        for (int i = 0; i < 10; ++i)
+            view.Controls().MenuItem("mnuAnimationFaster")->trigger();
+        QStringList shown;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const QString now = v.rig.window->StatusText();
+            if (shown.isEmpty() || shown.last() != now) shown << now;
+        });
+        watch.start(0);
+        view.Controls().Button("k13")->trigger();
+        watch.stop();
+        EXPECT_EQ(v.rig.window->StatusText(), ResString(4012));
+        for (const QString& title : titles)
+            EXPECT_TRUE(shown.contains(title))
+                << title.toStdString() << " not in " << shown.join(" / ").toStdString();
+        // Only the marked documents are replayed.
+        for (const QString& text : shown)
+            EXPECT_TRUE(titles.contains(text) || text == ResString(4012) || text == ResString(4008))
+                << text.toStdString();
+    }
 }
 
 /// Commands arriving during an animation's wait; each must end the replay and leave a sound view.

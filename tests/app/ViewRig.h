@@ -115,6 +115,7 @@ struct ViewRig {
         services.main = window.get();
         services.dialogs = &dialogs;
         services.prompt = &prompt;
+        services.files = &files;
         services.statistics = &statistics;
         services.makeGraph = [this](int16_t kind) -> std::shared_ptr<WFGraph> {
             if (RealKinds) return MakeGraph(kind);

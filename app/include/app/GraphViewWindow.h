@@ -17,6 +17,7 @@
 #include <memory>
 
 class Dialogs;
+class FileDialogs;
 class MainForm;
 class Prompt;
 class StatisticsRunner;
@@ -29,6 +30,7 @@ struct ViewServices {
     MainForm* main = nullptr; ///< frame, image lists, status bar and the forwarded commands
     Dialogs* dialogs = nullptr;
     Prompt* prompt = nullptr;
+    FileDialogs* files = nullptr;           ///< none: the drawing cannot be saved
     StatisticsRunner* statistics = nullptr; ///< none: the statistics commands do nothing
     GraphMaker makeGraph;
 };
@@ -96,6 +98,11 @@ class GraphViewWindow final : public WorkbookView,
 
   private:
     void load();
+    /// The workbook's caption, and the difference filter when it is in force.
+    void showTitle();
+    /// Scrolls the centre node of a one-in-the-centre graph (else the drawing's middle) into the
+    /// viewport's middle.
+    void showCentre();
 
     ViewServices services_;
     std::weak_ptr<Workbook> workbook_;
@@ -104,6 +111,8 @@ class GraphViewWindow final : public WorkbookView,
     ViewControls controls_;
     ViewCommands commands_;
     std::unique_ptr<FormBase> formBase_;
+    int16_t centredOn_ = 0; ///< the centre the view last scrolled to
+    bool centrePending_ = false;
 };
 
 /// Makes the program's graph views in the main window's frame.

@@ -14,6 +14,16 @@ class Workbook;
 class Workflow;
 struct ViewServices;
 
+/// One "shown|pattern" pair of a file dialog's filter from a text that may name the pattern
+/// already ("PNG image (*.png)").
+QString FilterPair(const QString& text, const QString& pattern);
+
+/// The difference filter of a workflow: noted when it is applied; in force while the workflow's
+/// document selection is still the one it made. Views show it in their titles.
+void NoteDiffFilter(const Workflow& wf);
+bool DiffFilterInForce(const Workflow& wf);
+void ForgetDiffFilter(const Workflow& wf);
+
 /// The commands of a graph view's menus and toolbar: arrangement, distances, centre and view kind;
 /// the filters for calculation and presentation; captions, information panel, statistics and the
 /// animation. Each runs inside the view's guard; a dialog's events may close the view meanwhile,
@@ -46,6 +56,9 @@ class ViewCommands {
     void AnimationFaster();
     void AnimationSlower();
     void CloseWorkflow();
+    /// Saves the whole drawing as a PNG or SVG file the person names; a drawing too large for a
+    /// picture or a file that cannot be written fails the command with the reason.
+    void SaveDrawing();
     /// A command of the main window run from the view's menus; `aside` minimises the tool windows
     /// meanwhile.
     void Forward(void (MainForm::*command)(), bool aside);

@@ -43,6 +43,7 @@ class ViewForm : public QWidget, public MenuBarOwner {
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -57,6 +58,9 @@ class ViewForm : public QWidget, public MenuBarOwner {
 
     bool filter(QObject* watched, QEvent* event);
     bool mousePress(QMouseEvent* event);
+    /// A wheel turn: Ctrl zooms about the pointer, Shift (or a sideways turn) scrolls sideways,
+    /// else it scrolls up or down.
+    void wheel(QWheelEvent* event);
     /// What lies under the pointer, and the pointer in twips of the drawing.
     Place placeAt(QPoint global) const;
     void dragMove(QPoint global);
@@ -68,4 +72,5 @@ class ViewForm : public QWidget, public MenuBarOwner {
     GraphViewWindow* owner_;
     std::shared_ptr<ElementModel> model_;
     Place current_;
+    double wheelTurns_ = 0; ///< Ctrl+wheel turns not yet a whole zoom step
 };

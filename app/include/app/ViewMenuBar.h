@@ -13,6 +13,9 @@ class QMenu;
 class QToolBar;
 class QWidget;
 
+/// A menu text without its mnemonic marks ("&&" stays one "&").
+QString PlainMenuText(const QString& text);
+
 /// A child window of the main window that brings its own menu bar: while it is the active one,
 /// its menus stand in the main window's bar.
 class MenuBarOwner {

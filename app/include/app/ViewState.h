@@ -24,7 +24,8 @@ struct ViewState {
     DocListPtr markedDocuments; ///< the documents whose paths are marked; nullptr for none
     QPointer<QMdiSubWindow> window;
     QPointer<ViewForm> form;
-    QString index; ///< the workbook's key of the view
+    QString index;   ///< the workbook's key of the view
+    QString caption; ///< the title the workbook gave; the window may show more
     int16_t viewMode = 0;
     int16_t graphMode = 0;
     int16_t workflowNumber = 0;

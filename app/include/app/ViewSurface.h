@@ -12,6 +12,7 @@
 
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QPointF>
 #include <QPointer>
 
 class ElementRenderer;
@@ -73,6 +74,16 @@ class ViewSurface final : public GraphView {
 
     /// Moves the drawing to the bars' values.
     void SelectRange();
+    /// Sets the bars so that the shown drawing's point `topLeft` (twips at the zoom) is at the
+    /// viewport's top-left corner, as far as the bars reach.
+    void ScrollTo(QPointF topLeft);
+    /// After a zoom: the bars follow the drawing's new size and put its corner at `picTopLeft`
+    /// (pixels of the viewport).
+    void Zoomed(QPoint picTopLeft);
+    /// Scrolls so that the drawing's point `twips` (of the model) is in the viewport's middle.
+    void CentreOn(QPointF twips);
+    /// Moves `bar` by `twips` of the shown drawing; nothing while the bar is hidden.
+    void Scroll(QScrollBar* bar, double twips);
     /// Shows or hides the room of the node information panel.
     void InfoVisible(bool visible);
     /// Draws the graph into a hidden drawing, then shows it.

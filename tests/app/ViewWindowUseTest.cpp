@@ -1,0 +1,413 @@
+// A graph view at use: zoom with hits and drags at every zoom, the wheel, saving the drawing, the
+// one-in-the-centre view opening on its centre, the replay's status text, the menus' keys and the
+// difference filter in the title.
+#include "ViewRig.h"
+
+#include "app/ElementRenderer.h"
+#include "app/GraphViewWindow.h"
+#include "app/MainForm.h"
+#include "app/ProgramTexts.h"
+#include "app/ViewBase.h"
+#include "app/ViewCommandTable.h"
+#include "app/ViewMenuBar.h"
+
+#include "graphs/OneTaskGraph.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QXmlStreamReader>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QPoint Pixel(const ElementRenderer& pic, QPointF twips) {
+    const QPointF p = pic.ToPixels(twips);
+    return QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+}
+
+QPointF Centre(const ImageElement& e) {
+    return {e.Left + e.Width / 2, e.Top + e.Height / 2};
+}
+
+void Wheel(QWidget* target, QPoint at, QPoint angle, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent event(QPointF(at), QPointF(target->mapToGlobal(at)), QPoint(), angle, Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+/// The bars' ranges are those of the drawing as it is shown, at the zoom.
+void ExpectBarsFollowTheZoom(GraphViewWindow& view) {
+    const LayoutResult& r = view.Surface().Layout().Last();
+    const QSizeF shown = view.Surface().Pic()->ShownTwips();
+    EXPECT_EQ(r.H, ViewBase::Range(shown.width(), r.FrameWidth));
+    EXPECT_EQ(r.V, ViewBase::Range(shown.height(), r.FrameHeight));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// At every zoom a click on a node's centre hits it and a drag moves it by the twips under the pointer.
+
+class AtZoom : public ::testing::TestWithParam<double> {};
+
+TEST_P(AtZoom, ClickHitsTheNodeAndADragMovesItByTheTwipsUnderThePointer) {
+    const double zoom = GetParam();
+    ViewRig rig;
+    // Node 1 alone at the top left; the others in a row far below, out of the drag's way.
+    rig.places[1] = QPoint(600, 400);
+    for (int n = 2; n <= 40; ++n)
+        rig.places[n] = QPoint(600 + 900 * (n - 2), 6000);
+    GraphViewWindow* view = rig.Open("mnuViewSingleAgent");
+    ASSERT_NE(view, nullptr);
+    view->Surface().Window()->showMaximized();
+    QApplication::processEvents();
+    ElementRenderer& pic = *view->Surface().Pic();
+    pic.SetZoom(zoom, QPointF(0, 0));
+    QApplication::processEvents();
+    ASSERT_EQ(pic.Zoom(), zoom);
+    ExpectBarsFollowTheZoom(*view);
+    EXPECT_EQ(pic.size(), pic.sizeHint());
+
+    const ImageElement& node = *view->Surface().Elements().Node.At(1);
+    const QPoint centre = Pixel(pic, Centre(node));
+    EXPECT_EQ(pic.ElementAt(centre), (ElementHit{ElementKind::Node, 1}));
+    // A drop at 2400 twips, where the pointer is at this zoom.
+    const QPoint target = Pixel(pic, QPointF(2400, 2400));
+    QTest::mousePress(&pic, Qt::LeftButton, {}, centre);
+    ASSERT_EQ(view->Surface().Drag().DraggedNode(), 1);
+    QTest::mouseMove(&pic, (centre + target) / 2);
+    QTest::mouseMove(&pic, target);
+    QTest::mouseRelease(&pic, Qt::LeftButton, {}, target);
+    EXPECT_EQ(view->Surface().Drag().DraggedNode(), 0);
+    EXPECT_EQ(node.Left, 2400 - 240);
+    EXPECT_EQ(node.Top, 2400 - 240);
+    EXPECT_EQ(pic.ElementAt(Pixel(pic, Centre(node))), (ElementHit{ElementKind::Node, 1}));
+    QApplication::processEvents();
+    SavePicture(*rig.window, QStringLiteral("view-zoom-%1").arg(qRound(zoom * 100)));
+}
+
+INSTANTIATE_TEST_SUITE_P(ViewWindowUse, AtZoom, ::testing::Values(0.5, 1.0, 2.0),
+                         [](const ::testing::TestParamInfo<double>& p) {
+                             return "Percent" + std::to_string(qRound(p.param * 100));
+                         });
+
+// Ctrl+wheel zooms about the pointer, keeping the drawing's point under it; the plain wheel scrolls
+// down, Shift+wheel sideways; the bars follow the zoomed drawing.
+TEST(ViewWindowUse, WheelScrollsAndCtrlWheelZoomsAboutThePointer) {
+    ViewRig rig;
+    rig.places[1] = QPoint(500, 500);
+    rig.places[2] = QPoint(30000, 20000);
+    GraphViewWindow* view = rig.Open("mnuViewWorkstepAgent");
+    ASSERT_NE(view, nullptr);
+    view->Surface().Window()->showMaximized();
+    QApplication::processEvents();
+    ElementRenderer& pic = *view->Surface().Pic();
+    QWidget& frame = *view->Surface().Frame();
+    QScrollBar& h = *view->Surface().HScrollbar();
+    QScrollBar& v = *view->Surface().VScrollbar();
+    ASSERT_TRUE(h.isVisible());
+    ASSERT_TRUE(v.isVisible());
+    h.setValue(h.maximum() / 2);
+    v.setValue(v.maximum() / 2);
+
+    // The wheel: a notch down moves the drawing up, Shift a notch moves it left, a notch up back.
+    const QPoint start = pic.pos();
+    const QPoint over = pic.mapFrom(&frame, QPoint(100, 100));
+    Wheel(&pic, over, QPoint(0, -120), Qt::NoModifier);
+    EXPECT_LT(pic.y(), start.y());
+    EXPECT_EQ(pic.x(), start.x());
+    const int down = pic.y();
+    Wheel(&pic, pic.mapFrom(&frame, QPoint(100, 100)), QPoint(0, -120), Qt::ShiftModifier);
+    EXPECT_LT(pic.x(), start.x());
+    EXPECT_EQ(pic.y(), down);
+    Wheel(&pic, pic.mapFrom(&frame, QPoint(100, 100)), QPoint(0, 120), Qt::NoModifier);
+    EXPECT_EQ(pic.y(), start.y());
+    EXPECT_EQ(pic.Zoom(), 1.0);
+
+    // Ctrl+wheel up: one step in, the drawing's point under the pointer stays under it.
+    for (const QPoint& inFrame : {QPoint(220, 160), QPoint(90, 300)}) {
+        const double was = pic.Zoom();
+        const QPointF twips = pic.ToTwips(QPointF(pic.mapFrom(&frame, inFrame)));
+        Wheel(&pic, pic.mapFrom(&frame, inFrame), QPoint(0, 120), Qt::ControlModifier);
+        EXPECT_EQ(pic.Zoom(), ElementRenderer::ZoomStep(was, 1));
+        const QPointF now = QPointF(pic.mapTo(&frame, QPoint(0, 0))) + pic.ToPixels(twips);
+        EXPECT_NEAR(now.x(), inFrame.x(), 1.5);
+        EXPECT_NEAR(now.y(), inFrame.y(), 1.5);
+        ExpectBarsFollowTheZoom(*view);
+        // The bars say where the drawing is.
+        EXPECT_EQ(pic.x(), RoundHalfEven(-double(h.value()) * view->Surface().Layout().Last().H.Scale / kT));
+    }
+    // Ctrl+wheel down over the bare viewport zooms out too.
+    pic.SetZoom(0.1, QPointF(0, 0));
+    QApplication::processEvents();
+    ASSERT_LT(pic.width(), frame.width());
+    Wheel(&frame, QPoint(frame.width() - 5, 5), QPoint(0, -120), Qt::ControlModifier);
+    EXPECT_EQ(pic.Zoom(), ElementRenderer::ZoomStep(0.1, -1));
+    // The zoom keys work with the focus on the view.
+    view->Surface().Form()->setFocus();
+    QTest::keyClick(view->Surface().Form(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(pic.Zoom(), 1.0);
+    ExpectBarsFollowTheZoom(*view);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Save drawing
+
+struct SvgContent {
+    QString viewBox;
+    int images = 0;
+};
+
+SvgContent ReadSvg(const QString& path) {
+    SvgContent c;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return c;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == u"svg") c.viewBox = xml.attributes().value(QStringLiteral("viewBox")).toString();
+        if (xml.name() == u"image") ++c.images;
+    }
+    return c;
+}
+
+int VisibleNodes(const ElementModel& model) {
+    int shown = 0;
+    for (int32_t k = 1; k <= model.Node.Bound() - 1; ++k)
+        if (const ImageElement* n = model.Node.At(k); n && n->Visible) ++shown;
+    return shown;
+}
+
+TEST(ViewWindowUse, SaveDrawingWritesTheWholeDrawingAsPngOrSvg) {
+    for (const char* language : {"g", "e"}) {
+        SCOPED_TRACE(language);
+        ViewRig rig(language);
+        GraphViewWindow* view = rig.Open("mnuViewSingleAgent");
+        ASSERT_NE(view, nullptr);
+        // Scrolled and zoomed on screen: the file has the whole drawing at its own size.
+        view->Surface().Pic()->SetZoom(2.0, QPointF(10, 10));
+        const ElementModel& model = view->Surface().Elements();
+        const QSize pixels(int(std::ceil(model.Pic.Width / kT)), int(std::ceil(model.Pic.Height / kT)));
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("view.png"));
+        const QString svg = dir.filePath(QStringLiteral("view.svg"));
+        rig.files.Requests.clear();
+        rig.files.Answers << png << svg << dir.filePath(QStringLiteral("noext"));
+        QAction* save = view->Controls().MenuItem("mnuFileSaveDrawing");
+        ASSERT_NE(save, nullptr);
+        EXPECT_EQ(PlainMenuText(save->text()), ResString(DrawingTexts::SaveCommand));
+        save->trigger();
+        save->trigger();
+        save->trigger();
+        EXPECT_TRUE(rig.prompt.Texts.isEmpty()) << rig.prompt.Texts.join(u'\n').toStdString();
+
+        ASSERT_EQ(rig.files.Requests.size(), 3);
+        const FileRequest& asked = rig.files.Requests.first();
+        EXPECT_TRUE(asked.save);
+        EXPECT_EQ(asked.title, ResString(DrawingTexts::SaveTitle));
+        EXPECT_EQ(asked.fileName, ElementRenderer::ProposedFileName(view->Surface().Window()->windowTitle(),
+                                                                    QStringLiteral("png")));
+        // Each pattern once: the dialog adds it to the shown text.
+        const QStringList pairs = asked.filter.split(u'|');
+        ASSERT_EQ(pairs.size(), 4);
+        EXPECT_EQ(pairs[1], QStringLiteral("*.png"));
+        EXPECT_EQ(pairs[3], QStringLiteral("*.svg"));
+        EXPECT_FALSE(pairs[0].contains(QStringLiteral("*.png"))) << pairs[0].toStdString();
+        EXPECT_FALSE(pairs[2].contains(QStringLiteral("*.svg"))) << pairs[2].toStdString();
+        EXPECT_TRUE(ResString(DrawingTexts::PngFilter).startsWith(pairs[0]));
+        EXPECT_TRUE(ResString(DrawingTexts::SvgFilter).startsWith(pairs[2]));
+
+        const QImage image(png);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), pixels);
+        const SvgContent drawn = ReadSvg(svg);
+        EXPECT_EQ(drawn.viewBox, QStringLiteral("0 0 %1 %2").arg(pixels.width()).arg(pixels.height()));
+        EXPECT_EQ(drawn.images, VisibleNodes(model));
+        EXPECT_GT(drawn.images, 1);
+        // A name without a picture's extension becomes a PNG.
+        EXPECT_EQ(QImage(dir.filePath(QStringLiteral("noext.png"))).size(), pixels);
+        EXPECT_EQ(view->Surface().Pic()->Zoom(), 2.0);
+        // For review beside the window pictures.
+        QDir().mkpath(QStringLiteral(PICTURE_DIR));
+        for (const QString& made : {png, svg}) {
+            const QString copy = QStringLiteral(PICTURE_DIR "/saved-drawing-%1.%2")
+                                     .arg(QLatin1String(language), QFileInfo(made).suffix());
+            QFile::remove(copy);
+            QFile::copy(made, copy);
+        }
+    }
+}
+
+TEST(ViewWindowUse, SaveDrawingThatCannotBeWrittenSaysWhyAndTracesIt) {
+    ViewRig rig;
+    GraphViewWindow* view = rig.Open("mnuViewSingleAgent");
+    ASSERT_NE(view, nullptr);
+    QTemporaryDir dir;
+    const QString nowhere = dir.filePath(QStringLiteral("missing/view.png"));
+    rig.files.Answers << nowhere;
+    view->Controls().MenuItem("mnuFileSaveDrawing")->trigger();
+    ASSERT_EQ(rig.prompt.Texts.size(), 1);
+    const QString told = ResString(DrawingTexts::CannotWrite)
+                             .section(QStringLiteral("|2"), 0, 0)
+                             .replace(QStringLiteral("|1"), nowhere);
+    EXPECT_TRUE(rig.prompt.Texts.first().startsWith(told)) << rig.prompt.Texts.first().toStdString();
+    EXPECT_EQ(rig.prompt.Flags.first(), BoxOKOnly + BoxCritical);
+    EXPECT_TRUE(
+        QString::fromUtf8(rig.trace.data()).contains(QStringLiteral("LOG: ") + rig.prompt.Texts.first()))
+        << rig.trace.data().toStdString();
+    EXPECT_FALSE(QFile::exists(nowhere));
+    // A cancelled dialog writes nothing and says nothing.
+    rig.prompt.Texts.clear();
+    view->Controls().MenuItem("mnuFileSaveDrawing")->trigger();
+    EXPECT_TRUE(rig.prompt.Texts.isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// A one-in-the-centre view opens with its centre node in the middle of what it shows.
+
+/// Where the centre node's middle shows, in pixels of the viewport; and whether it is in the
+/// viewport's middle as far as the bars reach.
+void ExpectCentreInSight(GraphViewWindow& view, const ImageElement& node) {
+    QWidget& frame = *view.Surface().Frame();
+    const ElementRenderer& pic = *view.Surface().Pic();
+    const QPointF at = QPointF(pic.mapTo(&frame, QPoint(0, 0))) + pic.ToPixels(Centre(node));
+    EXPECT_TRUE(QRectF(frame.rect()).contains(at)) << at.x() << "," << at.y();
+    const QScrollBar& h = *view.Surface().HScrollbar();
+    const QScrollBar& v = *view.Surface().VScrollbar();
+    if (h.isVisible() && h.value() > 0 && h.value() < h.maximum()) {
+        EXPECT_NEAR(at.x(), frame.width() / 2.0, 2);
+    }
+    if (v.isVisible() && v.value() > 0 && v.value() < v.maximum()) {
+        EXPECT_NEAR(at.y(), frame.height() / 2.0, 2);
+    }
+}
+
+TEST(ViewWindowUse, OneInTheCentreViewOpensOnItsCentre) {
+    // The centre far down and right in a large drawing: the view opens scrolled to it.
+    ViewRig rig;
+    rig.places[1] = QPoint(500, 500);
+    rig.places[2] = QPoint(20000, 15000);
+    rig.places[3] = QPoint(40000, 30000);
+    rig.dialogs.Centres << 2;
+    GraphViewWindow* view = rig.Open("mnuViewOneAgent");
+    ASSERT_NE(view, nullptr);
+    QApplication::processEvents();
+    ASSERT_EQ(view->State().graph->OneAgentNumber(), 2);
+    ASSERT_TRUE(view->Surface().HScrollbar()->isVisible());
+    ASSERT_GT(view->Surface().HScrollbar()->value(), 0);
+    const ImageElement& node = *view->Surface().Elements().Node.At(
+        view->State().graph->GetNode(QStringLiteral("2"))->ControlIndex());
+    ExpectCentreInSight(*view, node);
+    // Scrolled elsewhere, a rebuild around the same centre keeps the person's place.
+    view->Surface().HScrollbar()->setValue(0);
+    view->RefreshView();
+    EXPECT_EQ(view->Surface().HScrollbar()->value(), 0);
+    SavePicture(*rig.window, QStringLiteral("view-one-centre-test"));
+}
+
+// The program's own graph: each new centre is in sight.
+TEST(ViewWindowUse, OneInTheCentreGraphShowsEachNewCentre) {
+    ViewRig rig;
+    rig.RealKinds = true;
+    rig.dialogs.Centres << 1;
+    GraphViewWindow* view = rig.Open("mnuViewOneAgent");
+    ASSERT_NE(view, nullptr);
+    view->Surface().Window()->resize(200, 180);
+    QApplication::processEvents();
+    for (int centre : {2, 1}) {
+        SCOPED_TRACE(centre);
+        rig.dialogs.Centres << centre;
+        view->Controls().MenuItem("mnuViewSelectOneAgent")->trigger();
+        QApplication::processEvents();
+        auto* graph = dynamic_cast<OneTaskGraph*>(view->State().graph.get());
+        ASSERT_NE(graph, nullptr);
+        ASSERT_EQ(graph->OneAgentNumber(), centre);
+        ASSERT_NE(graph->CentreNode(), nullptr);
+        ExpectCentreInSight(*view, *view->Surface().Elements().Node.At(graph->CentreNode()->ControlIndex()));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The views' menus: a mnemonic on every item, none twice in one menu, in both languages and for
+// every entity; the keys of saving, closing and quitting.
+
+TEST(ViewWindowUse, EveryMenuHasMnemonicsEachOnce) {
+    for (const char* language : {"g", "e"})
+        for (int16_t entity : {int16_t(ViewModeAgent), int16_t(ViewModeTask), int16_t(ViewModeAgentTask)}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(entity));
+            SetLanguage(language);
+            TheApplicationInfo = std::make_unique<ApplicationInfo>(&RawResString);
+            QWidget owner;
+            ViewMenuBar bar(owner, nullptr);
+            bar.SetMenuCaptions(entity);
+            QHash<QString, QSet<QString>> keys; // by menu
+            for (const QString& name : bar.Names()) {
+                const ViewCommandRecord* r = FindViewCommand(name.toLatin1().constData());
+                ASSERT_NE(r, nullptr);
+                if (r->shape == ItemShape::Separator) continue;
+                const QString text = bar.Action(name)->text();
+                const QKeySequence mnemonic = QKeySequence::mnemonic(text);
+                EXPECT_FALSE(mnemonic.isEmpty()) << name.toStdString() << " " << text.toStdString();
+                const QString menu = r->parent ? QLatin1String(r->parent) : QString();
+                EXPECT_FALSE(keys[menu].contains(mnemonic.toString()))
+                    << name.toStdString() << " " << text.toStdString() << " in " << menu.toStdString();
+                keys[menu].insert(mnemonic.toString());
+                // The text itself is the program's, as it stands.
+                EXPECT_EQ(PlainMenuText(text), ResString(TextIdFor(*r, entity)));
+            }
+            TheApplicationInfo.reset();
+        }
+    SetLanguage("g");
+}
+
+TEST(ViewWindowUse, KeysSaveTheDrawingCloseTheViewAndQuit) {
+    ViewRig rig;
+    GraphViewWindow* view = rig.Open("mnuViewSingleAgent");
+    ASSERT_NE(view, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(view->Controls().MenuItem("mnuFileSaveDrawing")->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QWidget* form = view->Surface().Form();
+    form->setFocus();
+    rig.files.Requests.clear();
+    QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(rig.files.Requests.size(), 1) << "Ctrl+Shift+S asks for the drawing's file";
+
+    // Ctrl+W: the close box's question; No closes only this view.
+    GraphViewWindow* other = rig.OpenMore("mnuViewWorkstepAgent");
+    ASSERT_NE(other, nullptr);
+    QApplication::processEvents();
+    QPointer<QMdiSubWindow> otherWindow = other->Surface().Window();
+    other->Surface().Form()->setFocus();
+    rig.prompt.Answers << AnswerNo;
+    QTest::keyClick(other->Surface().Form(), Qt::Key_W, Qt::ControlModifier);
+    ASSERT_EQ(rig.prompt.Texts.size(), 1);
+    EXPECT_EQ(rig.prompt.Texts.last(), ResString(5004));
+    Settle();
+    EXPECT_FALSE(otherWindow);
+    EXPECT_TRUE(rig.window->TheWorkbook()->SlotFilled(1));
+
+    // Ctrl+Q in a view: the main window's question; No keeps everything, Yes quits.
+    view->Surface().Form()->setFocus();
+    rig.prompt.Answers << AnswerNo;
+    QTest::keyClick(view->Surface().Form(), Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_EQ(rig.prompt.Texts.size(), 2);
+    EXPECT_EQ(rig.prompt.Texts.last(), ResString(5005));
+    EXPECT_TRUE(rig.window->isVisible());
+    rig.prompt.Answers << AnswerYes;
+    QTest::keyClick(view->Surface().Form(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(rig.prompt.Texts.last(), ResString(5005));
+    EXPECT_FALSE(rig.window->isVisible());
+    EXPECT_EQ(rig.window->TheWorkbook(), nullptr);
+}
+
+} // namespace
