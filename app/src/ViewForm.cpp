@@ -75,17 +75,6 @@ ViewForm::ViewForm(GraphViewWindow& owner, std::shared_ptr<ElementModel> model, 
     });
     model_->Timer1.OnChange = [this] { applyTimer(); };
     menus = std::make_unique<ViewMenuBar>(*this, area);
-    // Ctrl+Q quits as the main window's Exit does, while the focus is in this view (the frame's
-    // own Ctrl+W closes the view as its close box does).
-    auto* quit = new QAction(this);
-    quit->setObjectName(QStringLiteral("keyQuit"));
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    quit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(quit, &QAction::triggered, this, [this] {
-        if (GraphViewWindow* view = owner_)
-            view->Guarded([view] { view->Commands().Forward(&MainForm::mnuExit_Click, false); });
-    });
-    addAction(quit);
 }
 
 ViewForm::~ViewForm() {
