@@ -27,6 +27,12 @@ class WorkbookHost {
     virtual void SetActiveWorkflow(int16_t number) = 0;
     /// The last workflow has closed: the main window drops the workbook and resets its menus.
     virtual void CloseWorkBook() = 0;
+    /// The person's Calculate differences has run: `diff` is the result, or nullptr with the
+    /// `failure` that stopped it (empty when two workflows were not open).
+    virtual void DiffCalculated(const DiffWorkflow* diff, const QString& failure) {
+        (void)diff;
+        (void)failure;
+    }
 };
 
 /// The collaborators of a workbook; all must outlive it.
@@ -96,7 +102,8 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
     /// The open views of workflow `n`, oldest first.
     QList<WorkbookView*> Views(int16_t n) const;
 
-    /// Computes the difference of the two workflows; false with one slot empty or on failure.
+    /// Computes the difference of the two workflows and tells the host how it went; false with one
+    /// slot empty or on failure.
     bool CalcDiffWorkflow();
     /// Documents of workflow `n` that the other lacks or holds older, selected ones only, keyed by
     /// document number; computed when needed; none when it cannot be.
@@ -135,6 +142,8 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
         bool view = false;
     };
     int16_t openWorkBook(const std::shared_ptr<DBSetting>& settings, OpenedInLibrary& opened);
+    /// The difference of the two workflows, computed without a word to the host; `failure` says why not.
+    bool computeDiff(QString& failure);
     bool validSlot(int16_t n) const { return n == 1 || n == 2; }
     std::shared_ptr<WorkbookView> findView(int16_t n, const QString& key) const;
     void showDocumentList(std::unique_ptr<DocumentListWindow>& window, WorkbookView*& boundView,
