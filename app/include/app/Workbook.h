@@ -67,11 +67,12 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
     /// stopped; every stop closes what it opened, the view, then the database. A failed import
     /// shows why in a box, and the trace log keeps it.
     int16_t OpenWorkBook(const std::shared_ptr<DBSetting>& settings);
-    /// Loads an analysis file into a free slot: its workflow mode, or 0 (a failure shows a
-    /// message, writes why to the trace log and leaves the slots as they were).
+    /// Loads an analysis file into a free slot: its workflow mode, or 0 (a failure shows its fixed
+    /// message with the model's reason beneath, writes why to the trace log and leaves the slots as
+    /// they were).
     int16_t LoadWorkFlow(const QString& file);
-    /// Saves workflow `n`; false for an empty slot or after a failure (with its message; why goes to
-    /// the trace log).
+    /// Saves workflow `n`; false for an empty slot or after a failure (its fixed message with the
+    /// model's reason beneath; why goes to the trace log as well).
     bool SaveWorkFlow(const QString& file, int16_t n);
     /// Files a workflow in the first free slot and makes it the main window's active one; the
     /// slot, or 0 when both are full (the workflow is dropped).
