@@ -15,6 +15,7 @@
 #include "model/GetRegString.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
+#include "model/StringHelpers.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -239,6 +240,7 @@ void MainForm::DisableWorkbookMenus() {
         Action(QString::fromLatin1(name))->setEnabled(false);
     for (const ViewCommandRecord& item : ViewCommandRecords())
         if (item.graphKind != 0) Action(QString::fromLatin1(item.name))->setEnabled(false);
+    ShowOpenCommandsState();
 }
 
 void MainForm::Terminate() {
@@ -291,6 +293,7 @@ QString MainForm::FileDialog(bool save, const QString& filter, const QString& de
 }
 
 void MainForm::mnuFileDatabaseOpen_Click() {
+    if (RefuseThirdWorkflow()) return;
     OpenWithSettings(std::make_shared<DBSetting>());
 }
 
@@ -306,9 +309,12 @@ void MainForm::OpenWithSettings(const std::shared_ptr<DBSetting>& settings) {
         SetStatusText(ResString(4009));
     }
     ChooseFirstView(mode);
+    // Without a first view the new workflow went again; the one opened before may still be there.
+    if (mode != 0 && !viewOpened_ && workbook_) SetStatusText(ResString(4009));
 }
 
 void MainForm::mnuFileOpenWithSettings_Click() {
+    if (RefuseThirdWorkflow()) return;
     auto settings = std::make_shared<DBSetting>();
     const QString file = FileDialog(false, kSettingsFilter, QStringLiteral("SET"));
     if (file.isEmpty() || !settings->LoadSettings(file)) {
@@ -319,6 +325,7 @@ void MainForm::mnuFileOpenWithSettings_Click() {
 }
 
 void MainForm::mnuFileLoad_Click() {
+    if (RefuseThirdWorkflow()) return;
     const QString file = FileDialog(false, kAnalysisFilter, QStringLiteral("AWB"));
     if (file.isEmpty()) return;
     LoadAnalysis(file);
@@ -336,6 +343,7 @@ void MainForm::LoadAnalysis(const QString& file) {
         if (made && workbook_ == workbook) workbook_.reset();
     }
     ChooseFirstView(mode);
+    if (mode != 0 && !viewOpened_ && workbook_) SetStatusText(ResString(4006));
 }
 
 void MainForm::mnuFileSave_Click() {
@@ -420,7 +428,10 @@ void MainForm::ChooseFirstView(int16_t mode) {
             break;
         }
     }
-    if (viewOpened_) return;
+    if (viewOpened_) {
+        ShowOpenCommandsState(); // the new view's menus too
+        return;
+    }
     // Without a first view only the workflow just filed goes; one opened before stays.
     auto workbook = workbook_;
     if (workbook && workbook->SlotFilled(newSlot) && workbook->SlotFilled(newSlot == 1 ? 2 : 1))
@@ -431,6 +442,7 @@ void MainForm::ChooseFirstView(int16_t mode) {
 
 void MainForm::ShowMenusOf(QMdiSubWindow* window) {
     if (window && window->isVisible() && !placed_.contains(window)) PlaceNewView(window);
+    ShowOpenCommandsState();
     if (window && window->isVisible() && dynamic_cast<MenuBarOwner*>(window->widget())) {
         menusOf_ = window;
         const QList<QAction*> wanted = dynamic_cast<MenuBarOwner*>(window->widget())->MenuBarActions();
@@ -461,6 +473,47 @@ void MainForm::UpdateMenuBar() {
         menuBar()->clear();
         menuBar()->addActions(ownMenus_);
     }
+}
+
+bool MainForm::RefuseThirdWorkflow() {
+    if (!workbook_ || !workbook_->SlotFilled(1) || !workbook_->SlotFilled(2)) return false;
+    seams_.prompt->MsgBox(ResString(7403), BoxOKOnly + BoxInformation);
+    return true;
+}
+
+void MainForm::ShowOpenCommandsState() {
+    const bool full = workbook_ && workbook_->SlotFilled(1) && workbook_->SlotFilled(2);
+    // The views' open item follows their menu state; load and open with settings have none.
+    for (const char* name : {"mnuFileDatabaseOpen", "mnuFileLoad", "mnuFileOpenWithSettings"}) {
+        const QString item = QString::fromLatin1(name);
+        if (QAction* own = Action(item)) own->setEnabled(!full);
+        if (item == QLatin1String("mnuFileDatabaseOpen")) continue;
+        for (QMdiSubWindow* child : mdi_->subWindowList())
+            if (child->widget() && dynamic_cast<MenuBarOwner*>(child->widget()))
+                for (QAction* action : child->widget()->findChildren<QAction*>(item))
+                    action->setEnabled(!full);
+    }
+}
+
+void MainForm::DiffCalculated(const DiffWorkflow* diff, const QString& failure) {
+    if (!diff) {
+        if (failure.isEmpty()) return;
+        SetStatusText(ResString(7407));
+        seams_.prompt->MsgBoxDetail(ResString(7407), DisplayText(failure), BoxOKOnly + BoxCritical);
+        return;
+    }
+    const qsizetype one = static_cast<qsizetype>(diff->DiffWorkflow1().size());
+    const qsizetype two = static_cast<qsizetype>(diff->DiffWorkflow2().size());
+    if (one + two == 0) {
+        SetStatusText(ResString(7406));
+        seams_.prompt->MsgBox(ResString(7406), BoxOKOnly + BoxInformation);
+        return;
+    }
+    QString text = ResString(7405);
+    text.replace(QStringLiteral("|1"), QString::number(one + two))
+        .replace(QStringLiteral("|2"), QString::number(one))
+        .replace(QStringLiteral("|3"), QString::number(two));
+    SetStatusText(text);
 }
 
 bool MainForm::AskQuit() {

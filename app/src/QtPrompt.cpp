@@ -2,6 +2,8 @@
 
 #include "app/ProgramTexts.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 
 #if __has_include("platformui/platformui.h")
@@ -20,9 +22,30 @@ QString ProgramCaption() {
 } // namespace
 
 int QtPrompt::MsgBox(const QString& text, int flags, const QString& title) {
+    return show(text, QString(), flags, title);
+}
+
+int QtPrompt::MsgBoxDetail(const QString& text, const QString& detail, int flags, const QString& title) {
+    return show(text, detail, flags, title);
+}
+
+int QtPrompt::show(const QString& text, const QString& detail, int flags, const QString& title) {
     QMessageBox box(parent_);
     box.setWindowTitle(title.isEmpty() ? ProgramCaption() : title);
     box.setText(text);
+    if (!detail.isEmpty()) {
+        box.setInformativeText(detail);
+        // A reason is read as it stands: a file name holding "<b>" is no markup.
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            label->setTextFormat(Qt::PlainText);
+            // The box sizes itself to its short fixed text; a long reason gets room for its lines.
+            const QFontMetrics metrics(label->font());
+            int widest = 0;
+            for (const QString& line : detail.split(QLatin1Char('\n')))
+                widest = qMax(widest, metrics.horizontalAdvance(line));
+            label->setMinimumWidth(qMin(widest, metrics.averageCharWidth() * 64));
+        }
+    }
     switch (flags & 0xF0) {
     case BoxCritical:
         box.setIcon(QMessageBox::Critical);

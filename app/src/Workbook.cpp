@@ -4,13 +4,17 @@
 #include "app/CommandBoundary.h"
 #include "app/Dialogs.h"
 #include "app/ImportAccess.h"
+#include "app/ProgramTexts.h"
 #include "app/Prompt.h"
 
 #include "model/Codes.h"
 #include "model/DateText.h"
 #include "model/DocIdentifier.h"
+#include "model/ModelError.h"
+#include "model/StringHelpers.h"
 
 #include <QStringList>
+#include <stdexcept>
 
 namespace {
 // What the graphs of a workflow's views are built from: the selections, the filter and the mode.
@@ -24,6 +28,14 @@ uint64_t ViewBasis(const Workflow& wf) {
     for (int d = 1; d <= wf.NumOfDocs(); ++d)
         mix(wf.DocSelected(static_cast<int16_t>(d)) ? uint64_t(d) : 0);
     return h;
+}
+
+// What a load or save box says beneath its fixed text: the model's reason, shown so that names from
+// the file cannot break or turn its lines; a wrong version is first said in the program's language.
+QString FailureDetail(const CommandResult& result, int number) {
+    const QString reason = DisplayText(result.reason);
+    if (number != ErrWrongFileVersion) return reason;
+    return ResString(7400) + QLatin1Char('\n') + reason;
 }
 } // namespace
 
@@ -112,6 +124,10 @@ int16_t Workbook::openWorkBook(const std::shared_ptr<DBSetting>& settings, Opene
     if (agents) {
         if (s.AgentFilter == AgentFilterAsk) s.AgentFilter = dialogs.ChooseFilter(s.AgentFilter);
         if (s.AgentFilter == FilterCancelled) return 0;
+        // A settings file can hold any number; the import takes only the dialog's masks.
+        if (s.AgentFilter < 0 || s.AgentFilter > NamePartAll)
+            throw std::runtime_error(
+                ResString(1617).replace(QStringLiteral("|1"), QString::number(s.AgentFilter)).toStdString());
     } else {
         s.AgentFilter = 0;
     }
@@ -130,22 +146,29 @@ int16_t Workbook::openWorkBook(const std::shared_ptr<DBSetting>& settings, Opene
             return mode;
     }
     // The model has written why to the trace log; the person reads it here.
-    ShowFailure(services_.prompt, failure);
+    ShowFailure(services_.prompt, DisplayText(failure));
     return 0;
 }
 
 int16_t Workbook::LoadWorkFlow(const QString& file) {
     if (SlotFilled(1) && SlotFilled(2)) return 0;
     auto workflow = std::make_unique<Workflow>();
+    int number = 0;
     const CommandResult load = RunCommand(
         services_.prompt,
         [&] {
             BusyCursor busy;
-            workflow->Load(file);
+            try {
+                workflow->Load(file);
+            } catch (const ModelError& e) {
+                number = e.Number();
+                throw;
+            }
         },
         FailureBox::CallerShows, QStringLiteral("Workbook: load"));
     if (!load.Done()) {
-        if (load.Failed()) services_.prompt->MsgBox(kLoadFailedText, BoxOKOnly);
+        if (load.Failed())
+            services_.prompt->MsgBoxDetail(kLoadFailedText, FailureDetail(load, number), BoxOKOnly);
         return 0;
     }
     BusyCursor busy;
@@ -163,7 +186,7 @@ bool Workbook::SaveWorkFlow(const QString& file, int16_t n) {
             workflow->Save(file);
         },
         FailureBox::CallerShows, QStringLiteral("Workbook: save"));
-    if (save.Failed()) services_.prompt->MsgBox(kSaveFailedText, BoxOKOnly);
+    if (save.Failed()) services_.prompt->MsgBoxDetail(kSaveFailedText, FailureDetail(save, 0), BoxOKOnly);
     return save.Done();
 }
 
@@ -180,7 +203,8 @@ int16_t Workbook::HandleNewWorkflow(std::unique_ptr<Workflow> workflow) {
 QString Workbook::ViewWindowTitle(int16_t n, const QString& title) const {
     const Workflow* workflow = TheWorkflow(n);
     if (!workflow) return title;
-    return workflow->DBTitle + QStringLiteral(", ") + DateToText(workflow->LastUpdate()) +
+    // The database's title is the database's text: it may not break or turn the caption.
+    return DisplayText(workflow->DBTitle) + QStringLiteral(", ") + DateToText(workflow->LastUpdate()) +
            QStringLiteral(", ") + title + QLatin1Char('(') + QString::number(n) + QLatin1Char(')');
 }
 
@@ -328,6 +352,14 @@ void Workbook::CloseWorkBook() {
 }
 
 bool Workbook::CalcDiffWorkflow() {
+    QString failure;
+    const bool done = computeDiff(failure);
+    if (!done && !failure.isEmpty()) TraceFailure(QStringLiteral("Workbook: differences"), failure);
+    if (services_.host) services_.host->DiffCalculated(diff_.get(), failure);
+    return done;
+}
+
+bool Workbook::computeDiff(QString& failure) {
     if (!SlotFilled(1) || !SlotFilled(2)) {
         diff_.reset();
         return false;
@@ -337,6 +369,7 @@ bool Workbook::CalcDiffWorkflow() {
     diff->SetWorkflow1(TheWorkflow(1));
     diff->SetWorkflow2(TheWorkflow(2));
     if (!diff->CreateDiffWorkflows()) {
+        failure = diff->Failure();
         diff_.reset();
         return false;
     }
@@ -345,7 +378,9 @@ bool Workbook::CalcDiffWorkflow() {
 }
 
 std::optional<Workflow::DocList> Workbook::GetDiffDocuments(int16_t n) {
-    if (!diff_) CalcDiffWorkflow();
+    QString failure;
+    if (!diff_ && !computeDiff(failure) && !failure.isEmpty())
+        TraceFailure(QStringLiteral("Workbook: differences"), failure);
     Workflow* workflow = TheWorkflow(n);
     if (!diff_ || !workflow) return std::nullopt;
     const std::vector<int16_t>& numbers = n == 1 ? diff_->DiffWorkflow1() : diff_->DiffWorkflow2();

@@ -1,6 +1,7 @@
 #include "dialogs/DatabaseDialog.h"
 
 #include "app/Dialogs.h"
+#include "app/Prompt.h"
 
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
@@ -16,7 +17,9 @@
 
 namespace {
 const QString kLocal = QStringLiteral("Local");
-}
+// Whether a row stands for a file that does not open as a database.
+constexpr int kUnreadableRole = Qt::UserRole + 2;
+} // namespace
 
 DatabaseDialog::DatabaseDialog(QWidget* parent, Prompt& prompt, FileDialogs& files, NotesAccess* notes)
     : DialogBase(parent, prompt), files_(files), notes_(notes) {
@@ -133,8 +136,13 @@ void DatabaseDialog::fillDatabases() {
         log(QStringLiteral("%1 : ").arg(i) + pieces[i]);
         if (paired) log(QStringLiteral("%1 : ").arg(i + 1) + shown);
         const QString firstLine = shown.section(QLatin1Char('\n'), 0, 0);
-        auto* row = new QListWidgetItem(DisplayText(firstLine), databases_);
+        // A file that does not open is listed under its name, marked, so the person sees it is there.
+        const bool unreadable = paired && NotesAccess::IsUnreadable(shown);
+        auto* row = new QListWidgetItem(unreadable ? DisplayText(pieces[i]) + Form().GetResString(7401)
+                                                   : DisplayText(firstLine),
+                                        databases_);
         row->setData(Qt::UserRole, static_cast<int>(entries_.size()));
+        row->setData(kUnreadableRole, unreadable);
         // Whether it is a folder is read from the listing's own text, not from what the row shows.
         row->setData(Qt::UserRole + 1, NotesAccess::IsDirectory(firstLine));
         entries_.append(pieces[i]);
@@ -145,6 +153,13 @@ void DatabaseDialog::open() {
     const QList<QListWidgetItem*> chosen = databases_->selectedItems();
     if (!chosen.isEmpty()) {
         const int pair = chosen.first()->data(Qt::UserRole).toInt();
+        if (chosen.first()->data(kUnreadableRole).toBool()) {
+            // Opening it would only fail: the person hears which file and chooses again.
+            const QString file = path_ + QLatin1Char('\\') + entries_.value(pair);
+            Messages().MsgBox(Form().GetResString(7402).replace(QStringLiteral("|1"), DisplayText(file)),
+                              BoxOKOnly + BoxExclamation);
+            return;
+        }
         path_ += QLatin1Char('\\') + entries_.value(pair);
         if (chosen.first()->data(Qt::UserRole + 1).toBool()) {
             fillDatabases();

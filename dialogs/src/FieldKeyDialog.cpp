@@ -1,5 +1,7 @@
 #include "dialogs/FieldKeyDialog.h"
 
+#include "app/Prompt.h"
+
 #include "model/DateText.h"
 #include "model/NotesAccess.h"
 #include "model/StringHelpers.h"
@@ -25,6 +27,8 @@ constexpr QString FieldChoice::*kTabResults[] = {&FieldChoice::AgentField,   &Fi
                                                  &FieldChoice::TypeField,    &FieldChoice::JobField,
                                                  &FieldChoice::CreatedField, &FieldChoice::ModifiedField,
                                                  &FieldChoice::NumberField,  &FieldChoice::PredecessorsField};
+// The field's own name beside the row's shown text.
+constexpr int kNameRole = Qt::UserRole + 1;
 } // namespace
 
 FieldKeyDialog::FieldKeyDialog(QWidget* parent, Prompt& prompt, NotesAccess* notes)
@@ -191,8 +195,10 @@ void FieldKeyDialog::listFields() {
     for (qsizetype i = 0; i < pieces.size(); i += 2) {
         // A name without a type, or a type that is no number, counts as "other".
         const int type = i + 1 < pieces.size() ? pieces[i + 1].toInt() : 0;
-        auto* row = new QListWidgetItem(pieces[i], fieldList_);
+        // The row shows the name so that it cannot break or turn the list; the name itself is kept.
+        auto* row = new QListWidgetItem(DisplayText(pieces[i]), fieldList_);
         row->setData(Qt::UserRole, type);
+        row->setData(kNameRole, pieces[i]);
         if (pieces[i] == keep) fieldList_->setCurrentItem(row);
     }
 }
@@ -200,7 +206,7 @@ void FieldKeyDialog::listFields() {
 void FieldKeyDialog::showValue() {
     const QList<QListWidgetItem*> chosen = fieldList_->selectedItems();
     if (chosen.isEmpty() || !notes_) return;
-    selectedField_ = chosen.first()->text();
+    selectedField_ = chosen.first()->data(kNameRole).toString();
     switch (chosen.first()->data(Qt::UserRole).toInt()) {
     case TypeText:
     case TypeTextList:
@@ -220,10 +226,17 @@ void FieldKeyDialog::takeOver() {
     // Without a chosen field the name typed in the box stays.
     const QList<QListWidgetItem*> chosen = fieldList_->selectedItems();
     if (chosen.isEmpty()) return;
-    fields_[static_cast<size_t>(stack_->currentIndex())]->setText(chosen.first()->text());
+    fields_[static_cast<size_t>(stack_->currentIndex())]->setText(chosen.first()->data(kNameRole).toString());
 }
 
 void FieldKeyDialog::ok() {
+    // Without an agent or a task field the import has nothing to build a workflow from: the person
+    // hears so here, with the dialog still open, rather than seeing the open stop without a word.
+    if (fields_[0]->text().trimmed().isEmpty() && fields_[1]->text().trimmed().isEmpty()) {
+        Messages().MsgBox(Form().GetResString(7404), BoxOKOnly + BoxExclamation);
+        fields_[static_cast<size_t>(stack_->currentIndex())]->setFocus();
+        return;
+    }
     for (size_t i = 0; i < fields_.size(); ++i)
         choice_.*kTabResults[i] = fields_[i]->text();
     choice_.TextKey = key_->text();

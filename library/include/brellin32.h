@@ -276,8 +276,11 @@ BRELLIN32_API const char* UserName(void);
 BRELLIN32_API const char* GetCurrentTimeDate(void);
 /* "name;" for every server known on the ports, each once, the last found first. */
 BRELLIN32_API const char* GetServerNames(void);
-/* "name;display;" for every entry of a directory; a folder's display is "[name]". */
+/* "name;display;" for every entry of a directory; a folder's display is "[name]". A ".nsf" file that
+ * does not open as a database (damaged or foreign) is listed too, its display an empty title, a line
+ * feed and BRL_UNREADABLE_MARK, so that a chooser can mark it rather than leave it out. */
 BRELLIN32_API const char* GetDirectory(const char* path);
+#define BRL_UNREADABLE_MARK "$Unreadable"
 
 /* ---- Attachments, formulas, rich text, doc links ---------------------------------------------------- */
 

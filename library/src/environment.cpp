@@ -66,6 +66,9 @@ NRT_STATUS appendDirectoryEntry(void* param, const NRT_SEARCH_MATCH*, const void
         out += '[';
         out += name;
         out += ']';
+    } else if (!item(NRT_DIR_ITEM_UNREADABLE).empty()) {
+        out += '\n';
+        out += BRL_UNREADABLE_MARK;
     } else {
         out += item(NRT_DIR_ITEM_INFO);
     }
@@ -176,7 +179,9 @@ BRL_EXPORT const char* GetDirectory(const char* path) {
         return emptyText();
     }
     s->result.clear();
-    status = nrt_db_search(directory, nullptr, nullptr, NRT_SEARCH_SUMMARY | NRT_SEARCH_FILETYPE,
+    // Files that do not open are listed as such: left out, a damaged database would just vanish.
+    status = nrt_db_search(directory, nullptr, nullptr,
+                           NRT_SEARCH_SUMMARY | NRT_SEARCH_FILETYPE | NRT_SEARCH_UNREADABLE,
                            NRT_DIRCLASS_DIR_AND_DBS, nullptr, appendDirectoryEntry, &s->result, nullptr);
     const NRT_STATUS closeStatus = nrt_db_close(directory);
     if (status != NRT_OK) {

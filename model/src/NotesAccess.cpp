@@ -90,6 +90,11 @@ bool NotesAccess::IsDirectory(const QString& name) {
     return name.size() >= 2 && name.front() == u'[' && name.back() == u']';
 }
 
+bool NotesAccess::IsUnreadable(const QString& display) {
+    // The library's mark: an empty title, a line feed and "$Unreadable".
+    return display == QLatin1String("\n$Unreadable");
+}
+
 QString NotesAccess::sGetCurrentName(const QString& name) {
     qsizetype at = name.indexOf(u'\n');
     return at < 0 ? name : TrimBlanks(name.left(at));
@@ -104,7 +109,10 @@ int16_t NotesAccess::retryOpen(const std::function<int32_t(const char*)>& open, 
     const QByteArray arg = Arg(name);
     for (;;) {
         if (IsTrue(open(arg.constData()))) return kTrue;
-        if (!TheMainWindow || !TheMainWindow->RetryCancelBox(sErrorText())) return 0;
+        // The box names what would not open: the library's text alone does not say which.
+        if (!TheMainWindow ||
+            !TheMainWindow->RetryCancelBox(DisplayText(name) + QStringLiteral(": ") + sErrorText()))
+            return 0;
     }
 }
 

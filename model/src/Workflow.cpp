@@ -369,7 +369,7 @@ bool Workflow::Append() {
         if (notes->nViewReadEntries(state_.settings->Key) != kTrue) {
             // Without rows read, the cursor calls would walk whatever an earlier read left.
             logFailure(QStringLiteral("the view's entries for the key \"%1\" cannot be read: %2")
-                           .arg(state_.settings->Key, notes->sErrorText()));
+                           .arg(DisplayText(state_.settings->Key), notes->sErrorText()));
             return false;
         }
         notes->nGoTopOfView();

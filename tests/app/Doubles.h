@@ -26,7 +26,15 @@ class ScriptedPrompt : public Prompt {
     QList<int> Answers;
     QStringList Texts;
     QList<int> Flags;
+    QStringList Details; ///< the detail of each box, "" for a box without one
+    int MsgBoxDetail(const QString& text, const QString& detail, int flags,
+                     const QString& title = QString()) override {
+        const int answer = MsgBox(text, flags, title);
+        Details.last() = detail;
+        return answer;
+    }
     int MsgBox(const QString& text, int flags, const QString& = QString()) override {
+        Details.append(QString());
         Texts.append(text);
         Flags.append(flags);
         if (!Answers.isEmpty()) return Answers.takeFirst();

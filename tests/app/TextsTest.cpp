@@ -11,16 +11,17 @@
 #include <gtest/gtest.h>
 
 namespace {
-TEST(ProgramTexts, BothLanguagesHoldTheSame258Ids) {
+TEST(ProgramTexts, BothLanguagesHoldTheSame266Ids) {
     const TextTable& table = ProgramTextTable();
     QList<int> german, english;
     for (int id : table.Ids())
         (id < LanguageOffsetEnglish ? german : english).append(id);
     // The system's 240, the settings editor's three failure messages (1615-1617), the two texts of a
     // drawing that reached its node limit (4020, 5020), the two of the single-item picker's filter
-    // and sort (1553, 1554), the eight of saving a view's drawing (7100-7107), and the three of a
-    // file named on the command line or dropped on the main window (7300-7302).
-    EXPECT_EQ(german.size(), 258);
+    // and sort (1553, 1554), the eight of saving a view's drawing (7100-7107), the three of a file
+    // named on the command line or dropped on the main window (7300-7302), and the eight of the
+    // messages that say what happened and what to do (7400-7407).
+    EXPECT_EQ(german.size(), 266);
     for (int id : german)
         EXPECT_TRUE(table.Contains(id + LanguageOffsetEnglish)) << id;
     for (int id : english)

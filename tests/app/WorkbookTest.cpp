@@ -6,9 +6,12 @@
 
 #include "model/ApplicationInfo.h"
 #include "model/Codes.h"
+#include "model/DiffWorkflow.h"
 #include "model/MyDebug.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -726,3 +729,149 @@ TEST_F(WorkbookRig, TheFieldDialogStartsFromASettingsFilesNamesAndItsCancelStops
     EXPECT_EQ(workbook->OpenWorkBook(SettingsToConfirm()), WorkflowModeTasks);
     EXPECT_TRUE(log->contains("read"));
 }
+
+namespace {
+// A load or save that fails keeps its fixed text; beneath it the box shows the model's reason, a file
+// of another kind said first in the program's language. The trace log keeps the reason as well.
+TEST(WorkbookFailures, AFailedLoadOrSaveShowsTheModelsReasonBeneathItsFixedText) {
+    const QString kWrongKind = QString::fromUtf8("Die Datei ist keine Analysedatei dieser Version.");
+    struct Case {
+        const char* name;
+        bool save;
+        QString file;
+        QStringList detailHolds; ///< pieces the detail holds, in this order
+    };
+    const Case cases[] = {
+        {"a truncated analysis",
+         false,
+         kModelData + "/awb-truncated.awb",
+         {kModelData + "/awb-truncated.awb", "Data end before"}},
+        {"a file of another kind",
+         false,
+         kModelData + "/settings-windows1252.set",
+         {kWrongKind + "\n", kModelData + "/settings-windows1252.set",
+          "not an analysis file of this version"}},
+        {"a folder that is not there",
+         true,
+         "/no/such/folder/x.awb",
+         {"/no/such/folder/x.awb", "cannot be written"}},
+        {"a folder in the file's place", true, kModelData, {kModelData, "is not a regular file"}},
+    };
+    for (const Case& c : cases) {
+        FailureRig rig;
+        if (c.save) {
+            ASSERT_NE(rig.Open(), 0) << c.name;
+            EXPECT_FALSE(rig.workbook->SaveWorkFlow(c.file, 1)) << c.name;
+        } else {
+            EXPECT_EQ(rig.workbook->LoadWorkFlow(c.file), 0) << c.name;
+        }
+        ASSERT_EQ(rig.prompt.Texts, QStringList{c.save ? kSaveFailedText : kLoadFailedText}) << c.name;
+        EXPECT_EQ(rig.prompt.Flags.last(), BoxOKOnly) << c.name;
+        const QString detail = rig.prompt.Details.last();
+        qsizetype at = 0;
+        for (const QString& piece : c.detailHolds) {
+            const qsizetype found = detail.indexOf(piece, at);
+            EXPECT_GE(found, at) << c.name << ": " << piece.toStdString() << " in " << detail.toStdString();
+            at = found < 0 ? at : found + piece.size();
+        }
+        EXPECT_EQ(detail.startsWith(kWrongKind), c.detailHolds.first().startsWith(kWrongKind)) << c.name;
+        const QStringList trace = rig.LogLines();
+        ASSERT_EQ(trace.size(), 1) << c.name;
+        EXPECT_TRUE(trace[0].contains(c.detailHolds.last())) << c.name << ": " << trace[0].toStdString();
+    }
+}
+
+// A name from the file reaches the box without breaking its lines or turning the text around it.
+TEST(WorkbookFailures, TheReasonShowsAFileNameWithControlsAsText) {
+    FailureRig rig;
+    const QString file = QDir::temp().filePath(QString::fromUtf8("kaputt\u202E\nbwa.awb"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(" 1.30\x01");
+    }
+    EXPECT_EQ(rig.workbook->LoadWorkFlow(file), 0);
+    QFile::remove(file);
+    const QString detail = rig.prompt.Details.last();
+    EXPECT_FALSE(detail.contains(QLatin1Char('\n'))) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(QStringLiteral("kaputt\u202E\\nbwa.awb"))) << detail.toStdString();
+    // The turn ends inside the reason: an isolate around it, every embedding closed before its end.
+    EXPECT_TRUE(detail.startsWith(QChar(0x2068)));
+    EXPECT_TRUE(detail.endsWith(QString(QChar(0x202C)) + QChar(0x2069)));
+}
+
+// The database's title stands in a view's caption as text: a newline cannot break it, a right-to-left
+// override cannot turn the view's own title around.
+TEST_F(WorkbookRig, AViewCaptionShowsTheDatabasesTitleAsText) {
+    import.Title = QString::fromUtf8("Best\u202Eellungen\nZweite Zeile");
+    ASSERT_EQ(Open(), WorkflowModeAgentsTasks);
+    const QString caption = workbook->ViewWindowTitle(1, QStringLiteral("Bearbeitungsschritte Bearbeiter"));
+    EXPECT_FALSE(caption.contains(QLatin1Char('\n')));
+    EXPECT_TRUE(caption.contains(QStringLiteral("Zeile")));
+    const qsizetype closed = caption.indexOf(QString(QChar(0x202C)) + QChar(0x2069));
+    ASSERT_GE(closed, 0) << "the override is closed within the title";
+    EXPECT_LT(closed, caption.indexOf(QStringLiteral("Bearbeitungsschritte Bearbeiter(1)")));
+    EXPECT_TRUE(caption.endsWith(QStringLiteral("Bearbeitungsschritte Bearbeiter(1)")));
+}
+
+// A settings record can hold any number as its agent filter; the import takes only what the filter
+// dialog gives, and says which range that is.
+TEST_F(WorkbookRig, ASettingsFilterOutsideTheDialogsRangeIsRefusedWithThatRange) {
+    struct Case {
+        int16_t filter;
+        bool opens;
+    };
+    const Case cases[] = {{256, false}, {-2, false}, {32767, false}, {0, true}, {NamePartAll, true}};
+    for (const Case& c : cases) {
+        auto settings = SettingsToConfirm();
+        settings->FieldMissing = 0;
+        settings->AgentFilter = c.filter;
+        prompt.Texts.clear();
+        log->clear();
+        const int16_t mode = workbook->OpenWorkBook(settings);
+        EXPECT_EQ(mode != 0, c.opens) << c.filter;
+        if (c.opens) {
+            EXPECT_TRUE(prompt.Texts.isEmpty()) << c.filter;
+            workbook->CloseWorkflow(workbook->FilledSlot(2));
+            continue;
+        }
+        ASSERT_EQ(prompt.Texts.size(), 1) << c.filter;
+        EXPECT_EQ(prompt.Texts.first(),
+                  QString::fromUtf8("Der Bearbeiter Filter '%1' liegt nicht zwischen 0 und "
+                                    "255 (-1: beim Import fragen).")
+                      .arg(c.filter));
+        EXPECT_FALSE(log->contains(QStringLiteral("read"))) << c.filter;
+        EXPECT_TRUE(log->join('|').endsWith("view close|db close")) << c.filter;
+    }
+}
+
+// Calculate differences tells the main window what came of it; the difference a show needs is
+// computed without a word.
+TEST_F(WorkbookRig, CalculateDifferencesTellsTheHostAndTheShowDoesNot) {
+    struct Reporting : FakeHost {
+        using FakeHost::FakeHost;
+        QStringList Reports;
+        void DiffCalculated(const DiffWorkflow* diff, const QString& failure) override {
+            Reports.append(diff ? QStringLiteral("%1 %2")
+                                      .arg(diff->DiffWorkflow1().size())
+                                      .arg(diff->DiffWorkflow2().size())
+                                : QStringLiteral("failed: ") + failure);
+        }
+    } reporting{log};
+    services.host = &reporting;
+    workbook = std::make_shared<Workbook>(services);
+    reporting.Held = workbook;
+    EXPECT_FALSE(workbook->CalcDiffWorkflow());
+    EXPECT_EQ(reporting.Reports, QStringList{"failed: "}) << "one workflow: no reason to give";
+    ASSERT_NE(Open(), 0);
+    ASSERT_NE(Open(), 0);
+    EXPECT_TRUE(workbook->CalcDiffWorkflow());
+    EXPECT_EQ(reporting.Reports.last(), "0 0");
+    workbook->RemoveDiffWorkflow();
+    reporting.Reports.clear();
+    EXPECT_TRUE(workbook->GetDiffDocuments(1).has_value());
+    EXPECT_TRUE(reporting.Reports.isEmpty());
+    workbook.reset();
+    reporting.Held.reset();
+}
+} // namespace

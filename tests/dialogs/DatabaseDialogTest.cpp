@@ -11,6 +11,8 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -280,5 +282,56 @@ TEST(DatabaseDialogListings, OddOrEmptyListingsNeverCrash) {
             Click(rig.dialog, "cmdOpen");
             EXPECT_TRUE(rig.dialog.DBName().startsWith("/daten\\")) << c.name;
         }
+    }
+}
+
+// A database that does not open (damaged, cut short, of another program) is listed under its file
+// name, marked, instead of missing; choosing it names the file and leaves the dialog open.
+TEST_F(DatabaseDialogTest, FilesThatDoNotOpenAreListedMarkedAndChoosingOneSaysWhich) {
+    const QString folder = Local() + QStringLiteral("/defekt");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Cleanup {
+        QString path;
+        ~Cleanup() { QDir(path).removeRecursively(); }
+    } cleanup{folder};
+    const QString good = QDir(Local()).entryList({QStringLiteral("*.nsf")}, QDir::Files).value(0);
+    ASSERT_FALSE(good.isEmpty());
+    QFile source(Local() + QLatin1Char('/') + good);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray database = source.readAll();
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile out(folder + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    };
+    write("gut.nsf", database);
+    write("halb.nsf", database.left(2048));
+    write("muell.nsf", QByteArrayLiteral("Keine Datenbank, nur Text.\n"));
+
+    for (int language : kLanguages) {
+        DatabaseRig rig(language);
+        rig.OpenRow("[defekt]");
+        const QString mark =
+            language == 0 ? QStringLiteral(" (nicht lesbar)") : QStringLiteral(" (unreadable)");
+        const QStringList rows = rig.Rows();
+        ASSERT_EQ(rows.size(), 3) << rows.join('|').toStdString();
+        EXPECT_FALSE(rows[0].endsWith(mark)) << "a good database keeps its title";
+        EXPECT_EQ(rows.mid(1), QStringList({"halb.nsf" + mark, "muell.nsf" + mark}));
+        SavePicture(rig.dialog, QStringLiteral("database-unreadable-") + LanguageTag(language));
+
+        for (const char* name : {"halb.nsf", "muell.nsf"}) {
+            rig.prompt.Texts.clear();
+            rig.OpenRow(QLatin1String(name) + mark);
+            const QString file = Local() + QStringLiteral("\\defekt\\") + QLatin1String(name);
+            ASSERT_EQ(rig.prompt.Texts.size(), 1) << name;
+            EXPECT_TRUE(rig.prompt.Texts.first().contains(file)) << rig.prompt.Texts.first().toStdString();
+            EXPECT_TRUE(rig.prompt.Texts.first().startsWith(language == 0 ? "Die Datei " : "The file "));
+            EXPECT_TRUE(rig.dialog.isVisible()) << name;
+            EXPECT_EQ(rig.dialog.CurrentPath(), Local() + "\\defekt") << name;
+            EXPECT_EQ(rig.dialog.DBName(), "") << name;
+        }
+        rig.OpenRow(rows[0]);
+        EXPECT_FALSE(rig.dialog.isVisible());
+        EXPECT_EQ(rig.dialog.DBName(), Local() + "\\defekt\\gut.nsf");
     }
 }

@@ -7,6 +7,7 @@
 #include "dialogs/FieldKeyDialog.h"
 
 #include "model/NotesAccess.h"
+#include "model/StringHelpers.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -284,4 +285,69 @@ TEST(FieldKeyDialogListings, WithoutAnOpenViewThereIsNothingToBrowse) {
     Click(rig.dialog, "cmdTakeOver");
     Click(rig.dialog, "cmdOK");
     EXPECT_EQ(rig.dialog.Choice().AgentField, "");
+}
+
+// OK needs an agent field, a task field or both: without either the person hears so and the dialog
+// stays open with what was typed; one of the two is enough.
+TEST_F(FieldKeyDialogTest, OkWithoutAnAgentOrATaskFieldSaysSoAndStaysOpen) {
+    struct Case {
+        const char* name;
+        const char* agent;
+        const char* task;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"neither", "", "", false},
+        {"blanks only", "  ", " ", false},
+        {"an agent field", "Bearbeiter", "", true},
+        {"a task field", "", "Typ", true},
+        {"both", "Bearbeiter", "Typ", true},
+    };
+    for (int language : kLanguages)
+        for (const Case& c : cases) {
+            FieldRig rig(language);
+            rig.Box(1).setText(QString::fromUtf8(c.agent));
+            rig.Box(2).setText(QString::fromUtf8(c.task));
+            rig.Box(3).setText("Typ");
+            Click(rig.dialog, "cmdOK");
+            EXPECT_EQ(!rig.dialog.isVisible(), c.closes) << c.name;
+            if (c.closes) {
+                EXPECT_TRUE(rig.prompt.Texts.isEmpty()) << c.name;
+                EXPECT_EQ(rig.dialog.Choice().AgentField, QString::fromUtf8(c.agent)) << c.name;
+                continue;
+            }
+            ASSERT_EQ(rig.prompt.Texts.size(), 1) << c.name;
+            EXPECT_EQ(rig.prompt.Texts.first(),
+                      language == 0
+                          ? QString::fromUtf8("Geben Sie ein Bearbeiterfeld, ein Aufgabenfeld oder beide "
+                                              "an: Ohne eines davon entsteht kein Workflow.")
+                          : QString("Name an agent field, a task field or both: without one of them "
+                                    "there is no workflow."));
+            EXPECT_EQ(rig.prompt.Flags.first(), BoxOKOnly + BoxExclamation);
+            EXPECT_EQ(rig.Box(3).text(), "Typ") << "what was typed stays";
+            EXPECT_EQ(rig.dialog.Choice().TypeField, "") << "no result before a good OK";
+            Click(rig.dialog, "cmdCancel");
+            EXPECT_FALSE(rig.dialog.isVisible());
+        }
+}
+
+// A field name from the database shows as text in the list; taking it over gives the name itself.
+TEST(FieldKeyDialogListings, AFieldNameWithControlsShowsAsTextAndIsTakenOverAsItIs) {
+    UseLanguage(0);
+    const QString odd = QString::fromUtf8("Bear\u202Ebeiter\nZwei");
+    auto library = std::make_unique<OddFields>();
+    library->fields = (odd + ";1;Typ;1;").toUtf8();
+    library->Doc("v", 1, {"Typ", "eins"});
+    NotesAccess notes(std::move(library));
+    ASSERT_NE(notes.nDBOpen("db"), 0);
+    ASSERT_NE(notes.nViewOpen("v"), 0);
+    FieldRig rig(0, &notes);
+    ASSERT_EQ(rig.Fields().count(), 2);
+    const QString shown = rig.Fields().item(0)->text();
+    EXPECT_FALSE(shown.contains(QLatin1Char('\n')));
+    EXPECT_EQ(shown, DisplayText(odd));
+    rig.Tabs().setCurrentIndex(0);
+    ClickRow(rig.Fields(), 0);
+    Click(rig.dialog, "cmdTakeOver");
+    EXPECT_EQ(rig.Box(1).text(), odd);
 }

@@ -173,6 +173,10 @@ TEST(ViewDialogNames, TreesOfNameLists) {
          {"Archiv", "  Alt", "  Neu"}},
         {"a parent made on the way comes before later roots", "B\\C\\D;A;B", {"B", "  C", "    D", "A"}},
         {"folded alike beyond ASCII", "Straße\\x;STRASSE\\y", {"Straße", "  x", "  y"}},
+        // A title cannot break its row or turn the rows' text around: the override ends within it.
+        {"a title with a turn and a line feed",
+         "Akten\\F\u202Eälle\nneu",
+         {"Akten", "  \u2068F\u202Eälle\\nneu\u202C\u2069"}},
     };
     UseLanguage(0);
     ScriptedPrompt prompt;

@@ -3,6 +3,8 @@
 #include "LibraryApi.h"
 #include "state.h"
 
+#include <fstream>
+
 using namespace libtest;
 
 namespace {
@@ -156,6 +158,21 @@ TEST_F(EnvironmentTest, CurrentTimeDateOfTheFrozenClock) {
     nrt_test_freeze_clock(&frozen);
     EXPECT_EQ(text(BRL(GetCurrentTimeDate)()), "29.02.2024 23:59:58");
     nrt_test_freeze_clock(nullptr);
+}
+
+// A ".nsf" file that does not open is listed too, marked, so a chooser can show it rather than let it
+// vanish: an empty title, a line feed and the mark. A database with an empty title stays unmarked.
+TEST_F(EnvironmentTest, DirectoryListsFilesThatDoNotOpenWithTheMark) {
+    data_.makeFolder("daten/gemischt");
+    DbBuilder("gemischt/gut.nsf", "").close();
+    for (const char* name : {"gemischt/kaputt.nsf", "gemischt/leer.nsf"}) {
+        std::ofstream out(data_.file("daten/" + std::string(name)), std::ios::binary);
+        if (std::string(name).find("kaputt") != std::string::npos) out << "keine Datenbank";
+    }
+    const std::string mark = std::string("\n") + BRL_UNREADABLE_MARK;
+    EXPECT_EQ(text(BRL(GetDirectory)("gemischt")), "gut.nsf;;kaputt.nsf;" + mark + ";leer.nsf;" + mark + ";");
+    EXPECT_EQ(BRL(ErrorNumber)(), 0);
+    EXPECT_TRUE(boxes_.boxes().empty());
 }
 
 TEST_F(EnvironmentTest, DirectoryListsFoldersAndDatabasesWithTheirInfo) {

@@ -273,6 +273,45 @@ TEST(ImportTool, ReadsItsSettingsFromASettingsFileAsFromArguments) {
     EXPECT_EQ(run.out.toStdString(), expected.readAll().toStdString());
 }
 
+// What the tool says about a settings file shows its names as text and refuses a filter outside the
+// filter dialog's range with that range; a run whose settings are good reads them.
+TEST(ImportTool, ASettingsFilesBadFilterOrOddViewNameIsSaidPlainly) {
+    struct Case {
+        const char* name;
+        const char* view;
+        int16_t filter;
+        int exitCode;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a filter above the range", "branches", 256, 2,
+         "the agent-name filter 256 is not between 0 and 255"},
+        {"a filter below asking", "branches", -2, 2, "the agent-name filter -2 is not between 0 and 255"},
+        {"a view name with controls", "bran\u202Eches\nx", NamePartAll, 2,
+         "the view \"\u2068bran\u202Eches\\nx\u202C\u2069\" cannot be opened"},
+        {"the whole names", "branches", NamePartAll, 0, ""},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        DBSetting settings;
+        settings.Database = QStringLiteral("steps.nsf");
+        settings.View = QString::fromUtf8(c.view);
+        settings.AgentField = QStringLiteral("Bearbeiter");
+        settings.TaskField = QStringLiteral("Aufgabe");
+        settings.AgentFilter = c.filter;
+        const QString file = dir.filePath(QStringLiteral("x.set"));
+        ASSERT_TRUE(settings.SaveSettingsAs(file));
+        ToolRun run = RunTool({c.name, "steps", {"--settings", file}}, dir);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << qPrintable(run.err);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.error))) << c.name << ": " << qPrintable(run.err);
+        // Every line of a failure is a message of its own: no name broke one.
+        if (c.exitCode == 0) continue;
+        for (const QString& line : run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            EXPECT_TRUE(line.startsWith("kelvo-import: ") || line.startsWith("KelvoAnalyzer: "))
+                << c.name << ": " << qPrintable(line);
+    }
+}
+
 // The settings a database is read with, saved by --save-settings, read the same workflow back.
 TEST(ImportTool, SavesTheSettingsItReadsWith) {
     QTemporaryDir dir;

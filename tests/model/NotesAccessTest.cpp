@@ -2,6 +2,7 @@
 
 #include "model/DateText.h"
 #include "model/LoadedNotesLibrary.h"
+#include "model/StringHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -103,13 +104,14 @@ TEST(NotesAccess, TheKeyIsPassedWithoutSurroundingBlanks) {
     EXPECT_EQ(TheNotesAccess->nViewReadEntries(QStringLiteral("A")), 0);
 }
 
-TEST(NotesAccess, AFailedOpenAsksRetryOrCancelWithTheLibrarysText) {
+TEST(NotesAccess, AFailedOpenAsksRetryOrCancelNamingWhatWouldNotOpenWithTheLibrarysText) {
     FakeSession s;
     s.Fake->DBOpenAnswers = {false, false, true};
     s.Window->RetryAnswers = {true, true};
     EXPECT_EQ(TheNotesAccess->nDBOpen(QStringLiteral("x.nsf")), -1);
     EXPECT_EQ(s.Fake->Calls.value(QStringLiteral("DBOpen")), 3);
-    EXPECT_EQ(s.Window->Boxes, QStringList({s.Fake->Error, s.Fake->Error}));
+    const QString box = QStringLiteral("x.nsf: ") + s.Fake->Error;
+    EXPECT_EQ(s.Window->Boxes, QStringList({box, box}));
 
     s.Fake->DBOpenAnswers = {false};
     s.Window->Boxes.clear();
@@ -119,6 +121,14 @@ TEST(NotesAccess, AFailedOpenAsksRetryOrCancelWithTheLibrarysText) {
     // A view open asks the same way.
     EXPECT_EQ(TheNotesAccess->nViewOpen(QStringLiteral("none")), 0);
     EXPECT_EQ(s.Window->Boxes.size(), 2);
+    EXPECT_EQ(s.Window->Boxes.last(), QStringLiteral("none: ") + s.Fake->Error);
+
+    // A name from a listing or a settings file cannot break the box's lines or turn them around.
+    s.Window->Boxes.clear();
+    s.Fake->DBOpenAnswers = {false};
+    EXPECT_EQ(TheNotesAccess->nDBOpen(QString::fromUtf8("a\u202Eb\nc.nsf")), 0);
+    ASSERT_EQ(s.Window->Boxes.size(), 1);
+    EXPECT_TRUE(s.Window->Boxes.first().startsWith(DisplayText(QString::fromUtf8("a\u202Eb\nc.nsf")) + ": "));
 }
 
 // Rows: 0 cat, 1 doc, 2 cat, 3 cat, 4 doc, 5 cat, 6 cat. What each navigation member answers with

@@ -642,6 +642,10 @@ TEST_F(DatabaseTest, ListingCanIncludeFilesThatDoNotOpen) {
     EXPECT_EQ(item_text(entries[1], NRT_DIR_ITEM_NAME), "kaputt.nsf");
     EXPECT_EQ(item_text(entries[1], NRT_DIR_ITEM_TYPE), "$NOTEFILE");
     EXPECT_EQ(item_text(entries[1], NRT_DIR_ITEM_INFO), "");
+    // Only the file that does not open carries the seventh item, its open's status.
+    ASSERT_EQ(entries[1].items.size(), 7u);
+    EXPECT_EQ(item_text(entries[1], NRT_DIR_ITEM_UNREADABLE), std::to_string(NRT_ERR_NOT_A_DATABASE));
+    EXPECT_EQ(entries[0].items.size(), 6u);
     EXPECT_EQ(list("").size(), 1u) << "without the flag only databases";
 }
 

@@ -58,6 +58,18 @@ TEST_F(ListingTest, ADamagedDatabaseFileIsMarked) {
     EXPECT_EQ(error.rfind(m_dir / "data" + ": kaputt.nsf: cannot be opened: ", 0), 0u) << error;
 }
 
+// A file name from the data cannot break a line of the listing or turn the text after it.
+TEST_F(ListingTest, ANameWithControlsIsListedAsText) {
+    writeFile(m_dir / "data/local/a/kap\u202Eutt\nneu.nsf", "no database");
+    std::ostringstream out;
+    std::string error;
+    EXPECT_FALSE(listData(m_dir / "data", out, error));
+    const std::string text = out.str();
+    EXPECT_NE(text.find("    ! kap\\u202eutt\\nneu.nsf: cannot be opened: "), std::string::npos) << text;
+    EXPECT_EQ(text.find("\u202E"), std::string::npos) << text;
+    EXPECT_NE(error.find("kap\\u202eutt\\nneu.nsf: cannot be opened"), std::string::npos) << error;
+}
+
 TEST(ListingStartTest, AFolderWithoutSettingsIsNoDataDirectory) {
     TempDir dir;
     std::ostringstream out;

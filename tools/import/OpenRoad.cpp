@@ -2,6 +2,7 @@
 
 #include "model/Codes.h"
 #include "model/NotesAccess.h"
+#include "model/StringHelpers.h"
 
 OpenResult OpenWorkflow(const std::shared_ptr<DBSetting>& settings) {
     OpenResult result;
@@ -13,7 +14,8 @@ OpenResult OpenWorkflow(const std::shared_ptr<DBSetting>& settings) {
 
     if (settings->Database.isEmpty()) return stop(QStringLiteral("no database named"));
     if (notes.nDBOpen(settings->Database) == 0)
-        return stop(QStringLiteral("the database \"%1\" cannot be opened").arg(settings->Database));
+        return stop(
+            QStringLiteral("the database \"%1\" cannot be opened").arg(DisplayText(settings->Database)));
     const QString title = notes.sGetDBTitle();
 
     if (settings->View.isEmpty()) {
@@ -22,7 +24,7 @@ OpenResult OpenWorkflow(const std::shared_ptr<DBSetting>& settings) {
     }
     if (notes.nViewOpen(settings->View) == 0) {
         notes.nDBClose();
-        return stop(QStringLiteral("the view \"%1\" cannot be opened").arg(settings->View));
+        return stop(QStringLiteral("the view \"%1\" cannot be opened").arg(DisplayText(settings->View)));
     }
     auto closeBoth = [&] {
         notes.nViewClose();
@@ -45,6 +47,12 @@ OpenResult OpenWorkflow(const std::shared_ptr<DBSetting>& settings) {
         if (settings->AgentFilter == FilterCancelled) {
             closeBoth();
             return stop(QStringLiteral("the agent-name filter was cancelled"));
+        }
+        if (settings->AgentFilter < 0 || settings->AgentFilter > NamePartAll) {
+            closeBoth();
+            return stop(
+                QStringLiteral("the agent-name filter %1 is not between 0 and 255 (-1: all name parts)")
+                    .arg(settings->AgentFilter));
         }
     } else {
         settings->AgentFilter = 0;

@@ -2,6 +2,7 @@
 
 #include <notesrt/notesrt.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -81,14 +82,52 @@ uint16_t get16(const unsigned char* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
+/** A name or title from the data as one line of the listing: control characters and the
+ * characters that turn the direction of text are written as escapes, so no name can break a line
+ * or turn the text after it. Everything else stays as it is. */
+std::string shown(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    char buf[12];
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else if (c == 0xE2 && i + 2 < text.size()) {
+            // U+200E, U+200F, U+2028 to U+202E and U+2066 to U+2069 in UTF-8.
+            const auto b = static_cast<unsigned char>(text[i + 1]);
+            const auto d = static_cast<unsigned char>(text[i + 2]);
+            const unsigned code = 0x2000u + ((b & 0x3Fu) << 6) + (d & 0x3Fu);
+            const bool turns = b >= 0x80 && b <= 0x81 && d >= 0x80 && d <= 0xBF &&
+                               (code == 0x200E || code == 0x200F || (code >= 0x2028 && code <= 0x202E) ||
+                                (code >= 0x2066 && code <= 0x2069));
+            if (turns) {
+                std::snprintf(buf, sizeof buf, "\\u%04x", code);
+                out += buf;
+                i += 2;
+            } else {
+                out += text[i];
+            }
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 /** Lists the first problem and keeps going. */
 class Lister {
   public:
     explicit Lister(std::ostream& out) : m_out(out) {}
 
     void problem(const std::string& indent, const std::string& what) {
-        m_out << indent << "! " << what << "\n";
-        if (m_error.empty()) m_error = what;
+        m_out << indent << "! " << shown(what) << "\n";
+        if (m_error.empty()) m_error = shown(what);
     }
     const std::string& error() const { return m_error; }
 
@@ -182,7 +221,7 @@ void Lister::directory(const std::string& server, const std::string& path, const
     for (const auto& e : list) {
         const std::string openPath = server.empty() ? e.path : server + "!!" + e.path;
         if (lower(e.type).rfind("$dir", 0) == 0) {
-            m_out << indent << "[" << e.name << "]\n";
+            m_out << indent << "[" << shown(e.name) << "]\n";
             directory(server, openPath, indent + "  ");
         } else {
             database(openPath, e.name, indent);
@@ -225,16 +264,16 @@ void Lister::database(const std::string& openPath, const std::string& name, cons
     const std::string in = indent + "  ";
     char info[NRT_DBINFO_SIZE] = {};
     if (const NRT_STATUS s = nrt_db_info_get(db, info); s != NRT_OK) {
-        m_out << indent << name << "\n";
+        m_out << indent << shown(name) << "\n";
         problem(in, name + ": no title: " + statusText(s));
     } else {
         std::string text(info, strnlen(info, sizeof info));
         const size_t nl = text.find('\n');
-        m_out << indent << name << ": \"" << text.substr(0, nl) << "\"\n";
+        m_out << indent << shown(name) << ": \"" << shown(text.substr(0, nl)) << "\"\n";
         for (size_t start = nl; start != std::string::npos;) {
             const size_t next = text.find('\n', start + 1);
-            m_out << in
-                  << "info: " << text.substr(start + 1, next == std::string::npos ? next : next - start - 1)
+            m_out << in << "info: "
+                  << shown(text.substr(start + 1, next == std::string::npos ? next : next - start - 1))
                   << "\n";
             start = next;
         }
@@ -256,7 +295,7 @@ void Lister::database(const std::string& openPath, const std::string& name, cons
         for (NRT_NOTEID id : forms) {
             NRT_STATUS ts = NRT_OK;
             const std::string title = noteTitle(db, id, ts);
-            m_out << sep << (ts == NRT_OK ? "\"" + title + "\"" : "? (" + statusText(ts) + ")");
+            m_out << sep << (ts == NRT_OK ? "\"" + shown(title) + "\"" : "? (" + statusText(ts) + ")");
             sep = ", ";
         }
         m_out << "\n";
@@ -271,7 +310,7 @@ void Lister::database(const std::string& openPath, const std::string& name, cons
             problem(in, name + ": view note " + std::to_string(id) + " cannot be opened: " + statusText(ts));
             continue;
         }
-        m_out << in << "view \"" << title << "\": ";
+        m_out << in << "view \"" << shown(title) << "\": ";
         NRT_HANDLE coll = 0;
         if (const NRT_STATUS cs = nrt_collection_open(db, db, id, 0, 0, &coll, nullptr); cs != NRT_OK) {
             m_out << "\n";

@@ -72,8 +72,12 @@ class MainForm : public QMainWindow, public WorkbookHost {
 
     /// The workflow the save, settings and view commands act on: a filled slot, or 0 without one.
     int16_t ActiveWorkflow() const { return activeWorkflow_; }
-    void SetActiveWorkflow(int16_t number) override { activeWorkflow_ = number; }
+    void SetActiveWorkflow(int16_t number) override {
+        activeWorkflow_ = number;
+        ShowOpenCommandsState();
+    }
     void CloseWorkBook() override;
+    void DiffCalculated(const DiffWorkflow* diff, const QString& failure) override;
     std::shared_ptr<Workbook> TheWorkbook() const { return workbook_; }
     bool ViewOpened() const { return viewOpened_; }
 
@@ -165,6 +169,11 @@ class MainForm : public QMainWindow, public WorkbookHost {
     bool EnsureWorkbook();
 
     void ShowMenusOf(QMdiSubWindow* window);
+    /// True, after saying so in a box, when the analysis holds two workflows and can take no third.
+    bool RefuseThirdWorkflow();
+    /// The open and load commands, the window's and every view's, are disabled while the analysis
+    /// holds two workflows, so the menus show that no third one can come.
+    void ShowOpenCommandsState();
 
     MainFormSeams seams_;
     std::shared_ptr<Workbook> workbook_;

@@ -34,4 +34,10 @@ class Prompt {
     /// Shows `text` with the buttons and icon of `flags`; an empty title shows the program's title.
     /// Returns a `BoxAnswer`.
     virtual int MsgBox(const QString& text, int flags, const QString& title = QString()) = 0;
+    /// A box whose fixed `text` is followed by `detail` (a failure's reason) in a line of its own.
+    /// Without a box of that shape the two are shown as one text.
+    virtual int MsgBoxDetail(const QString& text, const QString& detail, int flags,
+                             const QString& title = QString()) {
+        return MsgBox(detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail, flags, title);
+    }
 };

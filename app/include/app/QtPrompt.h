@@ -11,8 +11,11 @@ class QtPrompt : public Prompt {
     explicit QtPrompt(QWidget* parent = nullptr) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
     int MsgBox(const QString& text, int flags, const QString& title = QString()) override;
+    int MsgBoxDetail(const QString& text, const QString& detail, int flags,
+                     const QString& title = QString()) override;
 
   private:
+    int show(const QString& text, const QString& detail, int flags, const QString& title);
     QPointer<QWidget> parent_;
 };
 

@@ -27,6 +27,12 @@ class WorkbookHost {
     virtual void SetActiveWorkflow(int16_t number) = 0;
     /// The last workflow has closed: the main window drops the workbook and resets its menus.
     virtual void CloseWorkBook() = 0;
+    /// The person's Calculate differences has run: `diff` is the result, or nullptr with the
+    /// `failure` that stopped it (empty when two workflows were not open).
+    virtual void DiffCalculated(const DiffWorkflow* diff, const QString& failure) {
+        (void)diff;
+        (void)failure;
+    }
 };
 
 /// The collaborators of a workbook; all must outlive it.
@@ -61,11 +67,12 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
     /// stopped; every stop closes what it opened, the view, then the database. A failed import
     /// shows why in a box, and the trace log keeps it.
     int16_t OpenWorkBook(const std::shared_ptr<DBSetting>& settings);
-    /// Loads an analysis file into a free slot: its workflow mode, or 0 (a failure shows a
-    /// message, writes why to the trace log and leaves the slots as they were).
+    /// Loads an analysis file into a free slot: its workflow mode, or 0 (a failure shows its fixed
+    /// message with the model's reason beneath, writes why to the trace log and leaves the slots as
+    /// they were).
     int16_t LoadWorkFlow(const QString& file);
-    /// Saves workflow `n`; false for an empty slot or after a failure (with its message; why goes to
-    /// the trace log).
+    /// Saves workflow `n`; false for an empty slot or after a failure (its fixed message with the
+    /// model's reason beneath; why goes to the trace log as well).
     bool SaveWorkFlow(const QString& file, int16_t n);
     /// Files a workflow in the first free slot and makes it the main window's active one; the
     /// slot, or 0 when both are full (the workflow is dropped).
@@ -96,7 +103,8 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
     /// The open views of workflow `n`, oldest first.
     QList<WorkbookView*> Views(int16_t n) const;
 
-    /// Computes the difference of the two workflows; false with one slot empty or on failure.
+    /// Computes the difference of the two workflows and tells the host how it went; false with one
+    /// slot empty or on failure.
     bool CalcDiffWorkflow();
     /// Documents of workflow `n` that the other lacks or holds older, selected ones only, keyed by
     /// document number; computed when needed; none when it cannot be.
@@ -135,6 +143,8 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
         bool view = false;
     };
     int16_t openWorkBook(const std::shared_ptr<DBSetting>& settings, OpenedInLibrary& opened);
+    /// The difference of the two workflows, computed without a word to the host; `failure` says why not.
+    bool computeDiff(QString& failure);
     bool validSlot(int16_t n) const { return n == 1 || n == 2; }
     std::shared_ptr<WorkbookView> findView(int16_t n, const QString& key) const;
     void showDocumentList(std::unique_ptr<DocumentListWindow>& window, WorkbookView*& boundView,

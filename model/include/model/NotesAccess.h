@@ -29,11 +29,14 @@ class NotesAccess {
     /// its labels ("Anna Berg/Sales/Firm/DE"), any other name unchanged; "" for any other format.
     static QString sAtName(const QString& format, const QString& name);
     QString sDataDirectory();
-    /// Opens the database; after a failure asks Retry or Cancel with the library's error text.
+    /// Opens the database; after a failure asks Retry or Cancel with the database's name and the
+    /// library's error text.
     int16_t nDBOpen(const QString& database);
     int16_t nDBClose();
     /// True for a name in square brackets (a folder of a directory listing).
     static bool IsDirectory(const QString& name);
+    /// True for the display text the library lists a file under that does not open as a database.
+    static bool IsUnreadable(const QString& display);
     int16_t nErrorNumber();
     /// The library's error text; the reason when the library or an entry point is missing.
     QString sErrorText();
@@ -81,7 +84,8 @@ class NotesAccess {
     int16_t nTopOfView();
     QString sUserName();
     int16_t nViewClose();
-    /// Opens the view; after a failure asks Retry or Cancel with the library's error text.
+    /// Opens the view; after a failure asks Retry or Cancel with the view's name and the library's
+    /// error text.
     int16_t nViewOpen(const QString& view);
     /// Reads the entries matching the key without its surrounding blanks ("" reads all).
     int16_t nViewReadEntries(const QString& key);

@@ -182,6 +182,7 @@ std::string file_time_text(const struct stat& st) {
 
 struct DirEntry {
     std::string name, rel, type, modified, size, info;
+    std::string unreadable; // the status of a listed file's failed open, decimal; empty otherwise
 };
 
 // Entries of one directory level: folders and database files, by name. A symbolic link that leads out
@@ -210,11 +211,15 @@ std::vector<DirEntry> list_directory(const Location& loc, bool unreadable_too) {
             de.info = name;
         } else if (S_ISREG(st.st_mode) && has_extension(name, ".nsf")) {
             Peek p;
-            bool ours = open_database(abs, &p.db) == NRT_OK;
+            const NRT_STATUS opened = open_database(abs, &p.db);
+            const bool ours = opened == NRT_OK;
             if (!ours && !unreadable_too) continue; // not one of ours: not listed
             de.type = "$NOTEFILE";
             de.size = std::to_string(static_cast<long long>(st.st_size));
-            if (ours) de.info = p.meta_text("info");
+            if (ours)
+                de.info = p.meta_text("info");
+            else
+                de.unreadable = std::to_string(opened);
         } else {
             continue;
         }
@@ -229,16 +234,19 @@ std::vector<DirEntry> list_directory(const Location& loc, bool unreadable_too) {
 }
 
 std::vector<uint8_t> dir_summary(const DirEntry& e) {
-    static const char* const kNames[] = {"$Name", "$Path", "$Type", "$Modified", "$Size", "$Info"};
-    const std::string* values[] = {&e.name, &e.rel, &e.type, &e.modified, &e.size, &e.info};
+    static const char* const kNames[] = {"$Name", "$Path", "$Type",      "$Modified",
+                                         "$Size", "$Info", "$Unreadable"};
+    const std::string* values[] = {&e.name, &e.rel, &e.type, &e.modified, &e.size, &e.info, &e.unreadable};
+    // The seventh item marks a file that does not open; every other entry keeps its six.
+    const int items = e.unreadable.empty() ? 6 : 7;
     std::vector<uint8_t> out;
     put16(out, 0);
-    put16(out, 6);
-    for (int i = 0; i < 6; ++i) {
+    put16(out, static_cast<uint16_t>(items));
+    for (int i = 0; i < items; ++i) {
         put16(out, static_cast<uint16_t>(std::strlen(kNames[i])));
         put16(out, static_cast<uint16_t>(2 + values[i]->size()));
     }
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < items; ++i) {
         put_bytes(out, kNames[i], std::strlen(kNames[i]));
         put16(out, NRT_TYPE_TEXT);
         put_bytes(out, values[i]->data(), values[i]->size());

@@ -265,7 +265,8 @@ typedef struct NRT_SEARCH_MATCH {
 typedef NRT_STATUS (*NRT_SEARCH_CB)(void* param, const NRT_SEARCH_MATCH* match, const void* summary,
                                     uint32_t summary_len);
 /* NRT_SEARCH_UNREADABLE (directory listings): also list ".nsf" files that do not open as databases
- * (damaged or foreign), as database entries with an empty info text; opening one tells why. */
+ * (damaged or foreign), as database entries with an empty info text and a seventh summary item,
+ * NRT_DIR_ITEM_UNREADABLE, holding the status of the failed open in decimal; opening one tells why. */
 enum { NRT_SEARCH_SUMMARY = 0x0002, NRT_SEARCH_FILETYPE = 0x0004, NRT_SEARCH_UNREADABLE = 0x0008 };
 enum { NRT_DIRCLASS_DIR_AND_DBS = 0x8004 };
 /* On a database: one call per note whose class is in class_mask, in note-id
@@ -281,13 +282,14 @@ NRT_API NRT_STATUS nrt_db_search(NRT_HANDLE db, const void* formula, const char*
                                  void* param, NRT_TIMEDATE* until);
 /* Item positions (1-based) of a directory summary. */
 enum {
-    NRT_DIR_ITEM_NAME = 1,  /* name of the entry within the listed directory */
-    NRT_DIR_ITEM_PATH = 2,  /* path relative to the local directory (setting "Directory",
-                               by default the data directory) or the server's folder */
-    NRT_DIR_ITEM_TYPE = 3,  /* "$DIR" for a folder, "$NOTEFILE" for a database */
+    NRT_DIR_ITEM_NAME = 1, /* name of the entry within the listed directory */
+    NRT_DIR_ITEM_PATH = 2, /* path relative to the local directory (setting "Directory",
+                              by default the data directory) or the server's folder */
+    NRT_DIR_ITEM_TYPE = 3, /* "$DIR" for a folder, "$NOTEFILE" for a database */
     NRT_DIR_ITEM_MODIFIED = 4,
     NRT_DIR_ITEM_SIZE = 5,
-    NRT_DIR_ITEM_INFO = 6   /* the database's info text (title first); folder: its name */
+    NRT_DIR_ITEM_INFO = 6,      /* the database's info text (title first); folder: its name */
+    NRT_DIR_ITEM_UNREADABLE = 7 /* only on a file listed by NRT_SEARCH_UNREADABLE that does not open */
 };
 
 /* Design note of a class by name: matches the title without its aliases and
