@@ -32,6 +32,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -62,10 +63,21 @@ const Kind kKinds[] = {{"mnuViewWorkstepAgent", GraphModeWorkstep, ViewModeAgent
                        {"mnuViewSingleAgent", GraphModeSingle, ViewModeAgent},
                        {"mnuViewOneAgent", GraphModeOneTask, ViewModeAgent}};
 
+// The process's resident memory now, in MB.
+double ResidentMB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 void BM_OpenViewToFirstFrame(benchmark::State& state) {
     const Kind& k = kKinds[state.range(0)];
     state.SetLabel(k.item);
     int nodes = 0;
+    double resident = 0;
     for (auto _ : state) {
         program->window->Action(QString::fromLatin1(k.item))->trigger();
         GraphViewWindow* view = program->Newest();
@@ -76,10 +88,13 @@ void BM_OpenViewToFirstFrame(benchmark::State& state) {
         view->Surface().Window()->repaint();
         nodes = view->Surface().Elements().Node.Count();
         state.PauseTiming();
+        // What the program holds with this view open: the workflow, the graph and its drawing.
+        if (resident == 0) resident = ResidentMB();
         program->CloseViews();
         state.ResumeTiming();
     }
     state.counters["nodes"] = nodes;
+    state.counters["resident_MB"] = resident;
 }
 
 void BM_GraphBuildAlone(benchmark::State& state) {

@@ -255,7 +255,9 @@ void BM_LoadAnalysisFile(benchmark::State& state) {
 
 BENCHMARK(BM_SqliteScan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WalkAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// CPU time over all the process's threads: the import's reader and the helpers that touch memory
+// ahead count with it.
+BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_WalkLevels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadAnalysisBytes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_LoadAnalysisFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -280,7 +282,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 std::cout << label << ": " << a->second / b->second << " (CPU time "
                           << cpuTimes_[what] / cpuTimes_[of] << ")\n";
         };
-        ratio("BM_Import", "BM_SqliteScan", "import / SQLite scan");
+        ratio("BM_Import", "BM_SqliteScan", "import / SQLite scan (import CPU over all threads)");
         ratio("BM_Import", "BM_WalkAlone", "import / walk alone");
         ratio("BM_WalkLevels", "BM_Import", "level walk / import");
         ratio("BM_LoadAnalysisFile", "BM_ReadAnalysisBytes", "analysis file load / reading its bytes");

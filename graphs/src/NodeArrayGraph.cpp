@@ -49,12 +49,70 @@ NodeArrayGraph::NodeArrayGraph(const char* traceName, int16_t dist) : traceName_
 
 NodeArrayGraph::~NodeArrayGraph() {
     base_.reset();
-    edgeKeys_.clear();
+    edgeKeys_.Clear();
     TracePrint('T', traceName_);
 }
 
+size_t NodeArrayGraph::PairTable::home(uint32_t key) const {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+}
+
+void NodeArrayGraph::PairTable::Clear() {
+    keys_.clear();
+    values_.clear();
+    used_ = 0;
+    shift_ = 64;
+}
+
+// Filled to three quarters at most, so probes stay short.
+void NodeArrayGraph::PairTable::Reserve(size_t entries) {
+    if (4 * entries <= 3 * values_.size()) return;
+    std::vector<uint32_t> keys = std::move(keys_);
+    std::vector<int32_t> values = std::move(values_);
+    size_t size = 16;
+    int bits = 4;
+    while (3 * size < 4 * entries) {
+        size *= 2;
+        ++bits;
+    }
+    keys_.assign(size, 0);
+    values_.assign(size, 0);
+    shift_ = 64 - bits;
+    used_ = 0;
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i] != 0) Slot(keys[i]) = values[i];
+}
+
+int32_t NodeArrayGraph::PairTable::Find(uint32_t key) const {
+    if (values_.empty()) return 0;
+    const size_t mask = values_.size() - 1;
+    for (size_t i = home(key);; i = (i + 1) & mask) {
+        if (values_[i] == 0) return 0;
+        if (keys_[i] == key) return values_[i];
+    }
+}
+
+int32_t& NodeArrayGraph::PairTable::Slot(uint32_t key) {
+    if (4 * (used_ + 1) > 3 * values_.size()) Reserve(std::max<size_t>(16, values_.size()));
+    const size_t mask = values_.size() - 1;
+    size_t i = home(key);
+    for (; values_[i] != 0; i = (i + 1) & mask)
+        if (keys_[i] == key) return values_[i];
+    keys_[i] = key;
+    ++used_;
+    return values_[i];
+}
+
+void NodeArrayGraph::ReserveEdges(size_t edges) {
+    // Few items have fewer pairs than hand-overs.
+    edges = std::min(edges, nodeIndex_.size() * nodeIndex_.size());
+    edges_.reserve(edges);
+    ends_.reserve(edges);
+    if (edgeTable_.empty()) edgeKeys_.Reserve(edges);
+}
+
 void NodeArrayGraph::ResetGraph(int16_t items) {
-    edgeKeys_.clear();
+    edgeKeys_.Clear();
     edgeTable_.clear();
     ends_.clear();
     const size_t side = static_cast<size_t>(std::max<int16_t>(items, 0)) + 1;
@@ -98,7 +156,7 @@ int32_t NodeArrayGraph::GetOrAddEdge(int16_t from, int16_t to, bool* made) {
         static_cast<size_t>(to) < side)
         slot = &edgeTable_[static_cast<size_t>(from) * side + static_cast<size_t>(to)];
     else
-        slot = &edgeKeys_.try_emplace(PairKey(from, to), 0).first->second;
+        slot = &edgeKeys_.Slot(PairKey(from, to));
     if (made) *made = *slot == 0;
     if (*slot == 0) {
         std::shared_ptr<WFEdge> edge = MakeEdge();
@@ -120,8 +178,8 @@ int32_t NodeArrayGraph::FindEdge(int16_t from, int16_t to) const {
         const int32_t e = edgeTable_[static_cast<size_t>(from) * side + static_cast<size_t>(to)];
         return e == 0 ? -1 : e;
     }
-    auto it = edgeKeys_.find(PairKey(from, to));
-    return it == edgeKeys_.end() ? -1 : it->second;
+    const int32_t e = edgeKeys_.Find(PairKey(from, to));
+    return e == 0 ? -1 : e;
 }
 
 QString NodeArrayGraph::ItemKey(int16_t item) const {

@@ -25,6 +25,17 @@ void SingleGraph::Initialize(int16_t nNewMode) {
     ResetGraph(items);
     if (!wf) return;
 
+    // The hand-overs bound the edges: the lists take that room at once.
+    size_t handOvers = 0;
+    for (int16_t d : OneTo(wf->NumOfDocs())) {
+        const DocumentInfo* doc = wf->Document(d);
+        if (!doc || !doc->UpdatedBy || !doc->Selected) continue;
+        const ADJList& graph = *doc->UpdatedBy;
+        for (int16_t v : OneTo(graph.NumOfTasks()))
+            handOvers += static_cast<size_t>(graph.Vertex(v).SuccessorList().size());
+    }
+    ReserveEdges(handOvers);
+
     const NodeListPtr available = AvailableAgents();
     // Per edge: whether its destination lists it among its predecessors yet.
     std::vector<char> inList;

@@ -78,13 +78,15 @@ void WorkstepGraph::EdgeTable::Clear() {
     shift_ = 64;
 }
 
+// Filled to three quarters at most: probes stay short, and a table reserved for the hand-overs of a
+// build (more than its edges) is no larger than one grown to the edges alone.
 void WorkstepGraph::EdgeTable::Reserve(size_t entries) {
-    if (2 * entries <= values_.size()) return;
+    if (4 * entries <= 3 * values_.size()) return;
     std::vector<uint64_t> keys = std::move(keys_);
     std::vector<int32_t> values = std::move(values_);
     size_t size = 16;
     int bits = 4;
-    while (size < 2 * entries) {
+    while (3 * size < 4 * entries) {
         size *= 2;
         ++bits;
     }
@@ -110,7 +112,7 @@ int32_t WorkstepGraph::EdgeTable::Find(uint64_t key) const {
 }
 
 int32_t& WorkstepGraph::EdgeTable::Slot(uint64_t key) {
-    if (2 * (used_ + 1) > values_.size()) grow();
+    if (4 * (used_ + 1) > 3 * values_.size()) grow();
     const size_t mask = values_.size() - 1;
     size_t i = home(key);
     for (; values_[i] != 0; i = (i + 1) & mask)
@@ -227,6 +229,21 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     std::vector<size_t> docFirst(static_cast<size_t>(wf->NumOfDocs()) + 1, 0);
     std::vector<uint32_t> perLevel(static_cast<size_t>(m) + 2, 0);
     int16_t highest = 0;
+    // The lists take their final size at once rather than doubling up to it: the steps are counted
+    // first, and the hand-overs bound the edges.
+    size_t stepCount = 0, handOvers = 0;
+    for (int16_t d : OneTo(wf->NumOfDocs())) {
+        if (!wf->DocSelected(d) || !wf->Document(d)->UpdatedBy) continue;
+        const ADJList& graph = *wf->Document(d)->UpdatedBy;
+        stepCount += static_cast<size_t>(graph.NumOfTasks());
+        for (int16_t v : OneTo(graph.NumOfTasks()))
+            handOvers += static_cast<size_t>(graph.Vertex(v).SuccessorList().size());
+    }
+    steps.reserve(stepCount);
+    docOf.reserve(stepCount);
+    edgeKeys_.Reserve(handOvers);
+    edges_.reserve(handOvers);
+    drawn_.reserve(handOvers);
     for (int16_t d : OneTo(wf->NumOfDocs())) {
         if (!wf->DocSelected(d) || !wf->Document(d)->UpdatedBy) continue;
         wf->AllStepsOf(d, docSteps);

@@ -222,8 +222,19 @@ bool Balanced(const std::pmr::vector<ADJVertex>& records, int longest) {
 } // namespace
 
 void ADJList::Load(BinaryReader& in) {
-    VertexMapping steps;
-    steps.Load(in);
+    // The steps lie side by side in one block, as an import's do; the lists take the graph's memory,
+    // so they move into place without a copy.
+    std::shared_ptr<StepBlock> block;
+    VertexMapping steps(vertices_.get_allocator().resource());
+    steps.Load(in, [&](int16_t count) -> std::shared_ptr<WSTask> {
+        if (!block) {
+            block = arena_.get() ? std::allocate_shared<StepBlock>(
+                                       SharingArenaAllocator<StepBlock>(arena_.get()), arena_.resource())
+                                 : std::make_shared<StepBlock>(arena_.resource());
+            block->steps.reserve(static_cast<size_t>(count));
+        }
+        return std::shared_ptr<WSTask>(block, &block->steps.emplace_back());
+    });
     const int16_t n = steps.NumOfTasks();
     int16_t count = in.ReadCount("vertex count");
     if (count != n)
@@ -233,7 +244,15 @@ void ADJList::Load(BinaryReader& in) {
     // has them moved into place afterwards.
     std::pmr::vector<ADJVertex> records(vertices_.get_allocator());
     records.reserve(static_cast<size_t>(n));
-    std::vector<uint8_t> seen(static_cast<size_t>(n), 0);
+    // Nearly every graph marks its vertices on the stack.
+    constexpr int16_t kSmall = 64;
+    uint8_t small[kSmall] = {};
+    std::vector<uint8_t> large;
+    uint8_t* seen = small;
+    if (n > kSmall) {
+        large.assign(static_cast<size_t>(n), 0);
+        seen = large.data();
+    }
     auto checkRange = [n](int16_t v, const char* what) {
         if (v < 1 || v > n)
             throw ModelError(QStringLiteral("%1 %2 outside 1..%3").arg(QLatin1String(what)).arg(v).arg(n));
@@ -249,7 +268,7 @@ void ADJList::Load(BinaryReader& in) {
             checkRange(p, "Vertex reference");
         for (int16_t s : vertex.SuccessorList())
             checkRange(s, "Vertex reference");
-        auto& once = seen[static_cast<size_t>(id - 1)];
+        uint8_t& once = seen[id - 1];
         if (once) throw ModelError(QStringLiteral("Vertex %1 stored twice").arg(id));
         once = 1;
         ordered = ordered && id == i + 1;

@@ -3,56 +3,84 @@
 #include "model/ModelError.h"
 #include "model/StringHelpers.h"
 
-#include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
-QByteArray BinaryReader::ReadBytes(qint64 size, const char* field) {
-    QByteArray bytes = device_->read(size);
-    if (bytes.size() != size)
-        throw ModelError(QStringLiteral("Data end before %1 (%2 of %3 bytes)")
-                             .arg(QLatin1String(field))
-                             .arg(bytes.size())
-                             .arg(size));
-    return bytes;
-}
-
 namespace {
-// Numbers are read into the stack: a file holds hundreds of thousands of them.
-template <typename T> T ReadNumber(QIODevice* device, const char* field) {
-    char bytes[sizeof(T)];
-    qint64 got = device->read(bytes, sizeof(T));
-    if (got != static_cast<qint64>(sizeof(T)))
-        throw ModelError(QStringLiteral("Data end before %1 (%2 of %3 bytes)")
-                             .arg(QLatin1String(field))
-                             .arg(got < 0 ? 0 : got)
-                             .arg(sizeof(T)));
-    return qFromLittleEndian<T>(bytes);
+[[noreturn]] void DataEnd(const char* field, qint64 got, qint64 size) {
+    throw ModelError(QStringLiteral("Data end before %1 (%2 of %3 bytes)")
+                         .arg(QLatin1String(field))
+                         .arg(got < 0 ? 0 : got)
+                         .arg(size));
 }
 } // namespace
 
-int16_t BinaryReader::ReadInt16(const char* field) {
-    return ReadNumber<int16_t>(device_, field);
+void BinaryReader::readRaw(char* out, qsizetype size, const char* field) {
+    if (!device_) {
+        // Like a device, a short read takes what there is.
+        const qsizetype got = std::min<qsizetype>(size, end_ - at_);
+        at_ += got;
+        if (got != size) DataEnd(field, got, size);
+        std::memcpy(out, at_ - got, static_cast<size_t>(got));
+        return;
+    }
+    const qint64 got = device_->read(out, size);
+    if (got != size) DataEnd(field, got, size);
+}
+
+QByteArray BinaryReader::ReadBytes(qint64 size, const char* field) {
+    if (!device_) {
+        if (size < 0) DataEnd(field, 0, size);
+        const QByteArrayView view = [&] {
+            const qsizetype got = std::min<qsizetype>(size, end_ - at_);
+            at_ += got;
+            if (got != size) DataEnd(field, got, size);
+            return QByteArrayView(at_ - got, got);
+        }();
+        return view.toByteArray();
+    }
+    QByteArray bytes = device_->read(size);
+    if (bytes.size() != size) DataEnd(field, bytes.size(), size);
+    return bytes;
+}
+
+int16_t BinaryReader::readInt16(const char* field) {
+    char bytes[2];
+    readRaw(bytes, 2, field);
+    return qFromLittleEndian<int16_t>(bytes);
 }
 
 int32_t BinaryReader::ReadInt32(const char* field) {
-    return ReadNumber<int32_t>(device_, field);
+    char bytes[4];
+    readRaw(bytes, 4, field);
+    return qFromLittleEndian<int32_t>(bytes);
 }
 
 double BinaryReader::ReadDouble(const char* field) {
-    quint64 bits = ReadNumber<quint64>(device_, field);
+    char bytes[8];
+    readRaw(bytes, 8, field);
+    const quint64 bits = qFromLittleEndian<quint64>(bytes);
     double value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
 
-int16_t BinaryReader::ReadCount(const char* field) {
-    int16_t count = ReadInt16(field);
-    if (count < 0)
-        throw ModelError(QStringLiteral("Negative count %1 for %2").arg(count).arg(QLatin1String(field)));
-    return count;
+void BinaryReader::negativeCount(int16_t count, const char* field) {
+    throw ModelError(QStringLiteral("Negative count %1 for %2").arg(count).arg(QLatin1String(field)));
+}
+
+QByteArrayView BinaryReader::ReadCountedBytes(const char* field) {
+    const int16_t count = ReadCount(field);
+    if (device_) {
+        bytes_ = ReadBytes(count, field);
+        return bytes_;
+    }
+    const qsizetype got = std::min<qsizetype>(count, end_ - at_);
+    at_ += got;
+    if (got != count) DataEnd(field, got, count);
+    return QByteArrayView(at_ - got, got);
 }
 
 QString BinaryReader::ReadCountedString(const char* field) {
-    int16_t count = ReadCount(field);
-    return DecodeFileText(ReadBytes(count, field));
+    return DecodeFileText(ReadCountedBytes(field));
 }

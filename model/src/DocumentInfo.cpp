@@ -4,6 +4,7 @@
 #include "model/BinaryWriter.h"
 #include "model/ModelError.h"
 #include "model/StepArena.h"
+#include "model/StringHelpers.h"
 
 #include <cmath>
 #include <new>
@@ -38,14 +39,32 @@ void DocumentInfo::Save(BinaryWriter& out) const {
 }
 
 void DocumentInfo::Load(BinaryReader& in) {
-    QString type = in.ReadCountedString("document type");
+    DocumentLoad alone;
+    Load(in, alone);
+}
+
+namespace {
+// Documents share a handful of types: one string per type instead of one per document.
+constexpr size_t kSharedTypes = 64;
+
+QString TypeText(QByteArrayView bytes, DocumentLoad& shared) {
+    for (const auto& [stored, text] : shared.types)
+        if (stored == bytes) return text;
+    QString text = DecodeFileText(bytes);
+    if (shared.types.size() < kSharedTypes) shared.types.emplace_back(bytes.toByteArray(), text);
+    return text;
+}
+} // namespace
+
+void DocumentInfo::Load(BinaryReader& in, DocumentLoad& shared) {
+    QString type = TypeText(in.ReadCountedBytes("document type"), shared);
     QString job = in.ReadCountedString("document job");
     double created = in.ReadDouble("creation date");
     double modified = in.ReadDouble("modification date");
     if (!std::isfinite(created) || !std::isfinite(modified))
         throw ModelError(QStringLiteral("Document date is not a number"));
     int32_t id = in.ReadInt32("note ID");
-    auto graph = std::make_shared<ADJList>();
+    auto graph = ADJList::MakeShared(shared.arena);
     graph->Load(in);
 
     WFType = std::move(type);

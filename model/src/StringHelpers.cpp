@@ -218,7 +218,7 @@ int16_t LenientInt16(const QString& text) {
     return *value;
 }
 
-QString DecodeWindows1252(const QByteArray& bytes) {
+QString DecodeWindows1252(QByteArrayView bytes) {
     static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -232,7 +232,13 @@ QString DecodeWindows1252(const QByteArray& bytes) {
     return text;
 }
 
-QString DecodeFileText(const QByteArray& bytes) {
+QString DecodeFileText(QByteArrayView bytes) {
+    if (bytes.isEmpty()) return QString();
+    // Nearly every text of a file is ASCII, which reads the same in both and needs no decoder.
+    bool ascii = true;
+    for (char byte : bytes)
+        ascii = ascii && static_cast<unsigned char>(byte) < 0x80;
+    if (ascii) return QString::fromLatin1(bytes);
     QStringDecoder utf8(QStringDecoder::Utf8,
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(bytes);

@@ -66,11 +66,16 @@ void VertexMapping::Save(BinaryWriter& out) const {
 }
 
 void VertexMapping::Load(BinaryReader& in) {
+    Load(in, [](int16_t) { return std::make_shared<WSTask>(); });
+}
+
+void VertexMapping::Load(BinaryReader& in,
+                         const std::function<std::shared_ptr<WSTask>(int16_t count)>& make) {
     int16_t count = in.ReadCount("step count");
-    VertexMapping loaded;
+    VertexMapping loaded(tasks_.get_allocator().resource());
     loaded.tasks_.reserve(static_cast<size_t>(count));
     for (int16_t i = 0; i < count; ++i) {
-        auto task = std::make_shared<WSTask>();
+        std::shared_ptr<WSTask> task = make(count);
         task->Load(in);
         if (loaded.NumberOfKey(task->Key()) != 0)
             throw ModelError(QStringLiteral("Step id %1 stored twice").arg(task->GetTaskID()));

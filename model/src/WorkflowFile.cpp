@@ -8,9 +8,11 @@
 #include "model/BinaryWriter.h"
 #include "model/ModelError.h"
 #include "model/OneTo.h"
+#include "model/StepArena.h"
 #include "model/WSTask.h"
 
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cmath>
@@ -200,7 +202,45 @@ void Workflow::readAnalysis(QIODevice& device) {
     // Only the data is read: an older, longer file saved over without truncation keeps bytes after
     // it, and those are left unread.
     ReadVersion(device);
-    BinaryReader in(&device);
+    if (device.isSequential()) {
+        BinaryReader in(&device);
+        readSections(in);
+        return;
+    }
+    // A file is read whole and parsed in memory, hundreds of thousands of fields without a call
+    // into the device each; the position then goes back to the end of the data.
+    // A file on disk is mapped rather than copied.
+    const qint64 start = device.pos();
+    QByteArray bytes;
+    const char* data = nullptr;
+    qint64 size = 0;
+    auto* file = qobject_cast<QFileDevice*>(&device);
+    uchar* mapped = nullptr;
+    if (file && file->size() > start) {
+        size = file->size() - start;
+        mapped = file->map(start, size);
+        data = reinterpret_cast<const char*>(mapped);
+    }
+    if (!mapped) {
+        bytes = device.readAll();
+        data = bytes.constData();
+        size = bytes.size();
+    }
+    BinaryReader in(data, size);
+    auto finish = [&] {
+        if (mapped) file->unmap(mapped);
+        device.seek(start + in.Consumed());
+    };
+    try {
+        readSections(in);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void Workflow::readSections(BinaryReader& in) {
     readHead(in);
     if (state_.agentsPresent) readAgents(in);
     if (state_.tasksPresent) readTasks(in);
@@ -275,10 +315,13 @@ void Workflow::readDocuments(BinaryReader& in) {
                             {state_.tasksPresent ? 1 : 0, state_.tasksPresent ? t : 0},
                             {0, state_.maxNumOfSteps}};
     state_.docs.reserve(static_cast<size_t>(d));
+    // The documents and their graphs lie together in huge pages, as an import's do.
+    DocumentLoad shared;
+    shared.arena = std::make_shared<StepArena>();
     for (int16_t i : OneTo(d)) {
         try {
-            DocumentPtr doc = DocumentInfo::New();
-            doc->Load(in);
+            DocumentPtr doc = DocumentInfo::New(shared.arena);
+            doc->Load(in, shared);
             CheckSteps(*doc->UpdatedBy, limits);
             state_.docs.push_back(std::move(doc));
         } catch (const ModelError& e) {

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -446,6 +448,63 @@ TEST(AnalysisFile, BytesAfterTheDataAreLeftUnreadAndTheFileLoads) {
         wf.Load(buffer);
         EXPECT_EQ(buffer.pos(), GoldenBytes().size()) << after.size() << " bytes after";
         EXPECT_EQ(Saved(wf).toHex(' '), GoldenBytes().toHex(' '));
+    }
+}
+
+// A stream is read field by field, a file or buffer whole from memory: both must agree on every
+// file, the damaged ones included, down to the message and the bytes left unread.
+class SequentialBuffer : public QIODevice {
+  public:
+    explicit SequentialBuffer(QByteArray* bytes) : bytes_(*bytes) {}
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return bytes_.size() - at_ + QIODevice::bytesAvailable(); }
+
+  protected:
+    qint64 readData(char* data, qint64 size) override {
+        const qint64 n = std::min(size, bytes_.size() - at_);
+        std::memcpy(data, bytes_.constData() + at_, static_cast<size_t>(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    QByteArray bytes_;
+    qint64 at_ = 0;
+};
+
+struct LoadOutcome {
+    QString text;  // the workflow, or the failure
+    qint64 unread; // bytes after the data
+};
+
+template <class Device> LoadOutcome LoadThrough(QByteArray bytes) {
+    Device device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    Workflow wf;
+    try {
+        wf.Load(device);
+    } catch (const ModelError& e) {
+        return {QStringLiteral("error %1: %2").arg(e.Number()).arg(e.Message()), device.bytesAvailable()};
+    }
+    return {WorkflowText(wf), device.bytesAvailable()};
+}
+
+TEST(AnalysisFile, AStreamAndAFileInMemoryLoadAlike) {
+    AppInfoScope appInfo;
+    const QStringList files = QDir(kData).entryList({QStringLiteral("awb-*.awb")}, QDir::Files);
+    ASSERT_GE(files.size(), 10);
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        for (const QByteArray& bytes :
+             {DataFile(name), DataFile(name) + QByteArray(7, 'x'), DataFile(name).left(200)}) {
+            const LoadOutcome stream = LoadThrough<SequentialBuffer>(bytes);
+            const LoadOutcome memory = LoadThrough<QBuffer>(bytes);
+            EXPECT_EQ(stream.text.toStdString(), memory.text.toStdString());
+            if (!stream.text.startsWith(QLatin1String("error"))) {
+                EXPECT_EQ(stream.unread, memory.unread);
+            }
+        }
     }
 }
 

@@ -5,7 +5,6 @@
 
 #include <QSet>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 /// What the interaction graph and the one-in-the-centre graph share: one node per item in an array,
@@ -60,6 +59,9 @@ class NodeArrayGraph : public ForwardingGraph {
 
     /// Starts a build: new lists in the base, no nodes, an index for items 1..`items`.
     void ResetGraph(int16_t items);
+    /// Room for this many edges (a bound such as the hand-overs), so the lists do not grow by
+    /// doubling while the build fills them.
+    void ReserveEdges(size_t edges);
     /// The node of an item; nullptr outside 1..n or without node.
     WFNode* NodeOf(int16_t item) const;
     /// Appends a node for the item at the next position.
@@ -138,7 +140,25 @@ class NodeArrayGraph : public ForwardingGraph {
     std::vector<EdgeEnds> ends_; ///< edge n at n - 1
     /// (from, to) -> edge index: a table of every pair while the items are few, else a hash.
     std::vector<int32_t> edgeTable_;
-    std::unordered_map<uint32_t, int32_t> edgeKeys_;
+    /// Edge numbers by packed pair; open addressing, so an edge takes no memory of its own. Number
+    /// 0 marks a free slot.
+    class PairTable {
+      public:
+        void Clear();
+        /// Room for this many entries without growing.
+        void Reserve(size_t entries);
+        int32_t Find(uint32_t key) const;
+        /// The number under the key; a new entry (0) when the key is absent.
+        int32_t& Slot(uint32_t key);
+
+      private:
+        size_t home(uint32_t key) const;
+        std::vector<uint32_t> keys_;
+        std::vector<int32_t> values_;
+        size_t used_ = 0;
+        int shift_ = 64;
+    };
+    PairTable edgeKeys_;
     mutable std::vector<QString> itemKeys_;
     mutable std::vector<QString> numberTexts_;
     /// Items whose node the last marking gave its marked icon.

@@ -2,23 +2,52 @@
 
 #include <QIODevice>
 #include <QString>
+#include <QtEndian>
 #include <cstdint>
 
-/// Reads the fields that `BinaryWriter` writes. Reading past the end of the data, or a count
-/// below 0, fails with a `ModelError` that names the field being read.
+/// Reads the fields that `BinaryWriter` writes, from a device or from bytes in memory. Reading past
+/// the end of the data, or a count below 0, fails with a `ModelError` that names the field being
+/// read.
 class BinaryReader {
   public:
     explicit BinaryReader(QIODevice* device) : device_(device) {}
+    /// Reads `size` bytes at `data`, which stay while the reader reads.
+    BinaryReader(const char* data, qsizetype size) : at_(data), end_(data + size), begin_(data) {}
 
-    int16_t ReadInt16(const char* field);
+    int16_t ReadInt16(const char* field) {
+        if (end_ - at_ >= 2) {
+            const auto value = qFromLittleEndian<int16_t>(at_);
+            at_ += 2;
+            return value;
+        }
+        return readInt16(field);
+    }
     int32_t ReadInt32(const char* field);
     double ReadDouble(const char* field);
     /// A count of 0 or more; a negative count fails.
-    int16_t ReadCount(const char* field);
+    int16_t ReadCount(const char* field) {
+        const int16_t count = ReadInt16(field);
+        if (count < 0) negativeCount(count, field);
+        return count;
+    }
     /// A counted string: UTF-8 when valid, else Windows-1252.
     QString ReadCountedString(const char* field);
+    /// The bytes of a counted string, undecoded; in memory they stay while the reader reads, from a
+    /// device until the next read.
+    QByteArrayView ReadCountedBytes(const char* field);
     QByteArray ReadBytes(qint64 size, const char* field);
+    /// Bytes read from memory so far.
+    qsizetype Consumed() const { return at_ - begin_; }
 
   private:
-    QIODevice* device_;
+    int16_t readInt16(const char* field);
+    // Reads `size` bytes into `out`, or fails naming the field and how many there were.
+    void readRaw(char* out, qsizetype size, const char* field);
+    [[noreturn]] static void negativeCount(int16_t count, const char* field);
+
+    QIODevice* device_ = nullptr;
+    const char* at_ = nullptr;
+    const char* end_ = nullptr;
+    const char* begin_ = nullptr;
+    QByteArray bytes_; // a device's last counted string
 };

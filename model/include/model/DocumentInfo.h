@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class BinaryReader;
 class BinaryWriter;
@@ -19,6 +21,13 @@ struct DocumentRelease {
     void operator()(DocumentInfo* doc) const noexcept;
 };
 using DocumentPtr = std::unique_ptr<DocumentInfo, DocumentRelease>;
+
+/// What the documents of one analysis file share as they are read: the arena their step graphs
+/// lie in, and the texts of the few case types, each read once.
+struct DocumentLoad {
+    std::shared_ptr<StepArena> arena;
+    std::vector<std::pair<QByteArray, QString>> types; ///< the bytes as stored, and their text
+};
 
 /// One document of a workflow with its step graph. Dates are day counts since 30 December 1899
 /// (fraction = time of day); 0 is no date.
@@ -42,6 +51,8 @@ class DocumentInfo {
     /// Reads what `Save` writes into a new step graph; a short or damaged record fails with a
     /// `ModelError` and leaves the document as it was.
     void Load(BinaryReader& in);
+    /// The same, with the graph in the load's arena and a type text shared with earlier documents.
+    void Load(BinaryReader& in, DocumentLoad& shared);
 
     double Modified() const { return modified_; }
     void SetModified(double date) { modified_ = date; }

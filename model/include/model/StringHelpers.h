@@ -75,11 +75,11 @@ int16_t LenientInt16(QStringView text);
 
 /// Decodes the bytes of a counted string of a file: UTF-8 when they are valid UTF-8, else
 /// Windows-1252, so older files load.
-QString DecodeFileText(const QByteArray& bytes);
+QString DecodeFileText(QByteArrayView bytes);
 
 /// Decodes Windows-1252; its five undefined bytes map to the C1 controls of the same value, so
 /// every byte sequence decodes.
-QString DecodeWindows1252(const QByteArray& bytes);
+QString DecodeWindows1252(QByteArrayView bytes);
 
 /// A text from a database or a file as the program shows it inside its own texts (window titles,
 /// list rows, messages, tool output): control characters are written as escapes ("\n", "\t",

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <memory_resource>
 #include <vector>
@@ -29,6 +30,8 @@ class VertexMapping {
     /// Replaces the content by the steps read; a short record or a repeated id fails with a
     /// `ModelError` and leaves the mapping as it was.
     void Load(BinaryReader& in);
+    /// The same, each step made by `make`, which is told how many steps the record holds.
+    void Load(BinaryReader& in, const std::function<std::shared_ptr<WSTask>(int16_t count)>& make);
     bool NewTask() const { return newFlag_; }
     /// The number of the step's id; a new id gets the next number and the object is stored.
     /// More than 32767 steps fail with a `ModelError`.

@@ -387,6 +387,7 @@ class Workflow {
     void logFailure(const QString& what);
     /// Reads an analysis file into this workflow, which must be new, in the steps below.
     void readAnalysis(QIODevice& device);
+    void readSections(BinaryReader& in);
     void readHead(BinaryReader& in);
     void readAgents(BinaryReader& in);
     void readTasks(BinaryReader& in);
