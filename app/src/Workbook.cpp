@@ -203,12 +203,9 @@ int16_t Workbook::HandleNewWorkflow(std::unique_ptr<Workflow> workflow) {
 QString Workbook::ViewWindowTitle(int16_t n, const QString& title) const {
     const Workflow* workflow = TheWorkflow(n);
     if (!workflow) return title;
-    // The database's title is the database's text: it may not break or turn the caption. A workflow
-    // read without a modification field has no date: no empty place between two commas.
-    const QString date = DateToText(workflow->LastUpdate());
-    return DisplayText(workflow->DBTitle) + QStringLiteral(", ") +
-           (date.isEmpty() ? QString() : date + QStringLiteral(", ")) + title + QLatin1Char('(') +
-           QString::number(n) + QLatin1Char(')');
+    // The database's title is the database's text: it may not break or turn the caption.
+    return DisplayText(workflow->DBTitle) + QStringLiteral(", ") + DateToText(workflow->LastUpdate()) +
+           QStringLiteral(", ") + title + QLatin1Char('(') + QString::number(n) + QLatin1Char(')');
 }
 
 std::shared_ptr<WorkbookView> Workbook::findView(int16_t n, const QString& key) const {

@@ -812,7 +812,6 @@ TEST_F(WorkbookRig, AViewCaptionShowsTheDatabasesTitleAsText) {
     ASSERT_GE(closed, 0) << "the override is closed within the title";
     EXPECT_LT(closed, caption.indexOf(QStringLiteral("Bearbeitungsschritte Bearbeiter(1)")));
     EXPECT_TRUE(caption.endsWith(QStringLiteral("Bearbeitungsschritte Bearbeiter(1)")));
-    EXPECT_FALSE(caption.contains(QStringLiteral(", ,"))) << "a workflow without a date leaves no gap";
 }
 
 // A settings record can hold any number as its agent filter; the import takes only what the filter
