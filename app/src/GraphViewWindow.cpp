@@ -15,6 +15,7 @@
 #include "graphs/OneTaskGraph.h"
 #include "graphs/WorkflowSource.h"
 #include "model/ApplicationInfo.h"
+#include "model/Entity.h"
 #include "model/MyDebug.h"
 
 #include <QAction>
@@ -27,29 +28,6 @@ namespace {
 constexpr double kT = ElementRenderer::TwipsPerPixel;
 constexpr int16_t kCtrlKey = 17;
 constexpr int kDiffFilterText = 1915; // the difference filter's menu item
-
-MainForm::IconListKind KindOf(ImageList list, bool* found) {
-    *found = true;
-    switch (list) {
-    case ImageList::Agent:
-        return MainForm::AgentIcons;
-    case ImageList::Task:
-        return MainForm::TaskIcons;
-    case ImageList::AgentTask:
-        return MainForm::AgentTaskIcons;
-    case ImageList::MarkAgent:
-        return MainForm::MarkAgentIcons;
-    case ImageList::MarkTask:
-        return MainForm::MarkTaskIcons;
-    case ImageList::MarkAgentTask:
-        return MainForm::MarkAgentTaskIcons;
-    case ImageList::None:
-    case ImageList::Program:
-        break;
-    }
-    *found = false;
-    return MainForm::AgentIcons;
-}
 
 class WorkbookSource : public WorkflowSource {
   public:
@@ -72,10 +50,8 @@ ProgramGraphMainWindow::ProgramGraphMainWindow(MainForm* main, Prompt* prompt)
     : main_(main), prompt_(prompt) {}
 
 int16_t ProgramGraphMainWindow::ImageCount(ImageList list) const {
-    bool found = false;
-    const MainForm::IconListKind kind = KindOf(list, &found);
-    if (!found || !main_) return 0;
-    return static_cast<int16_t>(main_->IconList(kind).Count());
+    if (!main_) return 0;
+    return static_cast<int16_t>(main_->IconList(list).Count());
 }
 
 void ProgramGraphMainWindow::SetStatusText(int panel, const QString& text) {
@@ -94,10 +70,8 @@ MainForm* ProgramGraphMainWindow::Main() const {
 
 QPixmap ProgramGraphMainWindow::Picture(const ImageRef& image) const {
     if (image.List == ImageList::Program) return ResIcon(image.Position);
-    bool found = false;
-    const MainForm::IconListKind kind = KindOf(image.List, &found);
-    if (!found || !main_) return QPixmap();
-    return main_->IconList(kind).Image(image.Position);
+    if (!main_ || !Entity::OfImages(image.List)) return QPixmap();
+    return main_->IconList(image.List).Image(image.Position);
 }
 
 void QtEventLoop::ProcessPending() {

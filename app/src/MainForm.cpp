@@ -12,6 +12,7 @@
 #include "app/WelcomeForm.h"
 
 #include "model/ApplicationInfo.h"
+#include "model/Entity.h"
 #include "model/GetRegString.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
@@ -178,22 +179,22 @@ void MainForm::Load(const StartOptions& options) {
         DisableWorkbookMenus();
         formBase_->SetMyForm(this);
         formBase_->InitForm(1250);
-        struct List {
-            IconListKind kind;
-            int base;
-            int16_t count;
-        };
         const ApplicationInfo& info = *TheApplicationInfo;
-        const List lists[] = {{AgentIcons, 3001, info.NumOfAgentIcons()},
-                              {TaskIcons, 3101, info.NumOfTaskIcons()},
-                              {MarkAgentIcons, 3201, info.NumOfAgentIcons()},
-                              {MarkTaskIcons, 3301, info.NumOfTaskIcons()},
-                              {AgentTaskIcons, 3401, info.NumOfAgentTaskIcons()},
-                              {MarkAgentTaskIcons, 3501, info.NumOfAgentTaskIcons()}};
-        for (const List& l : lists)
-            FormBase::InitIconList(l.base, l.count, iconLists_[l.kind]);
+        for (const Entity entity : {Entity::Agent, Entity::Task, Entity::AgentTask}) {
+            const int count =
+                entity.Pick(info.NumOfAgentIcons(), info.NumOfTaskIcons(), info.NumOfAgentTaskIcons());
+            for (const bool marked : {false, true})
+                FormBase::InitIconList(entity.IconResource(marked), count,
+                                       iconLists_[entity.Index() + (marked ? 3 : 0)]);
+        }
         TheDebug->myPrint(QStringLiteral("L mdiMainForm"));
     } // the welcome window goes here
+}
+
+const PictureList& MainForm::IconList(ImageList list) const {
+    static const PictureList none;
+    const std::optional<Entity> entity = Entity::OfImages(list);
+    return entity ? iconLists_[entity->Index() + (Entity::Marked(list) ? 3 : 0)] : none;
 }
 
 void MainForm::SetMenuCaptions() {

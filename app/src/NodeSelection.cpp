@@ -6,6 +6,7 @@
 #include "app/ViewForm.h"
 #include "app/Workbook.h"
 
+#include "model/Entity.h"
 #include "model/TupelSI.h"
 
 #include <QLabel>
@@ -82,13 +83,12 @@ void NodeSelection::ShowTasksOrAgents() {
         workbook->ShowTasksOrAgents(TupelList(), state_.viewMode, &view_);
         return;
     }
-    TupelListPtr items;
-    if (state_.viewMode == ViewModeAgent)
-        items = state_.graph->GetUpdatedTasks(state_.selectedNodes);
-    else if (state_.viewMode == ViewModeTask)
-        items = state_.graph->GetUpdatedAgents(state_.selectedNodes);
-    else
-        return;
+    // The tool window lists what the selected items' steps name beside them: tasks for agents and
+    // agents for tasks; combinations name both themselves.
+    const Entity entity = Entity::OfViewMode(state_.viewMode);
+    if (entity.Other() == entity) return;
+    const TupelListPtr items = entity == Entity::Agent ? state_.graph->GetUpdatedTasks(state_.selectedNodes)
+                                                       : state_.graph->GetUpdatedAgents(state_.selectedNodes);
     workbook->ShowTasksOrAgents(items ? *items : TupelList(), state_.viewMode, &view_);
 }
 

@@ -6,6 +6,7 @@
 #include "app/MainForm.h"
 #include "app/ViewForm.h"
 #include "app/ViewMenuBar.h"
+#include "model/Entity.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -214,9 +215,7 @@ const ViewCommandRecord* FindViewCommand(const char* name) {
 
 int TextIdFor(const ViewCommandRecord& record, int16_t viewMode) {
     if (record.taskText == 0) return record.text;
-    if (viewMode == ViewModeAgent) return record.text;
-    if (viewMode == ViewModeTask) return record.taskText;
-    return record.stepText;
+    return Entity::OfViewMode(viewMode).Pick(record.text, record.taskText, record.stepText);
 }
 
 void WireViewCommands(GraphViewWindow& view) {

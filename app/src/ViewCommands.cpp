@@ -15,6 +15,7 @@
 #include "app/Workbook.h"
 
 #include "model/ApplicationInfo.h"
+#include "model/Entity.h"
 #include "model/GetRegString.h"
 
 #include <QAction>
@@ -119,34 +120,22 @@ void ViewCommands::ChangeDistance() {
 int16_t ViewCommands::SelectOneAgent() {
     Workflow* workflow = this->workflow();
     if (!workflow || !services_.dialogs) return 0;
-    const int16_t viewMode = state_.viewMode;
-    Workflow::ItemListPtr items;
-    if (viewMode == ViewModeAgent)
-        items = workflow->AvailableAgents();
-    else if (viewMode == ViewModeTask)
-        items = workflow->AvailableTasks();
-    else
-        items = std::make_shared<Workflow::ItemList>(workflow->AvailableAgentsTasks());
+    const Entity entity = Entity::OfViewMode(state_.viewMode);
+    const Workflow::ItemList items = entity.AvailableItems(*workflow);
     // Nothing to choose from: no picker with an empty list.
-    if (!items || items->Count() == 0) return 0;
+    if (items.Count() == 0) return 0;
     QStringList names;
-    for (int i = 1; i <= items->Count(); ++i) {
-        const int16_t number = items->Item(i);
-        QString name;
-        if (viewMode == ViewModeAgent)
-            name = workflow->mapAgents ? workflow->mapAgents->GetAgentName(number) : QString();
-        else if (viewMode == ViewModeTask)
-            name = workflow->mapTasks ? workflow->mapTasks->GetTaskName(number) : QString();
-        else {
-            name = workflow->mapAgentsTasks ? workflow->mapAgentsTasks->GetName(number) : QString();
-            const qsizetype p = name.indexOf(QStringLiteral("\r\n"));
-            if (p >= 0) name = name.left(p) + QStringLiteral(", ") + name.mid(p + 2);
-        }
+    for (int i = 1; i <= items.Count(); ++i) {
+        const int16_t number = items.Item(i);
+        QString name = entity.GetName(*workflow, number);
+        // A combination's name has its agent and task on two lines; the picker shows one line.
+        if (const qsizetype p = name.indexOf(QStringLiteral("\r\n")); p >= 0)
+            name = name.left(p) + QStringLiteral(", ") + name.mid(p + 2);
         names.append(name);
     }
-    const int selected = services_.dialogs->SelectOne(viewMode, names);
-    if (selected < 1 || selected > items->Count()) return 0;
-    return items->Item(selected);
+    const int selected = services_.dialogs->SelectOne(state_.viewMode, names);
+    if (selected < 1 || selected > items.Count()) return 0;
+    return items.Item(selected);
 }
 
 void ViewCommands::SelectCentre() {

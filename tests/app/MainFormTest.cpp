@@ -233,9 +233,12 @@ TEST_P(StartUp, CaptionsMenusIconListsTraceAndNoWelcomeLeft) {
         EXPECT_FALSE(rig.Enabled(name)) << name;
     }
 
-    const int sizes[] = {24, 24, 24, 24, 30, 30};
-    for (int kind = 0; kind < 6; ++kind)
-        EXPECT_EQ(rig.window->IconList(MainForm::IconListKind(kind)).Count(), sizes[kind]) << kind;
+    const std::pair<ImageList, int> sizes[] = {{ImageList::Agent, 24},     {ImageList::Task, 24},
+                                               {ImageList::MarkAgent, 24}, {ImageList::MarkTask, 24},
+                                               {ImageList::AgentTask, 30}, {ImageList::MarkAgentTask, 30},
+                                               {ImageList::None, 0},       {ImageList::Program, 0}};
+    for (const auto& [list, size] : sizes)
+        EXPECT_EQ(rig.window->IconList(list).Count(), size) << int(list);
     EXPECT_EQ(rig.window->ActiveWorkflow(), 0);
 
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -10,6 +10,7 @@
 #include "graphs/GraphMainWindow.h"
 #include "graphs/HeadlessView.h"
 #include "graphs/Nodes.h"
+#include "model/Entity.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -17,32 +18,11 @@
 
 // The program's own icons: the tool's pictures look as the view windows do.
 QPixmap ToolIcon(const ImageRef& ref) {
-    int base = 0;
-    switch (ref.List) {
-    case ImageList::Agent:
-        base = 3000;
-        break;
-    case ImageList::Task:
-        base = 3100;
-        break;
-    case ImageList::MarkAgent:
-        base = 3200;
-        break;
-    case ImageList::MarkTask:
-        base = 3300;
-        break;
-    case ImageList::AgentTask:
-        base = 3400;
-        break;
-    case ImageList::MarkAgentTask:
-        base = 3500;
-        break;
-    case ImageList::Program:
-        return ResIcon(ref.Position);
-    case ImageList::None:
-        return QPixmap();
-    }
-    return ResIcon(base + ref.Position);
+    if (ref.List == ImageList::Program) return ResIcon(ref.Position);
+    const std::optional<Entity> entity = Entity::OfImages(ref.List);
+    if (!entity) return QPixmap();
+    // Positions count from 1, as in the view windows' image lists.
+    return ResIcon(entity->IconResource(Entity::Marked(ref.List)) - 1 + ref.Position);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "app/Workbook.h"
 
 #include "model/Codes.h"
+#include "model/Entity.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -52,15 +53,6 @@ struct StartOptions {
 /// status line, the six node image lists and at most one workbook.
 class MainForm : public QMainWindow, public WorkbookHost {
   public:
-    enum IconListKind {
-        AgentIcons,
-        TaskIcons,
-        MarkAgentIcons,
-        MarkTaskIcons,
-        AgentTaskIcons,
-        MarkAgentTaskIcons
-    };
-
     explicit MainForm(MainFormSeams seams, QWidget* parent = nullptr);
     ~MainForm() override;
 
@@ -87,7 +79,8 @@ class MainForm : public QMainWindow, public WorkbookHost {
     QString Caption(const QString& name) const;
     QString StatusText() const;
     void SetStatusText(const QString& text);
-    const PictureList& IconList(IconListKind kind) const { return iconLists_[kind]; }
+    /// The node icons of an image list: plain and marked ones per entity; empty for the others.
+    const PictureList& IconList(ImageList list) const;
     QMdiArea* MdiArea() const { return mdi_; }
     /// Shows the menus of the active child window that brings its own (a graph view), else the
     /// window's own once no child window is shown.
@@ -184,7 +177,7 @@ class MainForm : public QMainWindow, public WorkbookHost {
     HelpKey* helpKey_ = nullptr;
     /// Where the window placed each view: an invalid rect for maximised.
     QHash<QMdiSubWindow*, QRect> placed_;
-    PictureList iconLists_[6];
+    PictureList iconLists_[6]; // by entity, the plain ones first
     QMdiArea* mdi_ = nullptr;
     QLabel* status_ = nullptr;
     int16_t activeWorkflow_ = 0;

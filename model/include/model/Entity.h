@@ -63,6 +63,11 @@ class Entity {
         return marked ? Pick(ImageList::MarkAgent, ImageList::MarkTask, ImageList::MarkAgentTask)
                       : Pick(ImageList::Agent, ImageList::Task, ImageList::AgentTask);
     }
+    /// The program resource id of the first icon of the items' image list, plain or marked; the list's
+    /// icons follow it one by one.
+    constexpr int IconResource(bool marked) const {
+        return marked ? Pick(3201, 3301, 3501) : Pick(3001, 3101, 3401);
+    }
     /// The entity whose icons an image list holds; none for `None` and `Program`.
     static constexpr std::optional<Entity> OfImages(ImageList list) {
         switch (list) {
