@@ -3,6 +3,7 @@
 #include "model/ADJList.h"
 #include "model/DateText.h"
 #include "model/DiffWorkflow.h"
+#include "model/Entity.h"
 #include "model/OneTo.h"
 #include "model/Workflow.h"
 
@@ -96,39 +97,26 @@ QString WorkflowText(const Workflow& wf) {
                          .arg(k)
                          .arg(Quoted(full->GetOriginalName(k)), Quoted(full->GetAgentName(k)));
     }
-    if (wf.mapAgents) {
-        lines << QStringLiteral("agents %1 (available %2; selected %3)")
-                     .arg(wf.mapAgents->NumOfAgents())
-                     .arg(ItemList(wf.AvailableAgents()), ItemList(wf.SelectedAgents()));
-        for (int16_t a : OneTo(wf.mapAgents->NumOfAgents()))
+    for (const Entity entity : {Entity::Agent, Entity::Task, Entity::AgentTask}) {
+        if (!entity.HasNames(wf)) continue;
+        QString head = QStringLiteral("%1 %2")
+                           .arg(QLatin1String(entity.Pick("agents", "tasks", "worksteps")))
+                           .arg(entity.NumOfNames(wf));
+        // The combinations are never chosen from: no lists of their own.
+        if (entity != Entity::AgentTask) {
+            const bool agents = entity == Entity::Agent;
+            head += QStringLiteral(" (available %1; selected %2)")
+                        .arg(ItemList(agents ? wf.AvailableAgents() : wf.AvailableTasks()),
+                             ItemList(agents ? wf.SelectedAgents() : wf.SelectedTasks()));
+        }
+        lines << head;
+        for (int16_t i : OneTo(entity.NumOfNames(wf)))
             lines << QStringLiteral("  %1 icon %2 %3 %4")
-                         .arg(a)
-                         .arg(wf.mapAgents->GetAgentIconNumber(a))
-                         .arg(Quoted(wf.mapAgents->GetAgentName(a)),
-                              Documents(wf.NumOfDocsUpdatedByAgent(a),
-                                        [&](int16_t k) { return wf.UpdatedByAgentDoc(a, k); }));
-    }
-    if (wf.mapTasks) {
-        lines << QStringLiteral("tasks %1 (available %2; selected %3)")
-                     .arg(wf.mapTasks->NumOfTasks())
-                     .arg(ItemList(wf.AvailableTasks()), ItemList(wf.SelectedTasks()));
-        for (int16_t t : OneTo(wf.mapTasks->NumOfTasks()))
-            lines << QStringLiteral("  %1 icon %2 %3 %4")
-                         .arg(t)
-                         .arg(wf.mapTasks->GetTaskIconNumber(t))
-                         .arg(Quoted(wf.mapTasks->GetTaskName(t)),
-                              Documents(wf.NumOfDocsUpdatedByTask(t),
-                                        [&](int16_t k) { return wf.UpdatedByTaskDoc(t, k); }));
-    }
-    if (wf.mapAgentsTasks) {
-        lines << QStringLiteral("worksteps %1").arg(wf.mapAgentsTasks->NumOfNames());
-        for (int16_t c : OneTo(wf.mapAgentsTasks->NumOfNames()))
-            lines << QStringLiteral("  %1 icon %2 %3 %4")
-                         .arg(c)
-                         .arg(wf.mapAgentsTasks->GetIconNumber(c))
-                         .arg(Quoted(wf.mapAgentsTasks->GetName(c)),
-                              Documents(wf.NumOfDocsUpdatedByAgentTask(c),
-                                        [&](int16_t k) { return wf.UpdatedByAgentTaskDoc(c, k); }));
+                         .arg(i)
+                         .arg(entity.GetIconNumber(wf, i))
+                         .arg(Quoted(entity.GetName(wf, i)),
+                              Documents(entity.NumOfDocsUpdatedBy(wf, i),
+                                        [&](int16_t k) { return entity.UpdatedByDoc(wf, i, k); }));
     }
 
     for (int16_t d : OneTo(wf.NumOfDocs())) {
@@ -167,9 +155,9 @@ QString SummaryText(const Workflow& wf) {
     return QStringLiteral("documents %1\nsteps %2\nagents %3\ntasks %4\nworksteps %5\n")
         .arg(wf.NumOfDocs())
         .arg(steps)
-        .arg(wf.mapAgents ? wf.mapAgents->NumOfAgents() : 0)
-        .arg(wf.mapTasks ? wf.mapTasks->NumOfTasks() : 0)
-        .arg(wf.mapAgentsTasks ? wf.mapAgentsTasks->NumOfNames() : 0);
+        .arg(Entity(Entity::Agent).NumOfNames(wf))
+        .arg(Entity(Entity::Task).NumOfNames(wf))
+        .arg(Entity(Entity::AgentTask).NumOfNames(wf));
 }
 
 QString DiffText(const Workflow& workflow1, const Workflow& workflow2, const DiffWorkflow& diff) {
