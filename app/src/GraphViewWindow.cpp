@@ -235,7 +235,7 @@ bool GraphViewWindow::Initialize() {
         centredOn_ = graph->OneAgentNumber();
         // A window not shown yet has no size to centre in: the showing does it.
         centrePending_ = true;
-        if (state_.window && state_.window->isVisible()) showCentre();
+        if (const QMdiSubWindow* frame = state_.window.data(); frame && frame->isVisible()) showCentre();
     }
     return true;
 }

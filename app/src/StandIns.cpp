@@ -60,7 +60,8 @@ bool HelpWindow::ShowPage(const QString& page) {
     // with the dialog.
     QWidget* owner = QApplication::activeModalWidget();
     if (!owner) owner = parent_;
-    if (window_ && window_->parentWidget() != owner) window_->setParent(owner, window_->windowFlags());
+    if (QTextBrowser* shown = window_.data(); shown && shown->parentWidget() != owner)
+        shown->setParent(owner, shown->windowFlags());
     if (!window_) {
         window_ = new QTextBrowser(owner);
         window_->setWindowFlag(Qt::Window);
