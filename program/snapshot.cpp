@@ -3,11 +3,11 @@
 // the program settings' group "StandIn"), and writes pictures of the window and of each graph view
 // the workflow offers, drawn by the program's own view windows; with --dialogs also the dialogs of
 // the open road, the settings editor and the About box, as the handbook shows them.
+#include "StandIns.h"
 #include "app/GraphViewWindow.h"
 #include "app/ImportAccess.h"
 #include "app/MainForm.h"
 #include "app/ProgramMainWindow.h"
-#include "app/StandIns.h"
 #include "app/WelcomeForm.h"
 
 #include "dialogs/DatabaseDialog.h"

@@ -1,6 +1,6 @@
 #include "dialogs/DatabaseDialog.h"
 
-#include "app/Dialogs.h"
+#include "windows/Dialogs.h"
 
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"

@@ -1,9 +1,9 @@
-#include "app/StandIns.h"
+#include "StandIns.h"
 
-#include "app/HelpPages.h"
-#include "app/Icons.h"
-#include "app/ProgramTexts.h"
 #include "app/Workbook.h"
+#include "windows/HelpPages.h"
+#include "windows/Icons.h"
+#include "windows/ProgramTexts.h"
 
 #include "model/Codes.h"
 #include "model/GetRegString.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Dialogs.h"
 #include "app/GraphView.h"
+#include "windows/Dialogs.h"
 
 #include <QMdiArea>
 #include <QPointer>

@@ -3,9 +3,7 @@
 // each sheet of the statistics window (DIR/LANG-NN-ENTRY-SHEET-WIDTH.png, at 1000 x 700 and at
 // 1600 x 1000) and each workbook as DIR/LANG-NN-ENTRY.xlsx. The language and the statistics' settings
 // are the program settings' (XDG_CONFIG_HOME); the single-item statistics take the first item.
-#include "app/ProgramTexts.h"
-#include "app/Prompt.h"
-#include "app/StandIns.h"
+#include "StandIns.h"
 #include "model/ApplicationInfo.h"
 #include "model/ConsoleMainWindow.h"
 #include "model/Workflow.h"
@@ -13,6 +11,8 @@
 #include "sheet/XLAccess.h"
 #include "sheet/XlsxExport.h"
 #include "stats/ProgramStatistics.h"
+#include "windows/ProgramTexts.h"
+#include "windows/Prompt.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

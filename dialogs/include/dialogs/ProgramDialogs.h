@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/QtPrompt.h"
-#include "app/StandIns.h"
+#include "StandIns.h"
+#include "windows/QtPrompt.h"
 
 #include <QPointer>
 

@@ -3,9 +3,9 @@
 #include "SheetTexts.h"
 #include "sheet/XlsxExport.h"
 
-#include "app/Dialogs.h"
-#include "app/Icons.h"
-#include "app/Prompt.h"
+#include "windows/Dialogs.h"
+#include "windows/Icons.h"
+#include "windows/Prompt.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/GetRegString.h"
