@@ -12,6 +12,7 @@
 #include "windows/BusyCursor.h"
 #include "windows/CommandBoundary.h"
 #include "windows/HelpPages.h"
+#include "windows/HelpWindow.h"
 #include "windows/Icons.h"
 #include "windows/ProgramTexts.h"
 #include "windows/QtPrompt.h"

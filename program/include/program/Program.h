@@ -1,11 +1,12 @@
 #pragma once
 
-#include "StandIns.h"
 #include "app/GraphViewWindow.h"
 #include "app/ImportAccess.h"
 #include "app/MainForm.h"
 #include "dialogs/ProgramDialogs.h"
 #include "program/ProgramToolWindows.h"
+#include "windows/HelpWindow.h"
+#include "windows/QtFileDialogs.h"
 #include "windows/QtPrompt.h"
 #include "windows/Statistics.h"
 
