@@ -23,7 +23,8 @@ bool HelpWindow::ShowPage(const QString& page) {
     // with the dialog.
     QWidget* owner = QApplication::activeModalWidget();
     if (!owner) owner = parent_;
-    if (window_ && window_->parentWidget() != owner) window_->setParent(owner, window_->windowFlags());
+    if (QTextBrowser* window = window_.data(); window && window->parentWidget() != owner)
+        window->setParent(owner, window->windowFlags());
     if (!window_) {
         window_ = new QTextBrowser(owner);
         window_->setWindowFlag(Qt::Window);
