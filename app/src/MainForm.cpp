@@ -431,9 +431,10 @@ void MainForm::ChooseFirstView(int16_t mode) {
 
 void MainForm::ShowMenusOf(QMdiSubWindow* window) {
     if (window && window->isVisible() && !placed_.contains(window)) PlaceNewView(window);
-    if (window && window->isVisible() && dynamic_cast<MenuBarOwner*>(window->widget())) {
+    auto* owner = window && window->isVisible() ? dynamic_cast<MenuBarOwner*>(window->widget()) : nullptr;
+    if (owner) {
         menusOf_ = window;
-        const QList<QAction*> wanted = dynamic_cast<MenuBarOwner*>(window->widget())->MenuBarActions();
+        const QList<QAction*> wanted = owner->MenuBarActions();
         for (const QAction* title : wanted)
             if (const QMenu* menu = title->menu())
                 for (QAction* a : menu->actions())
