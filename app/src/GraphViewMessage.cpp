@@ -1,6 +1,6 @@
 #include "app/GraphViewWindow.h"
 #include "app/MainForm.h"
-#include "app/Prompt.h"
+#include "windows/Prompt.h"
 
 // The engine has written the text to the trace log already; here it reaches the person.
 void ProgramGraphMainWindow::ShowMessage(const QString& text) {

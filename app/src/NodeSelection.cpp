@@ -1,10 +1,10 @@
 #include "app/NodeSelection.h"
 
 #include "app/GraphView.h"
-#include "app/ProgramTexts.h"
 #include "app/ViewControls.h"
 #include "app/ViewForm.h"
 #include "app/Workbook.h"
+#include "windows/ProgramTexts.h"
 
 #include "model/Entity.h"
 #include "model/TupelSI.h"

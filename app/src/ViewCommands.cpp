@@ -2,17 +2,17 @@
 
 #include "app/ViewCommands.h"
 
-#include "app/BusyCursor.h"
-#include "app/Dialogs.h"
 #include "app/ElementRenderer.h"
 #include "app/GraphViewWindow.h"
 #include "app/MainForm.h"
-#include "app/ProgramTexts.h"
-#include "app/Prompt.h"
-#include "app/Statistics.h"
 #include "app/ViewControls.h"
 #include "app/ViewMenuBar.h"
 #include "app/Workbook.h"
+#include "windows/BusyCursor.h"
+#include "windows/Dialogs.h"
+#include "windows/ProgramTexts.h"
+#include "windows/Prompt.h"
+#include "windows/Statistics.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/Entity.h"

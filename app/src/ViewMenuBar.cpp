@@ -1,7 +1,7 @@
 #include "app/ViewMenuBar.h"
 
-#include "app/FormBase.h"
 #include "app/ViewCommandTable.h"
+#include "windows/FormBase.h"
 
 #include "model/Codes.h"
 

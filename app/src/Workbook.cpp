@@ -1,11 +1,11 @@
 #include "app/Workbook.h"
 
-#include "app/BusyCursor.h"
-#include "app/CommandBoundary.h"
-#include "app/Dialogs.h"
 #include "app/ImportAccess.h"
-#include "app/ProgramTexts.h"
-#include "app/Prompt.h"
+#include "windows/BusyCursor.h"
+#include "windows/CommandBoundary.h"
+#include "windows/Dialogs.h"
+#include "windows/ProgramTexts.h"
+#include "windows/Prompt.h"
 
 #include "model/Codes.h"
 #include "model/DateText.h"

@@ -6,11 +6,11 @@
 
 #include "OpenRoad.h"
 
+#include "StandIns.h"
 #include "app/ImportAccess.h"
 #include "app/MainForm.h"
 #include "app/ProgramMainWindow.h"
-#include "app/ProgramTexts.h"
-#include "app/StandIns.h"
+#include "windows/ProgramTexts.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/LoadedNotesLibrary.h"

@@ -4,8 +4,8 @@
 // workflow, at once; an in-memory trace log; the access library; the ratio reporter.
 #include "workflow_db.h"
 
-#include "app/Prompt.h"
-#include "app/StandIns.h"
+#include "StandIns.h"
+#include "windows/Prompt.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/DBSetting.h"

@@ -5,13 +5,13 @@
 #include "ViewBenchProgram.h"
 #include "workflow_db.h"
 
+#include "StandIns.h"
 #include "app/ElementRenderer.h"
 #include "app/GraphViewWindow.h"
 #include "app/ImportAccess.h"
 #include "app/MainForm.h"
 #include "app/ProgramMainWindow.h"
-#include "app/ProgramTexts.h"
-#include "app/StandIns.h"
+#include "windows/ProgramTexts.h"
 
 #include "graphs/GraphKinds.h"
 #include "model/ApplicationInfo.h"

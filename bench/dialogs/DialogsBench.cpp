@@ -6,9 +6,9 @@
 #include "dialogs/ListForm.h"
 #include "dialogs/SelectDocumentsForm.h"
 
-#include "app/Prompt.h"
 #include "model/DocIdentifier.h"
 #include "model/TupelSI.h"
+#include "windows/Prompt.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -12,9 +12,9 @@
 
 #include "sheet/XLAccess.h"
 
-#include "app/Dialogs.h"
-#include "app/Prompt.h"
-#include "app/StandIns.h"
+#include "StandIns.h"
+#include "windows/Dialogs.h"
+#include "windows/Prompt.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "dialogs/DatabaseDialog.h"
 
-#include "app/Dialogs.h"
-#include "app/Prompt.h"
+#include "windows/Dialogs.h"
+#include "windows/Prompt.h"
 
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"

@@ -1,6 +1,6 @@
 #include "dialogs/FieldKeyDialog.h"
 
-#include "app/Prompt.h"
+#include "windows/Prompt.h"
 
 #include "model/DateText.h"
 #include "model/NotesAccess.h"

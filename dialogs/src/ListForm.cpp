@@ -2,11 +2,11 @@
 
 #include "dialogs/ClickList.h"
 
-#include "app/ProgramTexts.h"
 #include "model/Codes.h"
 #include "model/DocIdentifier.h"
 #include "model/Entity.h"
 #include "model/StringHelpers.h"
+#include "windows/ProgramTexts.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

@@ -5,7 +5,7 @@
 #include "dialogs/SelectDocumentsForm.h"
 #include "dialogs/SelectItemsForm.h"
 
-#include "app/CommandBoundary.h"
+#include "windows/CommandBoundary.h"
 
 #include "model/Codes.h"
 #include "model/Entity.h"

@@ -8,7 +8,7 @@
 #include "dialogs/ViewDialog.h"
 #include "dialogs/ViewTitleDialog.h"
 
-#include "app/CommandBoundary.h"
+#include "windows/CommandBoundary.h"
 
 #include "model/Codes.h"
 #include "model/NotesAccess.h"

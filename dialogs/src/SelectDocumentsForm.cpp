@@ -2,9 +2,9 @@
 
 #include "ui_SelectDocumentsForm.h"
 
-#include "app/ProgramTexts.h"
 #include "model/DocIdentifier.h"
 #include "model/StringHelpers.h"
+#include "windows/ProgramTexts.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

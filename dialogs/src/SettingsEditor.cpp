@@ -1,7 +1,7 @@
 #include "dialogs/SettingsEditor.h"
 
-#include "app/Dialogs.h"
-#include "app/Prompt.h"
+#include "windows/Dialogs.h"
+#include "windows/Prompt.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/Codes.h"

@@ -1,6 +1,6 @@
 #include "dialogs/ViewDialog.h"
 
-#include "app/Prompt.h"
+#include "windows/Prompt.h"
 
 #include "model/NotesAccess.h"
 #include "model/StringHelpers.h"

@@ -1,8 +1,8 @@
 // The command boundary: what a command's end looks like to the person and in the trace log.
 #include "Doubles.h"
 
-#include "app/CommandBoundary.h"
-#include "app/FormBase.h"
+#include "windows/CommandBoundary.h"
+#include "windows/FormBase.h"
 
 #include "model/MyDebug.h"
 

@@ -2,12 +2,12 @@
 
 // Scripted stand-ins for every dialog, message box, file dialog, view and tool window, recording
 // what was asked of them in one shared log.
-#include "app/Dialogs.h"
 #include "app/GraphView.h"
 #include "app/ImportAccess.h"
-#include "app/Prompt.h"
-#include "app/ToolWindows.h"
 #include "app/Workbook.h"
+#include "windows/Dialogs.h"
+#include "windows/Prompt.h"
+#include "windows/ToolWindows.h"
 
 #include "model/Codes.h"
 

@@ -2,8 +2,8 @@
 // centring.
 #include "Doubles.h"
 
-#include "app/FormBase.h"
-#include "app/ProgramTexts.h"
+#include "windows/FormBase.h"
+#include "windows/ProgramTexts.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -6,8 +6,8 @@
 #include "app/GraphViewWindow.h"
 #include "app/MainForm.h"
 #include "app/ProgramMainWindow.h"
-#include "app/ProgramTexts.h"
 #include "app/ViewMenuBar.h"
+#include "windows/ProgramTexts.h"
 
 #include "graphs/DrawingText.h"
 #include "graphs/GraphKinds.h"

@@ -1,10 +1,10 @@
 // The handbook: every menu item and toolbar button is explained in the help of its language, every
 // link and picture resolves, both languages have the same pages and anchors, and every window finds
 // its page.
-#include "app/HelpPages.h"
-#include "app/ProgramTexts.h"
-#include "app/StandIns.h"
 #include "app/ViewMenuBar.h"
+#include "windows/HelpPages.h"
+#include "windows/HelpWindow.h"
+#include "windows/ProgramTexts.h"
 
 #include "model/Codes.h"
 

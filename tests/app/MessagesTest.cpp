@@ -5,8 +5,8 @@
 
 #include "app/GraphViewWindow.h"
 #include "app/MainForm.h"
-#include "app/ProgramTexts.h"
 #include "app/ViewControls.h"
+#include "windows/ProgramTexts.h"
 
 #include <QAction>
 #include <gtest/gtest.h>

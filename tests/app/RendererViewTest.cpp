@@ -2,7 +2,7 @@
 // light ground, wide marked lines, zoom, the drawing as PNG and SVG, and parts of a large drawing
 // painted from the elements that reach into them.
 #include "app/ElementRenderer.h"
-#include "app/Icons.h"
+#include "windows/Icons.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 // The program's texts: both languages complete, the offset rule, and the text form itself.
-#include "app/ProgramTexts.h"
+#include "windows/ProgramTexts.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/Codes.h"
@@ -109,7 +109,9 @@ TEST(ProgramTexts, EveryIdTheCodeNamesExistsInBothLanguages) {
     const TextTable& table = ProgramTextTable();
     int found = 0;
     for (const QString& folder :
-         {QStringLiteral(APP_SOURCE_DIR "/src"), QStringLiteral(APP_SOURCE_DIR "/include/app")}) {
+         {QStringLiteral(APP_SOURCE_DIR "/src"), QStringLiteral(APP_SOURCE_DIR "/include/app"),
+          QStringLiteral(WINDOWS_SOURCE_DIR "/src"), QStringLiteral(WINDOWS_SOURCE_DIR "/include/windows"),
+          QStringLiteral(PROGRAM_SOURCE_DIR "/src"), QStringLiteral(PROGRAM_SOURCE_DIR "/include/program")}) {
         for (const QString& name : QDir(folder).entryList(QDir::Files)) {
             QFile file(folder + "/" + name);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));

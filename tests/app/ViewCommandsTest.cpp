@@ -3,9 +3,9 @@
 // during its waits.
 #include "ViewRig.h"
 
-#include "app/ProgramTexts.h"
 #include "app/ViewMenuBar.h"
 #include "app/Workbook.h"
+#include "windows/ProgramTexts.h"
 
 #include "graphs/DrawingText.h"
 

@@ -3,9 +3,9 @@
 #include "app/AnimationDriver.h"
 #include "app/MenuAppearance.h"
 #include "app/NodeDrag.h"
-#include "app/ProgramTexts.h"
 #include "app/ViewCommandTable.h"
 #include "app/ViewState.h"
+#include "windows/ProgramTexts.h"
 
 #include "graphs/HeadlessView.h"
 

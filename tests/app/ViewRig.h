@@ -10,7 +10,7 @@
 #include "app/GraphViewWindow.h"
 #include "app/MainForm.h"
 #include "app/ProgramMainWindow.h"
-#include "app/Statistics.h"
+#include "windows/Statistics.h"
 
 #include "graphs/GraphKinds.h"
 

@@ -6,10 +6,10 @@
 #include "app/ElementRenderer.h"
 #include "app/GraphViewWindow.h"
 #include "app/MainForm.h"
-#include "app/ProgramTexts.h"
 #include "app/ViewBase.h"
 #include "app/ViewCommandTable.h"
 #include "app/ViewMenuBar.h"
+#include "windows/ProgramTexts.h"
 
 #include "graphs/OneTaskGraph.h"
 

@@ -1,8 +1,8 @@
 // The workbook against scripted dialogs, library calls, views and tool windows.
 #include "Doubles.h"
 
-#include "app/BusyCursor.h"
-#include "app/CommandBoundary.h"
+#include "windows/BusyCursor.h"
+#include "windows/CommandBoundary.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/Codes.h"

@@ -3,8 +3,8 @@
 #include "DialogRig.h"
 #include "Doubles.h"
 
-#include "app/FormBase.h"
 #include "dialogs/DialogBase.h"
+#include "windows/FormBase.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "DialogRig.h"
 
-#include "app/ProgramTexts.h"
+#include "windows/ProgramTexts.h"
 
 #include "fixture/FixtureBuilder.h"
 #include "model/ApplicationInfo.h"

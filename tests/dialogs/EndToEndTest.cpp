@@ -4,16 +4,16 @@
 #include "Doubles.h"
 #include "ModalDriver.h"
 
+#include "StandIns.h"
 #include "app/MainForm.h"
 #include "app/ProgramMainWindow.h"
-#include "app/QtPrompt.h"
-#include "app/StandIns.h"
 #include "dialogs/DatabaseDialog.h"
 #include "dialogs/FieldKeyDialog.h"
 #include "dialogs/FilterDialog.h"
 #include "dialogs/ProgramDialogs.h"
 #include "dialogs/ViewDialog.h"
 #include "dialogs/ViewTitleDialog.h"
+#include "windows/QtPrompt.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/DBSetting.h"

@@ -10,7 +10,7 @@
 #include "dialogs/SettingsEditor.h"
 #include "dialogs/ViewTitleDialog.h"
 
-#include "app/CommandBoundary.h"
+#include "windows/CommandBoundary.h"
 
 #include "model/Codes.h"
 #include "model/DBSetting.h"

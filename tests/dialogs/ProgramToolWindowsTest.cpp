@@ -5,8 +5,8 @@
 
 #include "dialogs/ClickList.h"
 #include "dialogs/ListForm.h"
-#include "dialogs/ProgramToolWindows.h"
 #include "dialogs/SelectDocumentsForm.h"
+#include "program/ProgramToolWindows.h"
 
 #include "app/Workbook.h"
 #include "model/Codes.h"

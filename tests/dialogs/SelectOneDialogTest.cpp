@@ -4,8 +4,8 @@
 
 #include "dialogs/SelectOneDialog.h"
 
-#include "app/BusyCursor.h"
 #include "model/Codes.h"
+#include "windows/BusyCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,11 +3,11 @@
 // Doubles of the view and the owner the tool windows drive, and the documents and rows they show.
 #include "DialogRig.h"
 
-#include "app/ToolWindowLinks.h"
+#include "windows/ToolWindowLinks.h"
 
-#include "app/ProgramTexts.h"
 #include "model/DocIdentifier.h"
 #include "model/TupelSI.h"
+#include "windows/ProgramTexts.h"
 
 #include <QObject>
 #include <QStringList>

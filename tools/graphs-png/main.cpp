@@ -4,13 +4,13 @@
 // draws a graph of an imported or loaded workflow (see WorkflowPicture.h).
 #include "WorkflowPicture.h"
 #include "app/ElementRenderer.h"
-#include "app/Icons.h"
 #include "graphs/EventLoop.h"
 #include "graphs/GraphDrawing.h"
 #include "graphs/GraphMainWindow.h"
 #include "graphs/HeadlessView.h"
 #include "graphs/Nodes.h"
 #include "model/Entity.h"
+#include "windows/Icons.h"
 
 #include <QApplication>
 #include <QPixmap>

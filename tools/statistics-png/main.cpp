@@ -3,16 +3,17 @@
 // each sheet of the statistics window (DIR/LANG-NN-ENTRY-SHEET-WIDTH.png, at 1000 x 700 and at
 // 1600 x 1000) and each workbook as DIR/LANG-NN-ENTRY.xlsx. The language and the statistics' settings
 // are the program settings' (XDG_CONFIG_HOME); the single-item statistics take the first item.
-#include "app/ProgramTexts.h"
-#include "app/Prompt.h"
-#include "app/StandIns.h"
 #include "model/ApplicationInfo.h"
+#include "model/Codes.h"
 #include "model/ConsoleMainWindow.h"
 #include "model/Workflow.h"
 #include "sheet/StatisticsWindow.h"
 #include "sheet/XLAccess.h"
 #include "sheet/XlsxExport.h"
 #include "stats/ProgramStatistics.h"
+#include "windows/Dialogs.h"
+#include "windows/ProgramTexts.h"
+#include "windows/Prompt.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -39,9 +40,23 @@ class NoFiles : public FileDialogs {
     QString Run(const FileRequest&) override { return QString(); }
 };
 
-class FirstItem : public StandInDialogs {
+// The single-item statistics take the first item; nothing else is asked here, and would be cancelled.
+class FirstItem : public Dialogs {
   public:
     int SelectOne(int16_t, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
+    QString ChooseDatabase() override { return QString(); }
+    QString ChooseView() override { return QString(); }
+    std::optional<FieldChoice> ChooseFieldsAndKey() override { return std::nullopt; }
+    int16_t ChooseFilter(int16_t) override { return FilterCancelled; }
+    QString ChooseViewTitle(const QStringList&) override { return QString(); }
+    void EditSettings(std::shared_ptr<DBSetting>) override {}
+    std::optional<Workflow::ItemList> SelectAgents(const Workflow&) override { return std::nullopt; }
+    std::optional<Workflow::ItemList> SelectTasks(const Workflow&) override { return std::nullopt; }
+    std::optional<Workflow::DocList> SelectDocuments(const Workflow::DocList&) override {
+        return std::nullopt;
+    }
+    std::optional<int> CircleDistance(int, int, int) override { return std::nullopt; }
+    std::optional<ClusterDistance> MatrixDistance(ClusterDistance) override { return std::nullopt; }
 };
 
 StatisticsWindow* TheWindow() {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/CommandBoundary.h"
-#include "app/FormBase.h"
 #include "app/GraphView.h"
-#include "app/ToolWindowLinks.h"
 #include "app/ViewCommands.h"
 #include "app/ViewControls.h"
 #include "app/ViewState.h"
 #include "app/ViewSurface.h"
+#include "windows/CommandBoundary.h"
+#include "windows/FormBase.h"
+#include "windows/ToolWindowLinks.h"
 
 #include "graphs/WFGraph.h"
 #include "graphs/WorkflowSource.h"

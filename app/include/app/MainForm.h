@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/FormBase.h"
-#include "app/Icons.h"
 #include "app/Workbook.h"
+#include "windows/FormBase.h"
+#include "windows/Icons.h"
 
 #include "model/Codes.h"
 #include "model/Entity.h"

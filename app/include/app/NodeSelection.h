@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ToolWindowLinks.h"
 #include "app/ViewState.h"
+#include "windows/ToolWindowLinks.h"
 
 #include <memory>
 

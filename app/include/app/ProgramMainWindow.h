@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Prompt.h"
+#include "windows/Prompt.h"
 
 #include "model/MainWindow.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/AnimationDriver.h"
 #include "app/NodeSelection.h"
-#include "app/Statistics.h"
 #include "app/ViewState.h"
+#include "windows/Statistics.h"
 
 #include <memory>
 

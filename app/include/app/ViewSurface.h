@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/NodeDrag.h"
-#include "app/ProgramTexts.h"
 #include "app/ViewBase.h"
 #include "app/ViewState.h"
+#include "windows/ProgramTexts.h"
 
 #include "graphs/EventLoop.h"
 #include "graphs/GraphMainWindow.h"

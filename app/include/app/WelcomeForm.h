@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FormBase.h"
+#include "windows/FormBase.h"
 
 #include <QDialog>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/GraphView.h"
-#include "app/ToolWindows.h"
+#include "windows/ToolWindows.h"
 
 #include "model/DBSetting.h"
 #include "model/DiffWorkflow.h"

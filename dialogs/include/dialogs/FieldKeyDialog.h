@@ -2,7 +2,7 @@
 
 #include "dialogs/DialogBase.h"
 
-#include "app/Dialogs.h"
+#include "windows/Dialogs.h"
 
 #include <array>
 

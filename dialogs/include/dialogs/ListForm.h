@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/FormBase.h"
-#include "app/ToolWindows.h"
-#include "app/ToolWindowLinks.h"
 #include "dialogs/ViewLink.h"
+#include "windows/FormBase.h"
+#include "windows/ToolWindowLinks.h"
+#include "windows/ToolWindows.h"
 
 #include <QWidget>
 #include <cstdint>

@@ -1,19 +1,19 @@
 #pragma once
 
-#include "app/QtPrompt.h"
-#include "app/StandIns.h"
+#include "windows/Dialogs.h"
+#include "windows/QtFileDialogs.h"
+#include "windows/QtPrompt.h"
 
 #include <QPointer>
 
 /// The program's real dialogs. Each call shows its dialog modally over the parent and blocks until
-/// it is closed; what is not built yet falls back to the plain stand-in.
-class ProgramDialogs : public StandInDialogs {
+/// it is closed.
+class ProgramDialogs : public Dialogs {
   public:
-    explicit ProgramDialogs(QWidget* parent = nullptr) : StandInDialogs(parent), parent_(parent) {}
+    explicit ProgramDialogs(QWidget* parent = nullptr) : parent_(parent) {}
 
     /// The window the dialogs centre over.
     void SetParent(QWidget* parent) {
-        StandInDialogs::SetParent(parent);
         parent_ = parent;
         ownPrompt_.SetParent(parent);
         ownFiles_.SetParent(parent);

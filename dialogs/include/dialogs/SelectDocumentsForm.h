@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dialogs/DialogBase.h"
-#include "app/ToolWindowLinks.h"
 #include "dialogs/ViewLink.h"
 #include "model/Codes.h"
+#include "windows/ToolWindowLinks.h"
 
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ToolWindowLinks.h"
+#include "windows/ToolWindowLinks.h"
 
 #include <QObject>
 #include <QPointer>

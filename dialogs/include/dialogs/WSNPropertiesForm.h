@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/FormBase.h"
-#include "app/ToolWindowLinks.h"
 #include "dialogs/ViewLink.h"
 #include "graphs/WFEdge.h"
 #include "graphs/WFNode.h"
 #include "model/AgentMapping.h"
 #include "model/Collection.h"
+#include "windows/FormBase.h"
+#include "windows/ToolWindowLinks.h"
 
 #include <QWidget>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "SheetTexts.h"
 
-#include "app/ProgramTexts.h"
+#include "windows/ProgramTexts.h"
 
 #include "model/Codes.h"
 

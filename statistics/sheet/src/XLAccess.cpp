@@ -2,8 +2,8 @@
 
 #include "SheetTexts.h"
 
-#include "app/ProgramTexts.h"
-#include "app/Prompt.h"
+#include "windows/ProgramTexts.h"
+#include "windows/Prompt.h"
 
 #include "model/Codes.h"
 #include "model/MyDebug.h"

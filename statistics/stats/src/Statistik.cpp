@@ -2,9 +2,9 @@
 
 #include "stats/StatisticTables.h"
 
-#include "app/Dialogs.h"
-#include "app/ProgramTexts.h"
-#include "app/Prompt.h"
+#include "windows/Dialogs.h"
+#include "windows/ProgramTexts.h"
+#include "windows/Prompt.h"
 
 #include "model/MyDebug.h"
 

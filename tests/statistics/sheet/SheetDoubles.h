@@ -2,7 +2,7 @@
 
 // What the spreadsheet tests share: a prompt that keeps every box, and a folder with copies of the
 // shipped templates.
-#include "app/Prompt.h"
+#include "windows/Prompt.h"
 
 #include <QDir>
 #include <QFile>

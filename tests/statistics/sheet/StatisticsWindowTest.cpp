@@ -7,7 +7,7 @@
 #include "sheet/StatisticsWindow.h"
 #include "sheet/XlsxExport.h"
 
-#include "app/ProgramTexts.h"
+#include "windows/ProgramTexts.h"
 
 #include "model/ApplicationInfo.h"
 

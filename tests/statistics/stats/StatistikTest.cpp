@@ -10,8 +10,8 @@
 #include "sheet/ChartSheet.h"
 #include "sheet/XlsxExport.h"
 
-#include "app/Program.h"
-#include "app/ProgramTexts.h"
+#include "program/Program.h"
+#include "windows/ProgramTexts.h"
 
 #include "model/MainWindowDouble.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Statistics.h"
 #include "stats/StatisticSettings.h"
+#include "windows/Statistics.h"
 
 #include <optional>
 

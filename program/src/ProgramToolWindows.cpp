@@ -1,11 +1,11 @@
-#include "dialogs/ProgramToolWindows.h"
+#include "program/ProgramToolWindows.h"
 
 #include "dialogs/ListForm.h"
 #include "dialogs/SelectDocumentsForm.h"
 
-#include "app/CommandBoundary.h"
 #include "app/GraphView.h"
 #include "app/Workbook.h"
+#include "windows/CommandBoundary.h"
 
 #include <QPointer>
 

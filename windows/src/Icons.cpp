@@ -1,4 +1,4 @@
-#include "app/Icons.h"
+#include "windows/Icons.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,6 +1,6 @@
-#include "app/HelpPages.h"
+#include "windows/HelpPages.h"
 
-#include "app/Dialogs.h"
+#include "windows/Dialogs.h"
 
 #include "model/Codes.h"
 

@@ -1,8 +1,8 @@
-#include "app/Program.h"
+#include "program/Program.h"
 
 #include "app/ProgramMainWindow.h"
-#include "app/ProgramTexts.h"
 #include "app/WelcomeForm.h"
+#include "windows/ProgramTexts.h"
 
 #include "stats/ProgramStatistics.h"
 

@@ -3,11 +3,12 @@
 #include "app/GraphViewWindow.h"
 #include "app/ImportAccess.h"
 #include "app/MainForm.h"
-#include "app/QtPrompt.h"
-#include "app/StandIns.h"
-#include "app/Statistics.h"
 #include "dialogs/ProgramDialogs.h"
-#include "dialogs/ProgramToolWindows.h"
+#include "program/ProgramToolWindows.h"
+#include "windows/HelpWindow.h"
+#include "windows/QtFileDialogs.h"
+#include "windows/QtPrompt.h"
+#include "windows/Statistics.h"
 
 #include <QTranslator>
 #include <memory>

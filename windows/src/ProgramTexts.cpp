@@ -1,4 +1,4 @@
-#include "app/ProgramTexts.h"
+#include "windows/ProgramTexts.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/Codes.h"
@@ -9,7 +9,7 @@
 
 static void InitAppResources() {
     // The resource lives in a static library; naming it keeps the linker from dropping it.
-    Q_INIT_RESOURCE(kelvo_app);
+    Q_INIT_RESOURCE(kelvo_windows);
 }
 
 TextMissing::TextMissing(int id)

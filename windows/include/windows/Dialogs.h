@@ -40,8 +40,8 @@ struct ClusterDistance {
 };
 
 /// Every modal dialog the main window, the workbook and the views show. The program's
-/// implementation shows the real dialogs (plain stand-ins until they land); tests script the
-/// answers. Every call blocks until the dialog is closed; "cancelled" answers are as noted.
+/// implementation shows the real dialogs; tests script the answers. Every call blocks until the
+/// dialog is closed; "cancelled" answers are as noted.
 class Dialogs {
   public:
     virtual ~Dialogs() = default;

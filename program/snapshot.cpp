@@ -7,8 +7,8 @@
 #include "app/ImportAccess.h"
 #include "app/MainForm.h"
 #include "app/ProgramMainWindow.h"
-#include "app/StandIns.h"
 #include "app/WelcomeForm.h"
+#include "windows/Dialogs.h"
 
 #include "dialogs/DatabaseDialog.h"
 #include "dialogs/FilterDialog.h"
@@ -44,8 +44,9 @@ class NoFiles : public FileDialogs {
     QString Run(const FileRequest&) override { return QString(); }
 };
 
-// Answers the open road from the settings; the first view is the first one offered.
-class PresetDialogs : public StandInDialogs {
+// Answers the open road from the settings; the first view is the first one offered. Nobody is here to
+// answer the rest: it is cancelled.
+class PresetDialogs : public Dialogs {
   public:
     static QString Value(const char* key) {
         QSettings store(QSettings::IniFormat, QSettings::UserScope, RegApplication, RegApplication);
@@ -70,6 +71,14 @@ class PresetDialogs : public StandInDialogs {
     QString ChooseViewTitle(const QStringList& available) override { return available.value(0); }
     // The centre of a one-in-the-centre view: the first item.
     int SelectOne(int16_t, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
+    void EditSettings(std::shared_ptr<DBSetting>) override {}
+    std::optional<Workflow::ItemList> SelectAgents(const Workflow&) override { return std::nullopt; }
+    std::optional<Workflow::ItemList> SelectTasks(const Workflow&) override { return std::nullopt; }
+    std::optional<Workflow::DocList> SelectDocuments(const Workflow::DocList&) override {
+        return std::nullopt;
+    }
+    std::optional<int> CircleDistance(int, int, int) override { return std::nullopt; }
+    std::optional<ClusterDistance> MatrixDistance(ClusterDistance) override { return std::nullopt; }
 };
 
 /// Shows a dialog over the window, writes its picture and closes it.

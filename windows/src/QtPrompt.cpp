@@ -1,6 +1,6 @@
-#include "app/QtPrompt.h"
+#include "windows/QtPrompt.h"
 
-#include "app/ProgramTexts.h"
+#include "windows/ProgramTexts.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -1,43 +1,12 @@
 #pragma once
 
-#include "app/Dialogs.h"
 #include "app/GraphView.h"
+#include "windows/Dialogs.h"
 
 #include <QMdiArea>
 #include <QPointer>
-#include <QTextBrowser>
 #include <QWidget>
 #include <memory>
-
-/// File dialogs as Qt's own dialogs.
-class QtFileDialogs : public FileDialogs {
-  public:
-    explicit QtFileDialogs(QWidget* parent = nullptr) : parent_(parent) {}
-    void SetParent(QWidget* parent) { parent_ = parent; }
-    QString Run(const FileRequest& request) override;
-    /// "shown|pattern|shown|pattern" as a Qt name filter list.
-    static QStringList NameFilters(const QString& pairs);
-
-  private:
-    QPointer<QWidget> parent_;
-};
-
-/// The program's HTML help, in its language, in a window of its own.
-class HelpWindow : public HelpViewer {
-  public:
-    /// The help window belongs to `parent`, so it does not keep the program running on its own.
-    void SetParent(QWidget* parent) { parent_ = parent; }
-    ~HelpWindow() override;
-    bool ShowContents() override;
-    bool ShowPage(const QString& page) override;
-    /// The help file of a language offset.
-    static QString ContentsUrl(int languageOffset);
-    QWidget* Window() const { return window_.data(); }
-
-  private:
-    QPointer<QWidget> parent_;
-    QPointer<QTextBrowser> window_;
-};
 
 /// Plain Qt dialogs that stand in for the program's dialogs until they land: each asks the person
 /// for what the real one would, and cancelling cancels. Field names and key start from the program

@@ -1,4 +1,4 @@
-#include "app/BusyCursor.h"
+#include "windows/BusyCursor.h"
 
 #include <QCoreApplication>
 #include <QCursor>

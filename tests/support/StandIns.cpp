@@ -1,20 +1,17 @@
-#include "app/StandIns.h"
+#include "StandIns.h"
 
-#include "app/HelpPages.h"
-#include "app/Icons.h"
-#include "app/ProgramTexts.h"
 #include "app/Workbook.h"
+#include "windows/Icons.h"
+#include "windows/ProgramTexts.h"
 
 #include "model/Codes.h"
 #include "model/GetRegString.h"
 #include "model/NotesAccess.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDirIterator>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -22,60 +19,6 @@
 #include <QMdiSubWindow>
 #include <QSettings>
 #include <QTextBrowser>
-#include <QUrl>
-
-QStringList QtFileDialogs::NameFilters(const QString& pairs) {
-    const QStringList parts = pairs.split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters.append(parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')'));
-    return filters;
-}
-
-QString QtFileDialogs::Run(const FileRequest& request) {
-    QFileDialog dialog(parent_, request.title, request.folder);
-    dialog.setNameFilters(NameFilters(request.filter));
-    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!request.defaultExt.isEmpty()) dialog.setDefaultSuffix(request.defaultExt);
-    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    return dialog.selectedFiles().first();
-}
-
-HelpWindow::~HelpWindow() {
-    delete window_;
-}
-
-QString HelpWindow::ContentsUrl(int languageOffset) {
-    return HelpUrl(languageOffset, QStringLiteral("index.html"));
-}
-
-bool HelpWindow::ShowContents() {
-    return ShowPage(QStringLiteral("index.html"));
-}
-
-bool HelpWindow::ShowPage(const QString& page) {
-    // Over a modal dialog the help belongs to the dialog, which would block it otherwise; it goes
-    // with the dialog.
-    QWidget* owner = QApplication::activeModalWidget();
-    if (!owner) owner = parent_;
-    if (QTextBrowser* shown = window_.data(); shown && shown->parentWidget() != owner)
-        shown->setParent(owner, shown->windowFlags());
-    if (!window_) {
-        window_ = new QTextBrowser(owner);
-        window_->setWindowFlag(Qt::Window);
-        window_->setAttribute(Qt::WA_DeleteOnClose);
-        window_->setOpenExternalLinks(false);
-        window_->resize(760, 600);
-    }
-    window_->setSource(QUrl(HelpUrl(LanguageOffset(), page)));
-    if (window_->toPlainText().isEmpty()) return false;
-    window_->setWindowTitle(window_->documentTitle());
-    window_->show();
-    window_->raise();
-    return true;
-}
 
 namespace {
 QSettings StandInStore() {

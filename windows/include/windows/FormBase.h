@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Icons.h"
 #include "model/TraceToken.h"
+#include "windows/Icons.h"
 
 #include <QHash>
 #include <QPixmap>

@@ -1,7 +1,7 @@
-#include "app/CommandBoundary.h"
+#include "windows/CommandBoundary.h"
 
-#include "app/FormBase.h"
-#include "app/Prompt.h"
+#include "windows/FormBase.h"
+#include "windows/Prompt.h"
 
 #include "model/MyDebug.h"
 

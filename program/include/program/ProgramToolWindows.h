@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ToolWindows.h"
+#include "windows/ToolWindows.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 // KelvoAnalyzer: analyses case histories imported from a document database view.
 // Files named on the command line (*.SET settings, *.AWB analyses) open as the File menu opens them.
-#include "app/Program.h"
+#include "program/Program.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
-#include "app/FormBase.h"
+#include "windows/FormBase.h"
 
-#include "app/ProgramTexts.h"
-#include "app/Prompt.h"
+#include "windows/ProgramTexts.h"
+#include "windows/Prompt.h"
 
 #include <QAbstractButton>
 #include <QAction>

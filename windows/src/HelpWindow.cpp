@@ -1,0 +1,41 @@
+#include "windows/HelpWindow.h"
+
+#include "windows/HelpPages.h"
+#include "windows/ProgramTexts.h"
+
+#include <QApplication>
+#include <QUrl>
+
+HelpWindow::~HelpWindow() {
+    delete window_;
+}
+
+QString HelpWindow::ContentsUrl(int languageOffset) {
+    return HelpUrl(languageOffset, QStringLiteral("index.html"));
+}
+
+bool HelpWindow::ShowContents() {
+    return ShowPage(QStringLiteral("index.html"));
+}
+
+bool HelpWindow::ShowPage(const QString& page) {
+    // Over a modal dialog the help belongs to the dialog, which would block it otherwise; it goes
+    // with the dialog.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner) owner = parent_;
+    if (QTextBrowser* window = window_.data(); window && window->parentWidget() != owner)
+        window->setParent(owner, window->windowFlags());
+    if (!window_) {
+        window_ = new QTextBrowser(owner);
+        window_->setWindowFlag(Qt::Window);
+        window_->setAttribute(Qt::WA_DeleteOnClose);
+        window_->setOpenExternalLinks(false);
+        window_->resize(760, 600);
+    }
+    window_->setSource(QUrl(HelpUrl(LanguageOffset(), page)));
+    if (window_->toPlainText().isEmpty()) return false;
+    window_->setWindowTitle(window_->documentTitle());
+    window_->show();
+    window_->raise();
+    return true;
+}
