@@ -134,6 +134,7 @@ void BM_RepaintWhileScrolling(benchmark::State& state) {
     const char* item = kScrolled[state.range(0)];
     const bool whole = state.range(1) == 0;
     state.SetLabel(std::string(item) + (whole ? ", whole viewport" : ", exposed strip"));
+    const double before = ResidentMB();
     program->window->Action(QString::fromLatin1(item))->trigger();
     GraphViewWindow* view = program->Newest();
     if (!view) {
@@ -142,8 +143,6 @@ void BM_RepaintWhileScrolling(benchmark::State& state) {
     }
     view->Surface().Window()->showMaximized();
     QApplication::processEvents();
-    // What the program holds with this view open and shown once.
-    const double resident = ResidentMB();
     QScrollBar* bar = view->Surface().VScrollbar()->isVisible() ? view->Surface().VScrollbar()
                                                                 : view->Surface().HScrollbar();
     // The first step after the view opened builds the renderer's index of where the elements lie:
@@ -157,6 +156,8 @@ void BM_RepaintWhileScrolling(benchmark::State& state) {
     else
         QApplication::processEvents();
     const double firstMs = static_cast<double>(first.nsecsElapsed()) / 1e6;
+    // What the program holds with this view open and scrolled once (the cells built).
+    const double resident = ResidentMB();
     for (auto _ : state) {
         value = (value + bar->singleStep()) % std::max(1, bar->maximum() + 1);
         bar->setValue(value);
@@ -169,6 +170,7 @@ void BM_RepaintWhileScrolling(benchmark::State& state) {
     state.counters["edges"] = view->Surface().Elements().Edge.Count();
     state.counters["scroll_max"] = bar->maximum();
     state.counters["resident_MB"] = resident;
+    state.counters["view_MB"] = resident - before;
     state.counters["first_step_ms"] = firstMs;
     program->CloseViews();
 }
