@@ -35,6 +35,8 @@ constexpr std::size_t kCellsFrom = 20000;
 // Twips on a side of a cell, and at most this many entries before the cells are not worth it.
 constexpr double kCellTwips = 4096;
 constexpr std::size_t kMaxCellEntries = std::size_t(1) << 25;
+// Entries the cells are sized for: 32 MB of them.
+constexpr std::size_t kCellEntryBudget = std::size_t(1) << 23;
 // The light background under captions: lines behind them stay faintly visible.
 const QColor kHalo(255, 255, 255, 225);
 // Zoom steps of the keys and the wheel.
@@ -322,6 +324,20 @@ void ElementRenderer::buildCells() const {
     auto span = [](double extent, double size) {
         return std::max(1, static_cast<int>(std::ceil(extent / size)));
     };
+    // A line enters about one cell per cell side it spans across and down: long lines in their
+    // hundreds of thousands (an interaction graph) would take hundreds of millions of entries and
+    // seconds to file at the first scroll. Cells grow until the entries stay within the budget.
+    double lineSpan = 0;
+    for (const Item& item : items) {
+        const ElementArray<LineElement>* array = item.Kind == ElementKind::Edge     ? &model_.Edge
+                                                 : item.Kind == ElementKind::Arrow1 ? &model_.Arrow1
+                                                 : item.Kind == ElementKind::Arrow2 ? &model_.Arrow2
+                                                                                    : nullptr;
+        if (const LineElement* e = array ? array->At(item.Index) : nullptr)
+            lineSpan += std::abs(e->X2 - e->X1) + std::abs(e->Y2 - e->Y1);
+    }
+    while (static_cast<double>(items.size()) + 2 * lineSpan / c.Size > static_cast<double>(kCellEntryBudget))
+        c.Size *= 2;
     c.Columns = span(model_.Pic.Width, c.Size);
     c.Rows = span(model_.Pic.Height, c.Size);
     while (static_cast<int64_t>(c.Columns) * c.Rows > (int64_t(1) << 20)) {

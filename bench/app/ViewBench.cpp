@@ -1,7 +1,8 @@
 // Graph views on a workflow of the real shape (32,767 cases, 200 agents, 40 tasks, 6 to 14 steps each;
 // KELVO_BENCH_SMALL=1 takes the small one): a view of each kind opened through the main window's
 // view command up to its first painted frame (offscreen), against building that graph alone on the
-// same workflow in the same run; and one repaint of a large view while it scrolls. Ratios at the end.
+// same workflow in the same run; and one repaint while scrolling the largest drawing, the agent-task
+// interaction graph, against the step-sequence view. Ratios at the end.
 #include "ViewBenchProgram.h"
 #include "workflow_db.h"
 
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -121,12 +123,19 @@ void BM_GraphBuildAlone(benchmark::State& state) {
     }
 }
 
-// state.range(0): 0 repaints the whole viewport at every step; 1 lets the window repaint what the
-// step exposed, as the event loop does while the person scrolls.
+// The views scrolled: the step-sequence view of the agents (the baseline) and the largest drawing of
+// the workflow, the agent-task interaction graph (about 8,000 nodes and 294,000 edges).
+const char* const kScrolled[] = {"mnuViewWorkstepAgent", "mnuViewSingleAgentTask"};
+
+// state.range(0): the view in kScrolled. state.range(1): 0 repaints the whole viewport at every
+// step; 1 lets the window repaint what the step exposed, as the event loop does while the person
+// scrolls.
 void BM_RepaintWhileScrolling(benchmark::State& state) {
-    const bool whole = state.range(0) == 0;
-    state.SetLabel(whole ? "whole viewport" : "exposed strip");
-    program->window->Action(QStringLiteral("mnuViewWorkstepAgent"))->trigger();
+    const char* item = kScrolled[state.range(0)];
+    const bool whole = state.range(1) == 0;
+    state.SetLabel(std::string(item) + (whole ? ", whole viewport" : ", exposed strip"));
+    const double before = ResidentMB();
+    program->window->Action(QString::fromLatin1(item))->trigger();
     GraphViewWindow* view = program->Newest();
     if (!view) {
         state.SkipWithError("the view was not opened");
@@ -136,7 +145,19 @@ void BM_RepaintWhileScrolling(benchmark::State& state) {
     QApplication::processEvents();
     QScrollBar* bar = view->Surface().VScrollbar()->isVisible() ? view->Surface().VScrollbar()
                                                                 : view->Surface().HScrollbar();
-    int value = 0;
+    // The first step after the view opened builds the renderer's index of where the elements lie:
+    // timed on its own, the loop then times the steps that follow.
+    QElapsedTimer first;
+    first.start();
+    int value = bar->singleStep();
+    bar->setValue(value);
+    if (whole)
+        view->Surface().Frame()->repaint();
+    else
+        QApplication::processEvents();
+    const double firstMs = static_cast<double>(first.nsecsElapsed()) / 1e6;
+    // What the program holds with this view open and scrolled once (the cells built).
+    const double resident = ResidentMB();
     for (auto _ : state) {
         value = (value + bar->singleStep()) % std::max(1, bar->maximum() + 1);
         bar->setValue(value);
@@ -148,12 +169,18 @@ void BM_RepaintWhileScrolling(benchmark::State& state) {
     state.counters["drawing_px"] = view->Surface().Pic()->width() * view->Surface().Pic()->height();
     state.counters["edges"] = view->Surface().Elements().Edge.Count();
     state.counters["scroll_max"] = bar->maximum();
+    state.counters["resident_MB"] = resident;
+    state.counters["view_MB"] = resident - before;
+    state.counters["first_step_ms"] = firstMs;
     program->CloseViews();
 }
 
 BENCHMARK(BM_GraphBuildAlone)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_OpenViewToFirstFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_RepaintWhileScrolling)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RepaintWhileScrolling)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 } // namespace
 
@@ -180,6 +207,16 @@ int main(int argc, char** argv) {
         const double build = reporter.ms["BM_GraphBuildAlone" + suffix];
         if (open > 0 && build > 0)
             std::printf("%s: view to first frame / graph build alone: %.3f\n", kKinds[i].item, open / build);
+    }
+    for (int whole = 0; whole < 2; ++whole) {
+        auto ms = [&](int view) {
+            return reporter.ms["BM_RepaintWhileScrolling/" + std::to_string(view) + "/" +
+                               std::to_string(whole) + "/min_time:1.000"];
+        };
+        if (ms(0) > 0 && ms(1) > 0)
+            std::printf(
+                "scroll repaint, %s: interaction graph / step-sequence view: %.3f (%.1f ms / %.1f ms)\n",
+                whole == 0 ? "whole viewport" : "exposed strip", ms(1) / ms(0), ms(1), ms(0));
     }
     benchmark::Shutdown();
     return 0;

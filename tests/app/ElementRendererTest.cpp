@@ -136,3 +136,46 @@ TEST(ElementRenderer, PaintsAnExposedPartAsTheWholeShowsIt) {
         }
     EXPECT_GT(dark, 100); // both lines that cross it are there
 }
+
+// Tens of thousands of lines that cross most of a large drawing, as an interaction graph has: the
+// renderer files them in coarser cells, and a part painted from the cells must be the same, pixel
+// for pixel, as the part painted by going through every element.
+TEST(ElementRenderer, PaintsFromTheCellsWhatEveryElementShowsWhenLinesAreLong) {
+    ElementModel model(ElementRenderer::MeasureWith(ElementRenderer::CaptionFont()));
+    constexpr double kSide = 1200000; // 80,000 pixels
+    model.Pic.Width = model.Pic.Height = kSide;
+    uint32_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24) * kSide;
+    };
+    for (int32_t i = 1; i <= 30000; ++i) {
+        model.Edge.Load(i);
+        LineElement& line = *model.Edge.At(i);
+        line.X1 = next(), line.Y1 = next(), line.X2 = next(), line.Y2 = next();
+        line.BorderColor = i % 97 == 0 ? 0x0000FF : 0;
+        line.Visible = true;
+        model.ToFront(line);
+    }
+    model.Changed();
+    ElementRenderer renderer(model);
+    const QRect part(37000, 41000, 640, 400);
+    auto paint = [&](bool cells) {
+        renderer.SetCulling(cells);
+        QImage image(part.size(), QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QPainter painter(&image);
+        painter.translate(-part.topLeft());
+        renderer.Paint(painter, part);
+        return image;
+    };
+    const QImage everyElement = paint(false);
+    paint(true); // the cells are built at the second paint of one drawing
+    const QImage fromCells = paint(true);
+    EXPECT_EQ(fromCells, everyElement);
+    int dark = 0;
+    for (int y = 0; y < everyElement.height(); ++y)
+        for (int x = 0; x < everyElement.width(); ++x)
+            dark += everyElement.pixelColor(x, y).lightness() < 128;
+    EXPECT_GT(dark, 1000); // many lines cross the part
+}
