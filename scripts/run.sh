@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, prepares the bundled sample data directory and starts the program on
-# it: File > Open with settings offers the sample's settings file, which opens its view at once;
-# File > Open database walks the dialogs. "run.sh en" starts it in English.
+# it: File > Open with settings offers the sample's settings file, which reads its view without the
+# field and filter dialogs; File > Open database walks the dialogs. "run.sh en" starts it in English.
 # Without a display it writes pictures of the main window instead and prints where they are.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
