@@ -1,19 +1,11 @@
 #include "app/ElementRenderer.h"
+#include "ElementRendererParts.h"
 
 #include <QAction>
-#include <QCursor>
-#include <QFileInfo>
 #include <QFontMetricsF>
-#include <QGuiApplication>
-#include <QImageWriter>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QSaveFile>
-#include <QScreen>
 #include <QStaticText>
-#include <QStringList>
-#include <QSvgGenerator>
-#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -21,11 +13,11 @@
 #include <optional>
 
 namespace {
-constexpr double kT = ElementRenderer::TwipsPerPixel;
+using renderer_parts::IsLine;
+using renderer_parts::kT;
+using renderer_parts::Text;
 // Drawings with more visible lines than this draw them without smoothing.
 constexpr std::size_t kSmoothLinesUpTo = 6000;
-// A line counts as hit within this many pixels.
-constexpr double kLineReach = 3.0;
 // Marked lines are this many pixels wide; an odd width keeps straight ones crisp on pixel centres.
 constexpr int kMarkedWidth = 3;
 // Painting reaches this many pixels beyond an element's box: wide lines, halos, rounded text.
@@ -39,9 +31,6 @@ constexpr std::size_t kMaxCellEntries = std::size_t(1) << 25;
 constexpr std::size_t kCellEntryBudget = std::size_t(1) << 23;
 // The light background under captions: lines behind them stay faintly visible.
 const QColor kHalo(255, 255, 255, 225);
-// Zoom steps of the keys and the wheel.
-constexpr double kZoomSteps[] = {0.05, 0.1,  0.15, 0.2, 0.25, 0.33, 0.5, 0.67, 0.8,
-                                 1.0,  1.25, 1.5,  2.0, 3.0,  4.0,  6.0, 8.0};
 
 QColor FromBgr(uint32_t c) {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
@@ -71,10 +60,6 @@ int Rank(ElementKind kind) {
     return 7;
 }
 
-bool IsLine(ElementKind kind) {
-    return kind == ElementKind::Edge || kind == ElementKind::Arrow1 || kind == ElementKind::Arrow2;
-}
-
 // The part of the segment a-b inside `r`, by Liang-Barsky; false when it misses `r`. Long edges
 // cross most views: only what the exposed area shows is handed to the rasteriser.
 bool ClipSegment(QPointF& a, QPointF& b, const QRectF& r) {
@@ -100,47 +85,6 @@ bool ClipSegment(QPointF& a, QPointF& b, const QRectF& r) {
     return true;
 }
 
-double DistanceToSegment(QPointF p, const LineElement& l) {
-    QPointF a(l.X1, l.Y1), b(l.X2, l.Y2);
-    QPointF ab = b - a;
-    double len2 = QPointF::dotProduct(ab, ab);
-    double t = len2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0) : 0.0;
-    QPointF d = p - (a + t * ab);
-    return std::hypot(d.x(), d.y());
-}
-
-// The dots per inch text is measured at; pictures are made at the same, so captions fit their boxes.
-int TextDpi() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
-    return dpi > 0 ? static_cast<int>(std::lround(dpi)) : 96;
-}
-
-// "|1", "|2", ... of a text replaced in one pass, so a value holding "|2" stays as it is.
-QString Fill(const QString& pattern, const QStringList& values) {
-    QString out;
-    out.reserve(pattern.size() + 32);
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == u'|' && i + 1 < pattern.size() && pattern[i + 1].isDigit()) {
-            const int n = pattern[i + 1].digitValue();
-            if (n >= 1 && n <= values.size()) {
-                out += values[n - 1];
-                ++i;
-                continue;
-            }
-        }
-        out += pattern[i];
-    }
-    return out;
-}
-
-QString Text(const TextSource& text, int id, const char* english) {
-    if (text) {
-        const QString t = text(id);
-        if (!t.isEmpty()) return t;
-    }
-    return QString::fromUtf8(english);
-}
 } // namespace
 
 ElementRenderer::ElementRenderer(ElementModel& model, QWidget* parent)
@@ -487,7 +431,9 @@ const QStaticText& ElementRenderer::laidOut(QStringView text, const QFont& font)
         textFont_ = font;
     }
     const QString key = text.toString();
-    if (auto it = texts_.constFind(key); it != texts_.cend()) return *it;
+    // An empty table holds nothing; asking first also shows the optimiser that its storage exists.
+    if (!texts_.isEmpty())
+        if (auto it = texts_.constFind(key); it != texts_.cend()) return *it;
     // A bounded memory: the captions of one screen come back many times, the rest may go.
     if (texts_.size() >= 20000) texts_.clear();
     QStaticText laid(key);
@@ -679,276 +625,4 @@ void ElementRenderer::paintAt(QPainter& painter, const QRect& exposed, double zo
             break;
         }
     });
-}
-
-ElementHit ElementRenderer::ElementAt(QPoint pixel) const {
-    if (!model_.Pic.Visible) return {};
-    const double u = zoom_ / kT;
-    const QPointF p((pixel.x() + 0.5) / u, (pixel.y() + 0.5) / u);
-    const double lineReach = kLineReach / u;
-    const std::vector<Item>& items = order();
-    auto hits = [&](const Item& item) {
-        switch (item.Kind) {
-        case ElementKind::Node:
-        case ElementKind::AnimationIcon: {
-            const ImageElement* e = item.Kind == ElementKind::Node ? model_.Node.At(item.Index)
-                                                                   : model_.AnimationIcon.At(item.Index);
-            return e && QRectF(e->Left, e->Top, e->Width, e->Height).contains(p);
-        }
-        case ElementKind::NodeCaption:
-        case ElementKind::EdgeCaption: {
-            const LabelElement* e = item.Kind == ElementKind::NodeCaption ? model_.NodeCaption.At(item.Index)
-                                                                          : model_.EdgeCaption.At(item.Index);
-            return e && QRectF(e->Left, e->Top, e->Width, e->Height).contains(p);
-        }
-        case ElementKind::Edge:
-        case ElementKind::Arrow1:
-        case ElementKind::Arrow2: {
-            const ElementArray<LineElement>& array = item.Kind == ElementKind::Edge     ? model_.Edge
-                                                     : item.Kind == ElementKind::Arrow1 ? model_.Arrow1
-                                                                                        : model_.Arrow2;
-            const LineElement* e = array.At(item.Index);
-            return e && DistanceToSegment(p, *e) <= lineReach;
-        }
-        case ElementKind::None:
-            break;
-        }
-        return false;
-    };
-    // The stacking order decides, as a person sees it: captions above lines.
-    auto topmost = [&](auto&& visit) -> ElementHit {
-        ElementHit line;
-        bool lineFound = false;
-        ElementHit other;
-        bool otherFound = false;
-        visit([&](const Item& item) {
-            if (otherFound) return;
-            if (IsLine(item.Kind)) {
-                if (!lineFound && hits(item)) line = {item.Kind, item.Index}, lineFound = true;
-            } else if (hits(item)) {
-                other = {item.Kind, item.Index};
-                otherFound = true;
-            }
-        });
-        return otherFound ? other : line;
-    };
-    std::vector<uint32_t> positions;
-    const QRectF around(p - QPointF(lineReach + 1, lineReach + 1), p + QPointF(lineReach + 1, lineReach + 1));
-    if (itemsIn(around, positions))
-        return topmost([&](auto&& f) {
-            for (auto it = positions.rbegin(); it != positions.rend(); ++it)
-                f(items[*it]);
-        });
-    return topmost([&](auto&& f) {
-        for (auto it = items.rbegin(); it != items.rend(); ++it)
-            f(*it);
-    });
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Zoom
-// ---------------------------------------------------------------------------------------------------
-
-QPointF ElementRenderer::ToTwips(QPointF pixel) const {
-    return pixel * (kT / zoom_);
-}
-
-QPointF ElementRenderer::ToPixels(QPointF twips) const {
-    return twips * (zoom_ / kT);
-}
-
-QSizeF ElementRenderer::ShownTwips() const {
-    return {model_.Pic.Width * zoom_, model_.Pic.Height * zoom_};
-}
-
-double ElementRenderer::ZoomStep(double zoom, int steps) {
-    double z = zoom;
-    for (; steps > 0; --steps) {
-        const double* next = std::upper_bound(std::begin(kZoomSteps), std::end(kZoomSteps), z * (1 + 1e-6));
-        z = next == std::end(kZoomSteps) ? MaxZoom : *next;
-    }
-    for (; steps < 0; ++steps) {
-        const double* below = std::lower_bound(std::begin(kZoomSteps), std::end(kZoomSteps), z * (1 - 1e-6));
-        z = below == std::begin(kZoomSteps) ? MinZoom : *(below - 1);
-    }
-    return z;
-}
-
-QPointF ElementRenderer::zoomAnchor() const {
-    const QRect visible = visibleRegion().boundingRect();
-    const QPoint pointer = mapFromGlobal(QCursor::pos());
-    if (visible.contains(pointer)) return pointer;
-    if (!visible.isEmpty()) return QRectF(visible).center();
-    return QRectF(rect()).center();
-}
-
-void ElementRenderer::SetZoom(double zoom, QPointF anchor) {
-    applyZoom(zoom, anchor);
-}
-
-void ElementRenderer::SetZoom(double zoom) {
-    applyZoom(zoom, zoomAnchor());
-}
-
-void ElementRenderer::ZoomIn() {
-    SetZoom(ZoomStep(zoom_, 1));
-}
-
-void ElementRenderer::ZoomOut() {
-    SetZoom(ZoomStep(zoom_, -1));
-}
-
-void ElementRenderer::ZoomToFit(QSize available) {
-    if (available.isEmpty() && parentWidget()) available = parentWidget()->size();
-    if (available.isEmpty() || model_.Pic.Width <= 0 || model_.Pic.Height <= 0) return;
-    const double fit =
-        std::min(available.width() * kT / model_.Pic.Width, available.height() * kT / model_.Pic.Height);
-    applyZoom(fit, QPointF(0, 0));
-    // The whole drawing shows from its corner.
-    if (OnZoomed)
-        OnZoomed(QPoint(0, 0));
-    else
-        move(0, 0);
-}
-
-void ElementRenderer::applyZoom(double zoom, QPointF anchor) {
-    if (!std::isfinite(zoom)) return;
-    zoom = std::clamp(zoom, MinZoom, MaxZoom);
-    const QPointF twips = ToTwips(anchor);
-    const QPointF inParent = QPointF(pos()) + anchor;
-    if (zoom != zoom_) {
-        zoom_ = zoom;
-        scaled_.clear();
-        resize(sizeHint());
-        updateGeometry();
-        update();
-    }
-    const QPointF corner = inParent - ToPixels(twips);
-    QPoint topLeft(static_cast<int>(std::lround(corner.x())), static_cast<int>(std::lround(corner.y())));
-    if (OnZoomed) {
-        OnZoomed(topLeft);
-        return;
-    }
-    // Alone in a parent: no gap left or above, and none right or below while the drawing is larger.
-    if (const QWidget* parent = parentWidget()) {
-        topLeft.setX(std::clamp(topLeft.x(), std::min(0, parent->width() - width()), 0));
-        topLeft.setY(std::clamp(topLeft.y(), std::min(0, parent->height() - height()), 0));
-    }
-    move(topLeft);
-}
-
-void ElementRenderer::wheelEvent(QWheelEvent* event) {
-    if (!event->modifiers().testFlag(Qt::ControlModifier)) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    // Touchpads send small turns: they add up to whole steps.
-    wheelSteps_ += event->angleDelta().y() / 120.0;
-    const int steps = static_cast<int>(wheelSteps_);
-    if (steps == 0) return;
-    wheelSteps_ -= steps;
-    SetZoom(ZoomStep(zoom_, steps), event->position());
-}
-
-void ElementRenderer::InstallZoomKeys(QWidget* scope) {
-    if (!scope || scope == this) return;
-    for (QAction* action : zoomActions_)
-        scope->addAction(action);
-}
-
-// ---------------------------------------------------------------------------------------------------
-// The whole drawing as a picture
-// ---------------------------------------------------------------------------------------------------
-
-QSize ElementRenderer::DrawingPixels() const {
-    return {static_cast<int>(std::min(std::ceil(model_.Pic.Width / kT), double(INT32_MAX / 2))),
-            static_cast<int>(std::min(std::ceil(model_.Pic.Height / kT), double(INT32_MAX / 2)))};
-}
-
-QString ElementRenderer::PictureRefusal(QSize pixels, const TextSource& text) {
-    if (pixels.width() <= MaxPictureSide && pixels.height() <= MaxPictureSide &&
-        qint64(pixels.width()) * pixels.height() <= MaxPicturePixels)
-        return {};
-    return Fill(Text(text, DrawingTexts::TooLarge,
-                     "The drawing is |1 x |2 pixels, too large for one picture (at most |3 pixels on a side "
-                     "and |4 million pixels). It can be saved as SVG."),
-                {QString::number(pixels.width()), QString::number(pixels.height()),
-                 QString::number(MaxPictureSide), QString::number(MaxPicturePixels / 1000000)});
-}
-
-QImage ElementRenderer::DrawingImage(QString* error, const TextSource& text) {
-    const QSize pixels = DrawingPixels().expandedTo(QSize(1, 1));
-    if (QString refusal = PictureRefusal(pixels, text); !refusal.isEmpty()) {
-        if (error) *error = refusal;
-        return {};
-    }
-    QImage image(pixels, QImage::Format_RGB32);
-    if (image.isNull()) {
-        if (error)
-            *error = Fill(Text(text, DrawingTexts::NoMemory,
-                               "There is not enough memory for a picture of |1 x |2 pixels."),
-                          {QString::number(pixels.width()), QString::number(pixels.height())});
-        return {};
-    }
-    const int dotsPerMeter = static_cast<int>(std::lround(TextDpi() / 0.0254));
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
-    QPainter painter(&image);
-    paintAt(painter, image.rect(), 1.0, false, false);
-    painter.end();
-    return image;
-}
-
-bool ElementRenderer::SaveDrawing(const QString& file, QString* error, const TextSource& text) {
-    const bool svg = QFileInfo(file).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0;
-    return svg ? SaveSvg(file, error, text) : SavePng(file, error, text);
-}
-
-namespace {
-bool CannotWrite(const QString& file, const QString& reason, QString* error, const TextSource& text) {
-    if (error)
-        *error =
-            Fill(Text(text, DrawingTexts::CannotWrite, "The file |1 cannot be written: |2"), {file, reason});
-    return false;
-}
-} // namespace
-
-bool ElementRenderer::SavePng(const QString& file, QString* error, const TextSource& text) {
-    // The picture first: a refused one leaves the file untouched.
-    const QImage image = DrawingImage(error, text);
-    if (image.isNull()) return false;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return CannotWrite(file, out.errorString(), error, text);
-    QImageWriter writer(&out, "png");
-    if (!writer.write(image)) return CannotWrite(file, writer.errorString(), error, text);
-    if (!out.commit()) return CannotWrite(file, out.errorString(), error, text);
-    return true;
-}
-
-bool ElementRenderer::SaveSvg(const QString& file, QString* error, const TextSource& text) {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return CannotWrite(file, out.errorString(), error, text);
-    const QSize pixels = DrawingPixels().expandedTo(QSize(1, 1));
-    QSvgGenerator generator;
-    generator.setOutputDevice(&out);
-    generator.setSize(pixels);
-    generator.setViewBox(QRect(QPoint(0, 0), pixels));
-    generator.setResolution(TextDpi());
-    generator.setTitle(QFileInfo(file).completeBaseName());
-    QPainter painter;
-    if (!painter.begin(&generator)) return CannotWrite(file, out.errorString(), error, text);
-    paintAt(painter, QRect(QPoint(0, 0), pixels), 1.0, false, false);
-    painter.end();
-    if (!out.commit()) return CannotWrite(file, out.errorString(), error, text);
-    return true;
-}
-
-QString ElementRenderer::ProposedFileName(const QString& title, const QString& suffix) {
-    QString name;
-    for (QChar c : title.trimmed())
-        name += c.unicode() < 32 || QStringView(u"<>:\"/\\|?*").contains(c) ? QChar(u'_') : c;
-    // A name that is all dots would name a folder.
-    if (name.isEmpty() || name.count(u'.') == name.size()) name = QStringLiteral("drawing");
-    return name + u'.' + suffix;
 }
