@@ -53,56 +53,6 @@ NodeArrayGraph::~NodeArrayGraph() {
     TracePrint('T', traceName_);
 }
 
-size_t NodeArrayGraph::PairTable::home(uint32_t key) const {
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
-}
-
-void NodeArrayGraph::PairTable::Clear() {
-    keys_.clear();
-    values_.clear();
-    used_ = 0;
-    shift_ = 64;
-}
-
-// Filled to three quarters at most, so probes stay short.
-void NodeArrayGraph::PairTable::Reserve(size_t entries) {
-    if (4 * entries <= 3 * values_.size()) return;
-    std::vector<uint32_t> keys = std::move(keys_);
-    std::vector<int32_t> values = std::move(values_);
-    size_t size = 16;
-    int bits = 4;
-    while (3 * size < 4 * entries) {
-        size *= 2;
-        ++bits;
-    }
-    keys_.assign(size, 0);
-    values_.assign(size, 0);
-    shift_ = 64 - bits;
-    used_ = 0;
-    for (size_t i = 0; i < values.size(); ++i)
-        if (values[i] != 0) Slot(keys[i]) = values[i];
-}
-
-int32_t NodeArrayGraph::PairTable::Find(uint32_t key) const {
-    if (values_.empty()) return 0;
-    const size_t mask = values_.size() - 1;
-    for (size_t i = home(key);; i = (i + 1) & mask) {
-        if (values_[i] == 0) return 0;
-        if (keys_[i] == key) return values_[i];
-    }
-}
-
-int32_t& NodeArrayGraph::PairTable::Slot(uint32_t key) {
-    if (4 * (used_ + 1) > 3 * values_.size()) Reserve(std::max<size_t>(16, values_.size()));
-    const size_t mask = values_.size() - 1;
-    size_t i = home(key);
-    for (; values_[i] != 0; i = (i + 1) & mask)
-        if (keys_[i] == key) return values_[i];
-    keys_[i] = key;
-    ++used_;
-    return values_[i];
-}
-
 void NodeArrayGraph::ReserveEdges(size_t edges) {
     // Few items have fewer pairs than hand-overs.
     edges = std::min(edges, nodeIndex_.size() * nodeIndex_.size());

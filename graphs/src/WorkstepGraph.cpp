@@ -67,61 +67,6 @@ QString WorkstepGraph::EdgeKey(int16_t a, int16_t b, int16_t c, int16_t d) {
            QString::number(d);
 }
 
-size_t WorkstepGraph::EdgeTable::home(uint64_t key) const {
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
-}
-
-void WorkstepGraph::EdgeTable::Clear() {
-    keys_.clear();
-    values_.clear();
-    used_ = 0;
-    shift_ = 64;
-}
-
-// Filled to three quarters at most: probes stay short, and a table reserved for the hand-overs of a
-// build (more than its edges) is no larger than one grown to the edges alone.
-void WorkstepGraph::EdgeTable::Reserve(size_t entries) {
-    if (4 * entries <= 3 * values_.size()) return;
-    std::vector<uint64_t> keys = std::move(keys_);
-    std::vector<int32_t> values = std::move(values_);
-    size_t size = 16;
-    int bits = 4;
-    while (3 * size < 4 * entries) {
-        size *= 2;
-        ++bits;
-    }
-    keys_.assign(size, 0);
-    values_.assign(size, 0);
-    shift_ = 64 - bits;
-    used_ = 0;
-    for (size_t i = 0; i < values.size(); ++i)
-        if (values[i] != 0) Slot(keys[i]) = values[i];
-}
-
-void WorkstepGraph::EdgeTable::grow() {
-    Reserve(std::max<size_t>(16, values_.size()));
-}
-
-int32_t WorkstepGraph::EdgeTable::Find(uint64_t key) const {
-    if (values_.empty()) return 0;
-    const size_t mask = values_.size() - 1;
-    for (size_t i = home(key);; i = (i + 1) & mask) {
-        if (values_[i] == 0) return 0;
-        if (keys_[i] == key) return values_[i];
-    }
-}
-
-int32_t& WorkstepGraph::EdgeTable::Slot(uint64_t key) {
-    if (4 * (used_ + 1) > 3 * values_.size()) grow();
-    const size_t mask = values_.size() - 1;
-    size_t i = home(key);
-    for (; values_[i] != 0; i = (i + 1) & mask)
-        if (keys_[i] == key) return values_[i];
-    keys_[i] = key;
-    ++used_;
-    return values_[i];
-}
-
 int32_t WorkstepGraph::FindEdge(int16_t nSource, int16_t nSourceStep, int16_t nDest,
                                 int16_t nDestStep) const {
     const int32_t k = edgeKeys_.Find(edgeKey(nSource, nSourceStep, nDest, nDestStep));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphs/ForwardingGraph.h"
+#include "graphs/NumberTable.h"
 #include "model/Entity.h"
 
 #include <QSet>
@@ -140,24 +141,8 @@ class NodeArrayGraph : public ForwardingGraph {
     std::vector<EdgeEnds> ends_; ///< edge n at n - 1
     /// (from, to) -> edge index: a table of every pair while the items are few, else a hash.
     std::vector<int32_t> edgeTable_;
-    /// Edge numbers by packed pair; open addressing, so an edge takes no memory of its own. Number
-    /// 0 marks a free slot.
-    class PairTable {
-      public:
-        void Clear();
-        /// Room for this many entries without growing.
-        void Reserve(size_t entries);
-        int32_t Find(uint32_t key) const;
-        /// The number under the key; a new entry (0) when the key is absent.
-        int32_t& Slot(uint32_t key);
-
-      private:
-        size_t home(uint32_t key) const;
-        std::vector<uint32_t> keys_;
-        std::vector<int32_t> values_;
-        size_t used_ = 0;
-        int shift_ = 64;
-    };
+    /// Edge numbers by packed pair.
+    using PairTable = NumberTable<uint32_t>;
     PairTable edgeKeys_;
     mutable std::vector<QString> itemKeys_;
     mutable std::vector<QString> numberTexts_;

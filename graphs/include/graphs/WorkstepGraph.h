@@ -3,6 +3,7 @@
 #include "graphs/Edges.h"
 #include "graphs/ForwardingGraph.h"
 #include "graphs/Nodes.h"
+#include "graphs/NumberTable.h"
 
 #include <QString>
 #include <cstdint>
@@ -85,26 +86,8 @@ class WorkstepGraph final : public ForwardingGraph {
     int AnimationLevel() const { return animationLevel_; }
 
   private:
-    /// Edge numbers by the edge's packed ends; open addressing, so an entry takes no memory of its
-    /// own. Number 0 marks a free slot.
-    class EdgeTable {
-      public:
-        void Clear();
-        /// Room for this many entries without growing.
-        void Reserve(size_t entries);
-        int32_t Find(uint64_t key) const;
-        /// The number under the key; a new entry (0) when the key is absent.
-        int32_t& Slot(uint64_t key);
-
-      private:
-        size_t home(uint64_t key) const;
-        void grow();
-
-        std::vector<uint64_t> keys_;
-        std::vector<int32_t> values_;
-        size_t used_ = 0;
-        int shift_ = 64;
-    };
+    /// Edge numbers by the edge's packed ends.
+    using EdgeTable = NumberTable<uint64_t>;
 
     /// An edge with what building and drawing need of it, kept beside the others: the edge objects
     /// are then written in passes in number order instead of once per step or line.

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+/// Numbers (edge numbers, 1 and up) by an integer key, with open addressing: an entry takes no memory
+/// of its own, and a table reserved for a build's hand-overs never grows during it. Number 0 marks a
+/// free slot.
+template <typename Key> class NumberTable {
+  public:
+    void Clear() {
+        keys_.clear();
+        values_.clear();
+        used_ = 0;
+        shift_ = 64;
+    }
+
+    /// Room for this many entries without growing. Filled to three quarters at most: probes stay
+    /// short, and a table reserved for the hand-overs of a build (more than its edges) is no larger
+    /// than one grown to the edges alone.
+    void Reserve(size_t entries) {
+        if (4 * entries <= 3 * values_.size()) return;
+        std::vector<Key> keys = std::move(keys_);
+        std::vector<int32_t> values = std::move(values_);
+        size_t size = 16;
+        int bits = 4;
+        while (3 * size < 4 * entries) {
+            size *= 2;
+            ++bits;
+        }
+        keys_.assign(size, 0);
+        values_.assign(size, 0);
+        shift_ = 64 - bits;
+        used_ = 0;
+        for (size_t i = 0; i < values.size(); ++i)
+            if (values[i] != 0) Slot(keys[i]) = values[i];
+    }
+
+    int32_t Find(Key key) const {
+        if (values_.empty()) return 0;
+        const size_t mask = values_.size() - 1;
+        for (size_t i = home(key);; i = (i + 1) & mask) {
+            if (values_[i] == 0) return 0;
+            if (keys_[i] == key) return values_[i];
+        }
+    }
+
+    /// The number under the key; a new entry (0) when the key is absent.
+    int32_t& Slot(Key key) {
+        if (4 * (used_ + 1) > 3 * values_.size()) Reserve(std::max<size_t>(16, values_.size()));
+        const size_t mask = values_.size() - 1;
+        size_t i = home(key);
+        for (; values_[i] != 0; i = (i + 1) & mask)
+            if (keys_[i] == key) return values_[i];
+        keys_[i] = key;
+        ++used_;
+        return values_[i];
+    }
+
+  private:
+    size_t home(Key key) const {
+        return static_cast<size_t>((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+
+    std::vector<Key> keys_;
+    std::vector<int32_t> values_;
+    size_t used_ = 0;
+    int shift_ = 64;
+};
