@@ -8,7 +8,7 @@
 #include "app/MainForm.h"
 #include "app/ProgramMainWindow.h"
 #include "app/WelcomeForm.h"
-#include "windows/Dialogs.h"
+#include "windows/Unattended.h"
 
 #include "dialogs/DatabaseDialog.h"
 #include "dialogs/FilterDialog.h"
@@ -30,23 +30,9 @@
 #include <cstdio>
 
 namespace {
-// Boxes cannot be answered here: they are printed and cancelled.
-class PrintedPrompt : public Prompt {
-  public:
-    int MsgBox(const QString& text, int flags, const QString&) override {
-        std::fprintf(stderr, "kelvo-snapshot: box: %s\n", qUtf8Printable(text));
-        return (flags & 0xF) == BoxYesNo ? AnswerNo : AnswerCancel;
-    }
-};
-
-class NoFiles : public FileDialogs {
-  public:
-    QString Run(const FileRequest&) override { return QString(); }
-};
-
 // Answers the open road from the settings; the first view is the first one offered. Nobody is here to
 // answer the rest: it is cancelled.
-class PresetDialogs : public Dialogs {
+class PresetDialogs : public CancellingDialogs {
   public:
     static QString Value(const char* key) {
         QSettings store(QSettings::IniFormat, QSettings::UserScope, RegApplication, RegApplication);
@@ -69,16 +55,6 @@ class PresetDialogs : public Dialogs {
     }
     int16_t ChooseFilter(int16_t) override { return NamePartAll; }
     QString ChooseViewTitle(const QStringList& available) override { return available.value(0); }
-    // The centre of a one-in-the-centre view: the first item.
-    int SelectOne(int16_t, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
-    void EditSettings(std::shared_ptr<DBSetting>) override {}
-    std::optional<Workflow::ItemList> SelectAgents(const Workflow&) override { return std::nullopt; }
-    std::optional<Workflow::ItemList> SelectTasks(const Workflow&) override { return std::nullopt; }
-    std::optional<Workflow::DocList> SelectDocuments(const Workflow::DocList&) override {
-        return std::nullopt;
-    }
-    std::optional<int> CircleDistance(int, int, int) override { return std::nullopt; }
-    std::optional<ClusterDistance> MatrixDistance(ClusterDistance) override { return std::nullopt; }
 };
 
 /// Shows a dialog over the window, writes its picture and closes it.
@@ -105,8 +81,8 @@ int main(int argc, char** argv) {
     }
     const QString out = args[1];
     QDir().mkpath(out);
-    PrintedPrompt prompt;
-    NoFiles files;
+    PrintedPrompt prompt("kelvo-snapshot");
+    NoFileDialogs files;
     PresetDialogs dialogs;
     NotesImport import;
     MainFormSeams seams;

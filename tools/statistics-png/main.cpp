@@ -11,9 +11,8 @@
 #include "sheet/XLAccess.h"
 #include "sheet/XlsxExport.h"
 #include "stats/ProgramStatistics.h"
-#include "windows/Dialogs.h"
 #include "windows/ProgramTexts.h"
-#include "windows/Prompt.h"
+#include "windows/Unattended.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -26,39 +25,6 @@
 #include <exception>
 
 namespace {
-// Nobody answers here: boxes are printed, questions cancelled.
-class PrintedPrompt : public Prompt {
-  public:
-    int MsgBox(const QString& text, int flags, const QString&) override {
-        std::fprintf(stderr, "statistics-png: box: %s\n", qUtf8Printable(text));
-        return (flags & 0xF) == BoxYesNo ? AnswerNo : AnswerCancel;
-    }
-};
-
-class NoFiles : public FileDialogs {
-  public:
-    QString Run(const FileRequest&) override { return QString(); }
-};
-
-// The single-item statistics take the first item; nothing else is asked here, and would be cancelled.
-class FirstItem : public Dialogs {
-  public:
-    int SelectOne(int16_t, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
-    QString ChooseDatabase() override { return QString(); }
-    QString ChooseView() override { return QString(); }
-    std::optional<FieldChoice> ChooseFieldsAndKey() override { return std::nullopt; }
-    int16_t ChooseFilter(int16_t) override { return FilterCancelled; }
-    QString ChooseViewTitle(const QStringList&) override { return QString(); }
-    void EditSettings(std::shared_ptr<DBSetting>) override {}
-    std::optional<Workflow::ItemList> SelectAgents(const Workflow&) override { return std::nullopt; }
-    std::optional<Workflow::ItemList> SelectTasks(const Workflow&) override { return std::nullopt; }
-    std::optional<Workflow::DocList> SelectDocuments(const Workflow::DocList&) override {
-        return std::nullopt;
-    }
-    std::optional<int> CircleDistance(int, int, int) override { return std::nullopt; }
-    std::optional<ClusterDistance> MatrixDistance(ClusterDistance) override { return std::nullopt; }
-};
-
 StatisticsWindow* TheWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* window = dynamic_cast<StatisticsWindow*>(w)) return window;
@@ -105,9 +71,9 @@ int main(int argc, char** argv) {
     const QString lang =
         TheApplicationInfo->nLanguage == LanguageOffsetEnglish ? QStringLiteral("en") : QStringLiteral("de");
     TheMainWindow = std::make_unique<ConsoleMainWindow>();
-    PrintedPrompt prompt;
-    NoFiles files;
-    FirstItem dialogs;
+    PrintedPrompt prompt("statistics-png");
+    NoFileDialogs files;
+    CancellingDialogs dialogs; // the single-item statistics take the first item
     StatisticsWindowSeams seams;
     seams.prompt = &prompt;
     seams.files = &files;
