@@ -47,56 +47,55 @@ void MarkRing(QPainter& p) {
     p.drawEllipse(QRectF(1.5, 1.5, kSize - 3, kSize - 3));
 }
 
-QPixmap Agent(int n, bool marked) {
+// The frame every node icon shares: the item's hue with a darker outline, the shape `draw` paints
+// (it gives the part that carries the item's variant mark), and the ring of a marked item.
+template <typename Draw> QPixmap NodeIcon(int n, bool marked, Draw draw) {
     QPixmap pixmap = Blank();
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor c = Hue(n - 1);
     p.setPen(QPen(c.darker(160), 1.2));
-    p.setBrush(c);
-    p.drawEllipse(QRectF(11, 4, 10, 10));           // head
-    p.drawRoundedRect(QRectF(6, 15, 20, 13), 6, 6); // shoulders
-    Variant(p, QRectF(6, 15, 20, 13), n - 1, c.darker(160));
+    const QRectF body = draw(p, c);
+    Variant(p, body, n - 1, c.darker(160));
     if (marked) MarkRing(p);
     return pixmap;
+}
+
+QPixmap Agent(int n, bool marked) {
+    return NodeIcon(n, marked, [](QPainter& p, const QColor& c) {
+        p.setBrush(c);
+        p.drawEllipse(QRectF(11, 4, 10, 10));           // head
+        p.drawRoundedRect(QRectF(6, 15, 20, 13), 6, 6); // shoulders
+        return QRectF(6, 15, 20, 13);
+    });
 }
 
 QPixmap Task(int n, bool marked) {
-    QPixmap pixmap = Blank();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor c = Hue(n - 1);
-    p.setPen(QPen(c.darker(160), 1.2));
-    p.setBrush(c.lighter(115));
-    QPainterPath sheet; // a sheet with a folded corner
-    sheet.moveTo(8, 4);
-    sheet.lineTo(19, 4);
-    sheet.lineTo(25, 10);
-    sheet.lineTo(25, 28);
-    sheet.lineTo(8, 28);
-    sheet.closeSubpath();
-    p.drawPath(sheet);
-    p.drawLine(QPointF(19, 4), QPointF(19, 10));
-    p.drawLine(QPointF(19, 10), QPointF(25, 10));
-    Variant(p, QRectF(8, 11, 17, 16), n - 1, c.darker(160));
-    if (marked) MarkRing(p);
-    return pixmap;
+    return NodeIcon(n, marked, [](QPainter& p, const QColor& c) {
+        p.setBrush(c.lighter(115));
+        QPainterPath sheet; // a sheet with a folded corner
+        sheet.moveTo(8, 4);
+        sheet.lineTo(19, 4);
+        sheet.lineTo(25, 10);
+        sheet.lineTo(25, 28);
+        sheet.lineTo(8, 28);
+        sheet.closeSubpath();
+        p.drawPath(sheet);
+        p.drawLine(QPointF(19, 4), QPointF(19, 10));
+        p.drawLine(QPointF(19, 10), QPointF(25, 10));
+        return QRectF(8, 11, 17, 16);
+    });
 }
 
 QPixmap AgentTask(int n, bool marked) {
-    QPixmap pixmap = Blank();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor c = Hue(n - 1);
-    p.setPen(QPen(c.darker(160), 1.2));
-    p.setBrush(c);
-    p.drawEllipse(QRectF(3, 3, 9, 9)); // a small person over a sheet: one agent at one task
-    p.drawRoundedRect(QRectF(1, 12, 13, 8), 4, 4);
-    p.setBrush(c.lighter(130));
-    p.drawRect(QRectF(12, 10, 17, 19));
-    Variant(p, QRectF(12, 10, 17, 19), n - 1, c.darker(160));
-    if (marked) MarkRing(p);
-    return pixmap;
+    return NodeIcon(n, marked, [](QPainter& p, const QColor& c) {
+        p.setBrush(c);
+        p.drawEllipse(QRectF(3, 3, 9, 9)); // a small person over a sheet: one agent at one task
+        p.drawRoundedRect(QRectF(1, 12, 13, 8), 4, 4);
+        p.setBrush(c.lighter(130));
+        p.drawRect(QRectF(12, 10, 17, 19));
+        return QRectF(12, 10, 17, 19);
+    });
 }
 
 QPixmap NoDrop() {
