@@ -43,6 +43,14 @@ struct RealView {
     QString Panel(const char* name) const {
         return view->Surface().Form()->findChild<QLabel*>(QLatin1String(name))->text();
     }
+    /// Loads the same analysis again as the second workflow, its first view the agents' interaction
+    /// graph; the workbook that holds both.
+    std::shared_ptr<Workbook> LoadSecondWorkflow() {
+        rig.files.Answers << kGolden;
+        rig.dialogs.ViewTitles << rig.window->Action(QStringLiteral("mnuViewSingleAgent"))->text();
+        rig.window->mnuFileLoad_Click();
+        return rig.window->TheWorkbook();
+    }
     QPoint NodeAt(int k) const {
         const ImageElement& e = *view->Surface().Elements().Node.At(static_cast<int16_t>(k));
         return QPoint(int((e.Left + e.Width / 2) / kT), int((e.Top + e.Height / 2) / kT));
@@ -470,10 +478,7 @@ TEST(ViewCommands, DifferenceWorkflowListsAndFiltersTheDocumentsTheOtherLacks) {
     RealView v;
     ASSERT_NE(v.view, nullptr);
     // The same analysis again in the second slot: nothing differs.
-    v.rig.files.Answers << kGolden;
-    v.rig.dialogs.ViewTitles << v.rig.window->Action(QStringLiteral("mnuViewSingleAgent"))->text();
-    v.rig.window->mnuFileLoad_Click();
-    auto workbook = v.rig.window->TheWorkbook();
+    auto workbook = v.LoadSecondWorkflow();
     ASSERT_TRUE(workbook->SlotFilled(2));
     v.rig.log->clear();
     v.view->Controls().MenuItem("mnuShowDiffWorkflow")->trigger();
@@ -493,10 +498,7 @@ TEST(ViewCommands, DifferenceWorkflowListsAndFiltersTheDocumentsTheOtherLacks) {
 TEST(ViewCommands, TheDifferenceFilterShowsInTheViewsTitles) {
     RealView v;
     ASSERT_NE(v.view, nullptr);
-    v.rig.files.Answers << kGolden;
-    v.rig.dialogs.ViewTitles << v.rig.window->Action(QStringLiteral("mnuViewSingleAgent"))->text();
-    v.rig.window->mnuFileLoad_Click();
-    auto workbook = v.rig.window->TheWorkbook();
+    auto workbook = v.LoadSecondWorkflow();
     ASSERT_TRUE(workbook->SlotFilled(2));
     const QString marker = QStringLiteral(" [") + ResString(1915) + u']';
     auto title = [&](GraphViewWindow* view) { return view->Surface().Window()->windowTitle(); };
