@@ -230,8 +230,12 @@ bool GraphViewWindow::Initialize() {
     if (QToolBar* toolbar = controls_.Toolbar()) toolbar->show();
     surface_.Form_Resize();
     showTitle();
-    // A new centre comes into sight; a rebuild around the same one keeps the person's place.
-    if (state_.graphMode == GraphModeOneTask && graph->OneAgentNumber() != centredOn_) {
+    // A new centre comes into sight; a rebuild around the same one keeps the person's place. Other
+    // kinds open with a node in sight.
+    const bool firstBuild = !built_;
+    built_ = true;
+    if ((state_.graphMode == GraphModeOneTask && graph->OneAgentNumber() != centredOn_) ||
+        (state_.graphMode != GraphModeOneTask && firstBuild)) {
         centredOn_ = graph->OneAgentNumber();
         // A window not shown yet has no size to centre in: the showing does it.
         centrePending_ = true;
@@ -244,6 +248,7 @@ void GraphViewWindow::showCentre() {
     centrePending_ = false;
     if (!state_.graph || !state_.form) return;
     surface_.Form_Resize();
+    if (state_.graphMode != GraphModeOneTask) return surface_.BringANodeIntoSight();
     const ElementModel& model = *state_.model;
     QPointF middle(model.Pic.Width / 2, model.Pic.Height / 2);
     const auto* one = dynamic_cast<const OneTaskGraph*>(state_.graph.get());

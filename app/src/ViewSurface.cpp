@@ -141,6 +141,28 @@ void ViewSurface::CentreOn(QPointF twips) {
     ScrollTo(QPointF(shown.x() - r.FrameWidth / 2.0, shown.y() - r.FrameHeight / 2.0));
 }
 
+void ViewSurface::BringANodeIntoSight() {
+    ViewForm* form = state_.form.data();
+    if (!form || !state_.model) return;
+    const ElementArray<ImageElement>& nodes = state_.model->Node;
+    const LayoutResult& r = layout_.Last();
+    const QPointF corner = form->pic->ToTwips(QPointF(0, 0));
+    const QRectF shown(corner, form->pic->ToTwips(QPointF(r.FrameWidth / kT, r.FrameHeight / kT)));
+    const ImageElement* topmost = nullptr;
+    for (int32_t n = 1; n < nodes.Bound(); ++n) {
+        const ImageElement* node = nodes.At(n);
+        if (!node || !node->Visible) continue;
+        if (shown.intersects(QRectF(node->Left, node->Top, node->Width, node->Height))) return;
+        if (!topmost || node->Top < topmost->Top || (node->Top == topmost->Top && node->Left < topmost->Left))
+            topmost = node;
+    }
+    if (!topmost) return;
+    // A little room above and beside it, so it does not touch the frame.
+    constexpr double kRoom = 300;
+    const QPointF at = form->pic->ToPixels(QPointF(topmost->Left, topmost->Top)) * kT;
+    ScrollTo(QPointF(std::max(0.0, at.x() - kRoom), std::max(0.0, at.y() - kRoom)));
+}
+
 void ViewSurface::Scroll(QScrollBar* bar, double twips) {
     if (!bar || !bar->isVisible() || twips == 0) return;
     const int16_t scale = bar == HScrollbar() ? layout_.Last().H.Scale : layout_.Last().V.Scale;

@@ -314,6 +314,40 @@ TEST(ViewWindowUse, OneInTheCentreViewOpensOnItsCentre) {
     SavePicture(*rig.window, QStringLiteral("view-one-centre-test"));
 }
 
+// A view whose drawing leaves its top-left corner empty (a large circle) opens on its topmost node;
+// one with a node in the corner opens at the corner, and a rebuild keeps the person's place.
+TEST(ViewWindowUse, AViewOpensWithANodeInSight) {
+    ViewRig rig;
+    rig.places[1] = QPoint(40000, 30000);
+    rig.places[2] = QPoint(30000, 20000);
+    rig.places[3] = QPoint(50000, 20000);
+    GraphViewWindow* view = rig.Open("mnuViewSingleAgent");
+    ASSERT_NE(view, nullptr);
+    QApplication::processEvents();
+    QWidget& frame = *view->Surface().Frame();
+    const ElementRenderer& pic = *view->Surface().Pic();
+    const ImageElement& topmost = *view->Surface().Elements().Node.At(
+        view->State().graph->GetNode(QStringLiteral("2"))->ControlIndex());
+    const QPointF at = QPointF(pic.mapTo(&frame, QPoint(0, 0))) + pic.ToPixels(Centre(topmost));
+    EXPECT_TRUE(QRectF(frame.rect()).contains(at)) << at.x() << "," << at.y();
+    EXPECT_LT(at.y(), frame.height() / 2.0) << "near the top";
+
+    view->Surface().HScrollbar()->setValue(0);
+    view->Surface().VScrollbar()->setValue(0);
+    view->RefreshView();
+    EXPECT_EQ(view->Surface().HScrollbar()->value(), 0);
+    EXPECT_EQ(view->Surface().VScrollbar()->value(), 0);
+
+    ViewRig corner;
+    corner.places[1] = QPoint(500, 500);
+    corner.places[2] = QPoint(30000, 20000);
+    GraphViewWindow* other = corner.Open("mnuViewSingleAgent");
+    ASSERT_NE(other, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(other->Surface().HScrollbar()->value(), 0);
+    EXPECT_EQ(other->Surface().VScrollbar()->value(), 0);
+}
+
 // The program's own graph: each new centre is in sight.
 TEST(ViewWindowUse, OneInTheCentreGraphShowsEachNewCentre) {
     ViewRig rig;

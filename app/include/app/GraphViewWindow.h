@@ -113,6 +113,7 @@ class GraphViewWindow final : public WorkbookView,
     std::unique_ptr<FormBase> formBase_;
     int16_t centredOn_ = 0; ///< the centre the view last scrolled to
     bool centrePending_ = false;
+    bool built_ = false; ///< the graph was built once: later builds keep the person's place
 };
 
 /// Makes the program's graph views in the main window's frame.

@@ -82,6 +82,9 @@ class ViewSurface final : public GraphView {
     void Zoomed(QPoint picTopLeft);
     /// Scrolls so that the drawing's point `twips` (of the model) is in the viewport's middle.
     void CentreOn(QPointF twips);
+    /// A view opens at its drawing's top-left corner. When no node stands there (a large circle
+    /// leaves its corner empty), scrolls so the topmost node stands near the top-left instead.
+    void BringANodeIntoSight();
     /// Moves `bar` by `twips` of the shown drawing; nothing while the bar is hidden.
     void Scroll(QScrollBar* bar, double twips);
     /// Shows or hides the room of the node information panel.
