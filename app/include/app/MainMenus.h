@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class Prompt;
+class QAction;
+class QMenuBar;
+
+/// The main window's own menus: File, View and Help, and the Extras and Debug entries that stay
+/// hidden and disabled for good. Every menu and item is named as the commands and the menu state
+/// address it.
+class MainMenus {
+  public:
+    /// The commands of the items, by item name.
+    using Commands = QHash<QString, std::function<void()>>;
+
+    /// Puts the menus on `bar`, their captions still the item names.
+    explicit MainMenus(QMenuBar& bar);
+
+    /// Each item runs its command through the command boundary: a failure shows its reason in a
+    /// box over `prompt` and is traced under the item's name. Items without a command do nothing.
+    void Bind(Prompt* prompt, const Commands& commands);
+    /// The menu item (or menu) of that name; nullptr for none. Its text carries the mnemonic ("&").
+    QAction* Action(const QString& name) const { return actions_.value(name); }
+    /// The caption of a menu item as the person reads it, without the mnemonic mark.
+    QString Caption(const QString& name) const;
+    /// The menu bar's titles, left to right.
+    const QList<QAction*>& Titles() const { return titles_; }
+    /// The captions of the present language, each menu with the mnemonics people expect.
+    void SetCaptions();
+
+  private:
+    QHash<QString, QAction*> actions_;
+    QList<QAction*> titles_;
+};

@@ -1,0 +1,166 @@
+#include "app/MainFileCommands.h"
+
+#include "app/MainAnalysis.h"
+#include "app/MainForm.h"
+#include "app/MainFrame.h"
+#include "windows/CommandBoundary.h"
+#include "windows/Dialogs.h"
+#include "windows/ProgramTexts.h"
+#include "windows/Prompt.h"
+
+#include "model/ApplicationInfo.h"
+#include "model/GetRegString.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace {
+const QString kSettingsFilter = QStringLiteral("*.SET|*.SET|*.*|*.*");
+const QString kAnalysisFilter = QStringLiteral("*.AWB|*.AWB|*.*|*.*");
+
+// A text of the table with the file it names.
+std::runtime_error NamingFile(int id, const QString& file) {
+    return std::runtime_error(ResString(id).replace(QStringLiteral("|1"), file).toStdString());
+}
+} // namespace
+
+MainFileCommands::MainFileCommands(const MainFormSeams& seams, MainAnalysis& analysis, MainFrame& frame)
+    : seams_(seams), analysis_(analysis), frame_(frame) {}
+
+QString MainFileCommands::FileDialog(bool save, const QString& filter, const QString& defaultExt) {
+    FileRequest request;
+    request.save = save;
+    request.filter = filter;
+    request.defaultExt = save ? defaultExt : QString();
+    request.folder = GetRegString(RegApplication, RegSectionApplicationInfo, QStringLiteral("SavePathName"),
+                                  ApplicationInfo::DefaultSavePath());
+    // A stored folder that does not exist here starts the dialog at home; the setting stays.
+    if (request.folder.isEmpty() || !QDir(request.folder).exists()) request.folder = QDir::homePath();
+    return seams_.files->Run(request);
+}
+
+void MainFileCommands::mnuFileDatabaseOpen_Click() {
+    if (RefuseThirdWorkflow()) return;
+    OpenWithSettings(std::make_shared<DBSetting>());
+}
+
+void MainFileCommands::OpenWithSettings(const std::shared_ptr<DBSetting>& settings) {
+    const bool made = analysis_.EnsureWorkbook();
+    auto workbook = analysis_.TheWorkbook();
+    frame_.SetStatusText(ResString(4007));
+    const int16_t mode = workbook->OpenWorkBook(settings);
+    if (mode != 0) {
+        frame_.SetStatusText(ResString(4008));
+    } else {
+        if (made) analysis_.DropWorkbook(workbook);
+        frame_.SetStatusText(ResString(4009));
+    }
+    analysis_.ChooseFirstView(mode);
+    // Without a first view the new workflow went again; the one opened before may still be there.
+    if (mode != 0 && !analysis_.ViewOpened() && analysis_.TheWorkbook())
+        frame_.SetStatusText(ResString(4009));
+}
+
+void MainFileCommands::mnuFileOpenWithSettings_Click() {
+    if (RefuseThirdWorkflow()) return;
+    auto settings = std::make_shared<DBSetting>();
+    const QString file = FileDialog(false, kSettingsFilter, QStringLiteral("SET"));
+    if (file.isEmpty() || !settings->LoadSettings(file)) {
+        frame_.SetStatusText(ResString(4009));
+        return;
+    }
+    OpenWithSettings(settings);
+}
+
+void MainFileCommands::mnuFileLoad_Click() {
+    if (RefuseThirdWorkflow()) return;
+    const QString file = FileDialog(false, kAnalysisFilter, QStringLiteral("AWB"));
+    if (file.isEmpty()) return;
+    LoadAnalysis(file);
+}
+
+void MainFileCommands::LoadAnalysis(const QString& file) {
+    frame_.SetStatusText(ResString(4004));
+    const bool made = analysis_.EnsureWorkbook();
+    auto workbook = analysis_.TheWorkbook();
+    const int16_t mode = workbook->LoadWorkFlow(file);
+    if (mode != 0) {
+        frame_.SetStatusText(ResString(4005));
+    } else {
+        frame_.SetStatusText(ResString(4006));
+        if (made) analysis_.DropWorkbook(workbook);
+    }
+    analysis_.ChooseFirstView(mode);
+    if (mode != 0 && !analysis_.ViewOpened() && analysis_.TheWorkbook())
+        frame_.SetStatusText(ResString(4006));
+}
+
+void MainFileCommands::mnuFileSave_Click() {
+    const auto workbook = analysis_.TheWorkbook();
+    if (!workbook) return;
+    const QString file = FileDialog(true, kAnalysisFilter, QStringLiteral("AWB"));
+    if (file.isEmpty()) return;
+    frame_.SetStatusText(ResString(4001));
+    const bool saved = workbook->SaveWorkFlow(file, workbook->FilledSlot(analysis_.ActiveWorkflow()));
+    frame_.SetStatusText(ResString(saved ? 4002 : 4003));
+}
+
+void MainFileCommands::mnuFileSaveSettings_Click() {
+    const auto workbook = analysis_.TheWorkbook();
+    if (!workbook) return;
+    Workflow* workflow = workbook->TheWorkflow(workbook->FilledSlot(analysis_.ActiveWorkflow()));
+    if (!workflow || !workflow->TheSettings()) return;
+    const QString file = FileDialog(true, kSettingsFilter, QStringLiteral("SET"));
+    if (file.isEmpty()) return;
+    if (!workflow->TheSettings()->SaveSettingsAs(file)) frame_.SetStatusText(ResString(4003));
+}
+
+void MainFileCommands::mnuFileDatabaseClose_Click() {
+    frame_.SetStatusText(ResString(4010));
+    analysis_.CloseWorkBook();
+}
+
+void MainFileCommands::mnuExtrasOptions_Click() {
+    std::shared_ptr<DBSetting> settings;
+    if (const auto workbook = analysis_.TheWorkbook())
+        if (Workflow* workflow = workbook->TheWorkflow(workbook->FilledSlot(analysis_.ActiveWorkflow())))
+            settings = workflow->TheSettings();
+    seams_.dialogs->EditSettings(settings);
+}
+
+bool MainFileCommands::RefuseThirdWorkflow() {
+    if (!analysis_.Full()) return false;
+    seams_.prompt->MsgBox(ResString(7403), BoxOKOnly + BoxInformation);
+    return true;
+}
+
+bool MainFileCommands::IsOpenableFile(const QString& file) {
+    const QString suffix = QFileInfo(file).suffix();
+    return suffix.compare(u"AWB", Qt::CaseInsensitive) == 0 ||
+           suffix.compare(u"SET", Qt::CaseInsensitive) == 0;
+}
+
+void MainFileCommands::OpenFiles(const QStringList& files) {
+    for (const QString& file : files)
+        RunCommand(
+            seams_.prompt, [&] { OpenFile(file); }, FailureBox::Show, QStringLiteral("open file"));
+}
+
+void MainFileCommands::OpenFile(const QString& file) {
+    const QString shown = QDir::toNativeSeparators(file);
+    if (!IsOpenableFile(file)) throw NamingFile(7301, shown);
+    const QFileInfo info(file);
+    if (!info.isFile()) throw NamingFile(7300, shown);
+    const QString path = info.absoluteFilePath();
+    if (info.suffix().compare(u"AWB", Qt::CaseInsensitive) == 0) {
+        LoadAnalysis(path);
+        return;
+    }
+    auto settings = std::make_shared<DBSetting>();
+    if (!settings->LoadSettings(path)) {
+        frame_.SetStatusText(ResString(4009));
+        throw NamingFile(7302, shown);
+    }
+    OpenWithSettings(settings);
+}
