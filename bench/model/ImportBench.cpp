@@ -1,4 +1,4 @@
-// The import of a view of 32,767 cases with ten steps each, as the program runs it (trace log on),
+// The import of a view of 32,767 cases with 6 to 14 steps each, as the program runs it (trace log on),
 // against a plain SQLite scan of the same rows and against the walk alone (the same calls through
 // the same wrapper, reading the same fields, without building anything); and a walk over every
 // document's steps level by level through the cursor-free queries. All run in one process on one
@@ -12,10 +12,12 @@
 #include "model/Workflow.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <malloc.h>
 #include <map>
@@ -45,6 +47,38 @@ long ResidentKilobytes() {
         std::fclose(f);
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// CPU seconds of the process's threads named `name` (the memory helpers), from the kernel's counts.
+double ThreadSeconds(const char* name) {
+    const long ticks = sysconf(_SC_CLK_TCK);
+    double seconds = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name) continue;
+        QFile stat(tasks.filePath(tid + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // After the name in parentheses: state is field 3, user and system time fields 14 and 15.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12 && ticks > 0)
+            seconds += static_cast<double>(fields[11].toLongLong() + fields[12].toLongLong()) /
+                       static_cast<double>(ticks);
+    }
+    return seconds;
+}
+
+double CallingThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // Bytes the heap hands out: the memory a workflow holds, without what the allocator keeps aside.
@@ -103,6 +137,12 @@ struct Memory {
     long heapBefore = 0, heapAfter = 0;
 };
 Memory g_walk, g_import;
+// Where the imports' CPU went, summed over the timed ones: the reading thread, the memory helpers
+// and the rest (the builder thread).
+struct CpuSplit {
+    double reader = 0, helpers = 0, total = 0;
+    int imports = 0;
+} g_split;
 // The first workflow imported, kept for the walk over its steps.
 std::unique_ptr<Workflow> g_workflow;
 QString g_dataDir;
@@ -156,7 +196,11 @@ void BM_Import(benchmark::State& state) {
     // program's first one (a release just before would leave the allocator consolidating).
     std::vector<std::unique_ptr<Workflow>> kept;
     const long faultsBefore = MinorFaults();
+    CpuSplit split;
+    const double readerBefore = CallingThreadSeconds(), helpersBefore = ThreadSeconds("hugeblocks"),
+                 totalBefore = ProcessSeconds();
     for (auto _ : state) {
+        ++split.imports;
         const bool first = g_import.peak == 0;
         if (first) {
             g_import.before = ResidentKilobytes();
@@ -179,6 +223,10 @@ void BM_Import(benchmark::State& state) {
             g_import.peak = PeakKilobytes();
         }
     }
+    split.reader = CallingThreadSeconds() - readerBefore;
+    split.helpers = ThreadSeconds("hugeblocks") - helpersBefore;
+    split.total = ProcessSeconds() - totalBefore;
+    g_split = split;
     // Fresh memory is dear here: every first touch of a page is a fault.
     state.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - faultsBefore),
                                                   benchmark::Counter::kAvgIterations);
@@ -287,6 +335,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ratio("BM_WalkLevels", "BM_Import", "level walk / import");
         ratio("BM_LoadAnalysisFile", "BM_ReadAnalysisBytes", "analysis file load / reading its bytes");
         ratio("BM_LoadAnalysisFile", "BM_Import", "analysis file load / import");
+        if (g_split.imports > 0 && g_split.total > 0) {
+            const double n = g_split.imports;
+            const double builder = g_split.total - g_split.reader - g_split.helpers;
+            std::cout << "import CPU per import (ms): reader " << 1e3 * g_split.reader / n << ", builder "
+                      << 1e3 * builder / n << ", memory helpers " << 1e3 * g_split.helpers / n << "\n";
+        }
         std::cout << "process peak after the walks: " << g_walk.peak / 1024
                   << " MB; after the first import: " << g_import.peak / 1024
                   << " MB; the imported workflow holds "
@@ -306,9 +360,10 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
     QTemporaryDir dir;
-    // KELVO_BENCH_REAL=1: the real shape (200 agents, 40 tasks, 6 to 14 steps) instead of the small one.
-    bench::WorkflowShape shape;
-    if (qEnvironmentVariableIsSet("KELVO_BENCH_REAL")) shape = bench::kRealShape;
+    // The real shape (200 agents, 40 tasks, 6 to 14 steps); KELVO_BENCH_SMALL=1: 40 agents, 25 tasks
+    // and ten steps.
+    const bench::WorkflowShape shape =
+        qEnvironmentVariableIsSet("KELVO_BENCH_SMALL") ? bench::WorkflowShape{} : bench::kRealShape;
     g_dataDir = bench::start_workflow_process(dir, "bench-model", QStringLiteral(BRELLIN32_PATH), shape);
     if (g_dataDir.isEmpty()) return 1;
 

@@ -8,6 +8,7 @@
 #include <linux/futex.h>
 #include <mutex>
 #include <new>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -102,6 +103,8 @@ class Stock {
 
   private:
     void run() noexcept {
+        // Named, so that the CPU it takes can be told from its taker's.
+        ::pthread_setname_np(::pthread_self(), "hugeblocks");
         // Blocks an idle program holds for nothing go back after this long without a take.
         static constexpr timespec kIdle{2, 0};
         while (!closing_.load(std::memory_order_acquire)) {

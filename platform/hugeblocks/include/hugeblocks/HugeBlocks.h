@@ -24,9 +24,10 @@ void* Map(std::size_t size, std::size_t* length);
 void Unmap(void* run, std::size_t length);
 
 /// Blocks waiting in the stock now, and the stock's bound. The helper refills the stock after each
-/// take and gives it back after a few seconds without one.
+/// take and gives it back after a few seconds without one. Two keep up with an import: each block
+/// more only adds memory zeroed for nothing when the import is over.
 std::size_t Stocked();
-constexpr std::size_t kStock = 4;
+constexpr std::size_t kStock = 2;
 
 /// For one large array that is filled at once (a vector reserved ahead): from half a block on, its
 /// memory is a run of blocks; anything smaller comes from the heap.
