@@ -259,7 +259,7 @@ void ViewCommands::ShowDiffWorkflow() {
     auto workbook = this->workbook();
     if (!workbook) return;
     if (const std::optional<Workflow::DocList> docs = workbook->GetDiffDocuments(state_.workflowNumber))
-        workbook->ShowDiffDocuments(*docs, &view_, ResString(kDiffTitle));
+        workbook->Tools().ShowDiffDocuments(*docs, &view_, ResString(kDiffTitle));
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -39,7 +39,8 @@ QString FailureDetail(const CommandResult& result, int number) {
 }
 } // namespace
 
-Workbook::Workbook(WorkbookServices services) : services_(services), trace_("Workbook") {}
+Workbook::Workbook(WorkbookServices services)
+    : services_(services), tools_(*this, services.tools), trace_("Workbook") {}
 
 Workbook::~Workbook() {
     // Whatever is still open goes with the workbook, without callbacks into a host that may be
@@ -47,9 +48,6 @@ Workbook::~Workbook() {
     for (auto& list : views_)
         for (const auto& view : std::exchange(list, {}))
             view->Unload();
-    if (documents_) documents_->Unload();
-    if (diffDocuments_) diffDocuments_->Unload();
-    if (list_) list_->Unload();
 }
 
 void Workbook::SetMode(int16_t mode) {
@@ -295,18 +293,7 @@ void Workbook::ViewClosed(WorkbookView* view) {
                 list.removeAt(i);
                 break;
             }
-    if (documentsView_ == view) {
-        documentsView_ = nullptr;
-        if (documents_) documents_->SetView(nullptr);
-    }
-    if (diffDocumentsView_ == view) {
-        diffDocumentsView_ = nullptr;
-        if (diffDocuments_) diffDocuments_->SetView(nullptr);
-    }
-    if (listView_ == view) {
-        listView_ = nullptr;
-        if (list_) list_->SetView(nullptr);
-    }
+    tools_.ViewClosed(view);
 }
 
 void Workbook::RefreshAllViews(int16_t n, const QString& except) {
@@ -339,8 +326,8 @@ void Workbook::CloseWorkflow(int16_t n) {
         if (services_.host) services_.host->SetActiveWorkflow(other);
         SetMode(WorkbookModeOneWorkflow);
     } else {
-        UnloadSelectDocuments();
-        UnloadFrmList();
+        tools_.UnloadSelectDocuments();
+        tools_.UnloadFrmList();
         if (services_.host) services_.host->CloseWorkBook();
         SetMode(WorkbookModeEmpty);
     }
@@ -395,71 +382,4 @@ std::optional<Workflow::DocList> Workbook::GetDiffDocuments(int16_t n) {
         documents.Add(id, QString::number(d));
     }
     return documents;
-}
-
-void Workbook::ShowTasksOrAgents(const TupelList& items, int16_t mode, WorkbookView* view) {
-    if (!view || !services_.tools) return;
-    const bool created = !list_;
-    if (created) list_ = services_.tools->NewItemList(*this);
-    listView_ = view;
-    list_->SetView(view);
-    list_->SetItems(items);
-    list_->SetMode(mode);
-    if (created) list_->Show();
-}
-
-void Workbook::showDocumentList(std::unique_ptr<DocumentListWindow>& window, WorkbookView*& boundView,
-                                const Workflow::DocList& documents, WorkbookView* view, const QString& title) {
-    if (!view) {
-        if (window) window->SetAvailableDocuments(documents);
-        return;
-    }
-    const bool created = !window;
-    if (created && !services_.tools) return;
-    if (created) window = services_.tools->NewDocumentList(*this);
-    boundView = view;
-    window->SetView(view);
-    window->SetAvailableDocuments(documents);
-    if (created) window->Show();
-    if (title.trimmed().isEmpty())
-        window->SetDefTitle();
-    else
-        window->SetTitle(title);
-}
-
-void Workbook::ShowDocuments(const Workflow::DocList& documents, WorkbookView* view, const QString& title) {
-    showDocumentList(documents_, documentsView_, documents, view, title);
-}
-
-void Workbook::ShowDiffDocuments(const Workflow::DocList& documents, WorkbookView* view, const QString& title) {
-    showDocumentList(diffDocuments_, diffDocumentsView_, documents, view, title);
-}
-
-void Workbook::UnloadSelectDocuments(DocumentListWindow* which) {
-    // A window may call this from its own close; it is destroyed only after it is out of the list.
-    auto unload = [](std::unique_ptr<DocumentListWindow>& window, WorkbookView*& view) {
-        std::unique_ptr<DocumentListWindow> closing = std::move(window);
-        view = nullptr;
-        if (closing) closing->Unload();
-    };
-    if (!which || which == documents_.get()) unload(documents_, documentsView_);
-    if (!which || which == diffDocuments_.get()) unload(diffDocuments_, diffDocumentsView_);
-}
-
-void Workbook::UnloadFrmList() {
-    std::unique_ptr<ItemListWindow> closing = std::move(list_);
-    listView_ = nullptr;
-    if (closing) closing->Unload();
-}
-
-void Workbook::MinimizeToolWindows() {
-    if (documents_) documents_->SetMinimized(true);
-    if (diffDocuments_) diffDocuments_->SetMinimized(true);
-    if (list_) list_->SetMinimized(true);
-}
-
-void Workbook::NormalizeToolWindows() {
-    if (documents_) documents_->SetMinimized(false);
-    if (diffDocuments_) diffDocuments_->SetMinimized(false);
-    if (list_) list_->SetMinimized(false);
 }

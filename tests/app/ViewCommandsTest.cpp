@@ -594,7 +594,7 @@ TEST(ViewSelection, OpenToolWindowsFollowTheSelectionAndMarkTheView) {
     ASSERT_NE(v.view, nullptr);
     auto workbook = v.rig.window->TheWorkbook();
     v.view->Controls().Button("k4")->trigger();
-    ASSERT_TRUE(workbook->SelectDocumentsLoad());
+    ASSERT_TRUE(workbook->Tools().SelectDocumentsLoad());
     const int all = v.view->State().graph->GetUpdatedDocs(v.view->State().graph->AvailableAgents())->Count();
     EXPECT_TRUE(v.rig.log->contains(QStringLiteral("documents1: documents %1").arg(all)));
     v.rig.log->clear();

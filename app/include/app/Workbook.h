@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/GraphView.h"
-#include "windows/ToolWindows.h"
+#include "app/WorkbookToolWindows.h"
 
 #include "model/DBSetting.h"
 #include "model/DiffWorkflow.h"
@@ -112,22 +112,8 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
     void RemoveDiffWorkflow() { diff_.reset(); }
     bool HasDiffWorkflow() const { return diff_ != nullptr; }
 
-    /// The list of agents (9) or tasks (10) for `view`; nothing without a view.
-    void ShowTasksOrAgents(const TupelList& items, int16_t mode, WorkbookView* view);
-    /// The document list for `view`; without a view only the documents of an open list change.
-    /// An empty title gives the list's own.
-    void ShowDocuments(const Workflow::DocList& documents, WorkbookView* view = nullptr,
-                       const QString& title = QString());
-    void ShowDiffDocuments(const Workflow::DocList& documents, WorkbookView* view = nullptr,
-                           const QString& title = QString());
-    /// Closes one document list, or both for none.
-    void UnloadSelectDocuments(DocumentListWindow* which = nullptr);
-    void UnloadFrmList();
-    bool FrmListLoad() const { return list_ != nullptr; }
-    bool SelectDocumentsLoad() const { return documents_ != nullptr; }
-    bool DiffDocumentsLoad() const { return diffDocuments_ != nullptr; }
-    void MinimizeToolWindows();
-    void NormalizeToolWindows();
+    /// The document lists and the list of agents or tasks.
+    WorkbookToolWindows& Tools() { return tools_; }
 
     /// The caption of a view: database title, last update, view title and workflow number.
     QString ViewWindowTitle(int16_t n, const QString& title) const;
@@ -147,19 +133,13 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
     bool computeDiff(QString& failure);
     bool validSlot(int16_t n) const { return n == 1 || n == 2; }
     std::shared_ptr<WorkbookView> findView(int16_t n, const QString& key) const;
-    void showDocumentList(std::unique_ptr<DocumentListWindow>& window, WorkbookView*& boundView,
-                          const Workflow::DocList& documents, WorkbookView* view, const QString& title);
 
     WorkbookServices services_;
     std::array<std::unique_ptr<Workflow>, 2> slots_;
     std::array<QList<std::shared_ptr<WorkbookView>>, 2> views_;
     std::unique_ptr<DiffWorkflow> diff_;
-    std::unique_ptr<DocumentListWindow> documents_;
-    std::unique_ptr<DocumentListWindow> diffDocuments_;
-    std::unique_ptr<ItemListWindow> list_;
-    WorkbookView* documentsView_ = nullptr;
-    WorkbookView* diffDocumentsView_ = nullptr;
-    WorkbookView* listView_ = nullptr;
+    // Unloaded at the end after the views.
+    WorkbookToolWindows tools_;
     int16_t mode_ = 4;
     TraceToken trace_;
 };
@@ -169,10 +149,10 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
 class ToolWindowsAside {
   public:
     explicit ToolWindowsAside(const std::shared_ptr<Workbook>& workbook) : workbook_(workbook) {
-        if (workbook) workbook->MinimizeToolWindows();
+        if (workbook) workbook->Tools().MinimizeToolWindows();
     }
     ~ToolWindowsAside() {
-        if (auto workbook = workbook_.lock()) workbook->NormalizeToolWindows();
+        if (auto workbook = workbook_.lock()) workbook->Tools().NormalizeToolWindows();
     }
     ToolWindowsAside(const ToolWindowsAside&) = delete;
     ToolWindowsAside& operator=(const ToolWindowsAside&) = delete;
