@@ -1,9 +1,8 @@
 #include "app/Workbook.h"
 
-#include "app/ImportAccess.h"
+#include "WorkflowImport.h"
 #include "windows/BusyCursor.h"
 #include "windows/CommandBoundary.h"
-#include "windows/Dialogs.h"
 #include "windows/ProgramTexts.h"
 #include "windows/Prompt.h"
 
@@ -14,7 +13,6 @@
 #include "model/StringHelpers.h"
 
 #include <QStringList>
-#include <stdexcept>
 
 namespace {
 // What the graphs of a workflow's views are built from: the selections, the filter and the mode.
@@ -70,82 +68,19 @@ int16_t Workbook::FilledSlot(int16_t preferred) const {
 
 int16_t Workbook::OpenWorkBook(const std::shared_ptr<DBSetting>& settings) {
     if (SlotFilled(1) && SlotFilled(2)) return 0;
-    ImportAccess& access = *services_.import;
-    OpenedInLibrary opened;
+    WorkflowImport import(*services_.dialogs, *services_.import, services_.prompt);
     int16_t result = 0;
     RunCommand(
-        services_.prompt, [&] { result = openWorkBook(settings, opened); }, FailureBox::Show,
-        QStringLiteral("Workbook: open"));
+        services_.prompt,
+        [&] {
+            result = import.Run(settings, [this](std::unique_ptr<Workflow> workflow) {
+                return HandleNewWorkflow(std::move(workflow));
+            });
+        },
+        FailureBox::Show, QStringLiteral("Workbook: open"));
     // Every way out closes what was opened, the view, then the database.
-    if (opened.view) access.ViewClose();
-    if (opened.database) access.DBClose();
+    import.Close();
     return result;
-}
-
-int16_t Workbook::openWorkBook(const std::shared_ptr<DBSetting>& settings, OpenedInLibrary& opened) {
-    DBSetting& s = *settings;
-    Dialogs& dialogs = *services_.dialogs;
-    ImportAccess& access = *services_.import;
-
-    if (s.Database.isEmpty()) s.Database = dialogs.ChooseDatabase();
-    if (s.Database.isEmpty()) return 0;
-    if (access.DBOpen(s.Database) == 0) return 0;
-    opened.database = true;
-    const QString title = access.DBTitle();
-
-    if (s.View.isEmpty()) s.View = dialogs.ChooseView();
-    if (s.View.isEmpty()) return 0;
-    if (access.ViewOpen(s.View) == 0) return 0;
-    opened.view = true;
-
-    if (s.FieldMissing != 0) {
-        // The dialog starts from the names the settings hold; Cancel stops the open even then.
-        std::optional<FieldChoice> f = dialogs.ChooseFieldsAndKeyFrom(FieldChoiceOf(s));
-        if (!f) return 0;
-        s.AgentField = f->AgentField;
-        s.TaskField = f->TaskField;
-        s.ModifiedField = f->ModifiedField;
-        s.CreatedField = f->CreatedField;
-        s.TypeField = f->TypeField;
-        s.JobField = f->JobField;
-        s.Key = f->TextKey.trimmed();
-        s.NumberField = f->NumberField;
-        s.PredecessorsField = f->PredecessorsField;
-    }
-    const bool agents = !s.AgentField.isEmpty();
-    const bool tasks = !s.TaskField.isEmpty();
-    if (!agents && !tasks) return 0;
-    const int16_t mode = agents && tasks
-                             ? int16_t(WorkflowModeAgentsTasks)
-                             : (agents ? int16_t(WorkflowModeAgents) : int16_t(WorkflowModeTasks));
-    s.FieldMissing = 0;
-    if (agents) {
-        if (s.AgentFilter == AgentFilterAsk) s.AgentFilter = dialogs.ChooseFilter(s.AgentFilter);
-        if (s.AgentFilter == FilterCancelled) return 0;
-        // A settings file can hold any number; the import takes only the dialog's masks.
-        if (s.AgentFilter < 0 || s.AgentFilter > NamePartAll)
-            throw std::runtime_error(
-                ResString(1617).replace(QStringLiteral("|1"), QString::number(s.AgentFilter)).toStdString());
-    } else {
-        s.AgentFilter = 0;
-    }
-
-    auto workflow = std::make_unique<Workflow>();
-    workflow->SetTheSettings(settings);
-    workflow->DBTitle = title;
-    workflow->SetAgentFilter(s.AgentFilter);
-    ProcessPaintEvents();
-    QString failure;
-    {
-        BusyCursor busy;
-        if (!access.Read(*workflow))
-            failure = workflow->ImportFailure();
-        else if (HandleNewWorkflow(std::move(workflow)) != 0)
-            return mode;
-    }
-    // The model has written why to the trace log; the person reads it here.
-    ShowFailure(services_.prompt, DisplayText(failure));
-    return 0;
 }
 
 int16_t Workbook::LoadWorkFlow(const QString& file) {

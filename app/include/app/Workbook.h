@@ -123,12 +123,6 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
     }
 
   private:
-    /// What an open has opened in the library so far, to be closed on the way out.
-    struct OpenedInLibrary {
-        bool database = false;
-        bool view = false;
-    };
-    int16_t openWorkBook(const std::shared_ptr<DBSetting>& settings, OpenedInLibrary& opened);
     /// The difference of the two workflows, computed without a word to the host; `failure` says why not.
     bool computeDiff(QString& failure);
     bool validSlot(int16_t n) const { return n == 1 || n == 2; }
