@@ -160,7 +160,8 @@ void NodeSelection::refreshToolWindows() {
     }
     if (state_.closing) return;
     if (workbook->Tools().DiffDocumentsLoad()) {
-        if (const std::optional<Workflow::DocList> docs = workbook->GetDiffDocuments(state_.workflowNumber))
+        if (const std::optional<Workflow::DocList> docs =
+                workbook->Difference().GetDiffDocuments(state_.workflowNumber))
             workbook->Tools().ShowDiffDocuments(*docs, &view_, ResString(kDiffTitle));
     }
     if (state_.closing) return;

@@ -15,6 +15,11 @@
 #include <QStringList>
 
 namespace {
+// The key of a view in its workflow's collection.
+QString ViewKey(const QString& title, int16_t n) {
+    return title + QLatin1Char('|') + QString::number(n);
+}
+
 // What the graphs of a workflow's views are built from: the selections, the filter and the mode.
 uint64_t ViewBasis(const Workflow& wf) {
     uint64_t h = 1469598103934665603ull;
@@ -38,7 +43,8 @@ QString FailureDetail(const CommandResult& result, int number) {
 } // namespace
 
 Workbook::Workbook(WorkbookServices services)
-    : services_(services), tools_(*this, services.tools), trace_("Workbook") {}
+    : services_(services), difference_(*this, services.host), tools_(*this, services.tools),
+      trace_("Workbook") {}
 
 Workbook::~Workbook() {
     // Whatever is still open goes with the workbook, without callbacks into a host that may be
@@ -253,7 +259,7 @@ void Workbook::CloseWorkflow(int16_t n) {
     // The host drops its reference when the last workflow goes; stay alive until this returns.
     auto keep = weak_from_this().lock();
     std::unique_ptr<Workflow> closing = std::move(slots_[static_cast<size_t>(n - 1)]);
-    RemoveDiffWorkflow();
+    difference_.RemoveDiffWorkflow();
     while (!views_[static_cast<size_t>(n - 1)].isEmpty())
         CloseView(n);
     if (const int16_t other = FilledSlot(n == 1 ? 2 : 1)) {
@@ -271,50 +277,4 @@ void Workbook::CloseWorkflow(int16_t n) {
 void Workbook::CloseWorkBook() {
     CloseWorkflow(1);
     CloseWorkflow(2);
-}
-
-bool Workbook::CalcDiffWorkflow() {
-    QString failure;
-    const bool done = computeDiff(failure);
-    if (!done && !failure.isEmpty()) TraceFailure(QStringLiteral("Workbook: differences"), failure);
-    if (services_.host) services_.host->DiffCalculated(diff_.get(), failure);
-    return done;
-}
-
-bool Workbook::computeDiff(QString& failure) {
-    if (!SlotFilled(1) || !SlotFilled(2)) {
-        diff_.reset();
-        return false;
-    }
-    BusyCursor busy;
-    auto diff = std::make_unique<DiffWorkflow>();
-    diff->SetWorkflow1(TheWorkflow(1));
-    diff->SetWorkflow2(TheWorkflow(2));
-    if (!diff->CreateDiffWorkflows()) {
-        failure = diff->Failure();
-        diff_.reset();
-        return false;
-    }
-    diff_ = std::move(diff);
-    return true;
-}
-
-std::optional<Workflow::DocList> Workbook::GetDiffDocuments(int16_t n) {
-    QString failure;
-    if (!diff_ && !computeDiff(failure) && !failure.isEmpty())
-        TraceFailure(QStringLiteral("Workbook: differences"), failure);
-    Workflow* workflow = TheWorkflow(n);
-    if (!diff_ || !workflow) return std::nullopt;
-    const std::vector<int16_t>& numbers = n == 1 ? diff_->DiffWorkflow1() : diff_->DiffWorkflow2();
-    Workflow::DocList documents;
-    for (int16_t d : numbers) {
-        if (!workflow->DocSelected(d)) continue;
-        auto id = std::make_shared<DocIdentifier>();
-        id->DocType = workflow->DocType(d);
-        id->DocJob = workflow->DocJob(d);
-        id->DocNumber = d;
-        id->DocCreated = workflow->DocCreated(d);
-        documents.Add(id, QString::number(d));
-    }
-    return documents;
 }

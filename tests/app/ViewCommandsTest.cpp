@@ -485,7 +485,7 @@ TEST(ViewCommands, DifferenceWorkflowListsAndFiltersTheDocumentsTheOtherLacks) {
     EXPECT_TRUE(v.rig.log->contains(QStringLiteral("documents1: documents 0")))
         << v.rig.log->join('\n').toStdString();
     EXPECT_TRUE(v.rig.log->contains(QStringLiteral("documents1: title ") + ResString(6001)));
-    ASSERT_TRUE(workbook->HasDiffWorkflow());
+    ASSERT_TRUE(workbook->Difference().HasDiffWorkflow());
 
     auto graph = v.view->State().graph;
     v.view->Controls().MenuItem("mnuFilterCalculationDiffWorkflow")->trigger();

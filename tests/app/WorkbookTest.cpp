@@ -372,7 +372,7 @@ TEST_F(WorkbookRig, ClosingOneThenTheOtherWorkflow) {
     ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 2, "A"));
     auto v2 = views.Last();
     workbook->Tools().ShowDocuments(Workflow::DocList(), v2.get());
-    ASSERT_TRUE(workbook->CalcDiffWorkflow());
+    ASSERT_TRUE(workbook->Difference().CalcDiffWorkflow());
 
     log->clear();
     host.Active = 1;
@@ -380,7 +380,7 @@ TEST_F(WorkbookRig, ClosingOneThenTheOtherWorkflow) {
     EXPECT_EQ(host.Active, 2);
     EXPECT_TRUE(v1->Unloaded);
     EXPECT_TRUE(v1b->Unloaded); // every view of the workflow, not only its first
-    EXPECT_FALSE(workbook->HasDiffWorkflow());
+    EXPECT_FALSE(workbook->Difference().HasDiffWorkflow());
     EXPECT_FALSE(v2->Unloaded);
     EXPECT_EQ(v2->Events.last(), WorkbookModeOneWorkflow);
     EXPECT_FALSE(log->contains("host close"));
@@ -399,13 +399,13 @@ TEST_F(WorkbookRig, ClosingOneThenTheOtherWorkflow) {
 
 TEST_F(WorkbookRig, TheDifferenceNeedsTwoWorkflows) {
     ASSERT_NE(Open(), 0);
-    EXPECT_FALSE(workbook->CalcDiffWorkflow());
-    EXPECT_FALSE(workbook->GetDiffDocuments(1).has_value());
+    EXPECT_FALSE(workbook->Difference().CalcDiffWorkflow());
+    EXPECT_FALSE(workbook->Difference().GetDiffDocuments(1).has_value());
     ASSERT_NE(Open(), 0);
-    auto documents = workbook->GetDiffDocuments(2); // computed on demand
+    auto documents = workbook->Difference().GetDiffDocuments(2); // computed on demand
     ASSERT_TRUE(documents.has_value());
     EXPECT_EQ(documents->Count(), 0);
-    EXPECT_TRUE(workbook->HasDiffWorkflow());
+    EXPECT_TRUE(workbook->Difference().HasDiffWorkflow());
 }
 
 TEST_F(WorkbookRig, ToolWindowsAreMadeOnceThenUpdatedAndForgetAClosedView) {
@@ -861,15 +861,15 @@ TEST_F(WorkbookRig, CalculateDifferencesTellsTheHostAndTheShowDoesNot) {
     services.host = &reporting;
     workbook = std::make_shared<Workbook>(services);
     reporting.Held = workbook;
-    EXPECT_FALSE(workbook->CalcDiffWorkflow());
+    EXPECT_FALSE(workbook->Difference().CalcDiffWorkflow());
     EXPECT_EQ(reporting.Reports, QStringList{"failed: "}) << "one workflow: no reason to give";
     ASSERT_NE(Open(), 0);
     ASSERT_NE(Open(), 0);
-    EXPECT_TRUE(workbook->CalcDiffWorkflow());
+    EXPECT_TRUE(workbook->Difference().CalcDiffWorkflow());
     EXPECT_EQ(reporting.Reports.last(), "0 0");
-    workbook->RemoveDiffWorkflow();
+    workbook->Difference().RemoveDiffWorkflow();
     reporting.Reports.clear();
-    EXPECT_TRUE(workbook->GetDiffDocuments(1).has_value());
+    EXPECT_TRUE(workbook->Difference().GetDiffDocuments(1).has_value());
     EXPECT_TRUE(reporting.Reports.isEmpty());
     workbook.reset();
     reporting.Held.reset();

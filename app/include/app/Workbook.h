@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/GraphView.h"
+#include "app/WorkbookDifference.h"
 #include "app/WorkbookToolWindows.h"
 
 #include "model/DBSetting.h"
@@ -103,35 +104,23 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
     /// The open views of workflow `n`, oldest first.
     QList<WorkbookView*> Views(int16_t n) const;
 
-    /// Computes the difference of the two workflows and tells the host how it went; false with one
-    /// slot empty or on failure.
-    bool CalcDiffWorkflow();
-    /// Documents of workflow `n` that the other lacks or holds older, selected ones only, keyed by
-    /// document number; computed when needed; none when it cannot be.
-    std::optional<Workflow::DocList> GetDiffDocuments(int16_t n);
-    void RemoveDiffWorkflow() { diff_.reset(); }
-    bool HasDiffWorkflow() const { return diff_ != nullptr; }
+    /// The difference of the two workflows.
+    WorkbookDifference& Difference() { return difference_; }
 
     /// The document lists and the list of agents or tasks.
     WorkbookToolWindows& Tools() { return tools_; }
 
     /// The caption of a view: database title, last update, view title and workflow number.
     QString ViewWindowTitle(int16_t n, const QString& title) const;
-    /// The key of a view in its workflow's collection.
-    static QString ViewKey(const QString& title, int16_t n) {
-        return title + QLatin1Char('|') + QString::number(n);
-    }
 
   private:
-    /// The difference of the two workflows, computed without a word to the host; `failure` says why not.
-    bool computeDiff(QString& failure);
     bool validSlot(int16_t n) const { return n == 1 || n == 2; }
     std::shared_ptr<WorkbookView> findView(int16_t n, const QString& key) const;
 
     WorkbookServices services_;
     std::array<std::unique_ptr<Workflow>, 2> slots_;
     std::array<QList<std::shared_ptr<WorkbookView>>, 2> views_;
-    std::unique_ptr<DiffWorkflow> diff_;
+    WorkbookDifference difference_;
     // Unloaded at the end after the views.
     WorkbookToolWindows tools_;
     int16_t mode_ = 4;
