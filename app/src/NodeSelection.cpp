@@ -73,14 +73,14 @@ void NodeSelection::ShowDocumentList() {
     if (!workbook || !state_.graph) return;
     DocListPtr docs =
         state_.selectedNodes && !state_.selectedNodes->IsEmpty() ? SelectDocuments() : AllDocuments();
-    workbook->ShowDocuments(docs ? *docs : Workflow::DocList(), &view_);
+    workbook->Tools().ShowDocuments(docs ? *docs : Workflow::DocList(), &view_);
 }
 
 void NodeSelection::ShowTasksOrAgents() {
     auto workbook = this->workbook();
     if (!workbook) return;
     if (!state_.selectedNodes || state_.selectedNodes->IsEmpty() || !state_.graph) {
-        workbook->ShowTasksOrAgents(TupelList(), state_.viewMode, &view_);
+        workbook->Tools().ShowTasksOrAgents(TupelList(), state_.viewMode, &view_);
         return;
     }
     // The tool window lists what the selected items' steps name beside them: tasks for agents and
@@ -89,7 +89,7 @@ void NodeSelection::ShowTasksOrAgents() {
     if (entity.Other() == entity) return;
     const TupelListPtr items = entity == Entity::Agent ? state_.graph->GetUpdatedTasks(state_.selectedNodes)
                                                        : state_.graph->GetUpdatedAgents(state_.selectedNodes);
-    workbook->ShowTasksOrAgents(items ? *items : TupelList(), state_.viewMode, &view_);
+    workbook->Tools().ShowTasksOrAgents(items ? *items : TupelList(), state_.viewMode, &view_);
 }
 
 void NodeSelection::NodeRightClick(int16_t index, bool ctrl) {
@@ -149,21 +149,22 @@ void NodeSelection::showNodeInfo() {
 void NodeSelection::refreshToolWindows() {
     auto workbook = this->workbook();
     if (!workbook) return;
-    if (workbook->SelectDocumentsLoad()) {
+    if (workbook->Tools().SelectDocumentsLoad()) {
         DocListPtr docs;
         if (!state_.selectedNodes->IsEmpty())
             docs = SelectDocuments();
         else if (state_.graph)
             docs = AllDocuments();
         if (docs || state_.graph)
-            workbook->ShowDocuments(docs ? *docs : Workflow::DocList(), &view_, QString());
+            workbook->Tools().ShowDocuments(docs ? *docs : Workflow::DocList(), &view_, QString());
     }
     if (state_.closing) return;
-    if (workbook->DiffDocumentsLoad()) {
-        if (const std::optional<Workflow::DocList> docs = workbook->GetDiffDocuments(state_.workflowNumber))
-            workbook->ShowDiffDocuments(*docs, &view_, ResString(kDiffTitle));
+    if (workbook->Tools().DiffDocumentsLoad()) {
+        if (const std::optional<Workflow::DocList> docs =
+                workbook->Difference().GetDiffDocuments(state_.workflowNumber))
+            workbook->Tools().ShowDiffDocuments(*docs, &view_, ResString(kDiffTitle));
     }
     if (state_.closing) return;
     if (MarkModeChecked()) MarkEdges(SelectDocuments());
-    if (workbook->FrmListLoad()) ShowTasksOrAgents();
+    if (workbook->Tools().FrmListLoad()) ShowTasksOrAgents();
 }

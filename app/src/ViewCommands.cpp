@@ -242,7 +242,8 @@ void ForgetDiffFilter(const Workflow& wf) {
 void ViewCommands::FilterDiffWorkflow() {
     auto workbook = this->workbook();
     if (!workbook) return;
-    const std::optional<Workflow::DocList> docs = workbook->GetDiffDocuments(state_.workflowNumber);
+    const std::optional<Workflow::DocList> docs =
+        workbook->Difference().GetDiffDocuments(state_.workflowNumber);
     Workflow* wf = workbook->TheWorkflow(state_.workflowNumber);
     if (!docs || !wf) return;
     wf->SetSelectedDocs(&*docs);
@@ -252,14 +253,15 @@ void ViewCommands::FilterDiffWorkflow() {
 }
 
 void ViewCommands::CalcDiffWorkflow() {
-    if (auto workbook = this->workbook()) workbook->CalcDiffWorkflow();
+    if (auto workbook = this->workbook()) workbook->Difference().CalcDiffWorkflow();
 }
 
 void ViewCommands::ShowDiffWorkflow() {
     auto workbook = this->workbook();
     if (!workbook) return;
-    if (const std::optional<Workflow::DocList> docs = workbook->GetDiffDocuments(state_.workflowNumber))
-        workbook->ShowDiffDocuments(*docs, &view_, ResString(kDiffTitle));
+    if (const std::optional<Workflow::DocList> docs =
+            workbook->Difference().GetDiffDocuments(state_.workflowNumber))
+        workbook->Tools().ShowDiffDocuments(*docs, &view_, ResString(kDiffTitle));
 }
 
 // ---------------------------------------------------------------------------------------------------

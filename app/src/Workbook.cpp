@@ -1,9 +1,8 @@
 #include "app/Workbook.h"
 
-#include "app/ImportAccess.h"
+#include "WorkflowImport.h"
 #include "windows/BusyCursor.h"
 #include "windows/CommandBoundary.h"
-#include "windows/Dialogs.h"
 #include "windows/ProgramTexts.h"
 #include "windows/Prompt.h"
 
@@ -14,9 +13,13 @@
 #include "model/StringHelpers.h"
 
 #include <QStringList>
-#include <stdexcept>
 
 namespace {
+// The key of a view in its workflow's collection.
+QString ViewKey(const QString& title, int16_t n) {
+    return title + QLatin1Char('|') + QString::number(n);
+}
+
 // What the graphs of a workflow's views are built from: the selections, the filter and the mode.
 uint64_t ViewBasis(const Workflow& wf) {
     uint64_t h = 1469598103934665603ull;
@@ -39,7 +42,9 @@ QString FailureDetail(const CommandResult& result, int number) {
 }
 } // namespace
 
-Workbook::Workbook(WorkbookServices services) : services_(services), trace_("Workbook") {}
+Workbook::Workbook(WorkbookServices services)
+    : services_(services), difference_(*this, services.host), tools_(*this, services.tools),
+      trace_("Workbook") {}
 
 Workbook::~Workbook() {
     // Whatever is still open goes with the workbook, without callbacks into a host that may be
@@ -47,9 +52,6 @@ Workbook::~Workbook() {
     for (auto& list : views_)
         for (const auto& view : std::exchange(list, {}))
             view->Unload();
-    if (documents_) documents_->Unload();
-    if (diffDocuments_) diffDocuments_->Unload();
-    if (list_) list_->Unload();
 }
 
 void Workbook::SetMode(int16_t mode) {
@@ -72,82 +74,19 @@ int16_t Workbook::FilledSlot(int16_t preferred) const {
 
 int16_t Workbook::OpenWorkBook(const std::shared_ptr<DBSetting>& settings) {
     if (SlotFilled(1) && SlotFilled(2)) return 0;
-    ImportAccess& access = *services_.import;
-    OpenedInLibrary opened;
+    WorkflowImport import(*services_.dialogs, *services_.import, services_.prompt);
     int16_t result = 0;
     RunCommand(
-        services_.prompt, [&] { result = openWorkBook(settings, opened); }, FailureBox::Show,
-        QStringLiteral("Workbook: open"));
+        services_.prompt,
+        [&] {
+            result = import.Run(settings, [this](std::unique_ptr<Workflow> workflow) {
+                return HandleNewWorkflow(std::move(workflow));
+            });
+        },
+        FailureBox::Show, QStringLiteral("Workbook: open"));
     // Every way out closes what was opened, the view, then the database.
-    if (opened.view) access.ViewClose();
-    if (opened.database) access.DBClose();
+    import.Close();
     return result;
-}
-
-int16_t Workbook::openWorkBook(const std::shared_ptr<DBSetting>& settings, OpenedInLibrary& opened) {
-    DBSetting& s = *settings;
-    Dialogs& dialogs = *services_.dialogs;
-    ImportAccess& access = *services_.import;
-
-    if (s.Database.isEmpty()) s.Database = dialogs.ChooseDatabase();
-    if (s.Database.isEmpty()) return 0;
-    if (access.DBOpen(s.Database) == 0) return 0;
-    opened.database = true;
-    const QString title = access.DBTitle();
-
-    if (s.View.isEmpty()) s.View = dialogs.ChooseView();
-    if (s.View.isEmpty()) return 0;
-    if (access.ViewOpen(s.View) == 0) return 0;
-    opened.view = true;
-
-    if (s.FieldMissing != 0) {
-        // The dialog starts from the names the settings hold; Cancel stops the open even then.
-        std::optional<FieldChoice> f = dialogs.ChooseFieldsAndKeyFrom(FieldChoiceOf(s));
-        if (!f) return 0;
-        s.AgentField = f->AgentField;
-        s.TaskField = f->TaskField;
-        s.ModifiedField = f->ModifiedField;
-        s.CreatedField = f->CreatedField;
-        s.TypeField = f->TypeField;
-        s.JobField = f->JobField;
-        s.Key = f->TextKey.trimmed();
-        s.NumberField = f->NumberField;
-        s.PredecessorsField = f->PredecessorsField;
-    }
-    const bool agents = !s.AgentField.isEmpty();
-    const bool tasks = !s.TaskField.isEmpty();
-    if (!agents && !tasks) return 0;
-    const int16_t mode = agents && tasks
-                             ? int16_t(WorkflowModeAgentsTasks)
-                             : (agents ? int16_t(WorkflowModeAgents) : int16_t(WorkflowModeTasks));
-    s.FieldMissing = 0;
-    if (agents) {
-        if (s.AgentFilter == AgentFilterAsk) s.AgentFilter = dialogs.ChooseFilter(s.AgentFilter);
-        if (s.AgentFilter == FilterCancelled) return 0;
-        // A settings file can hold any number; the import takes only the dialog's masks.
-        if (s.AgentFilter < 0 || s.AgentFilter > NamePartAll)
-            throw std::runtime_error(
-                ResString(1617).replace(QStringLiteral("|1"), QString::number(s.AgentFilter)).toStdString());
-    } else {
-        s.AgentFilter = 0;
-    }
-
-    auto workflow = std::make_unique<Workflow>();
-    workflow->SetTheSettings(settings);
-    workflow->DBTitle = title;
-    workflow->SetAgentFilter(s.AgentFilter);
-    ProcessPaintEvents();
-    QString failure;
-    {
-        BusyCursor busy;
-        if (!access.Read(*workflow))
-            failure = workflow->ImportFailure();
-        else if (HandleNewWorkflow(std::move(workflow)) != 0)
-            return mode;
-    }
-    // The model has written why to the trace log; the person reads it here.
-    ShowFailure(services_.prompt, DisplayText(failure));
-    return 0;
 }
 
 int16_t Workbook::LoadWorkFlow(const QString& file) {
@@ -295,18 +234,7 @@ void Workbook::ViewClosed(WorkbookView* view) {
                 list.removeAt(i);
                 break;
             }
-    if (documentsView_ == view) {
-        documentsView_ = nullptr;
-        if (documents_) documents_->SetView(nullptr);
-    }
-    if (diffDocumentsView_ == view) {
-        diffDocumentsView_ = nullptr;
-        if (diffDocuments_) diffDocuments_->SetView(nullptr);
-    }
-    if (listView_ == view) {
-        listView_ = nullptr;
-        if (list_) list_->SetView(nullptr);
-    }
+    tools_.ViewClosed(view);
 }
 
 void Workbook::RefreshAllViews(int16_t n, const QString& except) {
@@ -331,7 +259,7 @@ void Workbook::CloseWorkflow(int16_t n) {
     // The host drops its reference when the last workflow goes; stay alive until this returns.
     auto keep = weak_from_this().lock();
     std::unique_ptr<Workflow> closing = std::move(slots_[static_cast<size_t>(n - 1)]);
-    RemoveDiffWorkflow();
+    difference_.RemoveDiffWorkflow();
     while (!views_[static_cast<size_t>(n - 1)].isEmpty())
         CloseView(n);
     if (const int16_t other = FilledSlot(n == 1 ? 2 : 1)) {
@@ -339,8 +267,8 @@ void Workbook::CloseWorkflow(int16_t n) {
         if (services_.host) services_.host->SetActiveWorkflow(other);
         SetMode(WorkbookModeOneWorkflow);
     } else {
-        UnloadSelectDocuments();
-        UnloadFrmList();
+        tools_.UnloadSelectDocuments();
+        tools_.UnloadFrmList();
         if (services_.host) services_.host->CloseWorkBook();
         SetMode(WorkbookModeEmpty);
     }
@@ -349,117 +277,4 @@ void Workbook::CloseWorkflow(int16_t n) {
 void Workbook::CloseWorkBook() {
     CloseWorkflow(1);
     CloseWorkflow(2);
-}
-
-bool Workbook::CalcDiffWorkflow() {
-    QString failure;
-    const bool done = computeDiff(failure);
-    if (!done && !failure.isEmpty()) TraceFailure(QStringLiteral("Workbook: differences"), failure);
-    if (services_.host) services_.host->DiffCalculated(diff_.get(), failure);
-    return done;
-}
-
-bool Workbook::computeDiff(QString& failure) {
-    if (!SlotFilled(1) || !SlotFilled(2)) {
-        diff_.reset();
-        return false;
-    }
-    BusyCursor busy;
-    auto diff = std::make_unique<DiffWorkflow>();
-    diff->SetWorkflow1(TheWorkflow(1));
-    diff->SetWorkflow2(TheWorkflow(2));
-    if (!diff->CreateDiffWorkflows()) {
-        failure = diff->Failure();
-        diff_.reset();
-        return false;
-    }
-    diff_ = std::move(diff);
-    return true;
-}
-
-std::optional<Workflow::DocList> Workbook::GetDiffDocuments(int16_t n) {
-    QString failure;
-    if (!diff_ && !computeDiff(failure) && !failure.isEmpty())
-        TraceFailure(QStringLiteral("Workbook: differences"), failure);
-    Workflow* workflow = TheWorkflow(n);
-    if (!diff_ || !workflow) return std::nullopt;
-    const std::vector<int16_t>& numbers = n == 1 ? diff_->DiffWorkflow1() : diff_->DiffWorkflow2();
-    Workflow::DocList documents;
-    for (int16_t d : numbers) {
-        if (!workflow->DocSelected(d)) continue;
-        auto id = std::make_shared<DocIdentifier>();
-        id->DocType = workflow->DocType(d);
-        id->DocJob = workflow->DocJob(d);
-        id->DocNumber = d;
-        id->DocCreated = workflow->DocCreated(d);
-        documents.Add(id, QString::number(d));
-    }
-    return documents;
-}
-
-void Workbook::ShowTasksOrAgents(const TupelList& items, int16_t mode, WorkbookView* view) {
-    if (!view || !services_.tools) return;
-    const bool created = !list_;
-    if (created) list_ = services_.tools->NewItemList(*this);
-    listView_ = view;
-    list_->SetView(view);
-    list_->SetItems(items);
-    list_->SetMode(mode);
-    if (created) list_->Show();
-}
-
-void Workbook::showDocumentList(std::unique_ptr<DocumentListWindow>& window, WorkbookView*& boundView,
-                                const Workflow::DocList& documents, WorkbookView* view, const QString& title) {
-    if (!view) {
-        if (window) window->SetAvailableDocuments(documents);
-        return;
-    }
-    const bool created = !window;
-    if (created && !services_.tools) return;
-    if (created) window = services_.tools->NewDocumentList(*this);
-    boundView = view;
-    window->SetView(view);
-    window->SetAvailableDocuments(documents);
-    if (created) window->Show();
-    if (title.trimmed().isEmpty())
-        window->SetDefTitle();
-    else
-        window->SetTitle(title);
-}
-
-void Workbook::ShowDocuments(const Workflow::DocList& documents, WorkbookView* view, const QString& title) {
-    showDocumentList(documents_, documentsView_, documents, view, title);
-}
-
-void Workbook::ShowDiffDocuments(const Workflow::DocList& documents, WorkbookView* view, const QString& title) {
-    showDocumentList(diffDocuments_, diffDocumentsView_, documents, view, title);
-}
-
-void Workbook::UnloadSelectDocuments(DocumentListWindow* which) {
-    // A window may call this from its own close; it is destroyed only after it is out of the list.
-    auto unload = [](std::unique_ptr<DocumentListWindow>& window, WorkbookView*& view) {
-        std::unique_ptr<DocumentListWindow> closing = std::move(window);
-        view = nullptr;
-        if (closing) closing->Unload();
-    };
-    if (!which || which == documents_.get()) unload(documents_, documentsView_);
-    if (!which || which == diffDocuments_.get()) unload(diffDocuments_, diffDocumentsView_);
-}
-
-void Workbook::UnloadFrmList() {
-    std::unique_ptr<ItemListWindow> closing = std::move(list_);
-    listView_ = nullptr;
-    if (closing) closing->Unload();
-}
-
-void Workbook::MinimizeToolWindows() {
-    if (documents_) documents_->SetMinimized(true);
-    if (diffDocuments_) diffDocuments_->SetMinimized(true);
-    if (list_) list_->SetMinimized(true);
-}
-
-void Workbook::NormalizeToolWindows() {
-    if (documents_) documents_->SetMinimized(false);
-    if (diffDocuments_) diffDocuments_->SetMinimized(false);
-    if (list_) list_->SetMinimized(false);
 }

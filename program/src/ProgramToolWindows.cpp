@@ -88,7 +88,7 @@ class DocumentListAdapter : public DocumentListWindow, public ToolWindowOwner {
 
     void UnloadSelectDocuments(SelectDocumentsForm&) override {
         // The workbook destroys this adapter; nothing of it may be touched afterwards.
-        workbook_.UnloadSelectDocuments(this);
+        workbook_.Tools().UnloadSelectDocuments(this);
     }
     void UnloadFrmList() override {}
 
@@ -126,7 +126,7 @@ class ItemListAdapter : public ItemListWindow, public ToolWindowOwner {
 
     void UnloadSelectDocuments(SelectDocumentsForm&) override {}
     // The workbook destroys this adapter; nothing of it may be touched afterwards.
-    void UnloadFrmList() override { workbook_.UnloadFrmList(); }
+    void UnloadFrmList() override { workbook_.Tools().UnloadFrmList(); }
 
   private:
     Workbook& workbook_;

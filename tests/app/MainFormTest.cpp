@@ -542,8 +542,8 @@ TEST_F(MainWindowTest, TheDifferenceOfTwoOpenedDatabases) {
     ASSERT_TRUE(workbook && workbook->SlotFilled(2));
     EXPECT_EQ(workbook->Mode(), WorkbookModeTwoWorkflows);
     EXPECT_EQ(rig.Views().size(), 2);
-    auto first = workbook->GetDiffDocuments(1);
-    auto second = workbook->GetDiffDocuments(2);
+    auto first = workbook->Difference().GetDiffDocuments(1);
+    auto second = workbook->Difference().GetDiffDocuments(2);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->Count(), 0);
     ASSERT_EQ(second->Count(), 4);
@@ -562,7 +562,7 @@ TEST_F(MainWindowTest, TheDifferenceOfTwoOpenedDatabases) {
         keep.Add(id, QString::number(d));
     }
     workbook->TheWorkflow(2)->SetSelectedDocs(&keep);
-    EXPECT_EQ(workbook->GetDiffDocuments(2)->Count(), 2);
+    EXPECT_EQ(workbook->Difference().GetDiffDocuments(2)->Count(), 2);
     SavePicture(*rig.window, QStringLiteral("main-two-workflows-g"));
 }
 

@@ -485,7 +485,7 @@ TEST(ViewCommands, DifferenceWorkflowListsAndFiltersTheDocumentsTheOtherLacks) {
     EXPECT_TRUE(v.rig.log->contains(QStringLiteral("documents1: documents 0")))
         << v.rig.log->join('\n').toStdString();
     EXPECT_TRUE(v.rig.log->contains(QStringLiteral("documents1: title ") + ResString(6001)));
-    ASSERT_TRUE(workbook->HasDiffWorkflow());
+    ASSERT_TRUE(workbook->Difference().HasDiffWorkflow());
 
     auto graph = v.view->State().graph;
     v.view->Controls().MenuItem("mnuFilterCalculationDiffWorkflow")->trigger();
@@ -594,7 +594,7 @@ TEST(ViewSelection, OpenToolWindowsFollowTheSelectionAndMarkTheView) {
     ASSERT_NE(v.view, nullptr);
     auto workbook = v.rig.window->TheWorkbook();
     v.view->Controls().Button("k4")->trigger();
-    ASSERT_TRUE(workbook->SelectDocumentsLoad());
+    ASSERT_TRUE(workbook->Tools().SelectDocumentsLoad());
     const int all = v.view->State().graph->GetUpdatedDocs(v.view->State().graph->AvailableAgents())->Count();
     EXPECT_TRUE(v.rig.log->contains(QStringLiteral("documents1: documents %1").arg(all)));
     v.rig.log->clear();

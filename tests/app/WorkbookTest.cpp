@@ -371,8 +371,8 @@ TEST_F(WorkbookRig, ClosingOneThenTheOtherWorkflow) {
     auto v1b = views.Last();
     ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 2, "A"));
     auto v2 = views.Last();
-    workbook->ShowDocuments(Workflow::DocList(), v2.get());
-    ASSERT_TRUE(workbook->CalcDiffWorkflow());
+    workbook->Tools().ShowDocuments(Workflow::DocList(), v2.get());
+    ASSERT_TRUE(workbook->Difference().CalcDiffWorkflow());
 
     log->clear();
     host.Active = 1;
@@ -380,11 +380,11 @@ TEST_F(WorkbookRig, ClosingOneThenTheOtherWorkflow) {
     EXPECT_EQ(host.Active, 2);
     EXPECT_TRUE(v1->Unloaded);
     EXPECT_TRUE(v1b->Unloaded); // every view of the workflow, not only its first
-    EXPECT_FALSE(workbook->HasDiffWorkflow());
+    EXPECT_FALSE(workbook->Difference().HasDiffWorkflow());
     EXPECT_FALSE(v2->Unloaded);
     EXPECT_EQ(v2->Events.last(), WorkbookModeOneWorkflow);
     EXPECT_FALSE(log->contains("host close"));
-    EXPECT_TRUE(workbook->SelectDocumentsLoad());
+    EXPECT_TRUE(workbook->Tools().SelectDocumentsLoad());
 
     // The last one: tool windows go, the host drops the workbook while it is still closing.
     std::weak_ptr<Workbook> watch = workbook;
@@ -399,13 +399,13 @@ TEST_F(WorkbookRig, ClosingOneThenTheOtherWorkflow) {
 
 TEST_F(WorkbookRig, TheDifferenceNeedsTwoWorkflows) {
     ASSERT_NE(Open(), 0);
-    EXPECT_FALSE(workbook->CalcDiffWorkflow());
-    EXPECT_FALSE(workbook->GetDiffDocuments(1).has_value());
+    EXPECT_FALSE(workbook->Difference().CalcDiffWorkflow());
+    EXPECT_FALSE(workbook->Difference().GetDiffDocuments(1).has_value());
     ASSERT_NE(Open(), 0);
-    auto documents = workbook->GetDiffDocuments(2); // computed on demand
+    auto documents = workbook->Difference().GetDiffDocuments(2); // computed on demand
     ASSERT_TRUE(documents.has_value());
     EXPECT_EQ(documents->Count(), 0);
-    EXPECT_TRUE(workbook->HasDiffWorkflow());
+    EXPECT_TRUE(workbook->Difference().HasDiffWorkflow());
 }
 
 TEST_F(WorkbookRig, ToolWindowsAreMadeOnceThenUpdatedAndForgetAClosedView) {
@@ -413,11 +413,11 @@ TEST_F(WorkbookRig, ToolWindowsAreMadeOnceThenUpdatedAndForgetAClosedView) {
     ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "A"));
     auto view = views.Last();
     log->clear();
-    workbook->ShowDocuments(Workflow::DocList(), nullptr); // no list yet, no view: nothing
-    workbook->ShowDocuments(Workflow::DocList(), view.get());
-    workbook->ShowDocuments(Workflow::DocList(), view.get(), "Geänderte");
-    workbook->ShowTasksOrAgents(TupelList(), ViewModeTask, nullptr);
-    workbook->ShowTasksOrAgents(TupelList(), ViewModeTask, view.get());
+    workbook->Tools().ShowDocuments(Workflow::DocList(), nullptr); // no list yet, no view: nothing
+    workbook->Tools().ShowDocuments(Workflow::DocList(), view.get());
+    workbook->Tools().ShowDocuments(Workflow::DocList(), view.get(), "Geänderte");
+    workbook->Tools().ShowTasksOrAgents(TupelList(), ViewModeTask, nullptr);
+    workbook->Tools().ShowTasksOrAgents(TupelList(), ViewModeTask, view.get());
     EXPECT_EQ(log->join('|').toStdString(),
               "documents1: view|documents1: documents 0|documents1: show|documents1: default title|"
               "documents1: view|documents1: documents 0|documents1: title Geänderte|"
@@ -425,24 +425,24 @@ TEST_F(WorkbookRig, ToolWindowsAreMadeOnceThenUpdatedAndForgetAClosedView) {
     EXPECT_EQ(tools.DocumentLists, 1);
 
     log->clear();
-    workbook->MinimizeToolWindows();
-    workbook->NormalizeToolWindows();
+    workbook->Tools().MinimizeToolWindows();
+    workbook->Tools().NormalizeToolWindows();
     EXPECT_EQ(log->join('|').toStdString(),
               "documents1: minimized|list: minimized|documents1: normal|list: normal");
 
     log->clear();
     view->UserCloses();
     EXPECT_EQ(log->join('|').toStdString(), "documents1: no view|list: no view");
-    workbook->UnloadSelectDocuments();
-    workbook->UnloadSelectDocuments(); // twice is harmless
-    workbook->UnloadFrmList();
-    EXPECT_FALSE(workbook->SelectDocumentsLoad());
-    EXPECT_FALSE(workbook->FrmListLoad());
+    workbook->Tools().UnloadSelectDocuments();
+    workbook->Tools().UnloadSelectDocuments(); // twice is harmless
+    workbook->Tools().UnloadFrmList();
+    EXPECT_FALSE(workbook->Tools().SelectDocumentsLoad());
+    EXPECT_FALSE(workbook->Tools().FrmListLoad());
 }
 TEST_F(WorkbookRig, ToolWindowsAsideRestoresOnEveryWayOutUnlessTheAnalysisWent) {
     ASSERT_NE(Open(), 0);
     ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "A"));
-    workbook->ShowDocuments(Workflow::DocList(), views.Last().get());
+    workbook->Tools().ShowDocuments(Workflow::DocList(), views.Last().get());
     log->clear();
     try {
         ToolWindowsAside aside(workbook);
@@ -861,15 +861,15 @@ TEST_F(WorkbookRig, CalculateDifferencesTellsTheHostAndTheShowDoesNot) {
     services.host = &reporting;
     workbook = std::make_shared<Workbook>(services);
     reporting.Held = workbook;
-    EXPECT_FALSE(workbook->CalcDiffWorkflow());
+    EXPECT_FALSE(workbook->Difference().CalcDiffWorkflow());
     EXPECT_EQ(reporting.Reports, QStringList{"failed: "}) << "one workflow: no reason to give";
     ASSERT_NE(Open(), 0);
     ASSERT_NE(Open(), 0);
-    EXPECT_TRUE(workbook->CalcDiffWorkflow());
+    EXPECT_TRUE(workbook->Difference().CalcDiffWorkflow());
     EXPECT_EQ(reporting.Reports.last(), "0 0");
-    workbook->RemoveDiffWorkflow();
+    workbook->Difference().RemoveDiffWorkflow();
     reporting.Reports.clear();
-    EXPECT_TRUE(workbook->GetDiffDocuments(1).has_value());
+    EXPECT_TRUE(workbook->Difference().GetDiffDocuments(1).has_value());
     EXPECT_TRUE(reporting.Reports.isEmpty());
     workbook.reset();
     reporting.Held.reset();

@@ -95,8 +95,8 @@ struct WorkbookRig : ::testing::Test {
 };
 
 TEST_F(WorkbookRig, TheListsMarkInTheViewThatFedThemUntilItCloses) {
-    workbook->ShowDocuments(documents, view.get());
-    workbook->ShowTasksOrAgents(rows, ViewModeAgent, view.get());
+    workbook->Tools().ShowDocuments(documents, view.get());
+    workbook->Tools().ShowTasksOrAgents(rows, ViewModeAgent, view.get());
     auto* documentList = Shown<SelectDocumentsForm>("frmSelectDocuments");
     auto* itemList = Shown<ListForm>("frmList");
     ASSERT_TRUE(documentList && itemList);
@@ -117,7 +117,7 @@ TEST_F(WorkbookRig, TheListsMarkInTheViewThatFedThemUntilItCloses) {
 }
 
 TEST_F(WorkbookRig, ToolWindowsGoAsideAroundADialogAndComeBack) {
-    workbook->ShowDocuments(documents, view.get(), QStringLiteral("Vorgänge im Differenzworkflow"));
+    workbook->Tools().ShowDocuments(documents, view.get(), QStringLiteral("Vorgänge im Differenzworkflow"));
     auto* documentList = Shown<SelectDocumentsForm>("frmSelectDocuments");
     ASSERT_TRUE(documentList);
     EXPECT_EQ(documentList->windowTitle().toStdString(), "Vorgänge im Differenzworkflow");
@@ -127,34 +127,34 @@ TEST_F(WorkbookRig, ToolWindowsGoAsideAroundADialogAndComeBack) {
     }
     EXPECT_TRUE(documentList->isVisible());
     // A second request reuses the window with its own title again.
-    workbook->ShowDocuments(documents, view.get());
+    workbook->Tools().ShowDocuments(documents, view.get());
     EXPECT_EQ(Shown<SelectDocumentsForm>("frmSelectDocuments"), documentList);
     EXPECT_EQ(documentList->windowTitle().toStdString(), "Bearbeitete Vorgänge");
 }
 
 TEST_F(WorkbookRig, TheUsersCloseMakesTheWorkbookForgetTheWindow) {
-    workbook->ShowDocuments(documents, view.get());
-    workbook->ShowTasksOrAgents(rows, ViewModeTask, view.get());
+    workbook->Tools().ShowDocuments(documents, view.get());
+    workbook->Tools().ShowTasksOrAgents(rows, ViewModeTask, view.get());
     QPointer<SelectDocumentsForm> documentList = Shown<SelectDocumentsForm>("frmSelectDocuments");
     QPointer<ListForm> itemList = Shown<ListForm>("frmList");
     ASSERT_TRUE(documentList && itemList);
     documentList->close();
     itemList->close();
-    EXPECT_FALSE(workbook->SelectDocumentsLoad());
-    EXPECT_FALSE(workbook->FrmListLoad());
+    EXPECT_FALSE(workbook->Tools().SelectDocumentsLoad());
+    EXPECT_FALSE(workbook->Tools().FrmListLoad());
     Settle();
     EXPECT_FALSE(documentList);
     EXPECT_FALSE(itemList);
 
     // The next request makes new ones.
-    workbook->ShowDocuments(documents, view.get());
-    EXPECT_TRUE(workbook->SelectDocumentsLoad());
+    workbook->Tools().ShowDocuments(documents, view.get());
+    EXPECT_TRUE(workbook->Tools().SelectDocumentsLoad());
     EXPECT_TRUE(Shown<SelectDocumentsForm>("frmSelectDocuments"));
 }
 
 TEST_F(WorkbookRig, ClosingTheAnalysisTakesTheWindowsWithIt) {
-    workbook->ShowDocuments(documents, view.get());
-    workbook->ShowTasksOrAgents(rows, ViewModeTask, view.get());
+    workbook->Tools().ShowDocuments(documents, view.get());
+    workbook->Tools().ShowTasksOrAgents(rows, ViewModeTask, view.get());
     QPointer<QWidget> documentList = Shown<QWidget>("frmSelectDocuments");
     QPointer<QWidget> itemList = Shown<QWidget>("frmList");
     workbook->CloseWorkBook();

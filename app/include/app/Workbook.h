@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/GraphView.h"
-#include "windows/ToolWindows.h"
+#include "app/WorkbookDifference.h"
+#include "app/WorkbookToolWindows.h"
 
 #include "model/DBSetting.h"
 #include "model/DiffWorkflow.h"
@@ -103,63 +104,25 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
     /// The open views of workflow `n`, oldest first.
     QList<WorkbookView*> Views(int16_t n) const;
 
-    /// Computes the difference of the two workflows and tells the host how it went; false with one
-    /// slot empty or on failure.
-    bool CalcDiffWorkflow();
-    /// Documents of workflow `n` that the other lacks or holds older, selected ones only, keyed by
-    /// document number; computed when needed; none when it cannot be.
-    std::optional<Workflow::DocList> GetDiffDocuments(int16_t n);
-    void RemoveDiffWorkflow() { diff_.reset(); }
-    bool HasDiffWorkflow() const { return diff_ != nullptr; }
+    /// The difference of the two workflows.
+    WorkbookDifference& Difference() { return difference_; }
 
-    /// The list of agents (9) or tasks (10) for `view`; nothing without a view.
-    void ShowTasksOrAgents(const TupelList& items, int16_t mode, WorkbookView* view);
-    /// The document list for `view`; without a view only the documents of an open list change.
-    /// An empty title gives the list's own.
-    void ShowDocuments(const Workflow::DocList& documents, WorkbookView* view = nullptr,
-                       const QString& title = QString());
-    void ShowDiffDocuments(const Workflow::DocList& documents, WorkbookView* view = nullptr,
-                           const QString& title = QString());
-    /// Closes one document list, or both for none.
-    void UnloadSelectDocuments(DocumentListWindow* which = nullptr);
-    void UnloadFrmList();
-    bool FrmListLoad() const { return list_ != nullptr; }
-    bool SelectDocumentsLoad() const { return documents_ != nullptr; }
-    bool DiffDocumentsLoad() const { return diffDocuments_ != nullptr; }
-    void MinimizeToolWindows();
-    void NormalizeToolWindows();
+    /// The document lists and the list of agents or tasks.
+    WorkbookToolWindows& Tools() { return tools_; }
 
     /// The caption of a view: database title, last update, view title and workflow number.
     QString ViewWindowTitle(int16_t n, const QString& title) const;
-    /// The key of a view in its workflow's collection.
-    static QString ViewKey(const QString& title, int16_t n) {
-        return title + QLatin1Char('|') + QString::number(n);
-    }
 
   private:
-    /// What an open has opened in the library so far, to be closed on the way out.
-    struct OpenedInLibrary {
-        bool database = false;
-        bool view = false;
-    };
-    int16_t openWorkBook(const std::shared_ptr<DBSetting>& settings, OpenedInLibrary& opened);
-    /// The difference of the two workflows, computed without a word to the host; `failure` says why not.
-    bool computeDiff(QString& failure);
     bool validSlot(int16_t n) const { return n == 1 || n == 2; }
     std::shared_ptr<WorkbookView> findView(int16_t n, const QString& key) const;
-    void showDocumentList(std::unique_ptr<DocumentListWindow>& window, WorkbookView*& boundView,
-                          const Workflow::DocList& documents, WorkbookView* view, const QString& title);
 
     WorkbookServices services_;
     std::array<std::unique_ptr<Workflow>, 2> slots_;
     std::array<QList<std::shared_ptr<WorkbookView>>, 2> views_;
-    std::unique_ptr<DiffWorkflow> diff_;
-    std::unique_ptr<DocumentListWindow> documents_;
-    std::unique_ptr<DocumentListWindow> diffDocuments_;
-    std::unique_ptr<ItemListWindow> list_;
-    WorkbookView* documentsView_ = nullptr;
-    WorkbookView* diffDocumentsView_ = nullptr;
-    WorkbookView* listView_ = nullptr;
+    WorkbookDifference difference_;
+    // Unloaded at the end after the views.
+    WorkbookToolWindows tools_;
     int16_t mode_ = 4;
     TraceToken trace_;
 };
@@ -169,10 +132,10 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
 class ToolWindowsAside {
   public:
     explicit ToolWindowsAside(const std::shared_ptr<Workbook>& workbook) : workbook_(workbook) {
-        if (workbook) workbook->MinimizeToolWindows();
+        if (workbook) workbook->Tools().MinimizeToolWindows();
     }
     ~ToolWindowsAside() {
-        if (auto workbook = workbook_.lock()) workbook->NormalizeToolWindows();
+        if (auto workbook = workbook_.lock()) workbook->Tools().NormalizeToolWindows();
     }
     ToolWindowsAside(const ToolWindowsAside&) = delete;
     ToolWindowsAside& operator=(const ToolWindowsAside&) = delete;
