@@ -17,8 +17,13 @@ inline void SetLanguage(const char* language) {
     store.sync();
 }
 
-/// Lets windows closed from code finish (they are deleted once control is back in the loop).
-inline void Settle() {
+/// Deletes the windows closed from code (they are deleted once control is back in the loop).
+inline void DeleteClosedWindows() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+/// Lets windows closed from code finish, and whatever they posted.
+inline void Settle() {
+    DeleteClosedWindows();
     QCoreApplication::processEvents();
 }
