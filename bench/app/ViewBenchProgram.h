@@ -9,6 +9,8 @@
 #include "app/Workbook.h"
 #include "program/Program.h"
 
+#include "graphs/GraphKinds.h"
+
 #include <QApplication>
 #include <optional>
 

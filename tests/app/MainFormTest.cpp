@@ -1,6 +1,7 @@
 // The main window offscreen, against fixture databases through the access library and the runtime,
 // with every dialog, box and file dialog scripted.
 #include "Doubles.h"
+#include "Pictures.h"
 #include "TestProgram.h"
 #include "WindowTestSupport.h"
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Doubles.h"
+#include "Pictures.h"
 #include "TestGraph.h"
 #include "TestProgram.h"
 #include "WindowTestSupport.h"

@@ -1,14 +1,10 @@
 #pragma once
 
-// What the offscreen window tests share: the program's language, pictures for review and letting
-// windows closed from code go.
-#include "Pictures.h"
-
+// What the offscreen window tests and benchmarks share: the program's language and letting windows
+// closed from code go.
 #include <QCoreApplication>
-#include <QDir>
 #include <QSettings>
 #include <QString>
-#include <QWidget>
 
 /// Sets the program setting "Language" ("g" German, "e" English) for the next start-up.
 inline void SetLanguage(const char* language) {
