@@ -67,9 +67,7 @@ void BM_FileOpenThroughWorkbook(benchmark::State& state) {
     int documents = 0;
     {
         ProgramParts parts = seams.Get();
-        parts.makeViews = [](MainForm& frame) {
-            return std::make_unique<StandInViewFactory>(frame.MdiArea());
-        };
+        parts.makeViews = StandInViews;
         Program program(std::move(parts));
         MainForm& window = program.Window();
         program.Load(BenchStartOptions());

@@ -96,9 +96,7 @@ struct AppRig {
         ProgramParts parts = TestProgramParts(prompt, files, &dialogs, import, &tools);
         parts.help = &help;
         parts.about = [this](QWidget&) { ++aboutShown; };
-        parts.makeViews = [](MainForm& frame) {
-            return std::make_unique<StandInViewFactory>(frame.MdiArea());
-        };
+        parts.makeViews = StandInViews;
         parts.afterWindow = Settle;
         program = std::make_unique<Program>(std::move(parts));
         window = &program->Window();

@@ -28,7 +28,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QSettings>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,16 +39,12 @@ namespace {
 /// The program's main window on the real dialogs, with scripted boxes and file dialogs.
 struct ProgramRig {
     explicit ProgramRig(const char* language = "g") {
-        QSettings store(QSettings::IniFormat, QSettings::UserScope, "KelvoAnalyzer", "KelvoAnalyzer");
-        store.setValue("ApplicationInfo/Language", language);
-        store.sync();
+        SetLanguage(language);
         trace.open(QIODevice::WriteOnly);
         // The program's own dialogs over the scripted boxes and file dialogs.
         ProgramParts parts = TestProgramParts(prompt, files, nullptr, import, &tools);
         parts.about = [](QWidget&) {};
-        parts.makeViews = [](MainForm& frame) {
-            return std::make_unique<StandInViewFactory>(frame.MdiArea());
-        };
+        parts.makeViews = StandInViews;
         parts.libraryBoxes = true;
         program = std::make_unique<Program>(std::move(parts));
         window = &program->Window();
@@ -59,8 +54,7 @@ struct ProgramRig {
     }
     ~ProgramRig() {
         program.reset();
-        QSettings store(QSettings::IniFormat, QSettings::UserScope, "KelvoAnalyzer", "KelvoAnalyzer");
-        store.setValue("ApplicationInfo/Language", "g");
+        SetLanguage("g");
     }
     ProgramRig(const ProgramRig&) = delete;
     ProgramRig& operator=(const ProgramRig&) = delete;

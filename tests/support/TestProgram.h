@@ -3,6 +3,7 @@
 // The program as the window tests and benchmarks build it: the program's own wiring with the
 // scripted parts given, started on an in-memory trace log and the access library of the build.
 // Needs kelvo_program and BRELLIN32_PATH.
+#include "StandIns.h"
 #include "WindowTestSupport.h"
 #include "program/Program.h"
 
@@ -29,6 +30,11 @@ inline ProgramParts TestProgramParts(Prompt& prompt, FileDialogs& files, Dialogs
     parts.spreadsheet = false;
     parts.afterWindow = DeleteClosedWindows;
     return parts;
+}
+
+/// Views that are plain child windows of the frame, for tests of the main window alone.
+inline std::unique_ptr<GraphViewFactory> StandInViews(MainForm& frame) {
+    return std::make_unique<StandInViewFactory>(frame.MdiArea());
 }
 
 /// The access library of the build over the runtime's data directory.
