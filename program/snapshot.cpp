@@ -3,11 +3,9 @@
 // the program settings' group "StandIn"), and writes pictures of the window and of each graph view
 // the workflow offers, drawn by the program's own view windows; with --dialogs also the dialogs of
 // the open road, the settings editor and the About box, as the handbook shows them.
-#include "app/GraphViewWindow.h"
-#include "app/ImportAccess.h"
 #include "app/MainForm.h"
-#include "app/ProgramMainWindow.h"
 #include "app/WelcomeForm.h"
+#include "program/Program.h"
 #include "windows/Unattended.h"
 
 #include "dialogs/DatabaseDialog.h"
@@ -15,10 +13,7 @@
 #include "dialogs/SettingsEditor.h"
 #include "dialogs/ViewTitleDialog.h"
 
-#include "graphs/GraphKinds.h"
-#include "model/ApplicationInfo.h"
 #include "model/GetRegString.h"
-#include "model/MyDebug.h"
 #include "model/NotesAccess.h"
 
 #include <QAction>
@@ -84,24 +79,17 @@ int main(int argc, char** argv) {
     PrintedPrompt prompt("kelvo-snapshot");
     NoFileDialogs files;
     PresetDialogs dialogs;
-    NotesImport import;
-    MainFormSeams seams;
-    seams.prompt = &prompt;
-    seams.files = &files;
-    seams.dialogs = &dialogs;
-    seams.import = &import;
+    ProgramParts parts;
+    parts.prompt = &prompt;
+    parts.files = &files;
+    parts.dialogs = &dialogs;
+    parts.libraryBoxes = false;
+    parts.spreadsheet = false;
     int status = 0;
     {
-        MainForm window(seams);
-        ViewServices services;
-        services.main = &window;
-        services.dialogs = &dialogs;
-        services.prompt = &prompt;
-        services.makeGraph = MakeGraph;
-        GraphViewWindowFactory views(services);
-        window.SetViewFactory(&views);
-        TheMainWindow = std::make_unique<ProgramMainWindow>(prompt, &window);
-        window.Load();
+        Program program(parts);
+        program.Load();
+        MainForm& window = program.Window();
         window.resize(1000, 680);
         window.show();
         QApplication::processEvents();
@@ -170,11 +158,6 @@ int main(int argc, char** argv) {
                 Picture(editor, dir.filePath(QStringLiteral("dialog-settings.png")));
             }
         }
-        window.Terminate();
     }
-    TheMainWindow.reset();
-    TheNotesAccess.reset();
-    TheApplicationInfo.reset();
-    TheDebug.reset();
     return status;
 }

@@ -14,6 +14,7 @@
 #include "model/Entity.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
+#include "model/ProgramObjects.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -76,15 +77,17 @@ MainForm::~MainForm() {
 }
 
 void MainForm::Load(const StartOptions& options) {
-    TheDebug = options.makeDebug ? options.makeDebug() : std::make_unique<MyDebug>();
-    TheApplicationInfo = std::make_unique<ApplicationInfo>(&RawResString);
+    if (!options.objects) throw std::logic_error("MainForm::Load: no owner for the program's objects");
+    ProgramObjects& objects = *options.objects;
+    objects.SetDebug(options.makeDebug ? options.makeDebug() : std::make_unique<MyDebug>());
+    objects.SetApplicationInfo(std::make_unique<ApplicationInfo>(&RawResString));
     {
         WelcomeForm welcome;
         welcome.show();
         welcome.Load(*seams_.prompt);
         if (options.onWelcomeShown) options.onWelcomeShown(welcome);
         ProcessPaintEvents();
-        TheNotesAccess = options.makeNotes ? options.makeNotes() : std::make_unique<NotesAccess>();
+        objects.SetNotesAccess(options.makeNotes ? options.makeNotes() : std::make_unique<NotesAccess>());
         // The statistics' spreadsheet access joins here when the statistics land.
         formBase_ = std::make_unique<FormBase>();
         SetMenuCaptions();

@@ -9,13 +9,13 @@
 #include "StandIns.h"
 #include "app/ImportAccess.h"
 #include "app/MainForm.h"
-#include "app/ProgramMainWindow.h"
 #include "windows/ProgramTexts.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/LoadedNotesLibrary.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
+#include "model/ProgramObjects.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -33,21 +33,15 @@ struct Seams {
     NoFiles files;
     Answers dialogs;
     NotesImport import;
-    MainFormSeams Get() {
-        MainFormSeams seams;
-        seams.prompt = &prompt;
-        seams.files = &files;
-        seams.dialogs = &dialogs;
-        seams.import = &import;
-        return seams;
-    }
+    ProgramParts Get() { return BenchProgramParts(prompt, files, dialogs, import); }
 };
 
 void BM_ImportTool(benchmark::State& state) {
     // As the import tool starts: trace log, program settings, the library.
-    TheDebug = MemoryTrace();
-    TheApplicationInfo = std::make_unique<ApplicationInfo>(&RawResString);
-    TheNotesAccess = Library();
+    ProgramObjects objects;
+    objects.SetDebug(MemoryTrace());
+    objects.SetApplicationInfo(std::make_unique<ApplicationInfo>(&RawResString));
+    objects.SetNotesAccess(Library());
     int documents = 0;
     for (auto _ : state) {
         auto settings = std::make_shared<DBSetting>();
@@ -66,21 +60,17 @@ void BM_ImportTool(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["documents"] = documents;
-    ReleaseGlobals();
 }
 
 void BM_FileOpenThroughWorkbook(benchmark::State& state) {
     Seams seams;
     int documents = 0;
     {
-        MainForm window(seams.Get());
-        StandInViewFactory views(window.MdiArea());
-        window.SetViewFactory(&views);
-        TheMainWindow = std::make_unique<ProgramMainWindow>(seams.prompt, &window);
-        StartOptions options;
-        options.makeDebug = MemoryTrace;
-        options.makeNotes = Library;
-        window.Load(options);
+        ProgramParts parts = seams.Get();
+        parts.makeViews = StandInViews;
+        Program program(std::move(parts));
+        MainForm& window = program.Window();
+        program.Load(BenchStartOptions());
         window.show();
         for (auto _ : state) {
             window.mnuFileDatabaseOpen_Click();
@@ -94,27 +84,20 @@ void BM_FileOpenThroughWorkbook(benchmark::State& state) {
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             state.ResumeTiming();
         }
-        window.Terminate();
     }
     state.counters["documents"] = documents;
-    ReleaseGlobals();
 }
 
 void BM_StartUpToShownWindow(benchmark::State& state) {
     Seams seams;
     for (auto _ : state) {
         {
-            MainForm window(seams.Get());
-            StartOptions options;
-            options.makeDebug = MemoryTrace;
-            options.makeNotes = Library;
-            window.Load(options);
-            window.show();
+            Program program(seams.Get());
+            program.Load(BenchStartOptions());
+            program.Window().show();
             QApplication::processEvents();
             state.PauseTiming();
-            window.Terminate();
         }
-        ReleaseGlobals();
         state.ResumeTiming();
     }
 }

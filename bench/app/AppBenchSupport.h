@@ -5,6 +5,7 @@
 #include "workflow_db.h"
 
 #include "StandIns.h"
+#include "TestProgram.h"
 #include "windows/Prompt.h"
 
 #include "model/ApplicationInfo.h"
@@ -105,11 +106,18 @@ inline std::unique_ptr<NotesAccess> Library() {
         std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
 }
 
-inline void ReleaseGlobals() {
-    TheMainWindow.reset();
-    TheNotesAccess.reset();
-    TheApplicationInfo.reset();
-    TheDebug.reset();
+/// The program on the answers above, wired as the tests wire it.
+inline ProgramParts BenchProgramParts(Prompt& prompt, FileDialogs& files, Dialogs& dialogs,
+                                      ImportAccess& import) {
+    return TestProgramParts(prompt, files, &dialogs, import, nullptr);
+}
+
+/// A start-up on the in-memory trace log and the access library.
+inline StartOptions BenchStartOptions() {
+    StartOptions options;
+    options.makeDebug = MemoryTrace;
+    options.makeNotes = Library;
+    return options;
 }
 
 // Keeps the mean real time of each benchmark for the ratio at the end.

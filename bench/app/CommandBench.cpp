@@ -10,7 +10,7 @@
 
 namespace {
 
-Program* program = nullptr;
+BenchProgram* program = nullptr;
 
 GraphViewWindow* OpenSingleAgentView() {
     program->window->Action(QStringLiteral("mnuViewSingleAgent"))->trigger();
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Reporter reporter;
     {
-        Program shared;
+        BenchProgram shared;
         if (!shared.window->TheWorkbook()) {
             std::fprintf(stderr, "bench-app-commands: the workflow was not read\n");
             return 1;

@@ -38,7 +38,7 @@
 
 namespace {
 
-Program* program = nullptr;
+BenchProgram* program = nullptr;
 
 /// The program's settings in `dir` and a workflow of the real shape as the runtime's data there.
 bool PrepareViewData(QTemporaryDir& dir, const char* name) {
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Reporter reporter;
     {
-        Program shared;
+        BenchProgram shared;
         if (!shared.window->TheWorkbook()) {
             std::fprintf(stderr, "bench-app-views: the workflow was not read\n");
             return 1;

@@ -6,8 +6,8 @@
 #include "app/GraphViewWindow.h"
 #include "app/ImportAccess.h"
 #include "app/MainForm.h"
-#include "app/ProgramMainWindow.h"
 #include "app/Workbook.h"
+#include "program/Program.h"
 
 #include "graphs/GraphKinds.h"
 
@@ -24,37 +24,17 @@ class BenchDialogs : public Answers {
 };
 
 /// The program's window with the workflow read once, shared by every benchmark.
-struct Program {
-    Program() {
-        MainFormSeams seams;
-        seams.prompt = &prompt;
-        seams.files = &files;
-        seams.dialogs = &dialogs;
-        seams.import = &import;
-        window = std::make_unique<MainForm>(seams);
-        ViewServices services;
-        services.main = window.get();
-        services.dialogs = &dialogs;
-        services.prompt = &prompt;
-        services.makeGraph = MakeGraph;
-        views = std::make_unique<GraphViewWindowFactory>(services);
-        window->SetViewFactory(views.get());
-        TheMainWindow = std::make_unique<ProgramMainWindow>(prompt, window.get());
-        StartOptions options;
-        options.makeDebug = MemoryTrace;
-        options.makeNotes = Library;
-        window->Load(options);
+struct BenchProgram {
+    BenchProgram() {
+        program = std::make_unique<Program>(BenchProgramParts(prompt, files, dialogs, import));
+        window = &program->Window();
+        program->Load(BenchStartOptions());
         window->resize(1000, 700);
         window->show();
         window->mnuFileDatabaseOpen_Click();
         CloseViews();
     }
-    ~Program() {
-        window->Terminate();
-        window.reset();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ReleaseGlobals();
-    }
+    ~BenchProgram() { program.reset(); }
     void CloseViews() {
         auto workbook = window->TheWorkbook();
         while (workbook && !workbook->Views(1).isEmpty()) {
@@ -75,6 +55,6 @@ struct Program {
     NoFiles files;
     BenchDialogs dialogs;
     NotesImport import;
-    std::unique_ptr<GraphViewFactory> views;
-    std::unique_ptr<MainForm> window;
+    std::unique_ptr<Program> program;
+    MainForm* window = nullptr;
 };

@@ -6,11 +6,13 @@
 #include "model/LoadedNotesLibrary.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
+#include "model/ProgramObjects.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <iostream>
+#include <utility>
 
 namespace bench {
 
@@ -29,6 +31,11 @@ std::shared_ptr<DBSetting> workflow_settings() {
     s->ModifiedField = QStringLiteral("Geaendert");
     return s;
 }
+
+namespace {
+// Not a static object: what it installs must not outlive the globals at the process's end.
+ProgramObjects* process = nullptr;
+} // namespace
 
 QString start_workflow_process(const QTemporaryDir& dir, const char* program, const QString& library) {
     WorkflowShape shape;
@@ -58,18 +65,18 @@ QString start_workflow_process(const QTemporaryDir& dir, const char* program, co
     qputenv("NOTESRT_DATA", QFile::encodeName(data));
 
     // As in the program: the trace log (every step object writes its lines), settings, the library.
+    end_workflow_process();
+    process = new ProgramObjects;
     if (!qEnvironmentVariableIsSet("KELVO_BENCH_NO_TRACE"))
-        TheDebug = std::make_unique<MyDebug>(dir.filePath(QStringLiteral("Debug.log")));
-    TheApplicationInfo = std::make_unique<ApplicationInfo>(
-        [](int id) { return id == 3400 ? QStringLiteral("30") : QStringLiteral("24"); });
-    TheNotesAccess = std::make_unique<NotesAccess>(std::make_unique<LoadedNotesLibrary>(library));
+        process->SetDebug(std::make_unique<MyDebug>(dir.filePath(QStringLiteral("Debug.log"))));
+    process->SetApplicationInfo(std::make_unique<ApplicationInfo>(
+        [](int id) { return id == 3400 ? QStringLiteral("30") : QStringLiteral("24"); }));
+    process->SetNotesAccess(std::make_unique<NotesAccess>(std::make_unique<LoadedNotesLibrary>(library)));
     return data;
 }
 
 void end_workflow_process() {
-    TheNotesAccess.reset();
-    TheApplicationInfo.reset();
-    TheDebug.reset();
+    delete std::exchange(process, nullptr);
 }
 
 } // namespace bench

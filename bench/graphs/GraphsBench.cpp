@@ -7,6 +7,7 @@
 #include "graphs/GraphDrawing.h"
 #include "graphs/HeadlessView.h"
 #include "model/MyDebug.h"
+#include "model/ProgramObjects.h"
 
 #ifdef KELVO_BENCH_RENDERER
 #include "app/ElementRenderer.h"
@@ -298,11 +299,11 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // As in the program, the engine writes its trace lines to the log; KELVO_BENCH_NO_TRACE drops them.
     QTemporaryDir dir;
+    ProgramObjects objects;
     if (!qEnvironmentVariableIsSet("KELVO_BENCH_NO_TRACE"))
-        TheDebug = std::make_unique<MyDebug>(dir.filePath(QStringLiteral("Debug.log")));
+        objects.SetDebug(std::make_unique<MyDebug>(dir.filePath(QStringLiteral("Debug.log"))));
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    TheDebug.reset();
     return 0;
 }

@@ -19,60 +19,81 @@
 #include <QLibraryInfo>
 #include <QLocale>
 
-Program::Program() {
+Program::Program(ProgramParts parts) : parts_(std::move(parts)) {
+    if (!parts_.prompt) parts_.prompt = (prompt_ = std::make_unique<QtPrompt>()).get();
+    if (!parts_.files) parts_.files = (files_ = std::make_unique<QtFileDialogs>()).get();
+    if (!parts_.dialogs) {
+        dialogs_ = std::make_unique<ProgramDialogs>();
+        dialogs_->SetSeams(parts_.prompt, parts_.files);
+        parts_.dialogs = dialogs_.get();
+    }
+    if (!parts_.tools) parts_.tools = (tools_ = std::make_unique<ProgramToolWindows>(*parts_.prompt)).get();
+    if (!parts_.help) parts_.help = (help_ = std::make_unique<HelpWindow>()).get();
+    if (!parts_.import) parts_.import = (import_ = std::make_unique<NotesImport>()).get();
+    if (!parts_.statistics)
+        parts_.statistics =
+            (statistics_ = std::make_unique<ProgramStatistics>(*parts_.prompt, *parts_.dialogs)).get();
+    if (!parts_.makeGraph) parts_.makeGraph = MakeGraph;
+    if (!parts_.about)
+        parts_.about = [prompt = parts_.prompt](QWidget& parent) {
+            // A window of its own per command: a second About cannot re-enter the first one's wait.
+            WelcomeForm about(&parent);
+            about.Load(*prompt, &parent);
+            about.exec();
+        };
     MainFormSeams seams;
-    seams.prompt = &prompt_;
-    seams.files = &files_;
-    seams.dialogs = &dialogs_;
-    seams.help = &help_;
-    seams.import = &import_;
-    seams.tools = &tools_;
-    seams.about = [this](QWidget& parent) {
-        // A window of its own per command: a second About cannot re-enter the first one's wait.
-        WelcomeForm about(&parent);
-        about.Load(prompt_, &parent);
-        about.exec();
-    };
+    seams.prompt = parts_.prompt;
+    seams.files = parts_.files;
+    seams.dialogs = parts_.dialogs;
+    seams.help = parts_.help;
+    seams.import = parts_.import;
+    seams.tools = parts_.tools;
+    seams.about = parts_.about;
     window_ = std::make_unique<MainForm>(seams);
-    statistics_ = std::make_unique<ProgramStatistics>(prompt_, dialogs_);
-    ViewServices views;
-    views.main = window_.get();
-    views.dialogs = &dialogs_;
-    views.prompt = &prompt_;
-    views.files = &files_;
-    views.statistics = statistics_.get();
-    views.makeGraph = MakeGraph;
-    views_ = std::make_unique<GraphViewWindowFactory>(views);
+    if (parts_.makeViews) {
+        views_ = parts_.makeViews(*window_);
+    } else {
+        ViewServices views;
+        views.main = window_.get();
+        views.dialogs = parts_.dialogs;
+        views.prompt = parts_.prompt;
+        views.files = parts_.files;
+        views.statistics = parts_.statistics;
+        views.makeGraph = parts_.makeGraph;
+        views_ = std::make_unique<GraphViewWindowFactory>(views);
+    }
     // The factory needs the window's frame, so it joins after the window is made.
     window_->SetViewFactory(views_.get());
-    prompt_.SetParent(window_.get());
-    files_.SetParent(window_.get());
-    dialogs_.SetParent(window_.get());
-    dialogs_.SetSeams(&prompt_, &files_);
-    tools_.SetMainWindow(window_.get());
-    help_.SetParent(window_.get());
+    if (prompt_) prompt_->SetParent(window_.get());
+    if (files_) files_->SetParent(window_.get());
+    if (dialogs_) dialogs_->SetParent(window_.get());
+    if (tools_) tools_->SetMainWindow(window_.get());
+    if (help_) help_->SetParent(window_.get());
 }
 
 Program::~Program() {
-    RouteLibraryMessages(nullptr);
+    if (parts_.libraryBoxes) RouteLibraryMessages(nullptr);
     if (window_) window_->Terminate();
     window_.reset();
-    TheMainWindow.reset();
-    TheNotesAccess.reset();
-    TheXLAccess.reset(); // closes the statistics window
-    TheApplicationInfo.reset();
-    TheDebug.reset();
+    if (parts_.afterWindow) parts_.afterWindow();
+    objects_.End();
+}
+
+void Program::Load(StartOptions options) {
+    if (parts_.libraryBoxes) RouteLibraryMessages(parts_.prompt);
+    objects_.SetMainWindow(std::make_unique<ProgramMainWindow>(*parts_.prompt, window_.get()));
+    options.objects = &objects_;
+    window_->Load(options);
+    if (!parts_.spreadsheet) return;
+    StatisticsWindowSeams sheet;
+    sheet.prompt = parts_.prompt;
+    sheet.files = parts_.files;
+    InstallXLAccess(objects_, std::make_unique<XLAccess>(*parts_.prompt, StatisticsWindow::Starter(sheet)));
 }
 
 void Program::Start(const StartOptions& options) {
-    RouteLibraryMessages(&prompt_);
-    TheMainWindow = std::make_unique<ProgramMainWindow>(prompt_, window_.get());
-    window_->Load(options);
+    Load(options);
     qtTexts_ = QtTranslations(LanguageOffset());
-    StatisticsWindowSeams sheet;
-    sheet.prompt = &prompt_;
-    sheet.files = &files_;
-    TheXLAccess = std::make_unique<XLAccess>(prompt_, StatisticsWindow::Starter(sheet));
     window_->RestoreWindowGeometry();
     window_->show();
 }

@@ -1,33 +1,16 @@
 // The command boundary: what a command's end looks like to the person and in the trace log.
 #include "Doubles.h"
+#include "TraceCapture.h"
 
 #include "windows/CommandBoundary.h"
 #include "windows/FormBase.h"
 
 #include "model/MyDebug.h"
 
-#include <QBuffer>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace {
-/// The trace log in memory while it lives.
-struct TraceCapture {
-    TraceCapture() {
-        buffer.open(QIODevice::WriteOnly);
-        TheDebug = std::make_unique<MyDebug>(&buffer);
-    }
-    ~TraceCapture() { TheDebug.reset(); }
-    /// The "LOG: " lines so far (the log is ended first).
-    QStringList LogLines() {
-        TheDebug.reset();
-        QStringList lines;
-        for (const QString& line : QString::fromUtf8(buffer.data()).split(QStringLiteral("\r\n")))
-            if (line.startsWith(QLatin1String("LOG: "))) lines.append(line);
-        return lines;
-    }
-    QBuffer buffer;
-};
 
 TEST(CommandBoundary, AFailureIsTracedAndShownACancelIsNeither) {
     struct Case {

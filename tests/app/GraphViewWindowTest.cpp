@@ -136,7 +136,7 @@ TEST_P(RealKinds, TheViewDrawsTheKindAsTheEngineDoesAndDragsItsEdges) {
     HeadlessView alone(ElementRenderer::MeasureWith(ElementRenderer::CaptionFont()));
     alone.Mode = c.entity;
     alone.EdgeCaptions = false;
-    ProgramGraphMainWindow main(rig.window.get());
+    ProgramGraphMainWindow main(rig.window);
     QtEventLoop loop;
     auto engine = std::make_shared<GraphDrawing>(main, loop);
     engine->MyForm = &alone;
@@ -416,7 +416,7 @@ TEST_F(Dragging, ClosingTheViewMidDragClearsTheMarker) {
     view->Controls().MenuItem("mnuFileDatabaseClose")->trigger();
     EXPECT_TRUE(TheApplicationInfo->BeginDrag.isEmpty());
     Settle();
-    QTest::mouseRelease(rig->window.get(), Qt::LeftButton); // the test's button state only
+    QTest::mouseRelease(rig->window, Qt::LeftButton); // the test's button state only
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -1,12 +1,13 @@
 // The main window offscreen, against fixture databases through the access library and the runtime,
 // with every dialog, box and file dialog scripted.
 #include "Doubles.h"
+#include "Pictures.h"
+#include "TestProgram.h"
 #include "WindowTestSupport.h"
 
 #include "StandIns.h"
 #include "app/MainForm.h"
 #include "app/MenuAppearance.h"
-#include "app/ProgramMainWindow.h"
 #include "app/WelcomeForm.h"
 #include "program/Program.h"
 #include "windows/BusyCursor.h"
@@ -20,10 +21,11 @@
 #include "dialogs/ViewTitleDialog.h"
 #include "fixture/FixtureBuilder.h"
 #include "model/ApplicationInfo.h"
-#include "model/LoadedNotesLibrary.h"
+#include "model/MainWindow.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
 #include "platformui/platformui.h"
+#include "sheet/XLAccess.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -91,41 +93,25 @@ struct AppRig {
     explicit AppRig(const char* lang = "g") : language(lang) {
         SetLanguage(lang);
         trace.open(QIODevice::WriteOnly);
-        MainFormSeams seams;
-        seams.prompt = &prompt;
-        seams.files = &files;
-        seams.dialogs = &dialogs;
-        seams.help = &help;
-        seams.import = &import;
-        seams.tools = &tools;
-        seams.about = [this](QWidget&) { ++aboutShown; };
-        window = std::make_unique<MainForm>(seams);
-        views = std::make_unique<StandInViewFactory>(window->MdiArea());
-        window->SetViewFactory(views.get());
-        TheMainWindow = std::make_unique<ProgramMainWindow>(prompt, window.get());
-        StartOptions options;
-        options.makeDebug = [this] { return std::make_unique<MyDebug>(&trace); };
-        options.makeNotes = [] {
-            return std::make_unique<NotesAccess>(
-                std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
-        };
+        ProgramParts parts = TestProgramParts(prompt, files, &dialogs, import, &tools);
+        parts.help = &help;
+        parts.about = [this](QWidget&) { ++aboutShown; };
+        parts.makeViews = StandInViews;
+        parts.afterWindow = Settle;
+        program = std::make_unique<Program>(std::move(parts));
+        window = &program->Window();
+        StartOptions options = TestStartOptions(trace);
         options.onWelcomeShown = [this](WelcomeForm& welcome) {
             welcomeTitle = welcome.windowTitle();
             welcomeVisible = welcome.isVisible();
             SavePicture(welcome, QStringLiteral("welcome-") + QLatin1String(language));
         };
-        window->Load(options);
+        program->Load(options);
         window->resize(900, 600);
         window->show();
     }
     ~AppRig() {
-        window->Terminate();
-        window.reset();
-        Settle();
-        TheMainWindow.reset();
-        TheNotesAccess.reset();
-        TheApplicationInfo.reset();
-        TheDebug.reset();
+        program.reset();
         SetLanguage("g");
     }
     AppRig(const AppRig&) = delete;
@@ -133,7 +119,7 @@ struct AppRig {
 
     /// The trace lines so far (the log is ended first).
     QStringList TraceLines() {
-        TheDebug.reset();
+        program->Objects().EndDebug();
         return QString::fromUtf8(trace.data()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
     /// The "LOG: " lines so far (the log is ended first).
@@ -172,8 +158,8 @@ struct AppRig {
     CountingHelp help;
     NotesImport import;
     FakeToolWindows tools{log};
-    std::unique_ptr<StandInViewFactory> views;
-    std::unique_ptr<MainForm> window;
+    std::unique_ptr<Program> program;
+    MainForm* window = nullptr;
     int aboutShown = 0;
     QString welcomeTitle;
     bool welcomeVisible = false;
@@ -686,8 +672,8 @@ TEST_F(MainWindowTest, TheProgramsOwnWindowsInBothLanguages) {
         help.Window()->resize(640, 480);
         SavePicture(*help.Window(), QStringLiteral("help-") + language);
         // The About box's texts and the progress window of an import.
-        WelcomeForm about(rig.window.get());
-        about.Load(rig.prompt, rig.window.get());
+        WelcomeForm about(rig.window);
+        about.Load(rig.prompt, rig.window);
         EXPECT_EQ(about.findChild<QLabel*>("Label2")->text(), "Analyzer");
         EXPECT_EQ(about.findChild<QLabel*>("Label3")->text(), "Version: 1.1");
         about.show();
@@ -722,25 +708,20 @@ TEST_F(MainWindowTest, TheProgramStartsShowsItsWindowAndEndsWithTheTraceLogLast)
     trace.open(QIODevice::WriteOnly);
     {
         Program program;
-        StartOptions options;
-        options.makeDebug = [&] { return std::make_unique<MyDebug>(&trace); };
-        options.makeNotes = [] {
-            return std::make_unique<NotesAccess>(
-                std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
-        };
-        program.Start(options);
+        program.Start(TestStartOptions(trace));
         EXPECT_TRUE(program.Window().isVisible());
         EXPECT_EQ(program.Window().Caption("mnuFile"), "File");
         ASSERT_TRUE(TheMainWindow);
-        EXPECT_TRUE(TheNotesAccess && TheApplicationInfo && TheDebug);
+        EXPECT_TRUE(TheNotesAccess && TheXLAccess && TheApplicationInfo && TheDebug);
     }
-    EXPECT_FALSE(TheMainWindow || TheNotesAccess || TheApplicationInfo || TheDebug);
+    EXPECT_FALSE(TheMainWindow || TheNotesAccess || TheXLAccess || TheApplicationInfo || TheDebug);
     const QStringList lines =
         QString::fromUtf8(trace.data()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     const qsizetype end = lines.indexOf("T mdiMainForm");
     ASSERT_GE(end, 0);
     EXPECT_LT(end, lines.lastIndexOf("T NotesAccess"));
-    EXPECT_LT(lines.lastIndexOf("T NotesAccess"), lines.lastIndexOf("T ApplicationInfo"));
+    EXPECT_LT(lines.lastIndexOf("T NotesAccess"), lines.lastIndexOf("T XLAccess"));
+    EXPECT_LT(lines.lastIndexOf("T XLAccess"), lines.lastIndexOf("T ApplicationInfo"));
     SetLanguage("g");
 }
 
@@ -799,12 +780,12 @@ TEST_F(MainWindowTest, FilesFromTheCommandLineOrADropOpenAsTheMenuCommandsDo) {
                 QMimeData data;
                 data.setUrls({QUrl::fromLocalFile(c.file)});
                 QDragEnterEvent enter(QPoint(20, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(rig.window.get(), &enter);
+                QApplication::sendEvent(rig.window, &enter);
                 const bool ours = c.file != note;
                 EXPECT_EQ(enter.isAccepted(), ours) << name;
                 if (!ours) continue;
                 QDropEvent drop(QPointF(20, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(rig.window.get(), &drop);
+                QApplication::sendEvent(rig.window, &drop);
                 EXPECT_TRUE(rig.prompt.Texts.isEmpty()) << name << ": nothing is asked inside the drop";
                 Settle();
             } else {
@@ -828,12 +809,12 @@ TEST_F(MainWindowTest, FilesFromTheCommandLineOrADropOpenAsTheMenuCommandsDo) {
     QMimeData mixed;
     mixed.setUrls({QUrl::fromLocalFile(Temp("zwei.set")), QUrl::fromLocalFile(note)});
     QDragEnterEvent enter(QPoint(20, 40), Qt::CopyAction, &mixed, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(rig.window.get(), &enter);
+    QApplication::sendEvent(rig.window, &enter);
     EXPECT_FALSE(enter.isAccepted());
     QMimeData text;
     text.setText(Temp("zwei.set"));
     QDragEnterEvent plain(QPoint(20, 40), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(rig.window.get(), &plain);
+    QApplication::sendEvent(rig.window, &plain);
     EXPECT_FALSE(plain.isAccepted());
 }
 
@@ -847,14 +828,14 @@ TEST_F(MainWindowTest, F1ShowsTheHelpPageOfTheWindowInFront) {
     press(rig.window->MdiArea(), Qt::NoModifier);
     press(rig.window->menuBar(), Qt::NoModifier);
     press(rig.window->findChild<QMenu*>("mnuFile"), Qt::NoModifier); // an open menu: its window
-    QDialog dialog(rig.window.get());
+    QDialog dialog(rig.window);
     dialog.setObjectName("frmGetViewTitle");
     auto* edit = new QLineEdit(&dialog);
     dialog.show();
     press(edit, Qt::NoModifier);
     press(edit, Qt::ShiftModifier); // not F1 alone: left to the widget
     dialog.hide();
-    QWidget helpWindow(rig.window.get(), Qt::Window); // a window of its own speaks for itself only
+    QWidget helpWindow(rig.window, Qt::Window); // a window of its own speaks for itself only
     auto* page = new QLineEdit(&helpWindow);
     press(page, Qt::NoModifier);
     rig.ScriptOpen("eins.nsf", QStringLiteral("Kommunikationsbeziehungen Bearbeiter"));
@@ -949,7 +930,7 @@ TEST_F(MainWindowTest, TheFirstViewChoiceShowsTheLongestTitleUncut) {
                                  "mnuViewSingleAgent", "mnuViewSingleTask", "mnuViewSingleAgentTask",
                                  "mnuViewOneAgent", "mnuViewOneTask", "mnuViewOneAgentTask"})
             offered << rig.Caption(item);
-        ViewTitleDialog dialog(rig.window.get(), rig.prompt);
+        ViewTitleDialog dialog(rig.window, rig.prompt);
         dialog.Load();
         dialog.SetAvailableViews(offered);
         dialog.show();

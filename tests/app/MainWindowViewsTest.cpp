@@ -104,7 +104,7 @@ TEST(MainWindowViews, CtrlQAsksTheQuitQuestionWhileAViewIsOpen) {
         GraphViewWindow* view = rig.Open("mnuViewSingleAgent");
         ASSERT_TRUE(view);
         rig.window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(rig.window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(rig.window));
         EXPECT_NE(rig.BarTitles(), QStringList({"mnuFile", "mnuView", "mnuExtras", "mnuDebug", "mnuHelp"}))
             << "the view's menus stand in the bar";
         rig.prompt.Answers = {answer};

@@ -3,6 +3,7 @@
 
 #include "model/ApplicationInfo.h"
 #include "model/Codes.h"
+#include "model/ProgramObjects.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,12 +66,13 @@ TEST(ProgramTexts, LookupAddsTheLanguageOffsetReadAtEveryCall) {
     QSettings store(QSettings::IniFormat, QSettings::UserScope, "KelvoAnalyzer", "KelvoAnalyzer");
     store.setValue("ApplicationInfo/Language", "e");
     store.sync();
-    TheApplicationInfo = std::make_unique<ApplicationInfo>(&RawResString);
+    ProgramObjects objects;
+    objects.SetApplicationInfo(std::make_unique<ApplicationInfo>(&RawResString));
     EXPECT_EQ(ResString(1801), "File");
     EXPECT_EQ(TheApplicationInfo->NumOfAgentTaskIcons(), 30);
     TheApplicationInfo->nLanguage = 0;
     EXPECT_EQ(ResString(1801), "Datei");
-    TheApplicationInfo.reset();
+    objects.End();
     EXPECT_EQ(ResString(1801), "Datei");
     EXPECT_THROW(ResString(1933), TextMissing);
     store.remove("ApplicationInfo/Language");

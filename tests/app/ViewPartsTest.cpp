@@ -10,6 +10,7 @@
 #include "graphs/HeadlessView.h"
 
 #include "model/ApplicationInfo.h"
+#include "model/ProgramObjects.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ namespace {
 /// Two views over the one drag marker; view `a` has nodes 1 and 2.
 struct DragRig {
     DragRig() {
-        TheApplicationInfo = std::make_unique<ApplicationInfo>(&RawResString);
+        objects.SetApplicationInfo(std::make_unique<ApplicationInfo>(&RawResString));
         a.Model.Node.Load(1);
         a.Model.Node.Load(2);
         a.Model.Node.At(1)->Picture = ImageRef{ImageList::Agent, 4};
@@ -28,13 +29,13 @@ struct DragRig {
         stateB.index = QStringLiteral("1|8|9");
         b.Model.Node.Load(1);
     }
-    ~DragRig() { TheApplicationInfo.reset(); }
 
     HeadlessView a, b;
     ViewState stateA, stateB;
     int endedA = 0;
     NodeDrag dragA{a, stateA, [this] { ++endedA; }};
     NodeDrag dragB{b, stateB};
+    ProgramObjects objects;
 };
 
 TEST(NodeDrag, OneDragAtATimeOverAllViewsAndEveryEndClearsTheMarker) {

@@ -3,13 +3,14 @@
 #pragma once
 
 #include "Doubles.h"
+#include "Pictures.h"
 #include "TestGraph.h"
+#include "TestProgram.h"
 #include "WindowTestSupport.h"
 
 #include "app/ElementRenderer.h"
 #include "app/GraphViewWindow.h"
 #include "app/MainForm.h"
-#include "app/ProgramMainWindow.h"
 #include "windows/Statistics.h"
 
 #include "graphs/GraphKinds.h"
@@ -17,9 +18,6 @@
 #include "stats/ProgramStatistics.h"
 
 #include "model/ApplicationInfo.h"
-#include "model/LoadedNotesLibrary.h"
-#include "model/MyDebug.h"
-#include "model/NotesAccess.h"
 
 #include <QBuffer>
 #include <QMenuBar>
@@ -103,48 +101,25 @@ struct ViewRig {
     explicit ViewRig(const char* language = "g") {
         SetLanguage(language);
         trace.open(QIODevice::WriteOnly);
-        MainFormSeams seams;
-        seams.prompt = &prompt;
-        seams.files = &files;
-        seams.dialogs = &dialogs;
-        seams.help = &help;
-        seams.import = &import;
-        seams.tools = &tools;
-        window = std::make_unique<MainForm>(seams);
-        ViewServices services;
-        services.main = window.get();
-        services.dialogs = &dialogs;
-        services.prompt = &prompt;
-        services.files = &files;
-        services.statistics = &statistics;
-        services.makeGraph = [this](int16_t kind) -> std::shared_ptr<WFGraph> {
+        ProgramParts parts = TestProgramParts(prompt, files, &dialogs, import, &tools);
+        parts.help = &help;
+        parts.afterWindow = Settle;
+        parts.statistics = &statistics;
+        parts.makeGraph = [this](int16_t kind) -> std::shared_ptr<WFGraph> {
             if (RealKinds) return MakeGraph(kind);
             auto graph = std::make_shared<TestGraph>(kind);
             graph->Places = places;
             graphs.push_back(graph);
             return graph;
         };
-        views = std::make_unique<GraphViewWindowFactory>(services);
-        window->SetViewFactory(views.get());
-        TheMainWindow = std::make_unique<ProgramMainWindow>(prompt, window.get());
-        StartOptions options;
-        options.makeDebug = [this] { return std::make_unique<MyDebug>(&trace); };
-        options.makeNotes = [] {
-            return std::make_unique<NotesAccess>(
-                std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
-        };
-        window->Load(options);
+        program = std::make_unique<Program>(std::move(parts));
+        window = &program->Window();
+        program->Load(TestStartOptions(trace));
         window->resize(900, 620);
         window->show();
     }
     ~ViewRig() {
-        window->Terminate();
-        window.reset();
-        Settle();
-        TheMainWindow.reset();
-        TheNotesAccess.reset();
-        TheApplicationInfo.reset();
-        TheDebug.reset();
+        program.reset();
         SetLanguage("g");
     }
     ViewRig(const ViewRig&) = delete;
@@ -187,6 +162,6 @@ struct ViewRig {
     bool RealKinds = false;
     std::map<int, QPoint> places;
     std::vector<std::shared_ptr<TestGraph>> graphs;
-    std::unique_ptr<GraphViewFactory> views;
-    std::unique_ptr<MainForm> window;
+    std::unique_ptr<Program> program;
+    MainForm* window = nullptr;
 };

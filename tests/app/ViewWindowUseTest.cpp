@@ -13,6 +13,8 @@
 
 #include "graphs/OneTaskGraph.h"
 
+#include "model/ProgramObjects.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -379,7 +381,8 @@ TEST(ViewWindowUse, EveryMenuHasMnemonicsEachOnce) {
         for (int16_t entity : {int16_t(ViewModeAgent), int16_t(ViewModeTask), int16_t(ViewModeAgentTask)}) {
             SCOPED_TRACE(std::string(language) + " " + std::to_string(entity));
             SetLanguage(language);
-            TheApplicationInfo = std::make_unique<ApplicationInfo>(&RawResString);
+            ProgramObjects objects;
+            objects.SetApplicationInfo(std::make_unique<ApplicationInfo>(&RawResString));
             QWidget owner;
             ViewMenuBar bar(owner, nullptr);
             bar.SetMenuCaptions(entity);
@@ -398,7 +401,6 @@ TEST(ViewWindowUse, EveryMenuHasMnemonicsEachOnce) {
                 // The text itself is the program's, as it stands.
                 EXPECT_EQ(PlainMenuText(text), ResString(TextIdFor(*r, entity)));
             }
-            TheApplicationInfo.reset();
         }
     SetLanguage("g");
 }

@@ -8,6 +8,7 @@
 #include "model/Codes.h"
 #include "model/DiffWorkflow.h"
 #include "model/MyDebug.h"
+#include "model/ProgramObjects.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -32,10 +33,10 @@ FieldChoice Fields(const QString& agent, const QString& task) {
 
 struct Rig {
     Rig() {
-        TheApplicationInfo = std::make_unique<ApplicationInfo>([](int id) {
+        objects.SetApplicationInfo(std::make_unique<ApplicationInfo>([](int id) {
             return id == 3400 ? QStringLiteral("30")
                               : (id == 3000 || id == 3100 ? QStringLiteral("24") : QString());
-        });
+        }));
         services.dialogs = &dialogs;
         services.prompt = &prompt;
         services.import = &import;
@@ -48,7 +49,6 @@ struct Rig {
     ~Rig() {
         workbook.reset();
         host.Held.reset();
-        TheApplicationInfo.reset();
     }
 
     // Fills the next free slot through a whole open with every dialog answered.
@@ -62,6 +62,7 @@ struct Rig {
         return workbook->OpenWorkBook(std::make_shared<DBSetting>());
     }
 
+    ProgramObjects objects; // first: ends after everything else
     Log log = std::make_shared<QStringList>();
     ScriptedDialogs dialogs{log};
     ScriptedPrompt prompt;
@@ -498,7 +499,7 @@ class FailingViews : public GraphViewFactory {
 struct FailureRig : Rig {
     FailureRig() {
         trace.open(QIODevice::WriteOnly);
-        TheDebug = std::make_unique<MyDebug>(&trace);
+        traceOwner.SetDebug(std::make_unique<MyDebug>(&trace));
         services.views = &failing;
         workbook = std::make_shared<Workbook>(services);
         host.Held = workbook;
@@ -506,11 +507,10 @@ struct FailureRig : Rig {
     ~FailureRig() {
         workbook.reset();
         host.Held.reset();
-        TheDebug.reset();
     }
     /// The "LOG: " lines so far (the log is ended first).
     QStringList LogLines() {
-        TheDebug.reset();
+        traceOwner.EndDebug();
         QStringList lines;
         for (const QString& line : QString::fromUtf8(trace.data()).split(QStringLiteral("\r\n")))
             if (line.startsWith(QLatin1String("LOG: "))) lines.append(line);
@@ -518,6 +518,7 @@ struct FailureRig : Rig {
     }
     FailingViews failing{log};
     QBuffer trace;
+    ProgramObjects traceOwner;
 };
 
 TEST(WorkbookFailures, AFailedImportShowsItsReasonAndClosesWhatTheOpenOpened) {

@@ -8,6 +8,7 @@
 
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
+#include "model/ProgramObjects.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -225,9 +226,10 @@ TEST_F(DatabaseDialogTest, CancelAndTheCloseBoxReturnNothing) {
 TEST_F(DatabaseDialogTest, TheLoadWritesItsLogLinesAndTheEndItsTraceLine) {
     QBuffer trace;
     trace.open(QIODevice::WriteOnly);
-    TheDebug = std::make_unique<MyDebug>(&trace);
+    ProgramObjects objects;
+    objects.SetDebug(std::make_unique<MyDebug>(&trace));
     { DatabaseRig rig; }
-    TheDebug.reset();
+    objects.EndDebug();
     QStringList lines = QString::fromUtf8(trace.data()).split("\r\n", Qt::SkipEmptyParts);
     lines.removeAll("I FormBase");
     lines.removeAll("T FormBase");

@@ -6,6 +6,7 @@
 #include "model/ApplicationInfo.h"
 #include "model/LoadedNotesLibrary.h"
 #include "model/NotesAccess.h"
+#include "model/ProgramObjects.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <utility>
 
 namespace {
 QTemporaryDir& DataRoot() {
@@ -23,6 +25,8 @@ QTemporaryDir& DataRoot() {
 }
 QHash<QString, QString> built; // data directory by description
 QString dataDir;
+// Not a static object: the runtime must not outlive the globals at the process's end.
+ProgramObjects* runtime = nullptr;
 } // namespace
 
 void UseLanguage(int offset) {
@@ -55,8 +59,9 @@ bool UseData(const QString& description, QString& error) {
 bool StartRuntime(const QString& description, QString& error) {
     StopRuntime();
     if (!UseData(description, error)) return false;
-    TheNotesAccess =
-        std::make_unique<NotesAccess>(std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
+    runtime = new ProgramObjects;
+    runtime->SetNotesAccess(
+        std::make_unique<NotesAccess>(std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH))));
     return true;
 }
 
@@ -65,7 +70,7 @@ QString DataDirectory() {
 }
 
 void StopRuntime() {
-    TheNotesAccess.reset();
+    delete std::exchange(runtime, nullptr);
 }
 
 void Click(QWidget& dialog, const char* name) {

@@ -3,10 +3,10 @@
 #include "DialogRig.h"
 #include "Doubles.h"
 #include "ModalDriver.h"
+#include "TestProgram.h"
 
 #include "StandIns.h"
 #include "app/MainForm.h"
-#include "app/ProgramMainWindow.h"
 #include "dialogs/DatabaseDialog.h"
 #include "dialogs/FieldKeyDialog.h"
 #include "dialogs/FilterDialog.h"
@@ -17,7 +17,6 @@
 
 #include "model/ApplicationInfo.h"
 #include "model/DBSetting.h"
-#include "model/LoadedNotesLibrary.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
 
@@ -29,7 +28,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QSettings>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,46 +39,22 @@ namespace {
 /// The program's main window on the real dialogs, with scripted boxes and file dialogs.
 struct ProgramRig {
     explicit ProgramRig(const char* language = "g") {
-        QSettings store(QSettings::IniFormat, QSettings::UserScope, "KelvoAnalyzer", "KelvoAnalyzer");
-        store.setValue("ApplicationInfo/Language", language);
-        store.sync();
+        SetLanguage(language);
         trace.open(QIODevice::WriteOnly);
-        MainFormSeams seams;
-        seams.prompt = &prompt;
-        seams.files = &files;
-        seams.dialogs = &dialogs;
-        seams.help = nullptr;
-        seams.import = &import;
-        seams.tools = &tools;
-        seams.about = [](QWidget&) {};
-        window = std::make_unique<MainForm>(seams);
-        views = std::make_unique<StandInViewFactory>(window->MdiArea());
-        window->SetViewFactory(views.get());
-        dialogs.SetParent(window.get());
-        dialogs.SetSeams(&prompt, &files);
-        TheMainWindow = std::make_unique<ProgramMainWindow>(prompt, window.get());
-        StartOptions options;
-        options.makeDebug = [this] { return std::make_unique<MyDebug>(&trace); };
-        options.makeNotes = [] {
-            return std::make_unique<NotesAccess>(
-                std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
-        };
-        window->Load(options);
+        // The program's own dialogs over the scripted boxes and file dialogs.
+        ProgramParts parts = TestProgramParts(prompt, files, nullptr, import, &tools);
+        parts.about = [](QWidget&) {};
+        parts.makeViews = StandInViews;
+        parts.libraryBoxes = true;
+        program = std::make_unique<Program>(std::move(parts));
+        window = &program->Window();
+        program->Load(TestStartOptions(trace));
         window->resize(900, 600);
         window->show();
-        RouteLibraryMessages(&prompt);
     }
     ~ProgramRig() {
-        RouteLibraryMessages(nullptr);
-        window->Terminate();
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TheMainWindow.reset();
-        TheNotesAccess.reset();
-        TheApplicationInfo.reset();
-        TheDebug.reset();
-        QSettings store(QSettings::IniFormat, QSettings::UserScope, "KelvoAnalyzer", "KelvoAnalyzer");
-        store.setValue("ApplicationInfo/Language", "g");
+        program.reset();
+        SetLanguage("g");
     }
     ProgramRig(const ProgramRig&) = delete;
     ProgramRig& operator=(const ProgramRig&) = delete;
@@ -97,11 +71,10 @@ struct ProgramRig {
     Log log = std::make_shared<QStringList>();
     ScriptedPrompt prompt;
     ScriptedFileDialogs files;
-    ProgramDialogs dialogs;
     NotesImport import;
     FakeToolWindows tools{log};
-    std::unique_ptr<StandInViewFactory> views;
-    std::unique_ptr<MainForm> window;
+    std::unique_ptr<Program> program;
+    MainForm* window = nullptr;
     ModalDriver driver;
 };
 

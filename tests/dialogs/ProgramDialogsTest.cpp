@@ -16,6 +16,7 @@
 #include "model/DBSetting.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
+#include "model/ProgramObjects.h"
 
 #include <QBuffer>
 #include <QLineEdit>
@@ -59,21 +60,22 @@ struct FailingLibraryRig : CallRig {
         library->Fail = std::move(fail);
         saved = std::exchange(TheNotesAccess, std::make_unique<NotesAccess>(std::move(library)));
         trace.open(QIODevice::WriteOnly);
-        TheDebug = std::make_unique<MyDebug>(&trace);
+        objects.SetDebug(std::make_unique<MyDebug>(&trace));
     }
     ~FailingLibraryRig() {
-        TheDebug.reset();
+        objects.EndDebug();
         TheNotesAccess = std::move(saved);
     }
     /// The trace lines of failures at a dialog's edge (the database dialog logs its steps as well).
     QStringList FailureLines() {
-        TheDebug.reset();
+        objects.EndDebug();
         return QString::fromUtf8(trace.data())
             .split(QStringLiteral("\r\n"))
             .filter(QRegularExpression(QStringLiteral("^LOG: [A-Za-z]+Dialog: ")));
     }
     std::unique_ptr<NotesAccess> saved;
     QBuffer trace;
+    ProgramObjects objects;
 };
 } // namespace
 

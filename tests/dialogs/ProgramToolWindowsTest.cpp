@@ -2,6 +2,7 @@
 // dialogs, told of a closed view, and closed by the user.
 #include "Doubles.h"
 #include "ToolFakes.h"
+#include "WindowTestSupport.h"
 
 #include "dialogs/ClickList.h"
 #include "dialogs/ListForm.h"
@@ -46,10 +47,6 @@ void ClickFirstRow(ClickList& list) {
                       list.visualItemRect(list.topLevelItem(0)).center());
 }
 
-void Settle() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 struct WorkbookRig : ::testing::Test {
     WorkbookRig() {
         services.dialogs = &dialogs;
@@ -76,7 +73,7 @@ struct WorkbookRig : ::testing::Test {
     ~WorkbookRig() override {
         workbook.reset();
         host.Held.reset();
-        Settle();
+        DeleteClosedWindows();
     }
 
     Language texts;
@@ -142,7 +139,7 @@ TEST_F(WorkbookRig, TheUsersCloseMakesTheWorkbookForgetTheWindow) {
     itemList->close();
     EXPECT_FALSE(workbook->Tools().SelectDocumentsLoad());
     EXPECT_FALSE(workbook->Tools().FrmListLoad());
-    Settle();
+    DeleteClosedWindows();
     EXPECT_FALSE(documentList);
     EXPECT_FALSE(itemList);
 
@@ -159,7 +156,7 @@ TEST_F(WorkbookRig, ClosingTheAnalysisTakesTheWindowsWithIt) {
     QPointer<QWidget> itemList = Shown<QWidget>("frmList");
     workbook->CloseWorkBook();
     EXPECT_FALSE(documentList && documentList->isVisible());
-    Settle();
+    DeleteClosedWindows();
     EXPECT_FALSE(documentList);
     EXPECT_FALSE(itemList);
 }

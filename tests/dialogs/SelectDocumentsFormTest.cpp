@@ -11,6 +11,7 @@
 
 #include "model/Codes.h"
 #include "model/MyDebug.h"
+#include "model/ProgramObjects.h"
 
 #include <QBuffer>
 
@@ -208,7 +209,8 @@ TEST(SelectDocumentsForm, AClosedOrDestroyedViewIsLeftAlone) {
 TEST(SelectDocumentsForm, AViewThatFailsToMarkLeavesTheWindowRunningAndIsLogged) {
     QBuffer trace;
     trace.open(QIODevice::WriteOnly);
-    TheDebug = std::make_unique<MyDebug>(&trace);
+    ProgramObjects objects;
+    objects.SetDebug(std::make_unique<MyDebug>(&trace));
     {
         DocumentListRig rig;
         rig.Mark();
@@ -219,7 +221,7 @@ TEST(SelectDocumentsForm, AViewThatFailsToMarkLeavesTheWindowRunningAndIsLogged)
         rig.ClickRow("J-7");
         EXPECT_EQ(rig.view.Calls.join('|').toStdString(), "selected mode|selected mode|mark 3");
     }
-    TheDebug.reset();
+    objects.EndDebug();
     EXPECT_TRUE(trace.data().contains("LOG: tool window: the graph is gone"));
 }
 

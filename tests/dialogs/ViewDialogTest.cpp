@@ -7,6 +7,7 @@
 
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
+#include "model/ProgramObjects.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -150,9 +151,10 @@ TEST_F(ViewDialogTest, CancelTheCloseBoxAndOpenWithNothingSelected) {
 TEST_F(ViewDialogTest, TheLoadAndTheEndWriteTheirTraceLines) {
     QBuffer trace;
     trace.open(QIODevice::WriteOnly);
-    TheDebug = std::make_unique<MyDebug>(&trace);
+    ProgramObjects objects;
+    objects.SetDebug(std::make_unique<MyDebug>(&trace));
     { ViewRig rig; }
-    TheDebug.reset();
+    objects.EndDebug();
     const QStringList lines = QString::fromUtf8(trace.data()).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_TRUE(lines.contains("L frmViewOpen"));
     EXPECT_LT(lines.indexOf("L frmViewOpen"), lines.indexOf("T frmViewOpen"));

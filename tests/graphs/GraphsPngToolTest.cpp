@@ -8,6 +8,7 @@
 #include "graphs/GraphKinds.h"
 #include "graphs/HeadlessView.h"
 #include "model/DocIdentifier.h"
+#include "model/ProgramObjects.h"
 
 #include "GraphDoubles.h"
 #include "HandDocs.h"
@@ -53,10 +54,12 @@ QString Saved(const std::vector<HandDoc>& docs, const QTemporaryDir& dir, const 
 // The one-in-the-centre graph as its view draws it: the layout the graph has of its own.
 QString OneTaskAsTheViewDrawsIt(const QString& awb) {
     // Icons are checked against the program's counts when the file is read, as the tool reads it.
-    TheApplicationInfo = std::make_unique<ApplicationInfo>(ShippedIconCounts());
     Workflow workflow;
-    workflow.Load(awb);
-    TheApplicationInfo.reset();
+    {
+        ProgramObjects objects;
+        objects.SetApplicationInfo(std::make_unique<ApplicationInfo>(ShippedIconCounts()));
+        workflow.Load(awb);
+    }
     HeadlessView view;
     GraphMainWindowDouble mainWindow;
     EventLoopDouble loop(view);

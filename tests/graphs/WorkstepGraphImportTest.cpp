@@ -12,6 +12,7 @@
 #include "model/ApplicationInfo.h"
 #include "model/LoadedNotesLibrary.h"
 #include "model/NotesAccess.h"
+#include "model/ProgramObjects.h"
 
 #include "GraphDoubles.h"
 
@@ -53,13 +54,15 @@ std::unique_ptr<Workflow> Imported(const QString& view) {
     QTemporaryDir settingsDir;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     qputenv("NOTESRT_DATA", QFile::encodeName(data));
-    TheApplicationInfo = std::make_unique<ApplicationInfo>(ShippedIconCounts());
-    TheNotesAccess =
-        std::make_unique<NotesAccess>(std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
-    OpenResult opened = OpenWorkflow(SettingsOf(view));
-    EXPECT_TRUE(opened.workflow) << qPrintable(opened.error);
-    TheNotesAccess.reset();
-    TheApplicationInfo.reset();
+    OpenResult opened;
+    {
+        ProgramObjects objects;
+        objects.SetApplicationInfo(std::make_unique<ApplicationInfo>(ShippedIconCounts()));
+        objects.SetNotesAccess(std::make_unique<NotesAccess>(
+            std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH))));
+        opened = OpenWorkflow(SettingsOf(view));
+        EXPECT_TRUE(opened.workflow) << qPrintable(opened.error);
+    }
     return std::move(opened.workflow);
 }
 

@@ -8,6 +8,7 @@
 #include "model/LoadedNotesLibrary.h"
 #include "model/MainWindowDouble.h"
 #include "model/NotesAccess.h"
+#include "model/ProgramObjects.h"
 
 #include <notesrt/notesrt.h>
 
@@ -393,9 +394,9 @@ class InProcess : public ::testing::Test {
         qputenv("NOTESRT_DATA", QFile::encodeName(Fixtures::Data(QStringLiteral("steps"))));
         auto window = std::make_unique<MainWindowDouble>();
         Window = window.get();
-        TheMainWindow = std::move(window);
-        TheNotesAccess = std::make_unique<NotesAccess>(
-            std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH)));
+        Objects.SetMainWindow(std::move(window));
+        Objects.SetNotesAccess(std::make_unique<NotesAccess>(
+            std::make_unique<LoadedNotesLibrary>(QStringLiteral(BRELLIN32_PATH))));
         Settings = std::make_shared<DBSetting>();
         Settings->Database = QStringLiteral("steps.nsf");
         Settings->View = QStringLiteral("branches");
@@ -404,12 +405,12 @@ class InProcess : public ::testing::Test {
     }
     void TearDown() override {
         nrt_test_clear_faults();
-        TheNotesAccess.reset();
-        TheMainWindow.reset();
+        Objects.End();
     }
 
     TraceCapture Trace;
     AppInfoScope AppInfo;
+    ProgramObjects Objects;
     MainWindowDouble* Window = nullptr;
     std::shared_ptr<DBSetting> Settings;
 };

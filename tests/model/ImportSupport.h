@@ -5,6 +5,7 @@
 
 #include "model/MainWindowDouble.h"
 #include "model/NotesAccess.h"
+#include "model/ProgramObjects.h"
 #include "model/Workflow.h"
 
 #include <memory>
@@ -19,12 +20,8 @@ class FakeSession {
         Fake = fake.get();
         auto window = std::make_unique<MainWindowDouble>();
         Window = window.get();
-        TheMainWindow = std::move(window);
-        TheNotesAccess = std::make_unique<NotesAccess>(std::move(fake));
-    }
-    ~FakeSession() {
-        TheNotesAccess.reset();
-        TheMainWindow.reset();
+        objects_.SetMainWindow(std::move(window));
+        objects_.SetNotesAccess(std::make_unique<NotesAccess>(std::move(fake)));
     }
     FakeSession(const FakeSession&) = delete;
     FakeSession& operator=(const FakeSession&) = delete;
@@ -60,4 +57,7 @@ class FakeSession {
     MainWindowDouble* Window = nullptr;
     std::shared_ptr<DBSetting> Settings;
     bool LastRead = false;
+
+  private:
+    ProgramObjects objects_; // declared last: ends before the settings and the trace log
 };

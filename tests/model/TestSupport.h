@@ -2,6 +2,7 @@
 
 #include "TraceCapture.h"
 #include "model/ApplicationInfo.h"
+#include "model/ProgramObjects.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -39,14 +40,14 @@ inline StringLookup ShippedStrings() {
 class AppInfoScope {
   public:
     explicit AppInfoScope(QMap<int, QString> strings = {{3000, "24"}, {3100, "24"}, {3400, "30"}}) {
-        TheApplicationInfo = std::make_unique<ApplicationInfo>(Strings(strings));
+        objects_.SetApplicationInfo(std::make_unique<ApplicationInfo>(Strings(strings)));
     }
-    ~AppInfoScope() { TheApplicationInfo.reset(); }
     AppInfoScope(const AppInfoScope&) = delete;
     AppInfoScope& operator=(const AppInfoScope&) = delete;
 
   private:
     SettingsSandbox sandbox_;
+    ProgramObjects objects_;
 };
 
 /// Bytes from hex text ("00 ff 1A"); blanks are ignored.

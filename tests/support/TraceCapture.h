@@ -1,9 +1,11 @@
 #pragma once
 
 #include "model/MyDebug.h"
+#include "model/ProgramObjects.h"
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -13,15 +15,14 @@ class TraceCapture {
   public:
     TraceCapture() {
         buffer_.open(QIODevice::WriteOnly);
-        TheDebug = std::make_unique<MyDebug>(&buffer_);
+        objects_.SetDebug(std::make_unique<MyDebug>(&buffer_));
     }
-    ~TraceCapture() { TheDebug.reset(); }
     TraceCapture(const TraceCapture&) = delete;
     TraceCapture& operator=(const TraceCapture&) = delete;
 
     /// Ends the log (writing its summary) and returns every line written.
     QStringList Finish() {
-        TheDebug.reset();
+        objects_.EndDebug();
         QString text = QString::fromUtf8(buffer_.data());
         if (text.endsWith(QStringLiteral("\r\n"))) text.chop(2);
         return text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n"));
@@ -33,8 +34,11 @@ class TraceCapture {
             if (!line.isEmpty() && !line.contains(QStringLiteral(", I: "))) lines.append(line);
         return lines;
     }
+    /// Ends the log and returns its "LOG: " lines.
+    QStringList LogLines() { return Finish().filter(QRegularExpression(QStringLiteral("^LOG: "))); }
     QByteArray Bytes() const { return buffer_.data(); }
 
   private:
     QBuffer buffer_;
+    ProgramObjects objects_;
 };

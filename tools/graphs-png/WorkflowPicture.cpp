@@ -12,6 +12,7 @@
 #include "model/DocIdentifier.h"
 #include "model/ModelError.h"
 #include "model/NotesAccess.h"
+#include "model/ProgramObjects.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -302,13 +303,11 @@ int RunWorkflowPicture(QApplication& app) {
     // The program's objects as kelvo-import starts them; the access library only for a database.
     const bool database = o.load.isEmpty();
     if (database) qputenv("NOTESRT_DATA", QFile::encodeName(QDir(o.data).absolutePath()));
-    TheApplicationInfo = std::make_unique<ApplicationInfo>(IconCounts);
-    TheMainWindow = std::make_unique<ConsoleMainWindow>();
-    if (database) TheNotesAccess = std::make_unique<NotesAccess>();
+    ProgramObjects objects;
+    objects.SetApplicationInfo(std::make_unique<ApplicationInfo>(IconCounts));
+    objects.SetMainWindow(std::make_unique<ConsoleMainWindow>());
+    if (database) objects.SetNotesAccess(std::make_unique<NotesAccess>());
     int code = ExitOk;
     if (std::unique_ptr<Workflow> workflow = ReadWorkflow(o, code)) code = DrawGraph(o, *workflow);
-    TheNotesAccess.reset();
-    TheMainWindow.reset();
-    TheApplicationInfo.reset();
     return code;
 }

@@ -11,6 +11,7 @@
 #include "model/ModelError.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
+#include "model/ProgramObjects.h"
 #include "model/StringHelpers.h"
 
 #include <QCommandLineParser>
@@ -209,22 +210,14 @@ int ReadOptions(const QCommandLineParser& parser, const QList<QCommandLineOption
 
 // The program's objects in its start order: trace log, program settings, main window, access
 // library (only when a database is read).
-void StartProgram(const Options& o) {
+void StartProgram(const Options& o, ProgramObjects& objects) {
     if (!o.programSettings.isEmpty())
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, o.programSettings);
     if (o.needsData) qputenv("NOTESRT_DATA", QFile::encodeName(QDir(o.data).absolutePath()));
-    if (!o.trace.isEmpty()) TheDebug = std::make_unique<MyDebug>(o.trace);
-    TheApplicationInfo = std::make_unique<ApplicationInfo>(IconCounts);
-    TheMainWindow = std::make_unique<ConsoleMainWindow>();
-    if (o.needsData) TheNotesAccess = std::make_unique<NotesAccess>();
-}
-
-// The reverse of `StartProgram`.
-void EndProgram() {
-    TheNotesAccess.reset();
-    TheMainWindow.reset();
-    TheApplicationInfo.reset();
-    TheDebug.reset();
+    if (!o.trace.isEmpty()) objects.SetDebug(std::make_unique<MyDebug>(o.trace));
+    objects.SetApplicationInfo(std::make_unique<ApplicationInfo>(IconCounts));
+    objects.SetMainWindow(std::make_unique<ConsoleMainWindow>());
+    if (o.needsData) objects.SetNotesAccess(std::make_unique<NotesAccess>());
 }
 
 // The first workflow, read from the database or the analysis file, refiltered and saved as asked.
@@ -316,8 +309,7 @@ int main(int argc, char** argv) {
 
     Options options;
     if (int code = ReadOptions(parser, fieldOptions, options); code != ExitOk) return code;
-    StartProgram(options);
-    const int code = Run(options);
-    EndProgram();
-    return code;
+    ProgramObjects objects;
+    StartProgram(options, objects);
+    return Run(options);
 }

@@ -6,6 +6,7 @@
 #include "model/ApplicationInfo.h"
 #include "model/Codes.h"
 #include "model/ConsoleMainWindow.h"
+#include "model/ProgramObjects.h"
 #include "model/Workflow.h"
 #include "sheet/StatisticsWindow.h"
 #include "sheet/XLAccess.h"
@@ -67,10 +68,11 @@ int main(int argc, char** argv) {
     }
     const QDir out(parser.value(QStringLiteral("out")));
     QDir().mkpath(out.path());
-    TheApplicationInfo = std::make_unique<ApplicationInfo>(&RawResString);
+    ProgramObjects objects;
+    objects.SetApplicationInfo(std::make_unique<ApplicationInfo>(&RawResString));
     const QString lang =
         TheApplicationInfo->nLanguage == LanguageOffsetEnglish ? QStringLiteral("en") : QStringLiteral("de");
-    TheMainWindow = std::make_unique<ConsoleMainWindow>();
+    objects.SetMainWindow(std::make_unique<ConsoleMainWindow>());
     PrintedPrompt prompt("statistics-png");
     NoFileDialogs files;
     CancellingDialogs dialogs; // the single-item statistics take the first item
@@ -120,8 +122,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "statistics-png: %s\n", e.what());
         status = 2;
     }
-    sheets.reset();
-    TheMainWindow.reset();
-    TheApplicationInfo.reset();
     return status;
 }

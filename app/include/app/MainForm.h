@@ -21,6 +21,7 @@ class HelpViewer;
 class ImportAccess;
 class MyDebug;
 class NotesAccess;
+class ProgramObjects;
 class Prompt;
 class QMdiArea;
 class WelcomeForm;
@@ -40,6 +41,7 @@ struct MainFormSeams {
 
 /// How the start-up makes the program's global objects (tests give in-memory ones).
 struct StartOptions {
+    ProgramObjects* objects = nullptr; ///< keeps and later ends them; the start-up needs one
     std::function<std::unique_ptr<MyDebug>()> makeDebug;      ///< none: "Debug.log" here
     std::function<std::unique_ptr<NotesAccess>()> makeNotes;  ///< none: the access library
     std::function<void(WelcomeForm& welcome)> onWelcomeShown; ///< tests look at the welcome window

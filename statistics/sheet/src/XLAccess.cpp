@@ -7,10 +7,16 @@
 
 #include "model/Codes.h"
 #include "model/MyDebug.h"
+#include "model/ProgramObjects.h"
 
 #include <QFileInfo>
 
 std::unique_ptr<XLAccess> TheXLAccess;
+
+void InstallXLAccess(ProgramObjects& objects, std::unique_ptr<XLAccess> access) {
+    TheXLAccess = std::move(access);
+    objects.OnEnd([] { TheXLAccess.reset(); });
+}
 
 namespace {
 void Log(const QString& text) {

@@ -3,6 +3,7 @@
 // saves and hands on workbooks; pictures of it in both languages.
 #include "Doubles.h"
 #include "SheetDoubles.h"
+#include "WindowTestSupport.h"
 
 #include "sheet/StatisticsWindow.h"
 #include "sheet/XlsxExport.h"
@@ -10,6 +11,7 @@
 #include "windows/ProgramTexts.h"
 
 #include "model/ApplicationInfo.h"
+#include "model/ProgramObjects.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -48,14 +50,10 @@ QList<StatisticsWindow*> Windows() {
     return windows;
 }
 
-void DeleteClosedWindows() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 class StatisticsWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        TheApplicationInfo = std::make_unique<ApplicationInfo>(&RawResString);
+        objects.SetApplicationInfo(std::make_unique<ApplicationInfo>(&RawResString));
         StatisticsWindowSeams seams;
         seams.prompt = &prompt;
         seams.files = &files;
@@ -71,7 +69,7 @@ class StatisticsWindowTest : public ::testing::Test {
         xl.reset();
         DeleteClosedWindows();
         EXPECT_TRUE(Windows().isEmpty()) << "the program's end closes the window";
-        TheApplicationInfo.reset();
+        objects.End();
     }
 
     // What a statistic does: a new workbook from its template, the table pasted, the charts
@@ -108,6 +106,7 @@ class StatisticsWindowTest : public ::testing::Test {
     QList<QUrl> opened;
     bool openSucceeds = true;
     std::unique_ptr<XLAccess> xl;
+    ProgramObjects objects;
 };
 
 TEST_F(StatisticsWindowTest, AStatisticShowsItsWorkbookMaximisedWithASheetTabEach) {

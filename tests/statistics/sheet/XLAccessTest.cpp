@@ -10,6 +10,7 @@
 #include "model/ApplicationInfo.h"
 #include "model/Codes.h"
 #include "model/MyDebug.h"
+#include "model/ProgramObjects.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -92,7 +93,8 @@ TEST_F(XLAccessTest, AMissingOrForeignTemplateShowsTheWorkbookBoxInTheProgramsLa
         file.write(f.bytes);
     }
 
-    TheApplicationInfo = std::make_unique<ApplicationInfo>(&RawResString);
+    ProgramObjects objects;
+    objects.SetApplicationInfo(std::make_unique<ApplicationInfo>(&RawResString));
     for (int language : {0, int(LanguageOffsetEnglish)}) {
         TheApplicationInfo->nLanguage = int16_t(language);
         prompt.Boxes.clear();
@@ -103,7 +105,7 @@ TEST_F(XLAccessTest, AMissingOrForeignTemplateShowsTheWorkbookBoxInTheProgramsLa
         EXPECT_EQ(prompt.Boxes[0].text, ProgramTextTable().At(2202 + language));
         EXPECT_EQ(prompt.Boxes[0].title, ProgramTextTable().At(2000 + language));
     }
-    TheApplicationInfo.reset();
+    objects.End();
     EXPECT_TRUE(xl->Application()->Workbooks().empty());
 }
 
@@ -328,10 +330,11 @@ TEST_F(XLAccessTest, VisibleStartsNothingAndAClosedApplicationIsReplaced) {
 TEST(XLAccessTrace, CreationAndReleaseAreTraced) {
     QBuffer log;
     log.open(QIODevice::WriteOnly);
-    TheDebug = std::make_unique<MyDebug>(&log);
+    ProgramObjects objects;
+    objects.SetDebug(std::make_unique<MyDebug>(&log));
     RecordingPrompt prompt;
     { XLAccess xl(prompt); }
-    TheDebug.reset();
+    objects.EndDebug();
     EXPECT_TRUE(log.data().contains("I XLAccess\r\n"));
     EXPECT_TRUE(log.data().contains("T XLAccess\r\n"));
 }

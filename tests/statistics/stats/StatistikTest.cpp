@@ -14,6 +14,7 @@
 #include "windows/ProgramTexts.h"
 
 #include "model/MainWindowDouble.h"
+#include "model/ProgramObjects.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -54,13 +55,15 @@ class PickerDialogs : public ScriptedDialogs {
 // settings folder of their own and a main-window double.
 class ProgramScope {
   public:
-    ProgramScope() { TheMainWindow = std::make_unique<MainWindowDouble>(); }
-    ~ProgramScope() { TheMainWindow.reset(); }
+    ProgramScope() { objects_.SetMainWindow(std::make_unique<MainWindowDouble>()); }
     ProgramScope(const ProgramScope&) = delete;
     ProgramScope& operator=(const ProgramScope&) = delete;
 
     TraceCapture Trace;
     AppInfoScope AppInfo;
+
+  private:
+    ProgramObjects objects_;
 };
 
 // Documents 1 and 2, hand-counted in the cases below: A/X -> B/Y -> A/X and B/X -> C/Z.
@@ -426,7 +429,8 @@ TEST(ProgramStatisticsWiring, TheProgramsRunnerUsesTheProgramsSpreadsheet) {
     Program program;
     EXPECT_FALSE(program.Statistics().Run(Request("AgentOneVsOther"), *wf, DocLabels({1})));
     ScriptedPrompt prompt;
-    TheXLAccess = std::make_unique<XLAccess>(prompt);
+    ProgramObjects sheets;
+    InstallXLAccess(sheets, std::make_unique<XLAccess>(prompt));
     EXPECT_TRUE(program.Statistics().Run(Request("AgentOneVsOther"), *wf, DocLabels({1})));
     ASSERT_EQ(TheXLAccess->Application()->Workbooks().size(), 1u);
     EXPECT_EQ(TheXLAccess->Application()->Workbooks().front()->Name(), "AgentMatrix1");

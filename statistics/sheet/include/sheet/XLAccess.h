@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class ProgramObjects;
 class Prompt;
 
 using WorkbookRef = std::shared_ptr<SheetWorkbook>;
@@ -98,3 +99,7 @@ class XLAccess {
 
 /// The program's one spreadsheet access, made at start-up and released at its end.
 extern std::unique_ptr<XLAccess> TheXLAccess;
+
+/// Installs `TheXLAccess` and hands its end to `objects`: after the library access, before the
+/// program settings (its end closes the statistics window, whose texts need them).
+void InstallXLAccess(ProgramObjects& objects, std::unique_ptr<XLAccess> access);

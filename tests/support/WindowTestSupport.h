@@ -1,14 +1,10 @@
 #pragma once
 
-// What the offscreen window tests share: the program's language, pictures for review and letting
-// windows closed from code go.
-#include "Pictures.h"
-
+// What the offscreen window tests and benchmarks share: the program's language and letting windows
+// closed from code go.
 #include <QCoreApplication>
-#include <QDir>
 #include <QSettings>
 #include <QString>
-#include <QWidget>
 
 /// Sets the program setting "Language" ("g" German, "e" English) for the next start-up.
 inline void SetLanguage(const char* language) {
@@ -17,8 +13,13 @@ inline void SetLanguage(const char* language) {
     store.sync();
 }
 
-/// Lets windows closed from code finish (they are deleted once control is back in the loop).
-inline void Settle() {
+/// Deletes the windows closed from code (they are deleted once control is back in the loop).
+inline void DeleteClosedWindows() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+/// Lets windows closed from code finish, and whatever they posted.
+inline void Settle() {
+    DeleteClosedWindows();
     QCoreApplication::processEvents();
 }
