@@ -73,11 +73,13 @@ void ViewFrame::Load() {
 
     WireViewCommands(view_);
     if (area) {
+        // Cut at `Close`: the form outlives the view until the event loop deletes it.
         GraphViewWindow* view = &view_;
-        QObject::connect(area, &QMdiArea::subWindowActivated, form, [view](QMdiSubWindow* active) {
-            if (!active || active != view->State().window) return;
-            view->Guarded([view] { view->Commands().Selection().Activated(); });
-        });
+        activated_ =
+            QObject::connect(area, &QMdiArea::subWindowActivated, form, [view](QMdiSubWindow* active) {
+                if (!active || active != view->State().window) return;
+                view->Guarded([view] { view->Commands().Selection().Activated(); });
+            });
         area->addSubWindow(window);
         window->resize(640, 440);
     }
@@ -142,6 +144,7 @@ void ViewFrame::showCentre() {
 }
 
 void ViewFrame::Close() {
+    QObject::disconnect(activated_);
     if (formBase_) formBase_->SetMyForm(nullptr);
     formBase_.reset();
     if (ViewForm* form = state_.form.data()) {

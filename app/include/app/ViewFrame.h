@@ -5,6 +5,8 @@
 #include "app/ViewSurface.h"
 #include "windows/FormBase.h"
 
+#include <QMetaObject>
+
 #include <cstdint>
 #include <memory>
 
@@ -46,6 +48,7 @@ class ViewFrame {
     ViewSurface& surface_;
     ViewControls& controls_;
     std::unique_ptr<FormBase> formBase_;
+    QMetaObject::Connection activated_; ///< the main window's activation reaching the view
     int16_t centredOn_ = 0; ///< the centre the view last scrolled to
     bool centrePending_ = false;
     bool built_ = false; ///< the graph was built once: later builds keep the person's place
