@@ -49,7 +49,7 @@ class ViewFrame {
     ViewControls& controls_;
     std::unique_ptr<FormBase> formBase_;
     QMetaObject::Connection activated_; ///< the main window's activation reaching the view
-    int16_t centredOn_ = 0; ///< the centre the view last scrolled to
+    int16_t centredOn_ = 0;             ///< the centre the view last scrolled to
     bool centrePending_ = false;
     bool built_ = false; ///< the graph was built once: later builds keep the person's place
 };
