@@ -2,9 +2,7 @@
 
 #include "app/ElementRenderer.h"
 #include "app/MainForm.h"
-#include "app/ViewCommandTable.h"
 #include "app/ViewForm.h"
-#include "app/ViewMenuBar.h"
 #include "app/Workbook.h"
 #include "windows/BusyCursor.h"
 #include "windows/Dialogs.h"
@@ -12,7 +10,6 @@
 #include "windows/ProgramTexts.h"
 #include "windows/Prompt.h"
 
-#include "graphs/OneTaskGraph.h"
 #include "graphs/WorkflowSource.h"
 #include "model/ApplicationInfo.h"
 #include "model/Entity.h"
@@ -20,14 +17,11 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolBar>
 
 namespace {
-constexpr double kT = ElementRenderer::TwipsPerPixel;
 constexpr int16_t kCtrlKey = 17;
-constexpr int kDiffFilterText = 1915; // the difference filter's menu item
 
 class WorkbookSource : public WorkflowSource {
   public:
@@ -94,7 +88,8 @@ GraphViewWindow::GraphViewWindow(const ViewServices& services, Workbook& workboo
                        if (pic == QWidget::mouseGrabber()) pic->releaseMouse();
                    }
                }),
-      commands_(*this, services_, workbook_, state_, controls_) {
+      commands_(*this, services_, workbook_, state_, controls_),
+      frame_(*this, services_, workbook_, state_, surface_, controls_) {
     state_.model =
         std::make_shared<ElementModel>(ElementRenderer::MeasureWith(ElementRenderer::CaptionFont()));
 }
@@ -114,79 +109,8 @@ CommandResult GraphViewWindow::Guarded(const std::function<void()>& command, Fai
 
 void GraphViewWindow::SetCaption(const QString& caption) {
     state_.caption = caption;
-    if (!state_.window && !state_.unloaded) load();
-    showTitle();
-}
-
-void GraphViewWindow::showTitle() {
-    QMdiSubWindow* window = state_.window.data();
-    if (!window) return;
-    QString title = state_.caption;
-    // A workflow cut down to the difference's documents says so in each of its views.
-    auto workbook = workbook_.lock();
-    const Workflow* wf = workbook ? workbook->TheWorkflow(state_.workflowNumber) : nullptr;
-    if (wf && DiffFilterInForce(*wf))
-        title += QStringLiteral(" [") + PlainMenuText(ResString(kDiffFilterText)) + u']';
-    window->setWindowTitle(title);
-}
-
-void GraphViewWindow::load() {
-    MainForm* main = surface_.Pictures().Main();
-    QMdiArea* area = main ? main->MdiArea() : nullptr;
-    state_.drawMode = DrawModeCircle;
-    state_.selectedNodes = std::make_shared<NodeList>();
-    state_.markedDocuments = nullptr;
-
-    auto* window = new QMdiSubWindow;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowIcon(QIcon(ResIcon(1)));
-    auto* form = new ViewForm(*this, state_.model, area);
-    window->setWidget(form);
-    state_.window = window;
-    state_.form = form;
-    controls_.Attach(form, form->menus.get(), form->toolbar);
-
-    // The toolbar is measured while hidden: the room it takes once shown.
-    surface_.Layout().SetToolbarHeight(form->toolbar->sizeHint().height() * kT);
-    formBase_ = std::make_unique<FormBase>();
-    formBase_->SetMyForm(form);
-    state_.drawing = std::make_shared<GraphDrawing>(surface_.Main(), surface_.Events());
-    state_.drawing->MyForm = &surface_;
-    state_.drawing->Initialize();
-
-    ElementModel& model = *state_.model;
-    state_.captionOffsetX = 0;
-    state_.captionOffsetY = RoundHalfEven(model.Node.Template().Height + 60);
-    model.Node.Template().Visible = false;
-    model.AnimationIcon.Template().Visible = false;
-    model.AnimationIcon.Template().Picture = ImageRef{ImageList::Program, 3601};
-    model.Arrow2.Template().Visible = false;
-    model.Arrow1.Template().Visible = false;
-    form->pic->SetImageSource([this](const ImageRef& image) { return surface_.Pictures().Picture(image); });
-
-    surface_.SetResizeForm(true);
-    state_.nodeCaptionOn = controls_.Checked("mnuExtrasNodeCaption");
-    controls_.Button(QStringLiteral("k10"))->setChecked(state_.nodeCaptionOn);
-    state_.edgeCaptionOn = controls_.Checked("mnuExtrasEdgeCaption");
-    controls_.Button(QStringLiteral("k11"))->setChecked(state_.edgeCaptionOn);
-    form->menus->SetMenuCaptions(state_.viewMode);
-    if (services_.prompt)
-        formBase_->InitControls(
-            1451, QStringLiteral("lblDocs, lblCreatedDocs, lblHandledDocs, lblLastAgent, chkMark, chkHide"),
-            *services_.prompt);
-    formBase_->InitToolHelp(1851, *form->toolbar);
-    form->toolbar->hide();
-
-    WireViewCommands(*this);
-    if (area) {
-        QObject::connect(area, &QMdiArea::subWindowActivated, form, [this](QMdiSubWindow* active) {
-            if (!active || active != state_.window) return;
-            Guarded([this] { commands_.Selection().Activated(); });
-        });
-        area->addSubWindow(window);
-        window->resize(640, 440);
-    }
-    if (TheDebug) TheDebug->myPrint(QStringLiteral("L frmView"));
+    if (!state_.window && !state_.unloaded) frame_.Load();
+    frame_.ShowTitle();
 }
 
 bool GraphViewWindow::Initialize() {
@@ -229,34 +153,9 @@ bool GraphViewWindow::Initialize() {
     surface_.DrawStep();
     if (QToolBar* toolbar = controls_.Toolbar()) toolbar->show();
     surface_.Form_Resize();
-    showTitle();
-    // A new centre comes into sight; a rebuild around the same one keeps the person's place. Other
-    // kinds open with a node in sight.
-    const bool firstBuild = !built_;
-    built_ = true;
-    if ((state_.graphMode == GraphModeOneTask && graph->OneAgentNumber() != centredOn_) ||
-        (state_.graphMode != GraphModeOneTask && firstBuild)) {
-        centredOn_ = graph->OneAgentNumber();
-        // A window not shown yet has no size to centre in: the showing does it.
-        centrePending_ = true;
-        if (const QMdiSubWindow* frame = state_.window.data(); frame && frame->isVisible()) showCentre();
-    }
+    frame_.ShowTitle();
+    frame_.Built();
     return true;
-}
-
-void GraphViewWindow::showCentre() {
-    centrePending_ = false;
-    if (!state_.graph || !state_.form) return;
-    surface_.Form_Resize();
-    if (state_.graphMode != GraphModeOneTask) return surface_.BringANodeIntoSight();
-    const ElementModel& model = *state_.model;
-    QPointF middle(model.Pic.Width / 2, model.Pic.Height / 2);
-    const auto* one = dynamic_cast<const OneTaskGraph*>(state_.graph.get());
-    std::shared_ptr<WFNode> centre = one ? one->CentreNode() : nullptr;
-    if (!centre) centre = state_.graph->GetNode(QString::number(state_.graph->OneAgentNumber()));
-    if (const ImageElement* node = centre ? model.Node.At(centre->ControlIndex()) : nullptr)
-        middle = QPointF(node->Left + node->Width / 2, node->Top + node->Height / 2);
-    surface_.CentreOn(middle);
 }
 
 void GraphViewWindow::RefreshView() {
@@ -264,21 +163,6 @@ void GraphViewWindow::RefreshView() {
     commands_.Animation().StopForRedraw();
     state_.drawing->ClearDrawing();
     Initialize();
-}
-
-void GraphViewWindow::Show() {
-    QMdiSubWindow* window = state_.window.data();
-    if (!window) return;
-    window->show();
-    // A new view is the one the person works with: its menus come up.
-    if (QMdiArea* area = window->mdiArea()) area->setActiveSubWindow(window);
-    if (centrePending_) showCentre();
-}
-
-void GraphViewWindow::BringToFront() {
-    QMdiSubWindow* window = state_.window.data();
-    if (!window) return;
-    if (QMdiArea* area = window->mdiArea()) area->setActiveSubWindow(window);
 }
 
 void GraphViewWindow::Unload() {
@@ -293,20 +177,8 @@ void GraphViewWindow::Unload() {
     // An animation waiting in the engine ends at its next look at the view.
     if (state_.drawing) state_.drawing->MyForm = nullptr;
     state_.graph.reset();
-    if (formBase_) formBase_->SetMyForm(nullptr);
-    formBase_.reset();
     state_.drawing.reset();
-    if (ViewForm* form = state_.form.data()) {
-        form->Detach();
-        form->closingFromCode = true;
-    }
-    controls_.Detach();
-    if (QMdiSubWindow* window = state_.window.data()) {
-        window->hide();
-        window->deleteLater();
-    }
-    state_.window = nullptr;
-    state_.form = nullptr;
+    frame_.Close();
     if (MainForm* main = surface_.Pictures().Main()) main->UpdateMenuBar();
 }
 

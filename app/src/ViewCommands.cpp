@@ -368,7 +368,7 @@ void ViewCommands::SaveDrawing() {
     request.filter = FilterPair(ResString(DrawingTexts::PngFilter), QStringLiteral("*.png")) + u'|' +
                      FilterPair(ResString(DrawingTexts::SvgFilter), QStringLiteral("*.svg"));
     request.defaultExt = QStringLiteral("png");
-    request.fileName = ElementRenderer::ProposedFileName(title, QStringLiteral("png"));
+    request.fileName = DrawingPicture::ProposedFileName(title, QStringLiteral("png"));
     request.folder = GetRegString(RegApplication, RegSectionApplicationInfo, QStringLiteral("SavePathName"),
                                   ApplicationInfo::DefaultSavePath());
     if (request.folder.isEmpty() || !QDir(request.folder).exists()) request.folder = QDir::homePath();
@@ -386,7 +386,7 @@ void ViewCommands::SaveDrawing() {
     if (!pic || state_.closing) return;
     BusyCursor busy;
     QString error;
-    if (!pic->SaveDrawing(file, &error, [](int id) { return ResString(id); }))
+    if (!pic->Picture().Save(file, &error, [](int id) { return ResString(id); }))
         throw std::runtime_error(error.toStdString());
 }
 

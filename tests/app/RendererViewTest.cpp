@@ -425,8 +425,8 @@ TEST(RendererView, SavesTheWholeDrawingAsPngAndSvg) {
     renderer.SetImageSource(Pictures);
     renderer.SetZoom(2.0, QPointF(30, 30));
 
-    EXPECT_EQ(renderer.DrawingPixels(), QSize(500, 300));
-    const QImage image = renderer.DrawingImage();
+    EXPECT_EQ(renderer.Picture().Pixels(), QSize(500, 300));
+    const QImage image = renderer.Picture().Image();
     ASSERT_EQ(image.size(), QSize(500, 300));
     EXPECT_EQ(image.pixelColor(116, 100), QColor(0, 160, 0));
     EXPECT_EQ(image.pixelColor(316, 100), QColor(200, 0, 0));
@@ -436,13 +436,13 @@ TEST(RendererView, SavesTheWholeDrawingAsPngAndSvg) {
     QTemporaryDir dir;
     const QString png = dir.filePath(QStringLiteral("view.png"));
     QString error;
-    ASSERT_TRUE(renderer.SaveDrawing(png, &error)) << qPrintable(error);
+    ASSERT_TRUE(renderer.Picture().Save(png, &error)) << qPrintable(error);
     QImage read(png);
     EXPECT_EQ(QImageReader(png).format(), "png");
     EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), image);
 
     const QString svg = dir.filePath(QStringLiteral("view.SVG"));
-    ASSERT_TRUE(renderer.SaveDrawing(svg, &error)) << qPrintable(error);
+    ASSERT_TRUE(renderer.Picture().Save(svg, &error)) << qPrintable(error);
     QFile file(svg);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&file);
@@ -485,23 +485,23 @@ TEST(RendererView, RefusesAPictureTooLargeAndReplacesFilesWhole) {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
     };
     QString error;
-    EXPECT_TRUE(renderer.DrawingImage(&error).isNull());
+    EXPECT_TRUE(renderer.Picture().Image(&error).isNull());
     EXPECT_TRUE(error.contains(QStringLiteral("40000 x 300"))) << qPrintable(error);
     EXPECT_TRUE(error.contains(QStringLiteral("32767"))) << qPrintable(error);
     error.clear();
-    EXPECT_FALSE(renderer.SaveDrawing(png, &error));
+    EXPECT_FALSE(renderer.Picture().Save(png, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << qPrintable(error);
     EXPECT_EQ(content(png), "old picture");
     // In the program's language through its texts.
     error.clear();
-    renderer.SavePng(png, &error, [](int id) {
+    renderer.Picture().SavePng(png, &error, [](int id) {
         return id == DrawingTexts::TooLarge ? QStringLiteral("zu groß: |1 x |2 (|3, |4)") : QString();
     });
     EXPECT_EQ(error, QStringLiteral("zu groß: 40000 x 300 (32767, 67)"));
     // Too many pixels in all, each side within the limit.
-    EXPECT_FALSE(ElementRenderer::PictureRefusal(QSize(9000, 8000)).isEmpty());
-    EXPECT_TRUE(ElementRenderer::PictureRefusal(QSize(8000, 8000)).isEmpty());
-    EXPECT_TRUE(ElementRenderer::PictureRefusal(QSize(32767, 2048)).isEmpty());
+    EXPECT_FALSE(DrawingPicture::Refusal(QSize(9000, 8000)).isEmpty());
+    EXPECT_TRUE(DrawingPicture::Refusal(QSize(8000, 8000)).isEmpty());
+    EXPECT_TRUE(DrawingPicture::Refusal(QSize(32767, 2048)).isEmpty());
 
     // An SVG has no pixels to run out of: the same drawing is written, and while it is written the
     // old file is still whole.
@@ -518,19 +518,19 @@ TEST(RendererView, RefusesAPictureTooLargeAndReplacesFilesWhole) {
         seenWhileWriting = content(svg);
         return Solid(Qt::green);
     });
-    ASSERT_TRUE(renderer.SaveDrawing(svg, &error)) << qPrintable(error);
+    ASSERT_TRUE(renderer.Picture().Save(svg, &error)) << qPrintable(error);
     EXPECT_EQ(seenWhileWriting, "old drawing");
     EXPECT_TRUE(content(svg).contains("<svg"));
     renderer.SetImageSource(nullptr);
-    ASSERT_TRUE(renderer.SaveDrawing(png, &error)) << qPrintable(error);
+    ASSERT_TRUE(renderer.Picture().Save(png, &error)) << qPrintable(error);
     EXPECT_TRUE(content(png).startsWith("\x89PNG"));
 
     // Nowhere to write: the reason, and no file.
     const QString nowhere = dir.filePath(QStringLiteral("missing/x.png"));
-    EXPECT_FALSE(renderer.SaveDrawing(nowhere, &error));
+    EXPECT_FALSE(renderer.Picture().Save(nowhere, &error));
     EXPECT_TRUE(error.contains(nowhere)) << qPrintable(error);
     EXPECT_FALSE(QFile::exists(nowhere));
-    EXPECT_FALSE(renderer.SaveDrawing(dir.path(), &error)); // a folder
+    EXPECT_FALSE(renderer.Picture().Save(dir.path(), &error)); // a folder
     EXPECT_TRUE(QFileInfo(dir.path()).isDir());
     // Nothing but the two files is left in the folder: no temporary files.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), QStringList({"old.png", "old.svg"}));
@@ -546,9 +546,8 @@ TEST(RendererView, ProposesFileNamesFromTheViewTitle) {
          {Case{"Bearbeitungsschritte Bearbeiter", "png", "Bearbeitungsschritte Bearbeiter.png"},
           Case{"A/B: \"x\" <1>|?*\\", "svg", "A_B_ _x_ _1_____.svg"}, Case{"  ..  ", "png", "drawing.png"},
           Case{"", "svg", "drawing.svg"}, Case{"Prüfer\tNord", "png", "Prüfer_Nord.png"}}) {
-        EXPECT_EQ(
-            ElementRenderer::ProposedFileName(QString::fromUtf8(c.title), QString::fromLatin1(c.suffix)),
-            QString::fromUtf8(c.name));
+        EXPECT_EQ(DrawingPicture::ProposedFileName(QString::fromUtf8(c.title), QString::fromLatin1(c.suffix)),
+                  QString::fromUtf8(c.name));
     }
 }
 

@@ -216,8 +216,8 @@ TEST(ViewWindowUse, SaveDrawingWritesTheWholeDrawingAsPngOrSvg) {
         const FileRequest& asked = rig.files.Requests.first();
         EXPECT_TRUE(asked.save);
         EXPECT_EQ(asked.title, ResString(DrawingTexts::SaveTitle));
-        EXPECT_EQ(asked.fileName, ElementRenderer::ProposedFileName(view->Surface().Window()->windowTitle(),
-                                                                    QStringLiteral("png")));
+        EXPECT_EQ(asked.fileName, DrawingPicture::ProposedFileName(view->Surface().Window()->windowTitle(),
+                                                                   QStringLiteral("png")));
         // Each pattern once: the dialog adds it to the shown text.
         const QStringList pairs = asked.filter.split(u'|');
         ASSERT_EQ(pairs.size(), 4);

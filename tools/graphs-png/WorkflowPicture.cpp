@@ -272,12 +272,12 @@ int DrawGraph(const Options& o, Workflow& workflow) {
         view.SetMaxPosition(static_cast<int32_t>(view.Model.Pic.Width + 300),
                             static_cast<int32_t>(view.Model.Pic.Height + 300));
         view.Model.Changed();
-        const QSize pixels = renderer.DrawingPixels();
+        const QSize pixels = renderer.Picture().Pixels();
         for (const bool svg : {false, true}) {
             const QString& file = svg ? o.svg : o.png;
             if (file.isEmpty()) continue;
             QString error;
-            if (!(svg ? renderer.SaveSvg(file, &error) : renderer.SavePng(file, &error)))
+            if (!(svg ? renderer.Picture().SaveSvg(file, &error) : renderer.Picture().SavePng(file, &error)))
                 code = Fail(ExitFile, error);
             else if (!o.text)
                 std::printf("%s: %dx%d pixels\n", qUtf8Printable(file), pixels.width(), pixels.height());

@@ -86,12 +86,12 @@ int DrawDemo(const char* file) {
     model.Changed();
 
     QString error;
-    if (!renderer.SaveDrawing(QString::fromLocal8Bit(file), &error)) {
+    if (!renderer.Picture().Save(QString::fromLocal8Bit(file), &error)) {
         std::fprintf(stderr, "graphs-png: %s\n", qUtf8Printable(error));
         engine->MyForm = nullptr;
         return 1;
     }
-    const QSize pixels = renderer.DrawingPixels();
+    const QSize pixels = renderer.Picture().Pixels();
     std::printf("%s: %dx%d pixels\n", file, pixels.width(), pixels.height());
     engine->MyForm = nullptr;
     return 0;

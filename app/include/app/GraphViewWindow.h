@@ -3,10 +3,10 @@
 #include "app/GraphView.h"
 #include "app/ViewCommands.h"
 #include "app/ViewControls.h"
+#include "app/ViewFrame.h"
 #include "app/ViewState.h"
 #include "app/ViewSurface.h"
 #include "windows/CommandBoundary.h"
-#include "windows/FormBase.h"
 #include "windows/ToolWindowLinks.h"
 
 #include "graphs/WFGraph.h"
@@ -40,9 +40,10 @@ std::shared_ptr<WorkflowSource> MakeWorkflowSource(std::weak_ptr<Workbook> workb
 
 /// A graph view window: one graph of one workflow of the workbook, drawn by the drawing engine
 /// into the view's element model and painted in a child window of the main window. The window
-/// loads, asks on close and binds engine and renderer; its parts do the rest: `Surface` (the
-/// engine's view, layout and node dragging), `Controls` (menu bar and toolbar state) and
-/// `Commands` (the commands, node selection and animation).
+/// builds the graph, asks on close and guards its commands; its parts do the rest: `Surface` (the
+/// engine's view, layout and node dragging), `Controls` (menu bar and toolbar state), `Commands`
+/// (the commands, node selection and animation) and the frame (the sub window, its title and where
+/// the drawing first stands).
 ///
 /// The workbook holds the view; the window goes with `Unload` (hidden at once, deleted once
 /// control is back in the event loop), so a close inside an animation's wait is safe.
@@ -64,8 +65,8 @@ class GraphViewWindow final : public WorkbookView,
     bool Initialize() override;
     void RefreshMenu(int16_t event) override { controls_.RefreshMenu(event); }
     void RefreshView() override;
-    void Show() override;
-    void BringToFront() override;
+    void Show() override { frame_.Show(); }
+    void BringToFront() override { frame_.BringToFront(); }
     void Unload() override;
 
     // As the tool windows drive it.
@@ -97,23 +98,13 @@ class GraphViewWindow final : public WorkbookView,
     ViewCommands& Commands() { return commands_; }
 
   private:
-    void load();
-    /// The workbook's caption, and the difference filter when it is in force.
-    void showTitle();
-    /// Scrolls the centre node of a one-in-the-centre graph (else the drawing's middle) into the
-    /// viewport's middle.
-    void showCentre();
-
     ViewServices services_;
     std::weak_ptr<Workbook> workbook_;
     ViewState state_;
     ViewSurface surface_;
     ViewControls controls_;
     ViewCommands commands_;
-    std::unique_ptr<FormBase> formBase_;
-    int16_t centredOn_ = 0; ///< the centre the view last scrolled to
-    bool centrePending_ = false;
-    bool built_ = false; ///< the graph was built once: later builds keep the person's place
+    ViewFrame frame_;
 };
 
 /// Makes the program's graph views in the main window's frame.

@@ -1,6 +1,8 @@
 // The whole drawing as one picture: PNG or SVG, written beside its file and renamed into place, and
 // refused when it would not fit in memory.
+#include "app/DrawingPicture.h"
 #include "ElementRendererParts.h"
+#include "app/ElementPainter.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -43,25 +45,25 @@ QString Fill(const QString& pattern, const QStringList& values) {
 }
 } // namespace
 
-QSize ElementRenderer::DrawingPixels() const {
+QSize DrawingPicture::Pixels() const {
     return {static_cast<int>(std::min(std::ceil(model_.Pic.Width / kT), double(INT32_MAX / 2))),
             static_cast<int>(std::min(std::ceil(model_.Pic.Height / kT), double(INT32_MAX / 2)))};
 }
 
-QString ElementRenderer::PictureRefusal(QSize pixels, const TextSource& text) {
-    if (pixels.width() <= MaxPictureSide && pixels.height() <= MaxPictureSide &&
-        qint64(pixels.width()) * pixels.height() <= MaxPicturePixels)
+QString DrawingPicture::Refusal(QSize pixels, const TextSource& text) {
+    if (pixels.width() <= MaxSide && pixels.height() <= MaxSide &&
+        qint64(pixels.width()) * pixels.height() <= MaxPixels)
         return {};
     return Fill(Text(text, DrawingTexts::TooLarge,
                      "The drawing is |1 x |2 pixels, too large for one picture (at most |3 pixels on a side "
                      "and |4 million pixels). It can be saved as SVG."),
-                {QString::number(pixels.width()), QString::number(pixels.height()),
-                 QString::number(MaxPictureSide), QString::number(MaxPicturePixels / 1000000)});
+                {QString::number(pixels.width()), QString::number(pixels.height()), QString::number(MaxSide),
+                 QString::number(MaxPixels / 1000000)});
 }
 
-QImage ElementRenderer::DrawingImage(QString* error, const TextSource& text) {
-    const QSize pixels = DrawingPixels().expandedTo(QSize(1, 1));
-    if (QString refusal = PictureRefusal(pixels, text); !refusal.isEmpty()) {
+QImage DrawingPicture::Image(QString* error, const TextSource& text) {
+    const QSize pixels = Pixels().expandedTo(QSize(1, 1));
+    if (QString refusal = Refusal(pixels, text); !refusal.isEmpty()) {
         if (error) *error = refusal;
         return {};
     }
@@ -77,12 +79,12 @@ QImage ElementRenderer::DrawingImage(QString* error, const TextSource& text) {
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     QPainter painter(&image);
-    paintAt(painter, image.rect(), 1.0, false, false);
+    painter_.Paint(painter, image.rect(), 1.0, false);
     painter.end();
     return image;
 }
 
-bool ElementRenderer::SaveDrawing(const QString& file, QString* error, const TextSource& text) {
+bool DrawingPicture::Save(const QString& file, QString* error, const TextSource& text) {
     const bool svg = QFileInfo(file).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0;
     return svg ? SaveSvg(file, error, text) : SavePng(file, error, text);
 }
@@ -96,9 +98,9 @@ bool CannotWrite(const QString& file, const QString& reason, QString* error, con
 }
 } // namespace
 
-bool ElementRenderer::SavePng(const QString& file, QString* error, const TextSource& text) {
+bool DrawingPicture::SavePng(const QString& file, QString* error, const TextSource& text) {
     // The picture first: a refused one leaves the file untouched.
-    const QImage image = DrawingImage(error, text);
+    const QImage image = Image(error, text);
     if (image.isNull()) return false;
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly)) return CannotWrite(file, out.errorString(), error, text);
@@ -108,10 +110,10 @@ bool ElementRenderer::SavePng(const QString& file, QString* error, const TextSou
     return true;
 }
 
-bool ElementRenderer::SaveSvg(const QString& file, QString* error, const TextSource& text) {
+bool DrawingPicture::SaveSvg(const QString& file, QString* error, const TextSource& text) {
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly)) return CannotWrite(file, out.errorString(), error, text);
-    const QSize pixels = DrawingPixels().expandedTo(QSize(1, 1));
+    const QSize pixels = Pixels().expandedTo(QSize(1, 1));
     QSvgGenerator generator;
     generator.setOutputDevice(&out);
     generator.setSize(pixels);
@@ -120,13 +122,13 @@ bool ElementRenderer::SaveSvg(const QString& file, QString* error, const TextSou
     generator.setTitle(QFileInfo(file).completeBaseName());
     QPainter painter;
     if (!painter.begin(&generator)) return CannotWrite(file, out.errorString(), error, text);
-    paintAt(painter, QRect(QPoint(0, 0), pixels), 1.0, false, false);
+    painter_.Paint(painter, QRect(QPoint(0, 0), pixels), 1.0, false);
     painter.end();
     if (!out.commit()) return CannotWrite(file, out.errorString(), error, text);
     return true;
 }
 
-QString ElementRenderer::ProposedFileName(const QString& title, const QString& suffix) {
+QString DrawingPicture::ProposedFileName(const QString& title, const QString& suffix) {
     QString name;
     for (QChar c : title.trimmed())
         name += c.unicode() < 32 || QStringView(u"<>:\"/\\|?*").contains(c) ? QChar(u'_') : c;

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "graphs/ElementModel.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <cstdint>
+#include <vector>
+
+/// Which element lies at a point: its array and index (kind `None` for the bare drawing area).
+struct ElementHit {
+    ElementKind Kind = ElementKind::None;
+    int32_t Index = 0;
+    bool operator==(const ElementHit&) const = default;
+};
+
+/// A drawing's visible elements in the one stacking order, and where they lie cell by cell, so a
+/// part of the drawing is painted, and a point looked up, from the items that reach into it. Brought
+/// up to date when the model changed; the model's stacking order itself is never changed.
+class ElementOrder {
+  public:
+    struct Item {
+        int64_t Z;
+        ElementKind Kind;
+        int32_t Index;
+    };
+
+    explicit ElementOrder(const ElementModel& model) : model_(model) {}
+
+    /// Visible elements from back to front; sorted anew only for the elements whose visibility or
+    /// place in the stacking order changed.
+    const std::vector<Item>& Items() const;
+    /// Visible lines, arrow heads included, as of the last `Items`.
+    std::size_t LineCount() const { return lineCount_; }
+    /// Positions in the stacking order of the items a paint of `twips` needs; false when every item
+    /// is to be looked at.
+    bool ItemsToPaint(const QRectF& twips, std::vector<uint32_t>& positions);
+    /// The topmost visible element at `twips`, lines counting within `lineReach` twips; captions and
+    /// icons win over lines, as a person sees them.
+    ElementHit At(QPointF twips, double lineReach) const;
+
+  private:
+    struct Cells {
+        uint64_t Revision = UINT64_MAX;
+        double Size = 0; ///< twips on a side of one cell
+        int Columns = 0, Rows = 0;
+        std::vector<uint32_t> Start; ///< per cell, its first entry in `Items`; one more at the end
+        std::vector<uint32_t> Items; ///< positions in the stacking order, ascending per cell
+    };
+
+    void buildCells();
+    /// Positions in the stacking order of the items that may reach into `twips`; false when the
+    /// cells are not worth it and every item is to be looked at.
+    bool itemsIn(const QRectF& twips, std::vector<uint32_t>& positions) const;
+
+    const ElementModel& model_;
+    mutable std::vector<Item> order_;
+    mutable uint64_t orderRevision_ = UINT64_MAX;
+    mutable std::size_t lineCount_ = 0;      ///< visible lines, arrow heads included
+    mutable std::vector<int64_t> placed_[8]; ///< per kind and index: the Z it has in `order_`
+    uint64_t paintedRevision_ = UINT64_MAX;
+    Cells cells_;
+};

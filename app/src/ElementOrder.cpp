@@ -1,0 +1,336 @@
+// The stacking order of a drawing's visible elements, the cells that say where they lie, and the
+// hit test on them.
+#include "app/ElementOrder.h"
+#include "ElementRendererParts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace {
+using renderer_parts::IsLine;
+// Below this many items a paint looks at all of them; above, a part is painted from its cells.
+constexpr std::size_t kCellsFrom = 20000;
+// Twips on a side of a cell, and at most this many entries before the cells are not worth it.
+constexpr double kCellTwips = 4096;
+constexpr std::size_t kMaxCellEntries = std::size_t(1) << 25;
+// Entries the cells are sized for: 32 MB of them.
+constexpr std::size_t kCellEntryBudget = std::size_t(1) << 23;
+
+// Where a kind stands among items of equal Z: the order in which the arrays were always collected.
+int Rank(ElementKind kind) {
+    switch (kind) {
+    case ElementKind::Edge:
+        return 0;
+    case ElementKind::Arrow1:
+        return 1;
+    case ElementKind::Arrow2:
+        return 2;
+    case ElementKind::EdgeCaption:
+        return 3;
+    case ElementKind::Node:
+        return 4;
+    case ElementKind::NodeCaption:
+        return 5;
+    case ElementKind::AnimationIcon:
+        return 6;
+    case ElementKind::None:
+        break;
+    }
+    return 7;
+}
+
+double DistanceToSegment(QPointF p, const LineElement& l) {
+    QPointF a(l.X1, l.Y1), b(l.X2, l.Y2);
+    QPointF ab = b - a;
+    double len2 = QPointF::dotProduct(ab, ab);
+    double t = len2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0) : 0.0;
+    QPointF d = p - (a + t * ab);
+    return std::hypot(d.x(), d.y());
+}
+} // namespace
+
+const std::vector<ElementOrder::Item>& ElementOrder::Items() const {
+    if (orderRevision_ == model_.Revision()) return order_;
+    auto before = [](const Item& a, const Item& b) {
+        if (a.Z != b.Z) return a.Z < b.Z;
+        if (a.Kind != b.Kind) return Rank(a.Kind) < Rank(b.Kind);
+        return a.Index < b.Index;
+    };
+    auto zOf = [this](ElementKind kind, int32_t i) -> std::optional<int64_t> {
+        auto visible = [](const auto* e) {
+            return e && e->Visible ? std::optional<int64_t>(e->Z) : std::nullopt;
+        };
+        switch (kind) {
+        case ElementKind::Node:
+            return visible(model_.Node.At(i));
+        case ElementKind::NodeCaption:
+            return visible(model_.NodeCaption.At(i));
+        case ElementKind::Edge:
+            return visible(model_.Edge.At(i));
+        case ElementKind::Arrow1:
+            return visible(model_.Arrow1.At(i));
+        case ElementKind::Arrow2:
+            return visible(model_.Arrow2.At(i));
+        case ElementKind::EdgeCaption:
+            return visible(model_.EdgeCaption.At(i));
+        case ElementKind::AnimationIcon:
+            return visible(model_.AnimationIcon.At(i));
+        case ElementKind::None:
+            break;
+        }
+        return std::nullopt;
+    };
+    constexpr int64_t kAbsent = INT64_MIN;
+    // Items whose element is still visible at the same Z keep their place without a sort.
+    std::size_t kept = 0;
+    for (const Item& item : order_) {
+        std::vector<int64_t>& placed = placed_[static_cast<int>(item.Kind)];
+        const std::optional<int64_t> z = zOf(item.Kind, item.Index);
+        if (z && *z == item.Z) {
+            order_[kept++] = item;
+        } else {
+            placed[static_cast<std::size_t>(item.Index)] = kAbsent;
+        }
+    }
+    order_.resize(kept);
+    // The rest is new, shown again or moved in the stacking order: those alone are sorted.
+    std::vector<Item> fresh;
+    auto collect = [&](const auto& array, ElementKind kind) {
+        std::vector<int64_t>& placed = placed_[static_cast<int>(kind)];
+        placed.resize(static_cast<std::size_t>(std::max(array.Bound(), 1)), kAbsent);
+        for (int32_t i = 1; i < array.Bound(); ++i) {
+            const auto* e = array.At(i);
+            if (!e || !e->Visible || placed[static_cast<std::size_t>(i)] == e->Z) continue;
+            placed[static_cast<std::size_t>(i)] = e->Z;
+            fresh.push_back({e->Z, kind, i});
+        }
+    };
+    collect(model_.Edge, ElementKind::Edge);
+    collect(model_.Arrow1, ElementKind::Arrow1);
+    collect(model_.Arrow2, ElementKind::Arrow2);
+    collect(model_.EdgeCaption, ElementKind::EdgeCaption);
+    collect(model_.Node, ElementKind::Node);
+    collect(model_.NodeCaption, ElementKind::NodeCaption);
+    collect(model_.AnimationIcon, ElementKind::AnimationIcon);
+    if (!fresh.empty()) {
+        std::sort(fresh.begin(), fresh.end(), before);
+        const std::size_t middle = order_.size();
+        order_.insert(order_.end(), fresh.begin(), fresh.end());
+        std::inplace_merge(order_.begin(), order_.begin() + static_cast<std::ptrdiff_t>(middle), order_.end(),
+                           before);
+    }
+    lineCount_ = static_cast<std::size_t>(
+        std::count_if(order_.begin(), order_.end(), [](const Item& item) { return IsLine(item.Kind); }));
+    orderRevision_ = model_.Revision();
+    return order_;
+}
+
+void ElementOrder::buildCells() {
+    const std::vector<Item>& items = Items();
+    Cells& c = cells_;
+    c.Revision = model_.Revision();
+    c.Start.clear();
+    c.Items.clear();
+    c.Size = kCellTwips;
+    auto span = [](double extent, double size) {
+        return std::max(1, static_cast<int>(std::ceil(extent / size)));
+    };
+    // A line enters about one cell per cell side it spans across and down: long lines in their
+    // hundreds of thousands (an interaction graph) would take hundreds of millions of entries and
+    // seconds to file at the first scroll. Cells grow until the entries stay within the budget.
+    double lineSpan = 0;
+    for (const Item& item : items) {
+        const ElementArray<LineElement>* array = item.Kind == ElementKind::Edge     ? &model_.Edge
+                                                 : item.Kind == ElementKind::Arrow1 ? &model_.Arrow1
+                                                 : item.Kind == ElementKind::Arrow2 ? &model_.Arrow2
+                                                                                    : nullptr;
+        if (const LineElement* e = array ? array->At(item.Index) : nullptr)
+            lineSpan += std::abs(e->X2 - e->X1) + std::abs(e->Y2 - e->Y1);
+    }
+    while (static_cast<double>(items.size()) + 2 * lineSpan / c.Size > static_cast<double>(kCellEntryBudget))
+        c.Size *= 2;
+    c.Columns = span(model_.Pic.Width, c.Size);
+    c.Rows = span(model_.Pic.Height, c.Size);
+    while (static_cast<int64_t>(c.Columns) * c.Rows > (int64_t(1) << 20)) {
+        c.Size *= 2;
+        c.Columns = span(model_.Pic.Width, c.Size);
+        c.Rows = span(model_.Pic.Height, c.Size);
+    }
+    auto column = [&](double x) {
+        return std::clamp(static_cast<int>(std::floor(x / c.Size)), 0, c.Columns - 1);
+    };
+    auto row = [&](double y) { return std::clamp(static_cast<int>(std::floor(y / c.Size)), 0, c.Rows - 1); };
+    // Calls `add(cell)` for every cell the item reaches into; a line only for the cells it crosses.
+    auto forCells = [&](const Item& item, auto&& add) {
+        auto box = [&](double left, double top, double width, double height) {
+            const int c0 = column(left), c1 = column(left + std::max(width, 0.0));
+            const int r0 = row(top), r1 = row(top + std::max(height, 0.0));
+            for (int r = r0; r <= r1; ++r)
+                for (int k = c0; k <= c1; ++k)
+                    add(r * c.Columns + k);
+        };
+        const ElementArray<LineElement>* lines = nullptr;
+        switch (item.Kind) {
+        case ElementKind::Node:
+        case ElementKind::AnimationIcon: {
+            const ImageElement* e = item.Kind == ElementKind::Node ? model_.Node.At(item.Index)
+                                                                   : model_.AnimationIcon.At(item.Index);
+            if (e) box(e->Left, e->Top, e->Width, e->Height);
+            return;
+        }
+        case ElementKind::NodeCaption:
+        case ElementKind::EdgeCaption: {
+            const LabelElement* e = item.Kind == ElementKind::NodeCaption ? model_.NodeCaption.At(item.Index)
+                                                                          : model_.EdgeCaption.At(item.Index);
+            if (e) box(e->Left, e->Top, e->Width, e->Height);
+            return;
+        }
+        case ElementKind::Edge:
+            lines = &model_.Edge;
+            break;
+        case ElementKind::Arrow1:
+            lines = &model_.Arrow1;
+            break;
+        case ElementKind::Arrow2:
+            lines = &model_.Arrow2;
+            break;
+        case ElementKind::None:
+            return;
+        }
+        const LineElement* e = lines->At(item.Index);
+        if (!e) return;
+        const double x1 = std::min(e->X1, e->X2), x2 = std::max(e->X1, e->X2);
+        const int c0 = column(x1), c1 = column(x2);
+        const double dx = e->X2 - e->X1, dy = e->Y2 - e->Y1;
+        for (int k = c0; k <= c1; ++k) {
+            // The stretch of the line inside this column of cells, and the rows it spans there.
+            double ya = std::min(e->Y1, e->Y2), yb = std::max(e->Y1, e->Y2);
+            if (c0 != c1 && dx != 0) {
+                const double from = std::max(x1, k * c.Size), to = std::min(x2, (k + 1) * c.Size);
+                const double yFrom = e->Y1 + (from - e->X1) / dx * dy, yTo = e->Y1 + (to - e->X1) / dx * dy;
+                ya = std::min(yFrom, yTo);
+                yb = std::max(yFrom, yTo);
+            }
+            for (int r = row(ya); r <= row(yb); ++r)
+                add(r * c.Columns + k);
+        }
+    };
+    const std::size_t cellCount = static_cast<std::size_t>(c.Columns) * static_cast<std::size_t>(c.Rows);
+    std::vector<uint32_t> counts(cellCount + 1, 0);
+    std::size_t total = 0;
+    for (const Item& item : items)
+        forCells(item, [&](int cell) {
+            ++counts[static_cast<std::size_t>(cell)];
+            ++total;
+        });
+    if (total > kMaxCellEntries) {
+        // Far too many long lines: painting looks at every item, as a small drawing does.
+        c.Columns = c.Rows = 0;
+        return;
+    }
+    c.Start.assign(cellCount + 1, 0);
+    for (std::size_t i = 0; i < cellCount; ++i)
+        c.Start[i + 1] = c.Start[i] + counts[i];
+    c.Items.resize(total);
+    std::vector<uint32_t> next(c.Start.begin(), c.Start.end() - 1);
+    for (std::size_t p = 0; p < items.size(); ++p)
+        forCells(items[p], [&](int cell) {
+            c.Items[next[static_cast<std::size_t>(cell)]++] = static_cast<uint32_t>(p);
+        });
+}
+
+bool ElementOrder::itemsIn(const QRectF& twips, std::vector<uint32_t>& positions) const {
+    const Cells& c = cells_;
+    if (c.Revision != model_.Revision() || c.Columns == 0) return false;
+    auto clampTo = [](double v, double size, int count) {
+        return std::clamp(static_cast<int>(std::floor(v / size)), 0, count - 1);
+    };
+    const int c0 = clampTo(twips.left(), c.Size, c.Columns), c1 = clampTo(twips.right(), c.Size, c.Columns);
+    const int r0 = clampTo(twips.top(), c.Size, c.Rows), r1 = clampTo(twips.bottom(), c.Size, c.Rows);
+    const int64_t asked = int64_t(c1 - c0 + 1) * (r1 - r0 + 1);
+    // Most of the drawing at once: going through every item costs less than merging the cells.
+    if (asked * 4 > int64_t(c.Columns) * c.Rows) return false;
+    positions.clear();
+    for (int r = r0; r <= r1; ++r)
+        for (int k = c0; k <= c1; ++k) {
+            const std::size_t cell = static_cast<std::size_t>(r) * static_cast<std::size_t>(c.Columns) +
+                                     static_cast<std::size_t>(k);
+            positions.insert(positions.end(), c.Items.begin() + c.Start[cell],
+                             c.Items.begin() + c.Start[cell + 1]);
+        }
+    if (asked > 1) {
+        std::sort(positions.begin(), positions.end());
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    }
+    return true;
+}
+
+bool ElementOrder::ItemsToPaint(const QRectF& twips, std::vector<uint32_t>& positions) {
+    if (Items().size() < kCellsFrom) return false;
+    // The cells pay when a drawing is painted in parts more than once, as scrolling does; a drawing
+    // that changes at every paint (a drag, the animation) is simply gone through.
+    if (cells_.Revision != model_.Revision() && paintedRevision_ == model_.Revision()) buildCells();
+    paintedRevision_ = model_.Revision();
+    return itemsIn(twips, positions);
+}
+
+ElementHit ElementOrder::At(QPointF p, double lineReach) const {
+    const std::vector<Item>& items = Items();
+    auto hits = [&](const Item& item) {
+        switch (item.Kind) {
+        case ElementKind::Node:
+        case ElementKind::AnimationIcon: {
+            const ImageElement* e = item.Kind == ElementKind::Node ? model_.Node.At(item.Index)
+                                                                   : model_.AnimationIcon.At(item.Index);
+            return e && QRectF(e->Left, e->Top, e->Width, e->Height).contains(p);
+        }
+        case ElementKind::NodeCaption:
+        case ElementKind::EdgeCaption: {
+            const LabelElement* e = item.Kind == ElementKind::NodeCaption ? model_.NodeCaption.At(item.Index)
+                                                                          : model_.EdgeCaption.At(item.Index);
+            return e && QRectF(e->Left, e->Top, e->Width, e->Height).contains(p);
+        }
+        case ElementKind::Edge:
+        case ElementKind::Arrow1:
+        case ElementKind::Arrow2: {
+            const ElementArray<LineElement>& array = item.Kind == ElementKind::Edge     ? model_.Edge
+                                                     : item.Kind == ElementKind::Arrow1 ? model_.Arrow1
+                                                                                        : model_.Arrow2;
+            const LineElement* e = array.At(item.Index);
+            return e && DistanceToSegment(p, *e) <= lineReach;
+        }
+        case ElementKind::None:
+            break;
+        }
+        return false;
+    };
+    // The stacking order decides, as a person sees it: captions above lines.
+    auto topmost = [&](auto&& visit) -> ElementHit {
+        ElementHit line;
+        bool lineFound = false;
+        ElementHit other;
+        bool otherFound = false;
+        visit([&](const Item& item) {
+            if (otherFound) return;
+            if (IsLine(item.Kind)) {
+                if (!lineFound && hits(item)) line = {item.Kind, item.Index}, lineFound = true;
+            } else if (hits(item)) {
+                other = {item.Kind, item.Index};
+                otherFound = true;
+            }
+        });
+        return otherFound ? other : line;
+    };
+    std::vector<uint32_t> positions;
+    const QRectF around(p - QPointF(lineReach + 1, lineReach + 1), p + QPointF(lineReach + 1, lineReach + 1));
+    if (itemsIn(around, positions))
+        return topmost([&](auto&& f) {
+            for (auto it = positions.rbegin(); it != positions.rend(); ++it)
+                f(items[*it]);
+        });
+    return topmost([&](auto&& f) {
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            f(*it);
+    });
+}
