@@ -2,6 +2,7 @@
 
 #include "app/ViewCommandTable.h"
 
+#include "app/ElementRenderer.h"
 #include "app/GraphViewWindow.h"
 #include "app/MainForm.h"
 #include "app/ViewForm.h"
@@ -36,6 +37,14 @@ void Forward(GraphViewWindow& view, const ViewCommandRecord&) {
 template <Arrangement How> void ArrangeWindows(GraphViewWindow& view, const ViewCommandRecord&) {
     if (MainForm* main = view.Surface().Pictures().Main())
         if (QMdiArea* area = main->MdiArea()) ArrangeSubWindows(*area, How);
+}
+
+/// A zoom command from the menu does what its key does on the drawing.
+template <int Kind> void ZoomDrawing(GraphViewWindow& view, const ViewCommandRecord&) {
+    ElementRenderer* pic = view.Surface().Pic();
+    if (!pic) return;
+    const QList<QAction*> keys = pic->ZoomActions();
+    if (Kind < keys.size()) keys[Kind]->trigger();
 }
 
 void OpenKind(GraphViewWindow& view, const ViewCommandRecord& self) {
@@ -96,6 +105,11 @@ const ViewCommandRecord kRecords[] = {
      .run = Run<&ViewCommands::Arrange, DrawModeMatrix>},
     {.name = "mnuViewDistance", .parent = "mnuView", .text = 1923, .buttons = {{.number = 3}},
      .run = Run<&ViewCommands::ChangeDistance>},
+    {.name = "mnuView4", .parent = "mnuView", .shape = Separator},
+    {.name = "mnuViewZoomIn", .parent = "mnuView", .text = 7470, .run = ZoomDrawing<0>},
+    {.name = "mnuViewZoomOut", .parent = "mnuView", .text = 7471, .run = ZoomDrawing<1>},
+    {.name = "mnuViewZoomActual", .parent = "mnuView", .text = 7472, .run = ZoomDrawing<2>},
+    {.name = "mnuViewZoomFit", .parent = "mnuView", .text = 7473, .run = ZoomDrawing<3>},
 
     {.name = "mnuFilter", .text = 1901, .stateIndex = 16},
     {.name = "mnuFilterCalculation", .parent = "mnuFilter", .text = 1902, .shape = Submenu},

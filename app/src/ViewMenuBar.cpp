@@ -1,4 +1,5 @@
 #include "app/ViewMenuBar.h"
+#include "app/ZoomGeometry.h"
 
 #include "app/ViewCommandTable.h"
 #include "windows/FormBase.h"
@@ -46,6 +47,7 @@ QString WithMnemonic(const QString& text, QSet<QChar>& taken) {
 QString PlainMenuText(const QString& text) {
     QString out;
     for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\t') break; // the key column
         if (text[i] == u'&') {
             if (i + 1 < text.size() && text[i + 1] == u'&') out += text[++i];
             continue;
@@ -124,6 +126,10 @@ void ViewMenuBar::SetMenuCaptions(int16_t viewMode) {
         action->setText(text);
         if (QMenu* menu = menus_.value(QLatin1String(item.name))) menu->setTitle(text);
     }
+    // The zoom's keys belong to the drawing (they work without the menu bar); the menu shows them.
+    for (int kind = 0; kind < ZoomInput::KeyCount; ++kind)
+        if (QAction* action = actions_.value(QLatin1String(ZoomInput::MenuItem(kind))))
+            action->setText(action->text() + u'\t' + ZoomInput::Key(kind).toString(QKeySequence::NativeText));
 }
 
 void ViewMenuBar::fillWindowMenu() {

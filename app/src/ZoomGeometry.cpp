@@ -49,20 +49,33 @@ double ZoomGeometry::Step(double zoom, int steps) {
 
 // ---------------------------------------------------------------------------------------------------
 
+QKeySequence ZoomInput::Key(int kind) {
+    static const QKeySequence keys[KeyCount] = {
+        QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Minus),
+        QKeySequence(Qt::CTRL | Qt::Key_0), QKeySequence(Qt::CTRL | Qt::Key_9)};
+    return kind >= 0 && kind < KeyCount ? keys[kind] : QKeySequence();
+}
+
+const char* ZoomInput::MenuItem(int kind) {
+    static const char* const items[KeyCount] = {"mnuViewZoomIn", "mnuViewZoomOut", "mnuViewZoomActual",
+                                                "mnuViewZoomFit"};
+    return kind >= 0 && kind < KeyCount ? items[kind] : "";
+}
+
 ZoomInput::ZoomInput(ElementRenderer& renderer) : renderer_(renderer) {
-    struct Key {
+    struct Binding {
         QList<QKeySequence> keys;
         std::function<void()> act;
     };
     ElementRenderer* r = &renderer_;
-    const Key keys[] = {
-        {{QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+    const Binding keys[] = {
+        {{Key(0), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
          [r] { r->SetZoom(ZoomGeometry::Step(r->Zoom(), 1)); }},
-        {{QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [r] { r->SetZoom(ZoomGeometry::Step(r->Zoom(), -1)); }},
-        {{QKeySequence(Qt::CTRL | Qt::Key_0)}, [r] { r->SetZoom(1.0); }},
-        {{QKeySequence(Qt::CTRL | Qt::Key_9)}, [r] { r->ZoomToFit(); }},
+        {{Key(1)}, [r] { r->SetZoom(ZoomGeometry::Step(r->Zoom(), -1)); }},
+        {{Key(2)}, [r] { r->SetZoom(1.0); }},
+        {{Key(3)}, [r] { r->ZoomToFit(); }},
     };
-    for (const Key& k : keys) {
+    for (const Binding& k : keys) {
         auto* action = new QAction(r);
         action->setShortcuts(k.keys);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);

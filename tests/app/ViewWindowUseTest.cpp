@@ -159,6 +159,24 @@ TEST(ViewWindowUse, WheelScrollsAndCtrlWheelZoomsAboutThePointer) {
     QTest::keyClick(view->Surface().Form(), Qt::Key_0, Qt::ControlModifier);
     EXPECT_EQ(pic.Zoom(), 1.0);
     ExpectBarsFollowTheZoom(*view);
+    // The view menu holds the same commands and shows their keys.
+    QAction* in = view->Controls().MenuItem("mnuViewZoomIn");
+    ASSERT_NE(in, nullptr);
+    EXPECT_TRUE(
+        in->text().endsWith(u'\t' + QKeySequence(Qt::CTRL | Qt::Key_Plus).toString(QKeySequence::NativeText)))
+        << in->text().toStdString();
+    in->trigger();
+    EXPECT_EQ(pic.Zoom(), ElementRenderer::ZoomStep(1.0, 1));
+    view->Controls().MenuItem("mnuViewZoomOut")->trigger();
+    view->Controls().MenuItem("mnuViewZoomOut")->trigger();
+    EXPECT_EQ(pic.Zoom(), ElementRenderer::ZoomStep(1.0, -1));
+    view->Controls().MenuItem("mnuViewZoomActual")->trigger();
+    EXPECT_EQ(pic.Zoom(), 1.0);
+    view->Controls().MenuItem("mnuViewZoomFit")->trigger();
+    QApplication::processEvents();
+    EXPECT_LE(pic.width(), frame.width());
+    EXPECT_LE(pic.height(), frame.height());
+    ExpectBarsFollowTheZoom(*view);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QList>
 #include <QPointF>
 #include <QSize>
@@ -48,6 +49,11 @@ class ZoomInput {
     /// The keys work wherever the focus is inside `scope` as well.
     void Install(QWidget* scope);
     QList<QAction*> Actions() const { return actions_; }
+    /// The four zoom commands in the order of `Actions()`: in, out, actual size, fit.
+    static constexpr int KeyCount = 4;
+    static QKeySequence Key(int kind);
+    /// The view menu's item of a zoom command.
+    static const char* MenuItem(int kind);
     /// A wheel event over the renderer: zooms with Ctrl, else is left to the parent.
     void Wheel(QWheelEvent* event);
 
