@@ -1,7 +1,8 @@
-// The import of a view of 32,767 cases with ten steps each, as the program runs it (trace log on),
-// against a plain SQLite scan of the same rows and against the walk alone (the same calls through
-// the same wrapper, reading the same fields, without building anything); and a walk over every
-// document's steps level by level through the cursor-free queries. All run in one process on one
+// The import of a view of 32,767 cases of a real log's shape (200 agents, 40 tasks, 6 to 14 steps
+// each), as the program runs it (trace log on), against a plain SQLite scan of the same rows and
+// against the walk alone (the same calls through the same wrapper, reading the same fields, without
+// building anything); a walk over every document's steps level by level through the cursor-free
+// queries; and the load of the imported workflow's analysis file against reading its bytes. All run in one process on one
 // database; the ratios and the memory the imported workflow holds are printed at the end.
 #include "workflow_db.h"
 #include "workflow_process.h"
@@ -212,10 +213,18 @@ void BM_WalkLevels(benchmark::State& state) {
     state.counters["steps"] = static_cast<double>(visited);
 }
 
-// The imported workflow as an analysis file, saved once.
+// The imported workflow as an analysis file, saved once; imported here when the import benchmark
+// did not run (a filter that picks the file benchmarks alone).
 QString AnalysisFile() {
     static const QString file = [] {
-        if (!g_workflow) return QString();
+        if (!g_workflow) {
+            auto settings = bench::workflow_settings();
+            auto wf = std::make_unique<Workflow>();
+            wf->SetTheSettings(settings);
+            OpenView open(*settings);
+            if (!wf->Read()) return QString();
+            g_workflow = std::move(wf);
+        }
         const QString path = g_dataDir + QStringLiteral("/bench.awb");
         g_workflow->Save(path);
         return path;
@@ -306,9 +315,9 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
     QTemporaryDir dir;
-    // KELVO_BENCH_REAL=1: the real shape (200 agents, 40 tasks, 6 to 14 steps) instead of the small one.
-    bench::WorkflowShape shape;
-    if (qEnvironmentVariableIsSet("KELVO_BENCH_REAL")) shape = bench::kRealShape;
+    // A real log's shape; KELVO_BENCH_SMALL=1: the small one (40 agents, 25 tasks, 10 steps each).
+    const bench::WorkflowShape shape =
+        qEnvironmentVariableIsSet("KELVO_BENCH_SMALL") ? bench::WorkflowShape{} : bench::kRealShape;
     g_dataDir = bench::start_workflow_process(dir, "bench-model", QStringLiteral(BRELLIN32_PATH), shape);
     if (g_dataDir.isEmpty()) return 1;
 
