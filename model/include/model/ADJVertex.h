@@ -27,6 +27,8 @@ class VertexList {
     int16_t operator[](int i) const { return begin()[i]; }
     void append(int16_t v);
     void assign(const int16_t* numbers, int count);
+    /// Makes the list `count` entries long (0..32767) and returns them to be written over.
+    int16_t* resize(int count);
     QVector<int16_t> ToVector() const { return QVector<int16_t>(begin(), end()); }
 
   private:
@@ -56,6 +58,8 @@ class ADJVertex {
     static constexpr const char* kTraceName = "ADJVertex";
 
     ADJVertex() = default;
+    /// A record whose creation line its maker wrote already.
+    explicit ADJVertex(TraceToken::Announced announced) : trace_(announced) {}
 
     int16_t VertexID = 0;
 

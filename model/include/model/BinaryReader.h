@@ -36,6 +36,15 @@ class BinaryReader {
     /// device until the next read.
     QByteArrayView ReadCountedBytes(const char* field);
     QByteArray ReadBytes(qint64 size, const char* field);
+    /// In memory, the next `size` bytes, consumed, when that many remain: records of known length
+    /// are then decoded without a check per field. nullptr from a device or when fewer remain, and
+    /// nothing is consumed; the fields are then read one by one, naming the one that runs out.
+    const char* Take(qsizetype size) {
+        if (device_ || size < 0 || end_ - at_ < size) return nullptr;
+        const char* data = at_;
+        at_ += size;
+        return data;
+    }
     /// Bytes read from memory so far.
     qsizetype Consumed() const { return at_ - begin_; }
 
