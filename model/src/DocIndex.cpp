@@ -28,7 +28,8 @@ void DocIndex::Create(int16_t item) {
 
 void DocIndex::addNewDoc(int16_t item, int16_t doc) {
     if (item < 1) return;
-    Create(item);
+    // An item with a document listed has its entry: only a first document looks at the lists.
+    if (static_cast<size_t>(item) >= last_.size() || last_[static_cast<size_t>(item)] == 0) Create(item);
     int16_t& last = last_[static_cast<size_t>(item)];
     // Documents come in ascending order, so the usual case appends.
     if (last < doc) {

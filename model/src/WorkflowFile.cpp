@@ -98,7 +98,7 @@ struct StepLimits {
 
 void CheckSteps(const ADJList& graph, const StepLimits& limits) {
     for (int16_t v : OneTo(graph.NumOfTasks())) {
-        const WSTask& step = *graph.GetVertex(v);
+        const WSTask& step = graph.Step(v);
         auto check = [&](int value, Range range, const char* what) {
             if (value < range.low || value > range.high)
                 CheckRange(
@@ -246,7 +246,7 @@ void Workflow::readSections(BinaryReader& in) {
     if (state_.tasksPresent) readTasks(in);
     if (state_.agentsPresent && state_.tasksPresent) readWorksteps(in);
     readDocuments(in);
-    indexLoadedDocuments();
+    compactMappings();
 }
 
 void Workflow::readHead(BinaryReader& in) {
@@ -324,23 +324,22 @@ void Workflow::readDocuments(BinaryReader& in) {
             doc->Load(in, shared);
             CheckSteps(*doc->UpdatedBy, limits);
             state_.docs.push_back(std::move(doc));
+            // Indexed while its steps are still in the caches.
+            indexLoadedDocument(i);
         } catch (const ModelError& e) {
             throw ModelError(QStringLiteral("Document %1 of %2: %3").arg(i).arg(d).arg(e.Message()));
         }
     }
 }
 
-void Workflow::indexLoadedDocuments() {
+void Workflow::indexLoadedDocument(int16_t i) {
     // Every document is selected and indexed under the agents, tasks and worksteps of its steps. A
     // workflow saved after a selection of documents lists the agents and worksteps of those only:
     // the others are numbered here, after the stored ones, so every document stays usable.
-    for (int16_t i : OneTo(NumOfDocs())) {
-        DocumentInfo& doc = *state_.docs[static_cast<size_t>(i - 1)];
-        doc.Selected = true;
-        state_.docCursor = i;
-        RegisterDocSteps(*doc.UpdatedBy, i, true);
-    }
-    compactMappings();
+    DocumentInfo& doc = *state_.docs[static_cast<size_t>(i - 1)];
+    doc.Selected = true;
+    state_.docCursor = i;
+    RegisterDocSteps(*doc.UpdatedBy, i, true);
 }
 
 void Workflow::adoptLoaded(Workflow& loaded) {

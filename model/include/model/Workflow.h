@@ -393,7 +393,7 @@ class Workflow {
     void readTasks(BinaryReader& in);
     void readWorksteps(BinaryReader& in);
     void readDocuments(BinaryReader& in);
-    void indexLoadedDocuments();
+    void indexLoadedDocument(int16_t i);
     /// Takes over everything a load fills from a workflow loaded whole.
     void adoptLoaded(Workflow& loaded);
 
