@@ -265,9 +265,7 @@ void ADJList::loadEmpty(BinaryReader& in) {
             for (WSTask& step : steps)
                 step.Load(in);
         }
-        mapVertices_.Reserve(n);
-        for (WSTask& step : steps)
-            mapVertices_.AddLoaded(step, block);
+        mapVertices_.AddLoaded(steps, std::move(block));
     }
     const int16_t count = in.ReadCount("vertex count");
     if (count != n)
@@ -298,7 +296,7 @@ void ADJList::loadEmpty(BinaryReader& in) {
     int longest = 0;
     for (int16_t i = 0; i < n; ++i) {
         ADJVertex& vertex = vertices_[static_cast<size_t>(i)];
-        vertex.Load(in);
+        vertex.LoadFresh(in);
         const int16_t id = vertex.VertexID;
         checkRange(id, "Vertex number");
         for (int16_t p : vertex.PredecessorList())

@@ -90,16 +90,14 @@ void VertexList::append(int16_t v) {
     (onHeap() ? heap() : slots_)[size_++] = v;
 }
 
-int16_t* VertexList::resize(int count) {
-    if (count > 32767) throw ModelError(QStringLiteral("More than 32767 edges at one step"));
-    if (count > capacity_) {
-        auto* grown = new int16_t[static_cast<size_t>(count)];
-        release();
-        setHeap(grown);
-        capacity_ = static_cast<uint16_t>(count);
-    }
+int16_t* VertexList::regrow(int count) {
+    if (count < 0 || count > 32767) throw ModelError(QStringLiteral("More than 32767 edges at one step"));
+    auto* grown = new int16_t[static_cast<size_t>(count)];
+    release();
+    setHeap(grown);
+    capacity_ = static_cast<uint16_t>(count);
     size_ = static_cast<uint16_t>(count);
-    return onHeap() ? heap() : slots_;
+    return grown;
 }
 
 void VertexList::assign(const int16_t* numbers, int count) {
@@ -131,4 +129,10 @@ void ADJVertex::Load(BinaryReader& in) {
     VertexID = id;
     predecessors_ = std::move(predecessors);
     successors_ = std::move(successors);
+}
+
+void ADJVertex::LoadFresh(BinaryReader& in) {
+    VertexID = in.ReadInt16("vertex number");
+    ReadList(in, "predecessor list", predecessors_);
+    ReadList(in, "successor list", successors_);
 }

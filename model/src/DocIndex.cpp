@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-// Pending documents moved over at once: a batch stays in the caches.
-constexpr size_t kBatch = 16384;
-} // namespace
-
 const DocIndex::List* DocIndex::Find(int16_t item) const {
     if (!pending_.empty()) flush();
     if (item < 1 || static_cast<size_t>(item) >= lists_.size()) return nullptr;

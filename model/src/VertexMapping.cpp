@@ -76,10 +76,26 @@ void VertexMapping::AddLoaded(std::shared_ptr<WSTask> step) {
     index(key, static_cast<int16_t>(tasks_.size()));
 }
 
-void VertexMapping::AddLoaded(WSTask& step, const std::shared_ptr<void>& owner) {
-    if (!owner_) owner_ = owner;
-    // Aliasing an empty pointer: no count, and `GetTask` lends the owner's.
-    AddLoaded(std::shared_ptr<WSTask>(std::shared_ptr<WSTask>(), &step));
+void VertexMapping::AddLoaded(std::pmr::vector<WSTask>& steps, std::shared_ptr<void> owner) {
+    owner_ = std::move(owner);
+    tasks_.reserve(tasks_.size() + steps.size());
+    if (tasks_.empty() && steps.size() <= kScanned) {
+        // A handful of steps: their keys side by side on the stack find a repeated id.
+        quint64 keys[kScanned];
+        for (size_t i = 0; i < steps.size(); ++i) {
+            WSTask& step = steps[i];
+            const quint64 key = step.Key();
+            for (size_t k = 0; k < i; ++k)
+                if (keys[k] == key)
+                    throw ModelError(QStringLiteral("Step id %1 stored twice").arg(step.GetTaskID()));
+            keys[i] = key;
+            // Aliasing an empty pointer: no count, and `GetTask` lends the owner's.
+            tasks_.emplace_back(std::shared_ptr<WSTask>(), &step);
+        }
+        return;
+    }
+    for (WSTask& step : steps)
+        AddLoaded(std::shared_ptr<WSTask>(std::shared_ptr<WSTask>(), &step));
 }
 
 void VertexMapping::Clear() {

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cmath>
+#include <sys/mman.h>
 #include <utility>
 
 namespace {
@@ -209,26 +210,30 @@ void Workflow::readAnalysis(QIODevice& device) {
     }
     // A file is read whole and parsed in memory, hundreds of thousands of fields without a call
     // into the device each; the position then goes back to the end of the data.
-    // A file on disk is mapped rather than copied.
+    // A file on disk is mapped rather than copied, all its pages at once: the load reads every one.
     const qint64 start = device.pos();
     QByteArray bytes;
     const char* data = nullptr;
     qint64 size = 0;
     auto* file = qobject_cast<QFileDevice*>(&device);
-    uchar* mapped = nullptr;
-    if (file && file->size() > start) {
-        size = file->size() - start;
-        mapped = file->map(start, size);
-        data = reinterpret_cast<const char*>(mapped);
+    void* mapped = MAP_FAILED;
+    size_t mappedLength = 0;
+    if (file && file->handle() >= 0 && file->size() > start) {
+        mappedLength = static_cast<size_t>(file->size());
+        mapped = ::mmap(nullptr, mappedLength, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file->handle(), 0);
+        if (mapped != MAP_FAILED) {
+            data = static_cast<const char*>(mapped) + start;
+            size = file->size() - start;
+        }
     }
-    if (!mapped) {
+    if (mapped == MAP_FAILED) {
         bytes = device.readAll();
         data = bytes.constData();
         size = bytes.size();
     }
     BinaryReader in(data, size);
     auto finish = [&] {
-        if (mapped) file->unmap(mapped);
+        if (mapped != MAP_FAILED) ::munmap(mapped, mappedLength);
         device.seek(start + in.Consumed());
     };
     try {

@@ -28,7 +28,11 @@ class VertexList {
     void append(int16_t v);
     void assign(const int16_t* numbers, int count);
     /// Makes the list `count` entries long (0..32767) and returns them to be written over.
-    int16_t* resize(int count);
+    int16_t* resize(int count) {
+        if (count < 0 || count > capacity_) return regrow(count);
+        size_ = static_cast<uint16_t>(count);
+        return onHeap() ? heap() : slots_;
+    }
     QVector<int16_t> ToVector() const { return QVector<int16_t>(begin(), end()); }
 
   private:
@@ -44,6 +48,7 @@ class VertexList {
     void setHeap(int16_t* block) { std::memcpy(slots_, &block, sizeof block); }
     void release();
     void take(VertexList& other) noexcept;
+    int16_t* regrow(int count);
 
     uint16_t size_ = 0;
     uint16_t capacity_ = kInline;
@@ -80,6 +85,9 @@ class ADJVertex {
     /// Reads the number and both lists; a short record, a negative count or a reference of
     /// another type fails with a `ModelError`.
     void Load(BinaryReader& in);
+    /// The same into a record made for it, without reading aside first: a damaged record leaves it
+    /// partly read, for the caller to drop.
+    void LoadFresh(BinaryReader& in);
 
     void AddSuccessor(int16_t v) { successors_.append(v); }
     void AddPredecessor(int16_t v) { predecessors_.append(v); }

@@ -32,9 +32,10 @@ class VertexMapping {
     /// Stores a step read from a file as the next number; an id stored already fails with a
     /// `ModelError`.
     void AddLoaded(std::shared_ptr<WSTask> step);
-    /// The same for a step that lies in `owner`'s memory, which the mapping and every step it hands
-    /// out keep alive. A mapping has one owner: the first one given stays.
-    void AddLoaded(WSTask& step, const std::shared_ptr<void>& owner);
+    /// Stores the steps read from a file, which lie in `owner`'s memory, in an empty mapping; the
+    /// mapping and every step it hands out keep the owner alive. An id stored twice fails with a
+    /// `ModelError`, and the mapping is left partly filled (the caller drops it).
+    void AddLoaded(std::pmr::vector<WSTask>& steps, std::shared_ptr<void> owner);
     /// Drops every step.
     void Clear();
     bool NewTask() const { return newFlag_; }
