@@ -104,6 +104,7 @@ class Workflow {
         // the filter stay, cleared whenever one of them is replaced.
         mutable std::vector<int16_t> agentOfFullName;    ///< full-name number -> filtered number
         mutable PairNumbers agentTaskOfPair; ///< agent << 16 | task -> combination
+        std::vector<QString> agentNameOfFull; ///< full-name number -> filtered name, once built
         // Names exactly as read -> their numbers; they spare the folding of names seen before.
         // Valid while mapAvailableAgents and mapTasks stay.
         TextNumbers fullAgentOfText;
