@@ -245,10 +245,36 @@ std::shared_ptr<ADJList::StepBlock> ADJList::newBlock() const {
                         : std::make_shared<StepBlock>(arena_.resource());
 }
 
+namespace {
+// The trace log keeps the lines of the two step mappings a graph's load has always worked with
+// (one for the graph read, one for its steps): they are written without making the objects.
+class WorkingMappings {
+  public:
+    void Open() {
+        TracePrint('I', VertexMapping::kTraceName);
+        ++open_;
+    }
+    void Close() {
+        TracePrint('T', VertexMapping::kTraceName);
+        --open_;
+    }
+    ~WorkingMappings() { TracePrint('T', VertexMapping::kTraceName, open_); }
+    WorkingMappings() = default;
+    WorkingMappings(const WorkingMappings&) = delete;
+    WorkingMappings& operator=(const WorkingMappings&) = delete;
+
+  private:
+    long open_ = 0;
+};
+} // namespace
+
 void ADJList::loadEmpty(BinaryReader& in) {
     // The steps lie side by side in one block, as an import's do, made at once and announced in
     // the trace with one call; a damaged record releases them all with the block.
+    WorkingMappings mappings;
+    mappings.Open();
     const int16_t n = in.ReadCount("step count");
+    mappings.Open();
     if (n > 0) {
         std::shared_ptr<StepBlock> block = newBlock();
         std::pmr::vector<WSTask>& steps = block->steps;
@@ -267,6 +293,7 @@ void ADJList::loadEmpty(BinaryReader& in) {
         }
         mapVertices_.AddLoaded(steps, std::move(block));
     }
+    mappings.Close();
     const int16_t count = in.ReadCount("vertex count");
     if (count != n)
         throw ModelError(QStringLiteral("Step graph with %1 steps but %2 vertices").arg(n).arg(count));
@@ -321,4 +348,5 @@ void ADJList::loadEmpty(BinaryReader& in) {
     }
     if (!Balanced(vertices_, longest))
         throw ModelError(QStringLiteral("Predecessor and successor lists disagree"));
+    mappings.Close();
 }

@@ -56,7 +56,7 @@ void LoadFrom(ADJList& graph, QByteArray bytes) {
 }
 
 // As a file's load reads a graph: from bytes in memory, whole records at once.
-void LoadFromMemory(ADJList& graph, const QByteArray& bytes) {
+void LoadFromMemory(ADJList& graph, QByteArray bytes) {
     BinaryReader in(bytes.constData(), bytes.size());
     graph.Load(in);
 }
