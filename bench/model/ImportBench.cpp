@@ -1,8 +1,10 @@
-// The import of a view of 32,767 cases with 6 to 14 steps each, as the program runs it (trace log on),
-// against a plain SQLite scan of the same rows and against the walk alone (the same calls through
-// the same wrapper, reading the same fields, without building anything); and a walk over every
-// document's steps level by level through the cursor-free queries. All run in one process on one
-// database; the ratios and the memory the imported workflow holds are printed at the end.
+// The import of a view of 32,767 cases of a real log's shape (200 agents, 40 tasks, 6 to 14 steps
+// each), as the program runs it (trace log on), against a plain SQLite scan of the same rows and
+// against the walk alone (the same calls through the same wrapper, reading the same fields, without
+// building anything); a walk over every document's steps level by level through the cursor-free
+// queries; and the load of the imported workflow's analysis file against reading its bytes. All run
+// in one process on one database; the ratios and the memory the imported workflow holds are printed
+// at the end.
 #include "workflow_db.h"
 #include "workflow_process.h"
 
@@ -260,10 +262,18 @@ void BM_WalkLevels(benchmark::State& state) {
     state.counters["steps"] = static_cast<double>(visited);
 }
 
-// The imported workflow as an analysis file, saved once.
+// The imported workflow as an analysis file, saved once; imported here when the import benchmark
+// did not run (a filter that picks the file benchmarks alone).
 QString AnalysisFile() {
     static const QString file = [] {
-        if (!g_workflow) return QString();
+        if (!g_workflow) {
+            auto settings = bench::workflow_settings();
+            auto wf = std::make_unique<Workflow>();
+            wf->SetTheSettings(settings);
+            OpenView open(*settings);
+            if (!wf->Read()) return QString();
+            g_workflow = std::move(wf);
+        }
         const QString path = g_dataDir + QStringLiteral("/bench.awb");
         g_workflow->Save(path);
         return path;

@@ -123,9 +123,7 @@ void ADJList::Reserve(int16_t vertices) {
     mapVertices_.Reserve(vertices);
     vertices_.reserve(static_cast<size_t>(vertices));
     if (!block_ || block_->steps.empty()) {
-        block_ = arena_.get() ? std::allocate_shared<StepBlock>(SharingArenaAllocator<StepBlock>(arena_.get()),
-                                                               arena_.resource())
-                              : std::make_shared<StepBlock>(arena_.resource());
+        block_ = newBlock();
         block_->steps.reserve(static_cast<size_t>(vertices));
     }
 }
@@ -222,28 +220,90 @@ bool Balanced(const std::pmr::vector<ADJVertex>& records, int longest) {
 } // namespace
 
 void ADJList::Load(BinaryReader& in) {
-    // The steps lie side by side in one block, as an import's do; the lists take the graph's memory,
-    // so they move into place without a copy.
-    std::shared_ptr<StepBlock> block;
-    VertexMapping steps(vertices_.get_allocator().resource());
-    steps.Load(in, [&](int16_t count) -> std::shared_ptr<WSTask> {
-        if (!block) {
-            block = arena_.get() ? std::allocate_shared<StepBlock>(
-                                       SharingArenaAllocator<StepBlock>(arena_.get()), arena_.resource())
-                                 : std::make_shared<StepBlock>(arena_.resource());
-            block->steps.reserve(static_cast<size_t>(count));
+    if (NumOfTasks() != 0 || !vertices_.empty()) {
+        // A graph that holds steps keeps them until the new ones are read whole.
+        ADJList loaded(arena_.get());
+        loaded.Load(in);
+        mapVertices_ = std::move(loaded.mapVertices_);
+        block_.reset();
+        vertices_ = std::move(loaded.vertices_);
+        return;
+    }
+    try {
+        loadEmpty(in);
+        block_.reset();
+    } catch (...) {
+        mapVertices_.Clear();
+        vertices_.clear();
+        throw;
+    }
+}
+
+std::shared_ptr<ADJList::StepBlock> ADJList::newBlock() const {
+    return arena_.get() ? std::allocate_shared<StepBlock>(SharingArenaAllocator<StepBlock>(arena_.get()),
+                                                          arena_.resource())
+                        : std::make_shared<StepBlock>(arena_.resource());
+}
+
+namespace {
+// The trace log keeps the lines of the two step mappings a graph's load has always worked with
+// (one for the graph read, one for its steps): they are written without making the objects.
+class WorkingMappings {
+  public:
+    void Open() {
+        TracePrint('I', VertexMapping::kTraceName);
+        ++open_;
+    }
+    void Close() {
+        TracePrint('T', VertexMapping::kTraceName);
+        --open_;
+    }
+    ~WorkingMappings() { TracePrint('T', VertexMapping::kTraceName, open_); }
+    WorkingMappings() = default;
+    WorkingMappings(const WorkingMappings&) = delete;
+    WorkingMappings& operator=(const WorkingMappings&) = delete;
+
+  private:
+    long open_ = 0;
+};
+} // namespace
+
+void ADJList::loadEmpty(BinaryReader& in) {
+    // The steps lie side by side in one block, as an import's do, made at once and announced in
+    // the trace with one call; a damaged record releases them all with the block.
+    WorkingMappings mappings;
+    mappings.Open();
+    const int16_t n = in.ReadCount("step count");
+    mappings.Open();
+    if (n > 0) {
+        std::shared_ptr<StepBlock> block = newBlock();
+        std::pmr::vector<WSTask>& steps = block->steps;
+        steps.reserve(static_cast<size_t>(n));
+        for (int16_t i = 0; i < n; ++i)
+            steps.emplace_back(TraceToken::Announced{});
+        TracePrint('I', WSTask::kTraceName, n);
+        if (const char* at = in.Take(qsizetype{n} * WSTask::kRecordSize)) {
+            for (WSTask& step : steps) {
+                step.Load(at);
+                at += WSTask::kRecordSize;
+            }
+        } else {
+            for (WSTask& step : steps)
+                step.Load(in);
         }
-        return std::shared_ptr<WSTask>(block, &block->steps.emplace_back());
-    });
-    const int16_t n = steps.NumOfTasks();
-    int16_t count = in.ReadCount("vertex count");
+        mapVertices_.AddLoaded(steps, std::move(block));
+    }
+    mappings.Close();
+    const int16_t count = in.ReadCount("vertex count");
     if (count != n)
         throw ModelError(QStringLiteral("Step graph with %1 steps but %2 vertices").arg(n).arg(count));
 
     // The records are read straight into the graph's memory; a file that lists them out of order
     // has them moved into place afterwards.
-    std::pmr::vector<ADJVertex> records(vertices_.get_allocator());
-    records.reserve(static_cast<size_t>(n));
+    vertices_.reserve(static_cast<size_t>(n));
+    for (int16_t i = 0; i < n; ++i)
+        vertices_.emplace_back(TraceToken::Announced{});
+    TracePrint('I', ADJVertex::kTraceName, n);
     // Nearly every graph marks its vertices on the stack.
     constexpr int16_t kSmall = 64;
     uint8_t small[kSmall] = {};
@@ -253,15 +313,17 @@ void ADJList::Load(BinaryReader& in) {
         large.assign(static_cast<size_t>(n), 0);
         seen = large.data();
     }
-    auto checkRange = [n](int16_t v, const char* what) {
-        if (v < 1 || v > n)
-            throw ModelError(QStringLiteral("%1 %2 outside 1..%3").arg(QLatin1String(what)).arg(v).arg(n));
+    auto outside = [n](int16_t v, const char* what) {
+        throw ModelError(QStringLiteral("%1 %2 outside 1..%3").arg(QLatin1String(what)).arg(v).arg(n));
+    };
+    auto checkRange = [n, &outside](int16_t v, const char* what) {
+        if (v < 1 || v > n) outside(v, what);
     };
     bool ordered = true;
     int longest = 0;
-    for (int16_t i = 0; i < count; ++i) {
-        ADJVertex& vertex = records.emplace_back();
-        vertex.Load(in);
+    for (int16_t i = 0; i < n; ++i) {
+        ADJVertex& vertex = vertices_[static_cast<size_t>(i)];
+        vertex.LoadFresh(in);
         const int16_t id = vertex.VertexID;
         checkRange(id, "Vertex number");
         for (int16_t p : vertex.PredecessorList())
@@ -276,18 +338,15 @@ void ADJList::Load(BinaryReader& in) {
     }
     if (!ordered) {
         std::vector<size_t> at(static_cast<size_t>(n));
-        for (size_t i = 0; i < records.size(); ++i)
-            at[static_cast<size_t>(records[i].VertexID - 1)] = i;
+        for (size_t i = 0; i < vertices_.size(); ++i)
+            at[static_cast<size_t>(vertices_[i].VertexID - 1)] = i;
         std::pmr::vector<ADJVertex> placed(vertices_.get_allocator());
-        placed.reserve(records.size());
+        placed.reserve(vertices_.size());
         for (size_t i : at)
-            placed.push_back(std::move(records[i])); // a move, so no new records in the trace
-        records = std::move(placed);
+            placed.push_back(std::move(vertices_[i])); // a move, so no new records in the trace
+        vertices_ = std::move(placed);
     }
-    if (!Balanced(records, longest))
+    if (!Balanced(vertices_, longest))
         throw ModelError(QStringLiteral("Predecessor and successor lists disagree"));
-
-    mapVertices_ = std::move(steps);
-    block_.reset();
-    vertices_ = std::move(records);
+    mappings.Close();
 }

@@ -4,10 +4,10 @@
 #include "model/BinaryWriter.h"
 #include "model/ModelError.h"
 
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 namespace {
 // A vertex reference carries the type code of a 16-bit integer before the number.
@@ -21,18 +21,27 @@ void WriteList(BinaryWriter& out, const VertexList& list) {
     }
 }
 
-// Reads a list into `list`, reusing its memory: a file of a few hundred thousand steps would
-// otherwise take two allocations per step.
-void ReadList(BinaryReader& in, const char* field, std::vector<int16_t>& list) {
-    int16_t count = in.ReadCount(field);
-    list.clear();
-    list.reserve(static_cast<size_t>(count));
+// Reads a list into `list`. A list that lies whole in memory is decoded in one go.
+void ReadList(BinaryReader& in, const char* field, VertexList& list) {
+    const int16_t count = in.ReadCount(field);
+    auto wrongType = [field](int16_t type) {
+        throw ModelError(
+            QStringLiteral("Vertex reference of type %1 in %2").arg(type).arg(QLatin1String(field)));
+    };
+    if (const char* at = in.Take(qsizetype{count} * 4)) {
+        int16_t* numbers = list.resize(count);
+        for (int16_t i = 0; i < count; ++i, at += 4) {
+            const auto type = qFromLittleEndian<int16_t>(at);
+            if (type != kReferenceType) wrongType(type);
+            numbers[i] = qFromLittleEndian<int16_t>(at + 2);
+        }
+        return;
+    }
+    list.resize(0);
     for (int16_t i = 0; i < count; ++i) {
-        int16_t type = in.ReadInt16(field);
-        if (type != kReferenceType)
-            throw ModelError(
-                QStringLiteral("Vertex reference of type %1 in %2").arg(type).arg(QLatin1String(field)));
-        list.push_back(in.ReadInt16(field));
+        const int16_t type = in.ReadInt16(field);
+        if (type != kReferenceType) wrongType(type);
+        list.append(in.ReadInt16(field));
     }
 }
 } // namespace
@@ -81,6 +90,16 @@ void VertexList::append(int16_t v) {
     (onHeap() ? heap() : slots_)[size_++] = v;
 }
 
+int16_t* VertexList::regrow(int count) {
+    if (count < 0 || count > 32767) throw ModelError(QStringLiteral("More than 32767 edges at one step"));
+    auto* grown = new int16_t[static_cast<size_t>(count)];
+    release();
+    setHeap(grown);
+    capacity_ = static_cast<uint16_t>(count);
+    size_ = static_cast<uint16_t>(count);
+    return grown;
+}
+
 void VertexList::assign(const int16_t* numbers, int count) {
     if (count > 32767) throw ModelError(QStringLiteral("More than 32767 edges at one step"));
     if (count > capacity_) {
@@ -101,11 +120,19 @@ void ADJVertex::Save(BinaryWriter& out) const {
 }
 
 void ADJVertex::Load(BinaryReader& in) {
-    thread_local std::vector<int16_t> predecessors, successors;
+    // Read aside, so a damaged record leaves this one as it was; the usual short lists take no
+    // memory of their own and move over as a copy of their bytes.
+    VertexList predecessors, successors;
     int16_t id = in.ReadInt16("vertex number");
     ReadList(in, "predecessor list", predecessors);
     ReadList(in, "successor list", successors);
     VertexID = id;
-    predecessors_.assign(predecessors.data(), static_cast<int>(predecessors.size()));
-    successors_.assign(successors.data(), static_cast<int>(successors.size()));
+    predecessors_ = std::move(predecessors);
+    successors_ = std::move(successors);
+}
+
+void ADJVertex::LoadFresh(BinaryReader& in) {
+    VertexID = in.ReadInt16("vertex number");
+    ReadList(in, "predecessor list", predecessors_);
+    ReadList(in, "successor list", successors_);
 }

@@ -50,13 +50,13 @@ int16_t BinaryReader::readInt16(const char* field) {
     return qFromLittleEndian<int16_t>(bytes);
 }
 
-int32_t BinaryReader::ReadInt32(const char* field) {
+int32_t BinaryReader::readInt32(const char* field) {
     char bytes[4];
     readRaw(bytes, 4, field);
     return qFromLittleEndian<int32_t>(bytes);
 }
 
-double BinaryReader::ReadDouble(const char* field) {
+double BinaryReader::readDouble(const char* field) {
     char bytes[8];
     readRaw(bytes, 8, field);
     const quint64 bits = qFromLittleEndian<quint64>(bytes);

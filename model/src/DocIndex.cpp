@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-// Pending documents moved over at once: a batch stays in the caches.
-constexpr size_t kBatch = 16384;
-} // namespace
-
 const DocIndex::List* DocIndex::Find(int16_t item) const {
     if (!pending_.empty()) flush();
     if (item < 1 || static_cast<size_t>(item) >= lists_.size()) return nullptr;
@@ -28,7 +23,7 @@ void DocIndex::Create(int16_t item) {
 
 void DocIndex::addNewDoc(int16_t item, int16_t doc) {
     if (item < 1) return;
-    // An item with a document listed has its entry: the compact list tells without the entries.
+    // An item with a document listed has its entry: only a first document looks at the lists.
     if (static_cast<size_t>(item) >= last_.size() || last_[static_cast<size_t>(item)] == 0) Create(item);
     int16_t& last = last_[static_cast<size_t>(item)];
     // Documents come in ascending order, so the usual case appends.

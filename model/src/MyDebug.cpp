@@ -1,7 +1,9 @@
 #include "model/MyDebug.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 std::unique_ptr<MyDebug> TheDebug;
 
@@ -108,6 +110,33 @@ void MyDebug::PrintTrace(char kind, const char* name) {
     // Mostly the record already holds this very text; a copy would only touch its reference count.
     if (found.ClassName.constData() != cached.name.constData()) found.ClassName = cached.name;
     count(found, QLatin1Char(kind));
+}
+
+void MyDebug::PrintTrace(char kind, const char* name, long count) {
+    if (count <= 0) return;
+    const Literal& cached = literal(name);
+    if (device_) {
+        // The first copy is written whole, then the written copies are doubled over.
+        const size_t line = cached.line.size();
+        const size_t at = pending_.size();
+        const size_t total = line * static_cast<size_t>(count);
+        pending_.resize(at + total);
+        char* out = pending_.data() + at;
+        std::memcpy(out, cached.line.data(), line);
+        out[0] = kind;
+        for (size_t done = line; done < total;) {
+            const size_t step = std::min(done, total - done);
+            std::memcpy(out + done, out, step);
+            done += step;
+        }
+        if (pending_.size() >= kBlock) flush();
+    }
+    DebugClass& found = classes_.Item(cached.position);
+    if (found.ClassName.constData() != cached.name.constData()) found.ClassName = cached.name;
+    if (kind == 'T' || kind == 't')
+        found.Terminate += count;
+    else if (kind == 'I' || kind == 'i' || kind == 'L' || kind == 'l')
+        found.Initialize += count;
 }
 
 void MyDebug::myLog(const QString& sLog) {

@@ -55,8 +55,10 @@ void VertexMapping::Compact() {
 }
 
 std::shared_ptr<WSTask> VertexMapping::GetTask(int16_t nTaskNumber) const {
-    return nTaskNumber >= 1 && nTaskNumber <= NumOfTasks() ? tasks_[static_cast<size_t>(nTaskNumber - 1)]
-                                                           : nullptr;
+    if (nTaskNumber < 1 || nTaskNumber > NumOfTasks()) return nullptr;
+    const std::shared_ptr<WSTask>& task = tasks_[static_cast<size_t>(nTaskNumber - 1)];
+    if (task.use_count() == 0) return std::shared_ptr<WSTask>(owner_, task.get());
+    return task;
 }
 
 void VertexMapping::Save(BinaryWriter& out) const {
@@ -65,24 +67,55 @@ void VertexMapping::Save(BinaryWriter& out) const {
         task->Save(out);
 }
 
-void VertexMapping::Load(BinaryReader& in) {
-    Load(in, [](int16_t) { return std::make_shared<WSTask>(); });
+void VertexMapping::AddLoaded(std::shared_ptr<WSTask> step) {
+    const quint64 key = step->Key();
+    if (NumberOfKey(key) != 0)
+        throw ModelError(QStringLiteral("Step id %1 stored twice").arg(step->GetTaskID()));
+    if (tasks_.size() >= 32767) throw ModelError(QStringLiteral("More than 32767 steps in one document"));
+    tasks_.push_back(std::move(step));
+    index(key, static_cast<int16_t>(tasks_.size()));
 }
 
-void VertexMapping::Load(BinaryReader& in,
-                         const std::function<std::shared_ptr<WSTask>(int16_t count)>& make) {
+void VertexMapping::AddLoaded(std::pmr::vector<WSTask>& steps, std::shared_ptr<void> owner) {
+    owner_ = std::move(owner);
+    tasks_.reserve(tasks_.size() + steps.size());
+    if (tasks_.empty() && steps.size() <= kScanned) {
+        // A handful of steps: their keys side by side on the stack find a repeated id.
+        quint64 keys[kScanned];
+        for (size_t i = 0; i < steps.size(); ++i) {
+            WSTask& step = steps[i];
+            const quint64 key = step.Key();
+            for (size_t k = 0; k < i; ++k)
+                if (keys[k] == key)
+                    throw ModelError(QStringLiteral("Step id %1 stored twice").arg(step.GetTaskID()));
+            keys[i] = key;
+            // Aliasing an empty pointer: no count, and `GetTask` lends the owner's.
+            tasks_.emplace_back(std::shared_ptr<WSTask>(), &step);
+        }
+        return;
+    }
+    for (WSTask& step : steps)
+        AddLoaded(std::shared_ptr<WSTask>(std::shared_ptr<WSTask>(), &step));
+}
+
+void VertexMapping::Clear() {
+    tasks_.clear();
+    owner_.reset();
+    index_.clear();
+    newFlag_ = false;
+}
+
+void VertexMapping::Load(BinaryReader& in) {
     int16_t count = in.ReadCount("step count");
     VertexMapping loaded(tasks_.get_allocator().resource());
     loaded.tasks_.reserve(static_cast<size_t>(count));
     for (int16_t i = 0; i < count; ++i) {
-        std::shared_ptr<WSTask> task = make(count);
+        auto task = std::make_shared<WSTask>();
         task->Load(in);
-        if (loaded.NumberOfKey(task->Key()) != 0)
-            throw ModelError(QStringLiteral("Step id %1 stored twice").arg(task->GetTaskID()));
-        loaded.tasks_.push_back(std::move(task));
-        loaded.index(loaded.tasks_.back()->Key(), static_cast<int16_t>(loaded.tasks_.size()));
+        loaded.AddLoaded(std::move(task));
     }
     index_ = std::move(loaded.index_);
     tasks_ = std::move(loaded.tasks_);
+    owner_.reset();
     newFlag_ = false;
 }

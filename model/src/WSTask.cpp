@@ -48,9 +48,9 @@ void WSTask::Load(BinaryReader& in) {
     int16_t task = in.ReadInt16("step task number");
     int16_t number = in.ReadInt16("step number");
     int16_t level = in.ReadInt16("step level");
-    if (level < 0) throw ModelError(QStringLiteral("Negative step level %1").arg(level));
-    AgentNumber = agent;
-    TaskNumber = task;
-    Number = number;
-    WorkStep = level;
+    set(agent, task, number, level);
+}
+
+void WSTask::negativeLevel(int16_t level) {
+    throw ModelError(QStringLiteral("Negative step level %1").arg(level));
 }

@@ -212,6 +212,7 @@ void Workflow::logFailure(const QString& what) {
 void Workflow::clearLookups() {
     state_.agentOfFullName.clear();
     state_.agentTaskOfPair.Clear();
+    state_.agentNameOfFull.clear();
 }
 
 void Workflow::newAgentContainers() {
@@ -293,8 +294,18 @@ void Workflow::registerAgentTask(int16_t agent, int16_t task, int16_t fullAgent,
     const quint32 key = PairKey(agent, task);
     int16_t number = state_.agentTaskOfPair.Find(key);
     if (number == 0) {
-        QString agentName = fullAgent != 0 ? state_.mapAvailableAgents->GetAgentName(fullAgent)
-                                           : mapAgents->GetAgentName(agent);
+        QString agentName;
+        if (fullAgent > 0) {
+            // An agent meets every task it works on: its name is built once.
+            auto slot = static_cast<size_t>(fullAgent);
+            if (slot >= state_.agentNameOfFull.size()) state_.agentNameOfFull.resize(slot + 1);
+            QString& known = state_.agentNameOfFull[slot];
+            if (known.isNull()) known = state_.mapAvailableAgents->GetAgentName(fullAgent);
+            agentName = known;
+        } else {
+            agentName = fullAgent != 0 ? state_.mapAvailableAgents->GetAgentName(fullAgent)
+                                       : mapAgents->GetAgentName(agent);
+        }
         QString taskName = taskText ? taskText->toString() : mapTasks->GetTaskName(task);
         number = mapAgentsTasks->Add(JoinAgentTask(agentName, taskName));
         state_.agentTaskOfPair.Add(key, number);

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cmath>
+#include <sys/mman.h>
 #include <utility>
 
 namespace {
@@ -98,7 +99,7 @@ struct StepLimits {
 
 void CheckSteps(const ADJList& graph, const StepLimits& limits) {
     for (int16_t v : OneTo(graph.NumOfTasks())) {
-        const WSTask& step = *graph.GetVertex(v);
+        const WSTask& step = graph.Step(v);
         auto check = [&](int value, Range range, const char* what) {
             if (value < range.low || value > range.high)
                 CheckRange(
@@ -209,26 +210,30 @@ void Workflow::readAnalysis(QIODevice& device) {
     }
     // A file is read whole and parsed in memory, hundreds of thousands of fields without a call
     // into the device each; the position then goes back to the end of the data.
-    // A file on disk is mapped rather than copied.
+    // A file on disk is mapped rather than copied, all its pages at once: the load reads every one.
     const qint64 start = device.pos();
     QByteArray bytes;
     const char* data = nullptr;
     qint64 size = 0;
     auto* file = qobject_cast<QFileDevice*>(&device);
-    uchar* mapped = nullptr;
-    if (file && file->size() > start) {
-        size = file->size() - start;
-        mapped = file->map(start, size);
-        data = reinterpret_cast<const char*>(mapped);
+    void* mapped = MAP_FAILED;
+    size_t mappedLength = 0;
+    if (file && file->handle() >= 0 && file->size() > start) {
+        mappedLength = static_cast<size_t>(file->size());
+        mapped = ::mmap(nullptr, mappedLength, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file->handle(), 0);
+        if (mapped != MAP_FAILED) {
+            data = static_cast<const char*>(mapped) + start;
+            size = file->size() - start;
+        }
     }
-    if (!mapped) {
+    if (mapped == MAP_FAILED) {
         bytes = device.readAll();
         data = bytes.constData();
         size = bytes.size();
     }
     BinaryReader in(data, size);
     auto finish = [&] {
-        if (mapped) file->unmap(mapped);
+        if (mapped != MAP_FAILED) ::munmap(mapped, mappedLength);
         device.seek(start + in.Consumed());
     };
     try {
@@ -246,7 +251,7 @@ void Workflow::readSections(BinaryReader& in) {
     if (state_.tasksPresent) readTasks(in);
     if (state_.agentsPresent && state_.tasksPresent) readWorksteps(in);
     readDocuments(in);
-    indexLoadedDocuments();
+    compactMappings();
 }
 
 void Workflow::readHead(BinaryReader& in) {
@@ -324,23 +329,22 @@ void Workflow::readDocuments(BinaryReader& in) {
             doc->Load(in, shared);
             CheckSteps(*doc->UpdatedBy, limits);
             state_.docs.push_back(std::move(doc));
+            // Indexed while its steps are still in the caches.
+            indexLoadedDocument(i);
         } catch (const ModelError& e) {
             throw ModelError(QStringLiteral("Document %1 of %2: %3").arg(i).arg(d).arg(e.Message()));
         }
     }
 }
 
-void Workflow::indexLoadedDocuments() {
+void Workflow::indexLoadedDocument(int16_t i) {
     // Every document is selected and indexed under the agents, tasks and worksteps of its steps. A
     // workflow saved after a selection of documents lists the agents and worksteps of those only:
     // the others are numbered here, after the stored ones, so every document stays usable.
-    for (int16_t i : OneTo(NumOfDocs())) {
-        DocumentInfo& doc = *state_.docs[static_cast<size_t>(i - 1)];
-        doc.Selected = true;
-        state_.docCursor = i;
-        RegisterDocSteps(*doc.UpdatedBy, i, true);
-    }
-    compactMappings();
+    DocumentInfo& doc = *state_.docs[static_cast<size_t>(i - 1)];
+    doc.Selected = true;
+    state_.docCursor = i;
+    RegisterDocSteps(*doc.UpdatedBy, i, true);
 }
 
 void Workflow::adoptLoaded(Workflow& loaded) {

@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,6 +42,29 @@ TEST(MyDebug, CountsDoNotWrapAtSixteenBits) {
         TaskInfo info;
     QStringList lines = trace.Finish();
     EXPECT_EQ(lines.last(), QStringLiteral("TaskInfo, I: 40000, T: 40000"));
+}
+
+// Objects made together are announced with one call; the log must read as if each had written its
+// own line, across the blocks the log hands to its file and around single lines.
+TEST(MyDebug, ARepeatedLineReadsAsThatManySingleLines) {
+    QByteArray one, many;
+    for (QByteArray* bytes : {&one, &many}) {
+        QBuffer buffer(bytes);
+        buffer.open(QIODevice::WriteOnly);
+        TheDebug = std::make_unique<MyDebug>(&buffer);
+        for (long count : {1L, 0L, 3L, 20000L}) {
+            TheDebug->PrintTrace('I', "WSTask");
+            if (bytes == &one)
+                for (long i = 0; i < count; ++i)
+                    TheDebug->PrintTrace('T', "ADJVertex");
+            else
+                TheDebug->PrintTrace('T', "ADJVertex", count);
+        }
+        TheDebug.reset();
+    }
+    EXPECT_EQ(many.size(), one.size());
+    EXPECT_TRUE(many == one);
+    EXPECT_TRUE(many.endsWith("WSTask, I: 4, T: 0\r\nADJVertex, I: 0, T: 20004\r\n"));
 }
 
 TEST(MyDebug, ClassesWriteBalancedLinesUnderTheirTraceNames) {

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
@@ -51,6 +52,12 @@ void LoadFrom(ADJList& graph, QByteArray bytes) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     BinaryReader in(&buffer);
+    graph.Load(in);
+}
+
+// As a file's load reads a graph: from bytes in memory, whole records at once.
+void LoadFromMemory(ADJList& graph, QByteArray bytes) {
+    BinaryReader in(bytes.constData(), bytes.size());
     graph.Load(in);
 }
 } // namespace
@@ -224,16 +231,38 @@ TEST(ADJList, ADamagedGraphFailsAndLeavesTheGraphAsItWas) {
     for (qsizetype size = 0; size < good.size(); ++size)
         cases.emplace_back("cut at " + std::to_string(size), good.left(size));
 
-    for (const auto& [name, bytes] : cases) {
-        ADJList graph;
-        graph.InsertVertex(V(7));
-        EXPECT_THROW(LoadFrom(graph, bytes), ModelError) << name;
-        EXPECT_EQ(graph.NumOfTasks(), 1) << name;
-        EXPECT_EQ(graph.GetVertex(1)->GetTaskID(), "1|0|7") << name;
+    // From a device and from memory; into a graph with a step and into an empty one (a file's
+    // documents), which must stay empty with every object it made released.
+    for (auto load : {&LoadFrom, &LoadFromMemory}) {
+        TraceCapture trace;
+        for (const auto& [name, bytes] : cases) {
+            ADJList graph;
+            graph.InsertVertex(V(7));
+            EXPECT_THROW(load(graph, bytes), ModelError) << name;
+            EXPECT_EQ(graph.NumOfTasks(), 1) << name;
+            EXPECT_EQ(graph.GetVertex(1)->GetTaskID(), "1|0|7") << name;
+            ADJList empty;
+            EXPECT_THROW(load(empty, bytes), ModelError) << name;
+            EXPECT_EQ(empty.NumOfTasks(), 0) << name;
+            EXPECT_EQ(empty.GetADJVertex(1), nullptr) << name;
+        }
+        {
+            ADJList graph;
+            load(graph, good);
+            EXPECT_EQ(graph.NumOfTasks(), 2);
+            EXPECT_EQ(Saved(graph), good);
+        }
+        const QStringList lines = trace.Finish();
+        for (const char* record : {"WSTask", "ADJVertex", "ADJList", "VertexMapping"}) {
+            const QString prefix = QString::fromLatin1(record) + QStringLiteral(", I: ");
+            auto line = std::find_if(lines.begin(), lines.end(),
+                                     [&](const QString& l) { return l.startsWith(prefix); });
+            ASSERT_NE(line, lines.end()) << record;
+            const QStringList counts = line->mid(prefix.size()).split(QStringLiteral(", T: "));
+            ASSERT_EQ(counts.size(), 2);
+            EXPECT_EQ(counts[0], counts[1]) << qPrintable(*line);
+        }
     }
-    ADJList graph;
-    LoadFrom(graph, good);
-    EXPECT_EQ(graph.NumOfTasks(), 2);
 }
 
 // Two steps, vertex 1 listing vertex 2 `successors` times, vertex 2 listing vertex 1 `predecessors`

@@ -79,8 +79,10 @@ TEST(PairNumbersTest, KeepsEveryKeyAcrossGrowthReplacesAndClears) {
     PairNumbers table;
     std::unordered_map<uint32_t, int16_t> expected;
     EXPECT_EQ(table.Find(0), 0);
-    // Dense agent-task keys, as an import makes them, and the extremes of the key range.
+    // Dense agent-task keys, as an import makes them, the extremes of the key range, and keys on
+    // either side of the bounds of the directly indexed ones.
     std::vector<uint32_t> keys = {0u, 1u, 0xFFFFFFFFu, 0x80000000u, 0xFFFF0000u};
+    keys.insert(keys.end(), {1023u << 16 | 255u, 1024u << 16 | 255u, 1023u << 16 | 256u});
     for (uint32_t agent = 0; agent < 90; ++agent)
         for (uint32_t task = 0; task < 60; task += 7)
             keys.push_back(agent << 16 | task);
@@ -93,7 +95,7 @@ TEST(PairNumbersTest, KeepsEveryKeyAcrossGrowthReplacesAndClears) {
     expected[keys[3]] = 9999;
     for (const auto& [key, value] : expected)
         ASSERT_EQ(table.Find(key), value) << key;
-    for (uint32_t missing : {2u, 0xFFFFFFFEu, 0x7FFFFFFFu, 91u << 16})
+    for (uint32_t missing : {2u, 0xFFFFFFFEu, 0x7FFFFFFFu, 91u << 16, 1022u << 16 | 255u, 1024u << 16 | 254u})
         EXPECT_EQ(table.Find(missing), 0) << missing;
     table.Clear();
     EXPECT_EQ(table.Find(keys[5]), 0);

@@ -116,6 +116,9 @@ class ADJList {
         explicit StepBlock(std::pmr::memory_resource* resource) : steps(resource) {}
         std::pmr::vector<WSTask> steps;
     };
+    std::shared_ptr<StepBlock> newBlock() const;
+    // Reads into this graph, which holds nothing yet.
+    void loadEmpty(BinaryReader& in);
     const ADJVertex* vertexOf(const QString& id) const;
     QList<std::shared_ptr<WSTask>> stepsOf(const VertexList& numbers) const;
 

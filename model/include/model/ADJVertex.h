@@ -27,6 +27,12 @@ class VertexList {
     int16_t operator[](int i) const { return begin()[i]; }
     void append(int16_t v);
     void assign(const int16_t* numbers, int count);
+    /// Makes the list `count` entries long (0..32767) and returns them to be written over.
+    int16_t* resize(int count) {
+        if (count < 0 || count > capacity_) return regrow(count);
+        size_ = static_cast<uint16_t>(count);
+        return onHeap() ? heap() : slots_;
+    }
     QVector<int16_t> ToVector() const { return QVector<int16_t>(begin(), end()); }
 
   private:
@@ -42,6 +48,7 @@ class VertexList {
     void setHeap(int16_t* block) { std::memcpy(slots_, &block, sizeof block); }
     void release();
     void take(VertexList& other) noexcept;
+    int16_t* regrow(int count);
 
     uint16_t size_ = 0;
     uint16_t capacity_ = kInline;
@@ -56,6 +63,8 @@ class ADJVertex {
     static constexpr const char* kTraceName = "ADJVertex";
 
     ADJVertex() = default;
+    /// A record whose creation line its maker wrote already.
+    explicit ADJVertex(TraceToken::Announced announced) : trace_(announced) {}
 
     int16_t VertexID = 0;
 
@@ -76,6 +85,9 @@ class ADJVertex {
     /// Reads the number and both lists; a short record, a negative count or a reference of
     /// another type fails with a `ModelError`.
     void Load(BinaryReader& in);
+    /// The same into a record made for it, without reading aside first: a damaged record leaves it
+    /// partly read, for the caller to drop.
+    void LoadFresh(BinaryReader& in);
 
     void AddSuccessor(int16_t v) { successors_.append(v); }
     void AddPredecessor(int16_t v) { predecessors_.append(v); }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtEndian>
 #include <cstdint>
+#include <cstring>
 
 /// Reads the fields that `BinaryWriter` writes, from a device or from bytes in memory. Reading past
 /// the end of the data, or a count below 0, fails with a `ModelError` that names the field being
@@ -22,8 +23,24 @@ class BinaryReader {
         }
         return readInt16(field);
     }
-    int32_t ReadInt32(const char* field);
-    double ReadDouble(const char* field);
+    int32_t ReadInt32(const char* field) {
+        if (end_ - at_ >= 4) {
+            const auto value = qFromLittleEndian<int32_t>(at_);
+            at_ += 4;
+            return value;
+        }
+        return readInt32(field);
+    }
+    double ReadDouble(const char* field) {
+        if (end_ - at_ >= 8) {
+            const auto bits = qFromLittleEndian<quint64>(at_);
+            at_ += 8;
+            double value;
+            std::memcpy(&value, &bits, sizeof value);
+            return value;
+        }
+        return readDouble(field);
+    }
     /// A count of 0 or more; a negative count fails.
     int16_t ReadCount(const char* field) {
         const int16_t count = ReadInt16(field);
@@ -36,11 +53,22 @@ class BinaryReader {
     /// device until the next read.
     QByteArrayView ReadCountedBytes(const char* field);
     QByteArray ReadBytes(qint64 size, const char* field);
+    /// In memory, the next `size` bytes, consumed, when that many remain: records of known length
+    /// are then decoded without a check per field. nullptr from a device or when fewer remain, and
+    /// nothing is consumed; the fields are then read one by one, naming the one that runs out.
+    const char* Take(qsizetype size) {
+        if (device_ || size < 0 || end_ - at_ < size) return nullptr;
+        const char* data = at_;
+        at_ += size;
+        return data;
+    }
     /// Bytes read from memory so far.
     qsizetype Consumed() const { return at_ - begin_; }
 
   private:
     int16_t readInt16(const char* field);
+    int32_t readInt32(const char* field);
+    double readDouble(const char* field);
     // Reads `size` bytes into `out`, or fails naming the field and how many there were.
     void readRaw(char* out, qsizetype size, const char* field);
     [[noreturn]] static void negativeCount(int16_t count, const char* field);

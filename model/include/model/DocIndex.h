@@ -38,10 +38,23 @@ class DocIndex {
     }
     /// Lists the document for the item (creating its entry), unless it is listed already.
     void AddDoc(int16_t item, int16_t doc) {
-        if (!ListedLast(item, doc)) addNewDoc(item, doc);
+        if (item >= 1 && doc != 0 && static_cast<size_t>(item) < last_.size()) {
+            int16_t& last = last_[static_cast<size_t>(item)];
+            if (last == doc) return;
+            // The usual case: a later document for an item with an entry, added to the batch.
+            if (last != 0 && last < doc && pending_.size() + 1 < kBatch) {
+                last = doc;
+                pending_.push_back(static_cast<uint32_t>(item) << 16 | static_cast<uint16_t>(doc));
+                return;
+            }
+        }
+        addNewDoc(item, doc);
     }
 
   private:
+    // Pending documents moved over at once: a batch stays in the caches.
+    static constexpr size_t kBatch = 16384;
+
     void addNewDoc(int16_t item, int16_t doc);
     /// Moves the pending documents into their lists, item by item.
     void flush() const;

@@ -42,6 +42,8 @@ class MyDebug {
     /// The same as `myPrint` of the kind letter, a blank and the name, for names that are string
     /// literals (ASCII, alive for the whole run): the line the objects write at creation and release.
     void PrintTrace(char kind, const char* name);
+    /// The same line `count` times, as many calls of `PrintTrace` would write it.
+    void PrintTrace(char kind, const char* name, long count);
     /// Writes "LOG: " and the text; nothing is counted.
     void myLog(const QString& sLog);
 

@@ -2,6 +2,8 @@
 
 /// Writes one trace line to `TheDebug`, if there is one.
 void TracePrint(char kind, const char* name);
+/// Writes the same line `count` times: the creation lines of objects made together, announced at once.
+void TracePrint(char kind, const char* name, long count);
 
 /// Member that writes "I name" when its owner is created (copies included) and "T name" when it
 /// is released, so the counts of the trace log stay balanced. The release name may differ from

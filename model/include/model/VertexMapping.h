@@ -7,7 +7,6 @@
 #include <QString>
 #include <QVector>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <memory_resource>
 #include <vector>
@@ -30,8 +29,15 @@ class VertexMapping {
     /// Replaces the content by the steps read; a short record or a repeated id fails with a
     /// `ModelError` and leaves the mapping as it was.
     void Load(BinaryReader& in);
-    /// The same, each step made by `make`, which is told how many steps the record holds.
-    void Load(BinaryReader& in, const std::function<std::shared_ptr<WSTask>(int16_t count)>& make);
+    /// Stores a step read from a file as the next number; an id stored already fails with a
+    /// `ModelError`.
+    void AddLoaded(std::shared_ptr<WSTask> step);
+    /// Stores the steps read from a file, which lie in `owner`'s memory, in an empty mapping; the
+    /// mapping and every step it hands out keep the owner alive. An id stored twice fails with a
+    /// `ModelError`, and the mapping is left partly filled (the caller drops it).
+    void AddLoaded(std::pmr::vector<WSTask>& steps, std::shared_ptr<void> owner);
+    /// Drops every step.
+    void Clear();
     bool NewTask() const { return newFlag_; }
     /// The number of the step's id; a new id gets the next number and the object is stored.
     /// More than 32767 steps fail with a `ModelError`.
@@ -54,6 +60,10 @@ class VertexMapping {
     FixedTraceToken<VertexMapping> trace_;
     // The steps in number order. Most graphs hold a handful, which a scan of their keys
     // (`WSTask::Key`) finds fastest; larger ones get a hash of the keys as well.
+    // A step that lies in `owner_` is held without a count of its own (one atomic count per step
+    // is a good part of a file's load) and handed out with the owner's. The owner is declared
+    // first, so it goes after the steps.
+    std::shared_ptr<void> owner_;
     std::pmr::vector<std::shared_ptr<WSTask>> tasks_;
     QHash<quint64, int16_t> index_;
     bool newFlag_ = false;

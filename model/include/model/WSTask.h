@@ -3,6 +3,7 @@
 #include "model/TraceToken.h"
 
 #include <QString>
+#include <QtEndian>
 #include <QtGlobal>
 #include <cstdint>
 #include <optional>
@@ -39,7 +40,23 @@ class WSTask {
     void Save(BinaryWriter& out) const;
     /// Reads the four numbers; a short record or a negative level fails with a `ModelError`.
     void Load(BinaryReader& in);
+    /// The same from the record's eight bytes in memory.
+    void Load(const char* record) {
+        set(qFromLittleEndian<int16_t>(record), qFromLittleEndian<int16_t>(record + 2),
+            qFromLittleEndian<int16_t>(record + 4), qFromLittleEndian<int16_t>(record + 6));
+    }
+    /// The size of a stored step.
+    static constexpr int kRecordSize = 8;
 
   private:
+    void set(int16_t agent, int16_t task, int16_t number, int16_t level) {
+        if (level < 0) negativeLevel(level);
+        AgentNumber = agent;
+        TaskNumber = task;
+        Number = number;
+        WorkStep = level;
+    }
+    [[noreturn]] static void negativeLevel(int16_t level);
+
     FixedTraceToken<WSTask> trace_;
 };

@@ -104,6 +104,7 @@ class Workflow {
         // the filter stay, cleared whenever one of them is replaced.
         mutable std::vector<int16_t> agentOfFullName;    ///< full-name number -> filtered number
         mutable PairNumbers agentTaskOfPair; ///< agent << 16 | task -> combination
+        std::vector<QString> agentNameOfFull; ///< full-name number -> filtered name, once built
         // Names exactly as read -> their numbers; they spare the folding of names seen before.
         // Valid while mapAvailableAgents and mapTasks stay.
         TextNumbers fullAgentOfText;
@@ -393,7 +394,7 @@ class Workflow {
     void readTasks(BinaryReader& in);
     void readWorksteps(BinaryReader& in);
     void readDocuments(BinaryReader& in);
-    void indexLoadedDocuments();
+    void indexLoadedDocument(int16_t i);
     /// Takes over everything a load fills from a workflow loaded whole.
     void adoptLoaded(Workflow& loaded);
 
