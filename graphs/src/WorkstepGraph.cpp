@@ -17,18 +17,17 @@
 // control block each. An edge shares its block's ownership; a block's edges go together, in number
 // order, once nothing holds any of them.
 struct WorkstepGraph::EdgeBlock {
-    static constexpr size_t kFirst = 64;
-    static constexpr size_t kLargest = 4096;
-    explicit EdgeBlock(size_t size) : capacity(size), raw(new std::byte[size * sizeof(WorkstepEdge)]) {}
+    static constexpr size_t kSize = 1024;
+    EdgeBlock() : raw(new std::byte[kSize * sizeof(WorkstepEdge)]) {}
     ~EdgeBlock() {
         for (size_t i = 0; i < used; ++i)
-            std::launder(reinterpret_cast<WorkstepEdge*>(slot(i)))->~WorkstepEdge();
+            at(i).~WorkstepEdge();
     }
     EdgeBlock(const EdgeBlock&) = delete;
     EdgeBlock& operator=(const EdgeBlock&) = delete;
     std::byte* slot(size_t i) { return raw.get() + i * sizeof(WorkstepEdge); }
+    WorkstepEdge& at(size_t i) { return *std::launder(reinterpret_cast<WorkstepEdge*>(slot(i))); }
 
-    const size_t capacity;
     size_t used = 0;
     std::unique_ptr<std::byte[]> raw;
 };
@@ -41,7 +40,7 @@ WorkstepGraph::WorkstepGraph() {
 WorkstepGraph::~WorkstepGraph() {
     // The base goes first, with the lists and the edges only they hold; the rows after it.
     edges_.clear();
-    edgeBlock_.reset();
+    edgeBlocks_.clear();
     markedIcons_.clear();
     base_.reset();
     levels_.clear();
@@ -81,30 +80,37 @@ int32_t WorkstepGraph::FindEdge(int16_t nSource, int16_t nSourceStep, int16_t nD
     return k == 0 ? -1 : k;
 }
 
+WorkstepEdge& WorkstepGraph::edgeAt(size_t i) const {
+    return edgeBlocks_[i / EdgeBlock::kSize]->at(i % EdgeBlock::kSize);
+}
+
+std::shared_ptr<WorkstepEdge> WorkstepGraph::sharedEdge(size_t i) const {
+    return {edgeBlocks_[i / EdgeBlock::kSize], &edgeAt(i)};
+}
+
 int32_t WorkstepGraph::GetOrAddEdge(int16_t nSource, int16_t nSourceStep, int16_t nDest, int16_t nDestStep) {
     int32_t& k = edgeKeys_.Slot(edgeKey(nSource, nSourceStep, nDest, nDestStep));
     if (k == 0) {
-        if (!edgeBlock_ || edgeBlock_->used == edgeBlock_->capacity)
-            edgeBlock_ = std::make_shared<EdgeBlock>(
-                std::clamp<size_t>(edges_.size(), EdgeBlock::kFirst, EdgeBlock::kLargest));
-        auto* made = new (edgeBlock_->slot(edgeBlock_->used)) WorkstepEdge();
-        ++edgeBlock_->used;
-        std::shared_ptr<WorkstepEdge> edge(edgeBlock_, made);
+        const size_t i = edges_.size();
+        if (edgeBlocks_.size() <= i / EdgeBlock::kSize) edgeBlocks_.push_back(std::make_shared<EdgeBlock>());
+        EdgeBlock& block = *edgeBlocks_.back();
+        auto* edge = new (block.slot(block.used)) WorkstepEdge();
+        ++block.used;
         edge->SetSourceAgent(nSource);
         edge->SetSourceWorkStep(nSourceStep);
         edge->SetDestAgent(nDest);
         edge->SetDestWorkStep(nDestStep);
-        k = static_cast<int32_t>(edges_.size()) + 1;
+        edges_.push_back({});
+        k = static_cast<int32_t>(edges_.size());
         // Edge k stands at position k, where every caller reaches it (GetEdge): a key text per
         // edge would cost the big graphs more than the rest of an edge together. A build lists
         // its edges at its end, when their number is known.
-        if (!building_) AvailableEdges()->Add(edge);
-        edges_.push_back({std::move(edge), 0, 0, false});
+        if (!building_) AvailableEdges()->Add(sharedEdge(i));
     }
     Edge& e = edges_[static_cast<size_t>(k - 1)];
     if (e.handled < INT16_MAX) ++e.handled;
     // While building, the hand-overs after the first are told to their edge later, in number order.
-    if (!building_ || e.handled == 1) e.edge->IncNumOfHandledDocs();
+    if (!building_ || e.handled == 1) edgeAt(static_cast<size_t>(k - 1)).IncNumOfHandledDocs();
     return k;
 }
 
@@ -165,7 +171,7 @@ void WorkstepGraph::addStep(const StepInfo& step, WorkstepNode& node, const Step
 
 void WorkstepGraph::Initialize(int16_t nNewMode) {
     edges_.clear();
-    edgeBlock_.reset();
+    edgeBlocks_.clear();
     edgeKeys_.Clear();
     nodeIndex_.clear();
     levels_.clear();
@@ -248,9 +254,9 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
         addStep(step, *node, &steps[docFirst[static_cast<size_t>(d)]], *wf->Document(d)->UpdatedBy);
     }
     building_ = false;
-    for (Edge& e : edges_)
-        for (int16_t told = 1; told < e.handled; ++told)
-            e.edge->IncNumOfHandledDocs();
+    for (size_t i = 0; i < edges_.size(); ++i)
+        for (int16_t told = 1; told < edges_[i].handled; ++told)
+            edgeAt(i).IncNumOfHandledDocs();
 
     // The lists were sized for the hand-overs, or grew by doubling; the graph is held a long time
     // at what it has now.
@@ -258,8 +264,8 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     edgeKeys_.Fit();
     const EdgeListPtr all = AvailableEdges();
     all->Reserve(static_cast<int>(edges_.size()));
-    for (const Edge& e : edges_)
-        all->Add(e.edge);
+    for (size_t i = 0; i < edges_.size(); ++i)
+        all->Add(sharedEdge(i));
     for (const auto& row : levels_) {
         for (const auto& node : row) {
             FitList(node->Successors());
@@ -276,10 +282,10 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
     for (const auto& row : levels_)
         for (const auto& node : row)
             node->SetControlIndex(0);
-    for (Edge& e : edges_)
-        if (e.drawn != 0) {
-            e.edge->SetControlIndex(0);
-            e.drawn = 0;
+    for (size_t i = 0; i < edges_.size(); ++i)
+        if (edges_[i].drawn != 0) {
+            edgeAt(i).SetControlIndex(0);
+            edges_[i].drawn = 0;
         }
     partialDrawing_ = false;
     const Workflow* wf = TheWorkflow();
@@ -359,9 +365,10 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
     if (!refused.empty()) {
         // A line towards a refused node would end at its source: it goes, and is counted.
         std::sort(refused.begin(), refused.end());
-        for (Edge& e : edges_) {
+        for (size_t i = 0; i < edges_.size(); ++i) {
+            Edge& e = edges_[i];
             if (e.drawn == 0) continue;
-            const WorkstepEdge& edge = *e.edge;
+            const WorkstepEdge& edge = edgeAt(i);
             const std::shared_ptr<WorkstepNode> dest = NodeAt(edge.DestAgent(), edge.DestWorkStep());
             if (dest &&
                 std::binary_search(refused.begin(), refused.end(), static_cast<const WFNode*>(dest.get()))) {
@@ -373,8 +380,8 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
         MyDraw.LeaveOutEdges(edgesLeftOut);
     }
     // The edges learn their elements in number order: far fewer scattered writes than one per line.
-    for (const Edge& e : edges_)
-        if (e.drawn != 0) e.edge->SetControlIndex(e.drawn);
+    for (size_t i = 0; i < edges_.size(); ++i)
+        if (edges_[i].drawn != 0) edgeAt(i).SetControlIndex(edges_[i].drawn);
     MyDraw.ReportLeftOut();
 }
 

@@ -91,13 +91,16 @@ class WorkstepGraph final : public ForwardingGraph {
     /// An edge with what building and drawing need of it, kept beside the others: the edge objects
     /// are then written in passes in number order instead of once per step or line.
     struct Edge {
-        std::shared_ptr<WorkstepEdge> edge;
         int32_t drawn = 0;     ///< its element in the current drawing; 0 for none
         int16_t handled = 0;   ///< hand-overs along it; while building, all but the first untold
         bool inListed = false; ///< filed with its destination node
     };
-    /// Edge objects side by side, each sharing its block's ownership.
+    /// Edge objects side by side, each sharing its block's ownership: edge k in block
+    /// (k - 1) / kSize.
     struct EdgeBlock;
+    /// Edge k at i = k - 1, and a reference that shares its ownership.
+    WorkstepEdge& edgeAt(size_t i) const;
+    std::shared_ptr<WorkstepEdge> sharedEdge(size_t i) const;
 
     static uint32_t nodeKey(int16_t number, int16_t level) {
         return (uint32_t(uint16_t(level)) << 16) | uint16_t(number);
@@ -126,8 +129,7 @@ class WorkstepGraph final : public ForwardingGraph {
     EdgeTable edgeKeys_;
     std::vector<Edge> edges_; ///< edge k at k - 1
     bool building_ = false;
-    /// The block new edges go to.
-    std::shared_ptr<EdgeBlock> edgeBlock_;
+    std::vector<std::shared_ptr<EdgeBlock>> edgeBlocks_;
     /// Nodes whose icon the last marking marked (single-step documents).
     std::vector<std::shared_ptr<WFNode>> markedIcons_;
     /// The current drawing left unselected items out (drawn with the hide filter on).
