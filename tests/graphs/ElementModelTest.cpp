@@ -1,5 +1,6 @@
 #include "graphs/ElementModel.h"
 #include "EngineFixture.h"
+#include "graphs/NumberTable.h"
 
 #include <gtest/gtest.h>
 
@@ -117,4 +118,51 @@ TEST(ElementModel, FixedMeasureTakesTheLongestLineAndCountsEmptyLines) {
         EXPECT_EQ(size.Width, c.width);
         EXPECT_EQ(size.Height, c.height);
     }
+}
+
+TEST(ElementArray, GivingBackSpareMemoryKeepsEveryLoadedElement) {
+    // Enough lines that the last block is one of large pages, filled only in part.
+    constexpr int32_t kFirst = 70000;
+    ElementArray<LineElement> lines;
+    lines.Template().BorderColor = 0xFF0000;
+    for (int32_t i = 1; i <= kFirst; ++i) {
+        ASSERT_TRUE(lines.Load(i));
+        lines.At(i)->X1 = i;
+    }
+    lines.Unload(kFirst); // the highest loaded element decides, not the highest ever loaded
+    lines.ReleaseSpare();
+    for (int32_t i = 1; i < kFirst; ++i)
+        ASSERT_EQ(Present(lines.At(i))->X1, i) << i;
+    EXPECT_EQ(lines.At(kFirst), nullptr);
+
+    // Loading behind them takes the memory anew, as copies of the template.
+    for (int32_t i = kFirst; i <= 2 * kFirst; ++i)
+        ASSERT_TRUE(lines.Load(i));
+    EXPECT_EQ(Present(lines.At(2 * kFirst))->BorderColor, 0xFF0000u);
+    EXPECT_EQ(Present(lines.At(kFirst + 1))->X1, 0);
+    EXPECT_EQ(Present(lines.At(kFirst - 1))->X1, kFirst - 1);
+    EXPECT_EQ(lines.Count(), 2 * kFirst);
+}
+
+TEST(NumberTable, FittedTableKeepsItsEntriesAndGrowsAgain) {
+    NumberTable<uint64_t> table;
+    table.Reserve(5000);
+    const auto key = [](uint64_t i) { return (i << 32) | (i * 7); };
+    for (uint64_t i = 1; i <= 1000; ++i)
+        table.Slot(key(i)) = static_cast<int32_t>(i);
+    table.Fit();
+    for (uint64_t i = 1; i <= 1000; ++i)
+        ASSERT_EQ(table.Find(key(i)), static_cast<int32_t>(i)) << i;
+    EXPECT_EQ(table.Find(key(1001)), 0);
+    EXPECT_EQ(table.Find(0), 0);
+
+    // Entries added after fitting are found beside the old ones.
+    for (uint64_t i = 1001; i <= 3000; ++i)
+        table.Slot(key(i)) = static_cast<int32_t>(i);
+    for (uint64_t i = 1; i <= 3000; ++i)
+        ASSERT_EQ(table.Find(key(i)), static_cast<int32_t>(i)) << i;
+
+    NumberTable<uint64_t> empty;
+    empty.Fit();
+    EXPECT_EQ(empty.Find(5), 0);
 }
