@@ -1,22 +1,19 @@
 #include "graphs/ElementModel.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <utility>
 
 #ifdef __linux__
 #include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace {
-constexpr size_t kLargePage = size_t(2) << 20;
-
 /// A block of large pages for `bytes` of some megabytes; nullptr for smaller blocks.
 void* LargePageBlock(size_t bytes) {
 #ifdef __linux__
+    constexpr size_t kLargePage = size_t(2) << 20;
     if (bytes < kLargePage) return nullptr;
     const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
     void* block = std::aligned_alloc(kLargePage, rounded);
@@ -39,20 +36,6 @@ void* AllocateElementBlock(size_t bytes) {
 
 void ReleaseElementBlock(void* block) {
     std::free(block);
-}
-
-void ReleaseElementPages(void* block, size_t bytes, size_t offset) {
-#ifdef __linux__
-    if (bytes < kLargePage || offset >= bytes) return;
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + offset + page - 1) / page * page;
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) / page * page;
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
-#else
-    (void)block;
-    (void)bytes;
-    (void)offset;
-#endif
 }
 
 void ViewTimer::SetInterval(int32_t ms) {

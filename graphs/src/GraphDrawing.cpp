@@ -232,7 +232,6 @@ void GraphDrawing::LeaveOutEdges(int32_t count) {
 }
 
 void GraphDrawing::ReportLeftOut() {
-    if (ElementModel* el = elements()) el->ReleaseSpare();
     if (nodesLeftOut_ == 0 && edgesLeftOut_ == 0) return;
     const int offset = mainWindow_.LanguageOffset();
     // Without a string table the words still reach the person.

@@ -120,30 +120,6 @@ TEST(ElementModel, FixedMeasureTakesTheLongestLineAndCountsEmptyLines) {
     }
 }
 
-TEST(ElementArray, GivingBackSpareMemoryKeepsEveryLoadedElement) {
-    // Enough lines that the last block is one of large pages, filled only in part.
-    constexpr int32_t kFirst = 70000;
-    ElementArray<LineElement> lines;
-    lines.Template().BorderColor = 0xFF0000;
-    for (int32_t i = 1; i <= kFirst; ++i) {
-        ASSERT_TRUE(lines.Load(i));
-        lines.At(i)->X1 = i;
-    }
-    lines.Unload(kFirst); // the highest loaded element decides, not the highest ever loaded
-    lines.ReleaseSpare();
-    for (int32_t i = 1; i < kFirst; ++i)
-        ASSERT_EQ(Present(lines.At(i))->X1, i) << i;
-    EXPECT_EQ(lines.At(kFirst), nullptr);
-
-    // Loading behind them takes the memory anew, as copies of the template.
-    for (int32_t i = kFirst; i <= 2 * kFirst; ++i)
-        ASSERT_TRUE(lines.Load(i));
-    EXPECT_EQ(Present(lines.At(2 * kFirst))->BorderColor, 0xFF0000u);
-    EXPECT_EQ(Present(lines.At(kFirst + 1))->X1, 0);
-    EXPECT_EQ(Present(lines.At(kFirst - 1))->X1, kFirst - 1);
-    EXPECT_EQ(lines.Count(), 2 * kFirst);
-}
-
 TEST(NumberTable, FittedTableKeepsItsEntriesAndGrowsAgain) {
     NumberTable<uint64_t> table;
     table.Reserve(5000);

@@ -12,9 +12,6 @@
 /// drawing of hundreds of thousands of edges fills many times faster.
 void* AllocateElementBlock(size_t bytes);
 void ReleaseElementBlock(void* block);
-/// Gives the whole pages of a block from `offset` on back to the system; they read as zeros when
-/// touched again. Blocks too small for large pages are left alone.
-void ReleaseElementPages(void* block, size_t bytes, size_t offset);
 
 /// One element array of a drawing. Element 0 is the hidden template and always exists; loading
 /// element n copies the template's current properties and leaves the new element invisible.
@@ -86,19 +83,6 @@ template <typename E> class ElementArray {
         loaded_.reserve(last + 1);
         while (chunks_.size() <= chunkOf(last))
             chunks_.push_back(newChunk());
-    }
-
-    /// Gives back the memory behind the highest loaded element: a large-page block is taken in
-    /// large pages, however few elements the drawing puts in its last one.
-    void ReleaseSpare() {
-        if (chunks_.empty()) return; // moved from
-        size_t end = loaded_.size();
-        while (end > 1 && loaded_[end - 1] == 0)
-            --end;
-        for (size_t c = chunkOf(end); c < chunks_.size(); ++c) {
-            const size_t from = c == chunkOf(end) ? end - chunkStart(c) : 0;
-            ReleaseElementPages(chunks_[c].get(), (kFirst << c) * sizeof(Raw), from * sizeof(Raw));
-        }
     }
 
   private:

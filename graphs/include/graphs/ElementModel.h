@@ -53,17 +53,6 @@ class ElementModel {
     DrawingArea Pic;
     ViewTimer Timer1;
 
-    /// Gives back the memory behind the highest element of each array; for a finished drawing.
-    void ReleaseSpare() {
-        Node.ReleaseSpare();
-        NodeCaption.ReleaseSpare();
-        Edge.ReleaseSpare();
-        Arrow1.ReleaseSpare();
-        Arrow2.ReleaseSpare();
-        EdgeCaption.ReleaseSpare();
-        AnimationIcon.ReleaseSpare();
-    }
-
     /// Puts the element above, or below, every other element of the drawing.
     template <typename E> void ToFront(E& element) { element.Z = ++front_; }
     template <typename E> void ToBack(E& element) { element.Z = --back_; }
