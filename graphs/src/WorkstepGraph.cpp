@@ -5,27 +5,33 @@
 #include "model/ADJList.h"
 #include "model/Entity.h"
 #include "model/OneTo.h"
-#include "model/StepArena.h"
 #include "model/StringHelpers.h"
 #include "model/Workflow.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
 #include <utility>
 
-namespace {
-// Hands out memory of an arena that every object made with it keeps alive.
-template <typename T> struct ArenaAllocator {
-    using value_type = T;
-    std::shared_ptr<StepArena> arena;
-    explicit ArenaAllocator(std::shared_ptr<StepArena> a) : arena(std::move(a)) {}
-    template <typename U> ArenaAllocator(const ArenaAllocator<U>& other) : arena(other.arena) {}
-    T* allocate(size_t n) { return static_cast<T*>(arena->allocate(n * sizeof(T), alignof(T))); }
-    void deallocate(T* p, size_t n) { arena->deallocate(p, n * sizeof(T), alignof(T)); }
-    template <typename U> bool operator==(const ArenaAllocator<U>& other) const {
-        return arena == other.arena;
+// Edges come by the hundred thousand: side by side in blocks rather than an allocation and a
+// control block each. An edge shares its block's ownership; a block's edges go together, in number
+// order, once nothing holds any of them.
+struct WorkstepGraph::EdgeBlock {
+    static constexpr size_t kSize = 1024;
+    EdgeBlock() : raw(new std::byte[kSize * sizeof(WorkstepEdge)]) {}
+    ~EdgeBlock() {
+        for (size_t i = 0; i < used; ++i)
+            at(i).~WorkstepEdge();
     }
+    EdgeBlock(const EdgeBlock&) = delete;
+    EdgeBlock& operator=(const EdgeBlock&) = delete;
+    std::byte* slot(size_t i) { return raw.get() + i * sizeof(WorkstepEdge); }
+    WorkstepEdge& at(size_t i) { return *std::launder(reinterpret_cast<WorkstepEdge*>(slot(i))); }
+
+    size_t used = 0;
+    std::unique_ptr<std::byte[]> raw;
 };
-} // namespace
+static_assert(alignof(WorkstepEdge) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "edges lie in byte arrays");
 
 WorkstepGraph::WorkstepGraph() {
     TracePrint('I', "WorkstepGraph");
@@ -34,6 +40,7 @@ WorkstepGraph::WorkstepGraph() {
 WorkstepGraph::~WorkstepGraph() {
     // The base goes first, with the lists and the edges only they hold; the rows after it.
     edges_.clear();
+    edgeBlocks_.clear();
     markedIcons_.clear();
     base_.reset();
     levels_.clear();
@@ -73,34 +80,51 @@ int32_t WorkstepGraph::FindEdge(int16_t nSource, int16_t nSourceStep, int16_t nD
     return k == 0 ? -1 : k;
 }
 
+WorkstepEdge& WorkstepGraph::edgeAt(size_t i) const {
+    return edgeBlocks_[i / EdgeBlock::kSize]->at(i % EdgeBlock::kSize);
+}
+
+std::shared_ptr<WorkstepEdge> WorkstepGraph::sharedEdge(size_t i) const {
+    return {edgeBlocks_[i / EdgeBlock::kSize], &edgeAt(i)};
+}
+
 int32_t WorkstepGraph::GetOrAddEdge(int16_t nSource, int16_t nSourceStep, int16_t nDest, int16_t nDestStep) {
     int32_t& k = edgeKeys_.Slot(edgeKey(nSource, nSourceStep, nDest, nDestStep));
     if (k == 0) {
-        // Edges come by the hundred thousand: one block of memory for all of them.
-        if (!edgeMemory_) edgeMemory_ = std::make_shared<StepArena>();
-        auto edge = std::allocate_shared<WorkstepEdge>(ArenaAllocator<WorkstepEdge>(edgeMemory_));
+        const size_t i = edges_.size();
+        if (edgeBlocks_.size() <= i / EdgeBlock::kSize) edgeBlocks_.push_back(std::make_shared<EdgeBlock>());
+        EdgeBlock& block = *edgeBlocks_.back();
+        auto* edge = new (block.slot(block.used)) WorkstepEdge();
+        ++block.used;
         edge->SetSourceAgent(nSource);
         edge->SetSourceWorkStep(nSourceStep);
         edge->SetDestAgent(nDest);
         edge->SetDestWorkStep(nDestStep);
-        k = static_cast<int32_t>(edges_.size()) + 1;
-        edges_.push_back({edge, 0, 0, false});
-        drawn_.push_back(0);
+        edges_.push_back({});
+        k = static_cast<int32_t>(edges_.size());
         // Edge k stands at position k, where every caller reaches it (GetEdge): a key text per
-        // edge would cost the big graphs more than the rest of an edge together.
-        AvailableEdges()->Add(edge);
+        // edge would cost the big graphs more than the rest of an edge together. A build lists
+        // its edges at its end, when their number is known.
+        if (!building_) AvailableEdges()->Add(sharedEdge(i));
     }
     Edge& e = edges_[static_cast<size_t>(k - 1)];
     if (e.handled < INT16_MAX) ++e.handled;
-    // While building, a repeated hand-over is told to its edge later, in number order.
-    if (building_ && e.handled > 1)
-        ++e.uncounted;
-    else
-        e.edge->IncNumOfHandledDocs();
+    // While building, the hand-overs after the first are told to their edge later, in number order.
+    if (!building_ || e.handled == 1) edgeAt(static_cast<size_t>(k - 1)).IncNumOfHandledDocs();
     return k;
 }
 
 // ---- Construction -----------------------------------------------------------------------------------
+
+namespace {
+void FitList(EdgeNumbers& list) {
+    EdgeNumbers fitted;
+    fitted.Reserve(list.Count());
+    for (int32_t k : list)
+        fitted.Add(k);
+    list = std::move(fitted);
+}
+} // namespace
 
 WorkstepNode* WorkstepGraph::makeNode(int16_t n, int16_t level) {
     auto node = std::make_shared<WorkstepNode>();
@@ -147,8 +171,7 @@ void WorkstepGraph::addStep(const StepInfo& step, WorkstepNode& node, const Step
 
 void WorkstepGraph::Initialize(int16_t nNewMode) {
     edges_.clear();
-    drawn_.clear();
-    edgeMemory_.reset();
+    edgeBlocks_.clear();
     edgeKeys_.Clear();
     nodeIndex_.clear();
     levels_.clear();
@@ -188,7 +211,6 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     docOf.reserve(stepCount);
     edgeKeys_.Reserve(handOvers);
     edges_.reserve(handOvers);
-    drawn_.reserve(handOvers);
     for (int16_t d : OneTo(wf->NumOfDocs())) {
         if (!wf->DocSelected(d) || !wf->Document(d)->UpdatedBy) continue;
         wf->AllStepsOf(d, docSteps);
@@ -232,9 +254,24 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
         addStep(step, *node, &steps[docFirst[static_cast<size_t>(d)]], *wf->Document(d)->UpdatedBy);
     }
     building_ = false;
-    for (Edge& e : edges_)
-        for (; e.uncounted > 0; --e.uncounted)
-            e.edge->IncNumOfHandledDocs();
+    for (size_t i = 0; i < edges_.size(); ++i)
+        for (int16_t told = 1; told < edges_[i].handled; ++told)
+            edgeAt(i).IncNumOfHandledDocs();
+
+    // The lists were sized for the hand-overs, or grew by doubling; the graph is held a long time
+    // at what it has now.
+    edges_.shrink_to_fit();
+    edgeKeys_.Fit();
+    const EdgeListPtr all = AvailableEdges();
+    all->Reserve(static_cast<int>(edges_.size()));
+    for (size_t i = 0; i < edges_.size(); ++i)
+        all->Add(sharedEdge(i));
+    for (const auto& row : levels_) {
+        for (const auto& node : row) {
+            FitList(node->Successors());
+            FitList(node->Predecessors());
+        }
+    }
 }
 
 // ---- Layout and drawing -----------------------------------------------------------------------------
@@ -246,9 +283,9 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
         for (const auto& node : row)
             node->SetControlIndex(0);
     for (size_t i = 0; i < edges_.size(); ++i)
-        if (drawn_[i] != 0) {
-            edges_[i].edge->SetControlIndex(0);
-            drawn_[i] = 0;
+        if (edges_[i].drawn != 0) {
+            edgeAt(i).SetControlIndex(0);
+            edges_[i].drawn = 0;
         }
     partialDrawing_ = false;
     const Workflow* wf = TheWorkflow();
@@ -307,12 +344,12 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
                     continue;
                 }
                 const auto i = static_cast<size_t>(k - 1);
-                drawn_[i] = MyDraw.DrawNewEdge(cx, cy, cx, cy, countText(edges_[i].handled));
+                edges_[i].drawn = MyDraw.DrawNewEdge(cx, cy, cx, cy, countText(edges_[i].handled));
             }
             for (int32_t k : node->Predecessors()) {
                 // Only a line its source drew in this drawing gets its end here.
-                if (known(k) && drawn_[static_cast<size_t>(k - 1)] != 0 && edgeShown(k))
-                    MyDraw.DrawEdgeTo(drawn_[static_cast<size_t>(k - 1)], cx, cy);
+                if (known(k) && edges_[static_cast<size_t>(k - 1)].drawn != 0 && edgeShown(k))
+                    MyDraw.DrawEdgeTo(edges_[static_cast<size_t>(k - 1)].drawn, cx, cy);
             }
             if (right + dist_.DistMinLeft < X + dist_.DistLeft)
                 X += dist_.DistLeft;
@@ -329,13 +366,14 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
         // A line towards a refused node would end at its source: it goes, and is counted.
         std::sort(refused.begin(), refused.end());
         for (size_t i = 0; i < edges_.size(); ++i) {
-            if (drawn_[i] == 0) continue;
-            const WorkstepEdge& edge = *edges_[i].edge;
+            Edge& e = edges_[i];
+            if (e.drawn == 0) continue;
+            const WorkstepEdge& edge = edgeAt(i);
             const std::shared_ptr<WorkstepNode> dest = NodeAt(edge.DestAgent(), edge.DestWorkStep());
             if (dest &&
                 std::binary_search(refused.begin(), refused.end(), static_cast<const WFNode*>(dest.get()))) {
-                MyDraw.HideEdge(drawn_[i]);
-                drawn_[i] = 0;
+                MyDraw.HideEdge(e.drawn);
+                e.drawn = 0;
                 ++edgesLeftOut;
             }
         }
@@ -343,7 +381,7 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
     }
     // The edges learn their elements in number order: far fewer scattered writes than one per line.
     for (size_t i = 0; i < edges_.size(); ++i)
-        if (drawn_[i] != 0) edges_[i].edge->SetControlIndex(drawn_[i]);
+        if (edges_[i].drawn != 0) edgeAt(i).SetControlIndex(edges_[i].drawn);
     MyDraw.ReportLeftOut();
 }
 

@@ -65,13 +65,13 @@ void WorkstepGraph::MarkEdges(GraphDrawing& MyDraw, DocListPtr colDocs) {
                     const StepInfo& s = steps[static_cast<size_t>(w - 1)];
                     const int32_t k = FindEdge(n, t.WorkStep, numberOf(s), s.WorkStep);
                     if (k < 1) continue;
-                    const std::shared_ptr<WorkstepEdge>& edge = edges_[static_cast<size_t>(k - 1)].edge;
-                    edge->SetDrawMode(1);
-                    MyDraw.DrawEdge(edge->ControlIndex(), -1, -1, -1, -1, MarkColor);
+                    WorkstepEdge& edge = edgeAt(static_cast<size_t>(k - 1));
+                    edge.SetDrawMode(1);
+                    MyDraw.DrawEdge(edge.ControlIndex(), -1, -1, -1, -1, MarkColor);
                     take(NodeAt(numberOf(s), s.WorkStep));
                     if (!edgeTaken[static_cast<size_t>(k)]) {
                         edgeTaken[static_cast<size_t>(k)] = 1;
-                        edges->Add(edge, QString::number(k));
+                        edges->Add(sharedEdge(static_cast<size_t>(k - 1)), QString::number(k));
                     }
                 }
             }

@@ -1,5 +1,6 @@
 #include "graphs/ElementModel.h"
 #include "EngineFixture.h"
+#include "graphs/NumberTable.h"
 
 #include <gtest/gtest.h>
 
@@ -117,4 +118,27 @@ TEST(ElementModel, FixedMeasureTakesTheLongestLineAndCountsEmptyLines) {
         EXPECT_EQ(size.Width, c.width);
         EXPECT_EQ(size.Height, c.height);
     }
+}
+
+TEST(NumberTable, FittedTableKeepsItsEntriesAndGrowsAgain) {
+    NumberTable<uint64_t> table;
+    table.Reserve(5000);
+    const auto key = [](uint64_t i) { return (i << 32) | (i * 7); };
+    for (uint64_t i = 1; i <= 1000; ++i)
+        table.Slot(key(i)) = static_cast<int32_t>(i);
+    table.Fit();
+    for (uint64_t i = 1; i <= 1000; ++i)
+        ASSERT_EQ(table.Find(key(i)), static_cast<int32_t>(i)) << i;
+    EXPECT_EQ(table.Find(key(1001)), 0);
+    EXPECT_EQ(table.Find(0), 0);
+
+    // Entries added after fitting are found beside the old ones.
+    for (uint64_t i = 1001; i <= 3000; ++i)
+        table.Slot(key(i)) = static_cast<int32_t>(i);
+    for (uint64_t i = 1; i <= 3000; ++i)
+        ASSERT_EQ(table.Find(key(i)), static_cast<int32_t>(i)) << i;
+
+    NumberTable<uint64_t> empty;
+    empty.Fit();
+    EXPECT_EQ(empty.Find(5), 0);
 }

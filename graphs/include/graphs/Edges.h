@@ -9,6 +9,8 @@
 /// The edge base every edge class contains.
 class EdgeBase final : public WFEdge {
   public:
+    static constexpr const char* kTraceName = "WFEdge";
+
     int32_t ControlIndex() const override { return controlIndex_; }
     void SetControlIndex(int32_t index) override { controlIndex_ = index; }
     int16_t DrawMode() const override { return drawMode_; }
@@ -24,7 +26,8 @@ class EdgeBase final : public WFEdge {
     void SetDestAgent(int16_t NewValue) override { dest_ = NewValue; }
 
   private:
-    TraceToken trace_{"WFEdge"};
+    // One byte rather than two names: graphs hold edges by the hundred thousand.
+    FixedTraceToken<EdgeBase> trace_;
     int32_t controlIndex_ = 0;
     int16_t drawMode_ = 0;
     int16_t source_ = 0;

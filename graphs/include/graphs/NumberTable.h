@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -22,20 +23,19 @@ template <typename Key> class NumberTable {
     /// than one grown to the edges alone.
     void Reserve(size_t entries) {
         if (4 * entries <= 3 * values_.size()) return;
-        std::vector<Key> keys = std::move(keys_);
-        std::vector<int32_t> values = std::move(values_);
         size_t size = 16;
-        int bits = 4;
-        while (3 * size < 4 * entries) {
+        while (3 * size < 4 * entries)
             size *= 2;
-            ++bits;
-        }
-        keys_.assign(size, 0);
-        values_.assign(size, 0);
-        shift_ = 64 - bits;
-        used_ = 0;
-        for (size_t i = 0; i < values.size(); ++i)
-            if (values[i] != 0) Slot(keys[i]) = values[i];
+        rehash(size);
+    }
+
+    /// Shrinks a table that will take few entries more to the least size that leaves it at most
+    /// seven eighths full: a table reserved for a build's hand-overs has far fewer edges in it.
+    void Fit() {
+        size_t size = 16;
+        while (8 * used_ > 7 * size)
+            size *= 2;
+        if (size < values_.size()) rehash(size);
     }
 
     int32_t Find(Key key) const {
@@ -50,6 +50,11 @@ template <typename Key> class NumberTable {
     /// The number under the key; a new entry (0) when the key is absent.
     int32_t& Slot(Key key) {
         if (4 * (used_ + 1) > 3 * values_.size()) Reserve(std::max<size_t>(16, values_.size()));
+        return place(key);
+    }
+
+  private:
+    int32_t& place(Key key) {
         const size_t mask = values_.size() - 1;
         size_t i = home(key);
         for (; values_[i] != 0; i = (i + 1) & mask)
@@ -59,7 +64,17 @@ template <typename Key> class NumberTable {
         return values_[i];
     }
 
-  private:
+    void rehash(size_t size) {
+        std::vector<Key> keys = std::move(keys_);
+        std::vector<int32_t> values = std::move(values_);
+        keys_.assign(size, 0);
+        values_.assign(size, 0);
+        shift_ = 64 - std::countr_zero(size);
+        used_ = 0;
+        for (size_t i = 0; i < values.size(); ++i)
+            if (values[i] != 0) place(keys[i]) = values[i];
+    }
+
     size_t home(Key key) const {
         return static_cast<size_t>((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> shift_);
     }

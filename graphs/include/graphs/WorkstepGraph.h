@@ -13,7 +13,6 @@
 
 class ADJList;
 class GraphDrawing;
-class StepArena;
 class Workflow;
 struct StepInfo;
 
@@ -92,11 +91,16 @@ class WorkstepGraph final : public ForwardingGraph {
     /// An edge with what building and drawing need of it, kept beside the others: the edge objects
     /// are then written in passes in number order instead of once per step or line.
     struct Edge {
-        std::shared_ptr<WorkstepEdge> edge;
-        int16_t handled = 0;   ///< hand-overs along it
-        int16_t uncounted = 0; ///< of them, not yet told to the edge
+        int32_t drawn = 0;     ///< its element in the current drawing; 0 for none
+        int16_t handled = 0;   ///< hand-overs along it; while building, all but the first untold
         bool inListed = false; ///< filed with its destination node
     };
+    /// Edge objects side by side, each sharing its block's ownership: edge k in block
+    /// (k - 1) / kSize.
+    struct EdgeBlock;
+    /// Edge k at i = k - 1, and a reference that shares its ownership.
+    WorkstepEdge& edgeAt(size_t i) const;
+    std::shared_ptr<WorkstepEdge> sharedEdge(size_t i) const;
 
     static uint32_t nodeKey(int16_t number, int16_t level) {
         return (uint32_t(uint16_t(level)) << 16) | uint16_t(number);
@@ -123,11 +127,9 @@ class WorkstepGraph final : public ForwardingGraph {
     std::vector<std::vector<std::shared_ptr<WorkstepNode>>> levels_; ///< row i at i - 1
     std::unordered_map<uint32_t, std::shared_ptr<WorkstepNode>> nodeIndex_;
     EdgeTable edgeKeys_;
-    std::vector<Edge> edges_;    ///< edge k at k - 1
-    std::vector<int32_t> drawn_; ///< edge k's element in the current drawing at k - 1; 0 for none
+    std::vector<Edge> edges_; ///< edge k at k - 1
     bool building_ = false;
-    /// Memory of the edges of the last build; each edge keeps it alive.
-    std::shared_ptr<StepArena> edgeMemory_;
+    std::vector<std::shared_ptr<EdgeBlock>> edgeBlocks_;
     /// Nodes whose icon the last marking marked (single-step documents).
     std::vector<std::shared_ptr<WFNode>> markedIcons_;
     /// The current drawing left unselected items out (drawn with the hide filter on).
