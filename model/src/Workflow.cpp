@@ -140,7 +140,7 @@ class Workflow::ImportPipeline {
     }
 
   private:
-    static constexpr uint32_t kSlots = 256;
+    static constexpr uint32_t kSlots = 64;
     static constexpr uint32_t kBatch = 32;
     static constexpr uint32_t kEnd = 0x80000000u;
 
