@@ -132,21 +132,24 @@ BRL_EXPORT BRL_BOOL FieldIsPresent(const char* name) {
 }
 
 namespace {
-// The text result of an item's text as readItemText reads it (text: as read, before the line ends),
-// made in one pass with the line ends and the character set check, as most texts need no
-// translation.
+// The text result of an item's text as readItemText reads it (text: in the scratch buffer, as read,
+// before the line ends), made in one pass with the line ends and the character set check. Most
+// texts need no translation: they are answered from the scratch buffer itself, which holds them
+// until the next call as the text result would.
 const char* itemTextResult(TaskState& s, char* text, std::size_t length) {
-    s.text.resize(length);
-    char* out = s.text.data();
     unsigned char bits = 0;
     for (std::size_t i = 0; i < length; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         bits |= c;
-        out[i] = c == 0 ? '\n' : static_cast<char>(c);
+        text[i] = c == 0 ? '\n' : static_cast<char>(c);
     }
-    if ((bits & 0x80) == 0) return s.text.c_str();
-    std::memcpy(text, out, length);
-    return textResult(s, std::string_view(text, length));
+    if ((bits & 0x80) != 0) return textResult(s, std::string_view(text, length));
+    if (length < kScratchCapacity) {
+        text[length] = '\0';
+        return text;
+    }
+    s.text.assign(text, length);
+    return s.text.c_str();
 }
 } // namespace
 

@@ -62,6 +62,10 @@ struct ViewCursor {
     std::vector<NRT_HANDLE> blocks;
     bool bof = true;
     bool eof = true;
+    // The rows were read with summaries, which are fetched only when a row's values are first
+    // asked for: a walk over the documents alone never needs them.
+    bool summariesPending = false;
+    NRT_COLLECTION_POSITION summaryStart{};
 
     int32_t rowsRead() const { return static_cast<int32_t>(rows.size()); }
 };

@@ -23,13 +23,20 @@ void releaseRows(ViewCursor& c) {
     }
     c.blocks.clear();
     c.rows.clear();
+    c.summariesPending = false;
     c.currentRow = -1;
     c.bof = true;
     c.eof = true;
 }
 
-// Indexes the rows of one read buffer; false when the buffer does not hold them whole.
-bool indexRows(ViewCursor& c, const uint8_t* data, std::size_t size, uint32_t count, bool summaries) {
+// Indexes the rows of one read buffer from row `first` on, adding them or, with `summaries` over
+// rows read before, giving them their summaries; false when the buffer does not hold them whole or
+// names other notes.
+bool indexRows(ViewCursor& c, std::size_t first, const uint8_t* data, std::size_t size, uint32_t count,
+               bool summaries) {
+    const bool known = first < c.rows.size();
+    if (known ? count > c.rows.size() - first : first != c.rows.size()) return false;
+    if (!known) c.rows.reserve(c.rows.size() + count);
     std::size_t at = 0;
     for (uint32_t i = 0; i < count; ++i) {
         if (size - at < 4) return false;
@@ -45,7 +52,46 @@ bool indexRows(ViewCursor& c, const uint8_t* data, std::size_t size, uint32_t co
             row.summaryLength = static_cast<uint32_t>(total);
             at += total;
         }
-        c.rows.push_back(row);
+        if (!known) {
+            c.rows.push_back(row);
+        } else {
+            ViewRow& had = c.rows[first + i];
+            if (had.id != row.id) return false;
+            had = row;
+        }
+    }
+    return true;
+}
+
+// Reads rows from `start` on, `wanted` of them (NRT_READ_ALL: to the end), into the cursor: new rows
+// when it holds none, else the summaries of the rows it holds. False after a failed read, with the
+// runtime's status in `status` (0 for a buffer that does not fit the rows).
+bool readRows(ViewCursor& c, const NRT_COLLECTION_POSITION& start, uint32_t wanted, bool summaries,
+              NRT_STATUS& status) {
+    const uint32_t mask = summaries ? kSummaryMask : kIdsMask;
+    // Read until the runtime has nothing more, so no row is lost to a buffer limit.
+    uint32_t total = 0;
+    while (wanted == NRT_READ_ALL || total < wanted) {
+        NRT_COLLECTION_POSITION position = start;
+        position.tumbler[0] = start.tumbler[0] + total;
+        const uint32_t count = wanted == NRT_READ_ALL ? NRT_READ_ALL : wanted - total;
+        NRT_HANDLE buffer = 0;
+        uint32_t read = 0;
+        status = nrt_collection_read(c.collection, &position, 0, 0, NRT_NAVIGATE_NEXT, count, mask, &buffer,
+                                     nullptr, nullptr, &read, nullptr);
+        if (status != NRT_OK) {
+            if (buffer != 0) nrt_mem_free(buffer);
+            return false;
+        }
+        if (buffer == 0) break;
+        c.blocks.push_back(buffer);
+        const auto* data = static_cast<const uint8_t*>(nrt_mem_lock(buffer));
+        if (data == nullptr || !indexRows(c, total, data, nrt_mem_size(buffer), read, summaries)) {
+            status = NRT_ERR_IO;
+            return false;
+        }
+        if (read == 0) break;
+        total += read;
     }
     return true;
 }
@@ -91,34 +137,14 @@ bool readEntries(TaskState& s, const char* key, bool summaries, const char* capt
     }
     c->position = start;
 
-    // Read until the runtime has nothing more, so no row is lost to a buffer limit.
-    const uint32_t mask = summaries ? kSummaryMask : kIdsMask;
-    uint32_t total = 0;
-    while (wanted == NRT_READ_ALL || total < wanted) {
-        NRT_COLLECTION_POSITION position = start;
-        position.tumbler[0] = start.tumbler[0] + total;
-        const uint32_t count = wanted == NRT_READ_ALL ? NRT_READ_ALL : wanted - total;
-        NRT_HANDLE buffer = 0;
-        uint32_t read = 0;
-        const NRT_STATUS status = nrt_collection_read(c->collection, &position, 0, 0, NRT_NAVIGATE_NEXT,
-                                                      count, mask, &buffer, nullptr, nullptr, &read, nullptr);
-        if (status != NRT_OK) {
-            if (buffer != 0) nrt_mem_free(buffer);
-            releaseRows(*c);
-            fail(s, status, MsgIdsRead, caption);
-            return false;
-        }
-        if (buffer == 0) break;
-        c->blocks.push_back(buffer);
-        const auto* data = static_cast<const uint8_t*>(nrt_mem_lock(buffer));
-        if (data == nullptr || !indexRows(*c, data, nrt_mem_size(buffer), read, summaries)) {
-            releaseRows(*c);
-            fail(s, NRT_ERR_IO, MsgIdsRead, caption);
-            return false;
-        }
-        if (read == 0) break;
-        total += read;
+    NRT_STATUS status = NRT_OK;
+    if (!readRows(*c, start, wanted, false, status)) {
+        releaseRows(*c);
+        fail(s, status, MsgIdsRead, caption);
+        return false;
     }
+    c->summariesPending = summaries && !c->rows.empty();
+    c->summaryStart = start;
     area.summaryFlag = summaries ? -1 : 0;
     moveTo(area, *c, 0);
     return true;
@@ -149,9 +175,24 @@ struct RowItems {
     }
 };
 
-RowItems rowItems(const ViewCursor& c) {
+// Fetches the summaries of the rows read when they still wait; a failed fetch is reported under
+// `caption` and leaves every row without values.
+void fetchSummaries(TaskState& s, ViewCursor& c, const char* caption) {
+    if (!c.summariesPending) return;
+    c.summariesPending = false;
+    NRT_STATUS status = NRT_OK;
+    if (!readRows(c, c.summaryStart, static_cast<uint32_t>(c.rows.size()), true, status)) {
+        for (ViewRow& row : c.rows)
+            row.summary = nullptr;
+        fail(s, status, MsgIdsRead, caption);
+    }
+}
+
+// The summary table of the current row.
+RowItems rowItems(TaskState& s, ViewCursor& c, const char* caption) {
     RowItems items;
     if (c.currentRow < 0 || c.currentRow >= c.rowsRead()) return items;
+    fetchSummaries(s, c, caption);
     const ViewRow& row = c.rows[static_cast<std::size_t>(c.currentRow)];
     if (row.summary == nullptr) return items;
     items.table = row.summary;
@@ -334,6 +375,8 @@ BRL_EXPORT BRL_BOOL ViewUpdate(void) {
     if (s == nullptr) return kFalse;
     ViewCursor* c = needView(*s, s->area(), "ViewUpdate");
     if (c == nullptr) return kFalse;
+    // The rows read keep the values they had when read, not the rebuilt view's.
+    fetchSummaries(*s, *c, "ViewUpdate");
     const NRT_STATUS status = nrt_collection_update(c->collection);
     if (status != NRT_OK) {
         fail(*s, status, MsgViewUpdate, "ViewUpdate");
@@ -432,9 +475,9 @@ BRL_EXPORT int32_t ViewGetRowItemCount(void) {
     TaskState* s = enter();
     if (s == nullptr) return 0;
     WorkArea& area = s->area();
-    const ViewCursor* c = needView(*s, area, "ViewGetRowItemCount");
+    ViewCursor* c = needView(*s, area, "ViewGetRowItemCount");
     if (c == nullptr || area.summaryFlag != -1) return 0;
-    const RowItems items = rowItems(*c);
+    const RowItems items = rowItems(*s, *c, "ViewGetRowItemCount");
     int32_t known = 0;
     for (int32_t i = 1; i <= items.count; ++i) {
         const uint8_t* value = nullptr;
@@ -449,9 +492,9 @@ BRL_EXPORT int32_t ViewGetRowItemType(int32_t item) {
     TaskState* s = enter();
     if (s == nullptr) return 0;
     WorkArea& area = s->area();
-    const ViewCursor* c = needView(*s, area, "ViewGetRowItemType");
+    ViewCursor* c = needView(*s, area, "ViewGetRowItemType");
     if (c == nullptr || area.summaryFlag != -1) return 0;
-    const RowItems items = rowItems(*c);
+    const RowItems items = rowItems(*s, *c, "ViewGetRowItemType");
     const uint8_t* value = nullptr;
     uint16_t length = 0;
     if (item < 1 || item > items.count || !items.value(item, value, length) || length < 2) return 0;
@@ -462,10 +505,10 @@ BRL_EXPORT const char* ViewGetRowItemValue(int32_t item) {
     TaskState* s = enter();
     if (s == nullptr) return emptyText();
     WorkArea& area = s->area();
-    const ViewCursor* c = needView(*s, area, "ViewGetRowItemValue");
+    ViewCursor* c = needView(*s, area, "ViewGetRowItemValue");
     if (c == nullptr || area.summaryFlag != -1) return nullptr;
     if (c->currentRow < 0) return emptyText();
-    const RowItems items = rowItems(*c);
+    const RowItems items = rowItems(*s, *c, "ViewGetRowItemValue");
     const uint8_t* value = nullptr;
     uint16_t length = 0;
     if (item < 1 || item > items.count || !items.value(item, value, length)) return nullptr;

@@ -260,18 +260,17 @@ void NotesAccess::ReadTextField(const QByteArray& field, QString& out) {
     const qsizetype bytes = text ? static_cast<qsizetype>(std::strlen(text)) : 0;
     // UTF-16 takes at most one unit per UTF-8 byte; decoding in place keeps out's memory.
     out.resize(bytes);
-    // Step fields are mostly plain ASCII, which widens without the decoder: two plain loops the
-    // compiler turns into vector code.
+    // Step fields are mostly plain ASCII, which widens without the decoder: one plain loop the
+    // compiler turns into vector code widens every byte and notes whether one was not ASCII, in
+    // which case the decoder writes the text over again.
     const auto* from = reinterpret_cast<const unsigned char*>(text);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
     unsigned char high = 0;
-    for (qsizetype i = 0; i < bytes; ++i)
+    for (qsizetype i = 0; i < bytes; ++i) {
         high |= from[i];
-    if (high < 0x80) {
-        char16_t* to = reinterpret_cast<char16_t*>(out.data());
-        for (qsizetype i = 0; i < bytes; ++i)
-            to[i] = from[i];
-        return;
+        to[i] = from[i];
     }
+    if (high < 0x80) return;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QChar* end = utf8.appendToBuffer(out.data(), QByteArrayView(text, bytes));
     out.truncate(end - out.constData());

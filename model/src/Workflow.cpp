@@ -16,8 +16,11 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 constexpr int16_t kTrue = -1;
@@ -27,6 +30,17 @@ constexpr size_t kSharedTypes = 64;
 
 QString Key(int16_t number) {
     return QString::number(number);
+}
+
+// The reader and the builder sleep in the kernel right away: a waiting thread that spins or yields
+// first burns the CPU the other one needs, and each of them waits a thousand times an import.
+void SleepWhile(std::atomic<uint32_t>& word, uint32_t seen) {
+    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+    ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+}
+
+void WakeOne(std::atomic<uint32_t>& word) {
+    ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 quint32 PairKey(int16_t agent, int16_t task) {
@@ -90,10 +104,11 @@ class Workflow::ImportPipeline {
 
     /// The slot for the next note read.
     NoteFields& Next() {
-        for (;;) {
-            const uint32_t done = done_.load(std::memory_order_acquire);
-            if (published_ - done < kSlots) break;
-            done_.wait(done, std::memory_order_acquire);
+        while (published_ - done_.load(std::memory_order_acquire) >= kSlots) {
+            readerWaits_.store(true);
+            const uint32_t done = done_.load();
+            if (published_ - done >= kSlots) SleepWhile(done_, done);
+            readerWaits_.store(false, std::memory_order_relaxed);
         }
         return ring_[published_ % kSlots];
     }
@@ -101,13 +116,14 @@ class Workflow::ImportPipeline {
     void Publish() {
         if (!builder_.joinable()) {
             workflow_.addDocument(ring_[published_ % kSlots], fields_);
-            ++published_;
+            // Built already: the slot is free again (a full ring would wait for nobody).
+            done_.store(++published_, std::memory_order_relaxed);
             return;
         }
         ++published_;
         shared_.store(published_, std::memory_order_release);
         // A wake-up costs more than a note: the builder is woken once a batch.
-        if (published_ % kBatch == 0) shared_.notify_one();
+        if (published_ % kBatch == 0) ring(bell_, builderWaits_);
     }
     /// The builder failed: reading on is wasted.
     bool Failed() const { return failed_.load(std::memory_order_acquire); }
@@ -117,16 +133,22 @@ class Workflow::ImportPipeline {
         finished_ = true;
         if (!builder_.joinable()) return;
         shared_.store(published_ | kEnd, std::memory_order_release);
-        shared_.notify_one();
+        ring(bell_, builderWaits_);
         builder_.join();
         if (workflow_.services_.notes) workflow_.services_.notes->HoldReports(false);
         if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
     }
 
   private:
-    static constexpr uint32_t kSlots = 256;
+    static constexpr uint32_t kSlots = 64;
     static constexpr uint32_t kBatch = 32;
     static constexpr uint32_t kEnd = 0x80000000u;
+
+    // Moves `bell` on and wakes the thread that sleeps on it, if one does.
+    static void ring(std::atomic<uint32_t>& bell, std::atomic<bool>& waits) {
+        bell.fetch_add(1);
+        if (waits.load()) WakeOne(bell);
+    }
 
     void build() {
         uint32_t done = 0;
@@ -135,7 +157,12 @@ class Workflow::ImportPipeline {
             const uint32_t ready = shared & ~kEnd;
             if (done == ready) {
                 if (shared & kEnd) return;
-                shared_.wait(shared, std::memory_order_acquire);
+                // Caught up: asleep until the reader has a batch, or is done.
+                builderWaits_.store(true);
+                const uint32_t bell = bell_.load();
+                const uint32_t now = shared_.load();
+                if (!(now & kEnd) && (now & ~kEnd) - done < kBatch) SleepWhile(bell_, bell);
+                builderWaits_.store(false, std::memory_order_relaxed);
                 continue;
             }
             while (done < ready) {
@@ -147,10 +174,10 @@ class Workflow::ImportPipeline {
                         failed_.store(true, std::memory_order_release);
                     }
                 }
-                done_.store(++done, std::memory_order_release);
-                if (done % kBatch == 0) done_.notify_one();
+                done_.store(++done);
+                if (done % kBatch == 0 && readerWaits_.load()) WakeOne(done_);
             }
-            done_.notify_one();
+            if (readerWaits_.load()) WakeOne(done_);
         }
     }
 
@@ -160,6 +187,9 @@ class Workflow::ImportPipeline {
     uint32_t published_ = 0;          // the reader's count
     std::atomic<uint32_t> shared_{0}; // the count the builder sees, kEnd once reading is over
     std::atomic<uint32_t> done_{0};
+    std::atomic<uint32_t> bell_{0}; // moves on with each batch the builder may take, and at the end
+    std::atomic<bool> builderWaits_{false};
+    std::atomic<bool> readerWaits_{false};
     std::atomic<bool> failed_{false};
     std::exception_ptr failure_; // the builder's, read once it is joined
     std::thread builder_;

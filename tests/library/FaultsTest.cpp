@@ -81,6 +81,12 @@ INSTANTIATE_TEST_SUITE_P(Operations, FaultsTest, ::testing::Values(
               [] { EXPECT_EQ(BRL(EndOfView)(), BRL_TRUE); EXPECT_EQ(BRL(GetNoteID)(), 0u);
                    EXPECT_EQ(BRL(GoTopOfView)(), BRL_TRUE); EXPECT_EQ(BRL(NoteOpen)(), BRL_FALSE);
                    EXPECT_EQ(BRL(ViewReadEntries)(""), BRL_TRUE); EXPECT_EQ(BRL(EndOfView)(), BRL_FALSE); }},
+    // The rows' values are read when first asked for: a failure then leaves the rows without them.
+    FaultCase{"RowValuesNotRead", "collection_read", [] { return text(BRL(ViewGetRowItemValue)(1)); }, "(null)",
+              "ID´s können nicht gelesen werden !", "ViewGetRowItemValue",
+              [] { EXPECT_EQ(BRL(ViewGetRowItemCount)(), 0); EXPECT_NE(BRL(GetNoteID)(), 0u);
+                   EXPECT_EQ(BRL(ViewReadEntries)(""), BRL_TRUE);
+                   EXPECT_EQ(text(BRL(ViewGetRowItemValue)(1)), "A-1"); }},
     FaultCase{"KeyFind", "collection_find", [] { return num(BRL(ViewReadEntries)("A-1")); }, "0",
               "Text key wurde im View nicht gefunden !", "ViewReadEntries",
               [] { EXPECT_EQ(BRL(EndOfView)(), BRL_TRUE); }},

@@ -293,6 +293,26 @@ TEST_F(ViewsTest, UpdateBringsInDocumentsSavedSinceTheOpen) {
     EXPECT_EQ(walk().size(), 4u);
 }
 
+TEST_F(ViewsTest, RowsReadKeepTheirValuesThroughAnUpdate) {
+    ASSERT_EQ(BRL(ViewOpen)("Flat"), BRL_TRUE);
+    ASSERT_EQ(BRL(ViewReadEntries)(""), BRL_TRUE);
+    const NRT_NOTEID first = BRL(GetNoteID)();
+    NRT_HANDLE db = 0;
+    ASSERT_EQ(nrt_db_open("cases.nsf", &db), NRT_OK);
+    NRT_HANDLE note = 0;
+    ASSERT_EQ(nrt_note_open(db, first, 0, &note), NRT_OK);
+    ASSERT_EQ(nrt_item_set_text(note, "Auftrag", "A-0", 0xFFFF), NRT_OK);
+    ASSERT_EQ(nrt_note_update(note, 0), NRT_OK);
+    nrt_note_close(note);
+    nrt_db_close(db);
+
+    ASSERT_EQ(BRL(ViewUpdate)(), BRL_TRUE);
+    EXPECT_EQ(text(BRL(ViewGetRowItemValue)(1)), "A-1");
+    ASSERT_EQ(BRL(ViewReadEntries)(""), BRL_TRUE);
+    EXPECT_EQ(BRL(GetNoteID)(), first);
+    EXPECT_EQ(text(BRL(ViewGetRowItemValue)(1)), "A-0");
+}
+
 // Far more than one 64 KB buffer of summaries: every row arrives.
 class ViewsLargeTest : public LibraryTest {};
 
