@@ -50,61 +50,117 @@ double DistanceToSegment(QPointF p, const LineElement& l) {
 }
 } // namespace
 
+std::optional<int64_t> ElementOrder::zOf(ElementKind kind, int32_t i) const {
+    auto visible = [](const auto* e) {
+        return e && e->Visible ? std::optional<int64_t>(e->Z) : std::nullopt;
+    };
+    switch (kind) {
+    case ElementKind::Node:
+        return visible(model_.Node.At(i));
+    case ElementKind::NodeCaption:
+        return visible(model_.NodeCaption.At(i));
+    case ElementKind::Edge:
+        return visible(model_.Edge.At(i));
+    case ElementKind::Arrow1:
+        return visible(model_.Arrow1.At(i));
+    case ElementKind::Arrow2:
+        return visible(model_.Arrow2.At(i));
+    case ElementKind::EdgeCaption:
+        return visible(model_.EdgeCaption.At(i));
+    case ElementKind::AnimationIcon:
+        return visible(model_.AnimationIcon.At(i));
+    case ElementKind::None:
+        break;
+    }
+    return std::nullopt;
+}
+
 const std::vector<ElementOrder::Item>& ElementOrder::Items() const {
     if (orderRevision_ == model_.Revision()) return order_;
-    auto before = [](const Item& a, const Item& b) {
-        if (a.Z != b.Z) return a.Z < b.Z;
-        if (a.Kind != b.Kind) return Rank(a.Kind) < Rank(b.Kind);
-        return a.Index < b.Index;
-    };
-    auto zOf = [this](ElementKind kind, int32_t i) -> std::optional<int64_t> {
-        auto visible = [](const auto* e) {
-            return e && e->Visible ? std::optional<int64_t>(e->Z) : std::nullopt;
-        };
-        switch (kind) {
-        case ElementKind::Node:
-            return visible(model_.Node.At(i));
-        case ElementKind::NodeCaption:
-            return visible(model_.NodeCaption.At(i));
-        case ElementKind::Edge:
-            return visible(model_.Edge.At(i));
-        case ElementKind::Arrow1:
-            return visible(model_.Arrow1.At(i));
-        case ElementKind::Arrow2:
-            return visible(model_.Arrow2.At(i));
-        case ElementKind::EdgeCaption:
-            return visible(model_.EdgeCaption.At(i));
-        case ElementKind::AnimationIcon:
-            return visible(model_.AnimationIcon.At(i));
-        case ElementKind::None:
-            break;
+    // Back to front: Z, then the kind's rank, then the index.
+    struct Key {
+        int64_t Z;
+        int Rank;
+        int32_t Index;
+        bool operator<(const Key& o) const {
+            if (Z != o.Z) return Z < o.Z;
+            if (Rank != o.Rank) return Rank < o.Rank;
+            return Index < o.Index;
         }
-        return std::nullopt;
     };
-    constexpr int64_t kAbsent = INT64_MIN;
-    // Items whose element is still visible at the same Z keep their place without a sort.
+    auto keyOf = [](int64_t z, const Item& item) { return Key{z, Rank(item.Kind), item.Index}; };
+    auto unplace = [this](const Item& item) {
+        placed_[static_cast<int>(item.Kind)][static_cast<std::size_t>(item.Index)] = 0;
+    };
+    // Items still visible keep their place while they stay in order under their Z now; an item
+    // moved in the stacking order leaves (one that went back falls behind the item kept before
+    // it, one that went forward stands before a greater successor) and comes again with the new.
     std::size_t kept = 0;
-    for (const Item& item : order_) {
-        std::vector<int64_t>& placed = placed_[static_cast<int>(item.Kind)];
+    std::optional<Key> last;
+    for (std::size_t p = 0; p < order_.size(); ++p) {
+        const Item item = order_[p];
         const std::optional<int64_t> z = zOf(item.Kind, item.Index);
-        if (z && *z == item.Z) {
-            order_[kept++] = item;
-        } else {
-            placed[static_cast<std::size_t>(item.Index)] = kAbsent;
+        bool stays = z.has_value();
+        if (stays) {
+            const Key key = keyOf(*z, item);
+            if (last && key < *last) {
+                stays = false;
+            } else if (p + 1 < order_.size()) {
+                const Item& after = order_[p + 1];
+                const std::optional<int64_t> za = zOf(after.Kind, after.Index);
+                stays = !za || !(keyOf(*za, after) < key);
+            }
+            if (stays) last = key;
         }
+        if (stays)
+            order_[kept++] = item;
+        else
+            unplace(item);
     }
     order_.resize(kept);
-    // The rest is new, shown again or moved in the stacking order: those alone are sorted.
-    std::vector<Item> fresh;
+    // The new, shown again or moved: one run per kind, in index order. The engine gives Z in the
+    // order it makes elements, so a run is mostly in order already, front to back or back to
+    // front; only one that is not gets sorted.
+    std::vector<std::vector<Item>> runs;
     auto collect = [&](const auto& array, ElementKind kind) {
-        std::vector<int64_t>& placed = placed_[static_cast<int>(kind)];
-        placed.resize(static_cast<std::size_t>(std::max(array.Bound(), 1)), kAbsent);
+        std::vector<uint8_t>& placed = placed_[static_cast<int>(kind)];
+        placed.resize(static_cast<std::size_t>(std::max(array.Bound(), 1)), 0);
+        std::vector<Item> run;
+        bool ascending = true, descending = true, strictly = true;
+        int64_t previous = 0;
         for (int32_t i = 1; i < array.Bound(); ++i) {
             const auto* e = array.At(i);
-            if (!e || !e->Visible || placed[static_cast<std::size_t>(i)] == e->Z) continue;
-            placed[static_cast<std::size_t>(i)] = e->Z;
-            fresh.push_back({e->Z, kind, i});
+            if (!e || !e->Visible || placed[static_cast<std::size_t>(i)]) continue;
+            placed[static_cast<std::size_t>(i)] = 1;
+            if (!run.empty()) {
+                ascending = ascending && e->Z >= previous;
+                descending = descending && e->Z <= previous;
+                strictly = strictly && e->Z != previous;
+            }
+            previous = e->Z;
+            run.push_back({i, kind});
         }
+        if (run.empty()) return;
+        if (!ascending && descending) {
+            // Equal Z stand by index: reverse within each stretch of equal Z after the turn.
+            std::reverse(run.begin(), run.end());
+            for (auto from = run.begin(); !strictly && from != run.end();) {
+                const int64_t z = *zOf(kind, from->Index);
+                auto to = std::find_if(from + 1, run.end(),
+                                       [&](const Item& item) { return *zOf(kind, item.Index) != z; });
+                std::reverse(from, to);
+                from = to;
+            }
+        } else if (!ascending) {
+            std::vector<std::pair<int64_t, int32_t>> keyed;
+            keyed.reserve(run.size());
+            for (const Item& item : run)
+                keyed.emplace_back(*zOf(kind, item.Index), item.Index);
+            std::sort(keyed.begin(), keyed.end());
+            for (std::size_t k = 0; k < run.size(); ++k)
+                run[k].Index = keyed[k].second;
+        }
+        runs.push_back(std::move(run));
     };
     collect(model_.Edge, ElementKind::Edge);
     collect(model_.Arrow1, ElementKind::Arrow1);
@@ -113,12 +169,37 @@ const std::vector<ElementOrder::Item>& ElementOrder::Items() const {
     collect(model_.Node, ElementKind::Node);
     collect(model_.NodeCaption, ElementKind::NodeCaption);
     collect(model_.AnimationIcon, ElementKind::AnimationIcon);
-    if (!fresh.empty()) {
-        std::sort(fresh.begin(), fresh.end(), before);
-        const std::size_t middle = order_.size();
-        order_.insert(order_.end(), fresh.begin(), fresh.end());
-        std::inplace_merge(order_.begin(), order_.begin() + static_cast<std::ptrdiff_t>(middle), order_.end(),
-                           before);
+    if (!runs.empty()) {
+        // The kept items and the runs merged; each item's Z is looked up once, as it comes to
+        // the head of its run.
+        if (!order_.empty()) runs.push_back(std::move(order_));
+        std::size_t total = 0;
+        for (const auto& run : runs)
+            total += run.size();
+        std::vector<Item> merged;
+        merged.reserve(total);
+        std::vector<std::size_t> at(runs.size(), 0);
+        std::vector<Key> head(runs.size());
+        auto load = [&](std::size_t r) {
+            const Item& item = runs[r][at[r]];
+            head[r] = keyOf(*zOf(item.Kind, item.Index), item);
+        };
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            load(r);
+        std::size_t open = runs.size();
+        while (open > 0) {
+            std::size_t best = runs.size();
+            for (std::size_t r = 0; r < runs.size(); ++r)
+                if (at[r] < runs[r].size() && (best == runs.size() || head[r] < head[best])) best = r;
+            merged.push_back(runs[best][at[best]]);
+            if (++at[best] < runs[best].size()) {
+                load(best);
+            } else {
+                --open;
+                std::vector<Item>().swap(runs[best]);
+            }
+        }
+        order_ = std::move(merged);
     }
     lineCount_ = static_cast<std::size_t>(
         std::count_if(order_.begin(), order_.end(), [](const Item& item) { return IsLine(item.Kind); }));
