@@ -126,6 +126,9 @@ const std::vector<ElementOrder::Item>& ElementOrder::Items() const {
         std::vector<uint8_t>& placed = placed_[static_cast<int>(kind)];
         placed.resize(static_cast<std::size_t>(std::max(array.Bound(), 1)), 0);
         std::vector<Item> run;
+        // A drawing shown for the first time has most of its elements visible: room for all at once
+        // rather than copies while the run grows.
+        if (kept == 0) run.reserve(static_cast<std::size_t>(std::max(array.Bound() - 1, 0)));
         bool ascending = true, descending = true, strictly = true;
         int64_t previous = 0;
         for (int32_t i = 1; i < array.Bound(); ++i) {
