@@ -207,7 +207,9 @@ TEST(ElementRenderer, KeepsTheStackingOrderThroughChanges) {
         model.EdgeCaption.At(i)->Z = static_cast<int64_t>(next(40)) - 20;
         model.NodeCaption.Load(i);
         model.NodeCaption.At(i)->Z = i % 3 == 0 ? 7 : -i; // equal Z in a falling run
-        model.Edge.At(i)->Visible = model.Arrow1.At(i)->Visible = true;
+        model.AnimationIcon.Load(i);
+        model.AnimationIcon.At(i)->Z = -(i / 3); // back to front with stretches of equal Z
+        model.Edge.At(i)->Visible = model.Arrow1.At(i)->Visible = model.AnimationIcon.At(i)->Visible = true;
         model.Node.At(i)->Visible = model.EdgeCaption.At(i)->Visible = model.NodeCaption.At(i)->Visible =
             true;
     }
@@ -221,8 +223,10 @@ TEST(ElementRenderer, KeepsTheStackingOrderThroughChanges) {
             return 3;
         case ElementKind::Node:
             return 4;
-        default:
+        case ElementKind::NodeCaption:
             return 5;
+        default:
+            return 6;
         }
     };
     struct Expected {
@@ -244,6 +248,7 @@ TEST(ElementRenderer, KeepsTheStackingOrderThroughChanges) {
         add(model.EdgeCaption, ElementKind::EdgeCaption);
         add(model.Node, ElementKind::Node);
         add(model.NodeCaption, ElementKind::NodeCaption);
+        add(model.AnimationIcon, ElementKind::AnimationIcon);
         std::sort(expected.begin(), expected.end(), [](const Expected& a, const Expected& b) {
             return std::tie(a.z, a.rank, a.index) < std::tie(b.z, b.rank, b.index);
         });
@@ -257,7 +262,7 @@ TEST(ElementRenderer, KeepsTheStackingOrderThroughChanges) {
     check(0);
     for (int step = 1; step <= 400; ++step) {
         const auto i = static_cast<int32_t>(next(kCount)) + 1;
-        switch (next(6)) {
+        switch (next(7)) {
         case 0:
             model.ToFront(*model.Edge.At(i));
             break;
@@ -274,6 +279,9 @@ TEST(ElementRenderer, KeepsTheStackingOrderThroughChanges) {
             for (int k = 0; k < 5; ++k)
                 model.Arrow1.At(static_cast<int32_t>(next(kCount)) + 1)->Z +=
                     static_cast<int64_t>(next(3)) - 1;
+            break;
+        case 5:
+            model.AnimationIcon.At(i)->Visible = !model.AnimationIcon.At(i)->Visible;
             break;
         default:
             model.Edge.At(i)->Visible = !model.Edge.At(i)->Visible;
