@@ -2,7 +2,9 @@
 // opens a database view through the same workbook with the answers a person would give (taken from
 // the program settings' group "StandIn"), and writes pictures of the window and of each graph view
 // the workflow offers, drawn by the program's own view windows; with --dialogs also the dialogs of
-// the open road, the settings editor and the About box, as the handbook shows them.
+// the open road, the settings editor and the About box, as the handbook shows them. With --first-view
+// it only opens the database view, paints the first graph view once and ends, writing nothing: the
+// whole process's time and memory up to the first view a person sees.
 #include "app/MainForm.h"
 #include "app/WelcomeForm.h"
 #include "program/Program.h"
@@ -61,6 +63,23 @@ void Picture(QDialog& dialog, const QString& file) {
     dialog.hide();
 }
 
+/// The database view opened as File > Open database does, the first view painted once; 0 when it was
+/// shown, 2 (with the reason on standard error) when not.
+int FirstView(MainForm& window) {
+    window.resize(1000, 680);
+    window.show();
+    window.mnuFileDatabaseOpen_Click();
+    QMdiSubWindow* active = window.MdiArea()->activeSubWindow();
+    if (!window.TheWorkbook() || !window.ViewOpened() || !active) {
+        std::fprintf(stderr, "kelvo-snapshot: the first view was not opened: %s\n",
+                     qUtf8Printable(window.StatusText()));
+        return 2;
+    }
+    // The whole window at once, the view in it, as the first frame a person sees.
+    window.repaint();
+    return 0;
+}
+
 const char* const kViewItems[] = {"mnuViewWorkstepAgent", "mnuViewWorkstepTask", "mnuViewWorkstepAgentTask",
                                   "mnuViewSingleAgent",   "mnuViewSingleTask",   "mnuViewSingleAgentTask",
                                   "mnuViewOneAgent",      "mnuViewOneTask",      "mnuViewOneAgentTask"};
@@ -69,13 +88,13 @@ const char* const kViewItems[] = {"mnuViewWorkstepAgent", "mnuViewWorkstepTask",
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
+    const bool firstView = args.size() == 2 && args[1] == QStringLiteral("--first-view");
     const bool withDialogs = args.size() == 3 && args[2] == QStringLiteral("--dialogs");
     if (args.size() != 2 && !withDialogs) {
-        std::fprintf(stderr, "usage: kelvo-snapshot OUT_DIR [--dialogs]\n");
+        std::fprintf(stderr,
+                     "usage: kelvo-snapshot OUT_DIR [--dialogs]\n       kelvo-snapshot --first-view\n");
         return 1;
     }
-    const QString out = args[1];
-    QDir().mkpath(out);
     PrintedPrompt prompt("kelvo-snapshot");
     NoFileDialogs files;
     PresetDialogs dialogs;
@@ -85,6 +104,13 @@ int main(int argc, char** argv) {
     parts.dialogs = &dialogs;
     parts.libraryBoxes = false;
     parts.spreadsheet = false;
+    if (firstView) {
+        Program program(parts);
+        program.Load();
+        return FirstView(program.Window());
+    }
+    const QString out = args[1];
+    QDir().mkpath(out);
     int status = 0;
     {
         Program program(parts);

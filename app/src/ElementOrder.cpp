@@ -50,61 +50,153 @@ double DistanceToSegment(QPointF p, const LineElement& l) {
 }
 } // namespace
 
+std::optional<int64_t> ElementOrder::zOf(ElementKind kind, int32_t i) const {
+    auto visible = [](const auto* e) {
+        return e && e->Visible ? std::optional<int64_t>(e->Z) : std::nullopt;
+    };
+    switch (kind) {
+    case ElementKind::Node:
+        return visible(model_.Node.At(i));
+    case ElementKind::NodeCaption:
+        return visible(model_.NodeCaption.At(i));
+    case ElementKind::Edge:
+        return visible(model_.Edge.At(i));
+    case ElementKind::Arrow1:
+        return visible(model_.Arrow1.At(i));
+    case ElementKind::Arrow2:
+        return visible(model_.Arrow2.At(i));
+    case ElementKind::EdgeCaption:
+        return visible(model_.EdgeCaption.At(i));
+    case ElementKind::AnimationIcon:
+        return visible(model_.AnimationIcon.At(i));
+    case ElementKind::None:
+        break;
+    }
+    return std::nullopt;
+}
+
 const std::vector<ElementOrder::Item>& ElementOrder::Items() const {
     if (orderRevision_ == model_.Revision()) return order_;
-    auto before = [](const Item& a, const Item& b) {
-        if (a.Z != b.Z) return a.Z < b.Z;
-        if (a.Kind != b.Kind) return Rank(a.Kind) < Rank(b.Kind);
-        return a.Index < b.Index;
-    };
-    auto zOf = [this](ElementKind kind, int32_t i) -> std::optional<int64_t> {
-        auto visible = [](const auto* e) {
-            return e && e->Visible ? std::optional<int64_t>(e->Z) : std::nullopt;
-        };
-        switch (kind) {
-        case ElementKind::Node:
-            return visible(model_.Node.At(i));
-        case ElementKind::NodeCaption:
-            return visible(model_.NodeCaption.At(i));
-        case ElementKind::Edge:
-            return visible(model_.Edge.At(i));
-        case ElementKind::Arrow1:
-            return visible(model_.Arrow1.At(i));
-        case ElementKind::Arrow2:
-            return visible(model_.Arrow2.At(i));
-        case ElementKind::EdgeCaption:
-            return visible(model_.EdgeCaption.At(i));
-        case ElementKind::AnimationIcon:
-            return visible(model_.AnimationIcon.At(i));
-        case ElementKind::None:
-            break;
+    // Back to front: Z, then the kind's rank, then the index.
+    struct Key {
+        int64_t Z;
+        int Rank;
+        int32_t Index;
+        bool operator<(const Key& o) const {
+            if (Z != o.Z) return Z < o.Z;
+            if (Rank != o.Rank) return Rank < o.Rank;
+            return Index < o.Index;
         }
-        return std::nullopt;
     };
-    constexpr int64_t kAbsent = INT64_MIN;
-    // Items whose element is still visible at the same Z keep their place without a sort.
+    auto keyOf = [](int64_t z, const Item& item) { return Key{z, Rank(item.Kind), item.Index}; };
+    auto unplace = [this](const Item& item) {
+        placed_[static_cast<int>(item.Kind)][static_cast<std::size_t>(item.Index)] = 0;
+    };
+    // Items still visible keep their place while they stay in order under their Z now; an item
+    // moved in the stacking order leaves (one that went back falls behind the item kept before
+    // it, one that went forward stands before a greater successor) and comes again with the new.
     std::size_t kept = 0;
-    for (const Item& item : order_) {
-        std::vector<int64_t>& placed = placed_[static_cast<int>(item.Kind)];
+    std::optional<Key> lastKept;
+    for (std::size_t p = 0; p < order_.size(); ++p) {
+        const Item item = order_[p];
         const std::optional<int64_t> z = zOf(item.Kind, item.Index);
-        if (z && *z == item.Z) {
-            order_[kept++] = item;
-        } else {
-            placed[static_cast<std::size_t>(item.Index)] = kAbsent;
+        bool stays = z.has_value();
+        if (stays) {
+            const Key key = keyOf(*z, item);
+            if (lastKept && key < *lastKept) {
+                stays = false;
+            } else if (p + 1 < order_.size()) {
+                const Item& after = order_[p + 1];
+                const std::optional<int64_t> za = zOf(after.Kind, after.Index);
+                stays = !za || !(keyOf(*za, after) < key);
+            }
+            if (stays) lastKept = key;
         }
+        if (stays)
+            order_[kept++] = item;
+        else
+            unplace(item);
     }
     order_.resize(kept);
-    // The rest is new, shown again or moved in the stacking order: those alone are sorted.
-    std::vector<Item> fresh;
+    // The new, shown again or moved, per kind. The engine gives Z in the order it makes elements,
+    // so a kind is mostly in order already, front to back or back to front: such a kind is walked
+    // in its array as it stands. Only a kind that is not gets its items listed, and sorted.
+    constexpr uint8_t kFresh = 2; // marked in `placed_` until merged
+    struct Source {
+        ElementKind Kind;
+        std::vector<Item> Run; ///< listed items; empty for a kind walked in its array
+        std::size_t At = 0;    ///< in `Run`
+        int32_t Index = 0;     ///< walking: the element at the head
+        int32_t Step = 0;      ///< walking: +1 or -1; 0 for a listed run
+        int32_t End = 0;       ///< walking: one step past the last element
+    };
+    std::vector<Source> sources;
+    std::size_t fresh = 0;
+    auto freshFrom = [this](ElementKind kind, int32_t i, int32_t step, int32_t end) {
+        const std::vector<uint8_t>& placed = placed_[static_cast<int>(kind)];
+        while (i != end && placed[static_cast<std::size_t>(i)] != kFresh)
+            i += step;
+        return i;
+    };
     auto collect = [&](const auto& array, ElementKind kind) {
-        std::vector<int64_t>& placed = placed_[static_cast<int>(kind)];
-        placed.resize(static_cast<std::size_t>(std::max(array.Bound(), 1)), kAbsent);
+        std::vector<uint8_t>& placed = placed_[static_cast<int>(kind)];
+        placed.resize(static_cast<std::size_t>(std::max(array.Bound(), 1)), 0);
+        bool ascending = true, descending = true, strictly = true;
+        int64_t previous = 0;
+        std::size_t count = 0;
+        int32_t first = 0, last = 0;
         for (int32_t i = 1; i < array.Bound(); ++i) {
             const auto* e = array.At(i);
-            if (!e || !e->Visible || placed[static_cast<std::size_t>(i)] == e->Z) continue;
-            placed[static_cast<std::size_t>(i)] = e->Z;
-            fresh.push_back({e->Z, kind, i});
+            if (!e || !e->Visible || placed[static_cast<std::size_t>(i)]) continue;
+            placed[static_cast<std::size_t>(i)] = kFresh;
+            if (count++ == 0) {
+                first = i;
+            } else {
+                ascending = ascending && e->Z >= previous;
+                descending = descending && e->Z <= previous;
+                strictly = strictly && e->Z != previous;
+            }
+            last = i;
+            previous = e->Z;
         }
+        if (count == 0) return;
+        fresh += count;
+        Source source{kind, {}};
+        if (ascending) {
+            // Equal Z stand by index, as the walk goes.
+            source.Index = first;
+            source.Step = 1;
+            source.End = last + 1;
+        } else if (descending && strictly) {
+            source.Index = last;
+            source.Step = -1;
+            source.End = first - 1;
+        } else {
+            std::vector<Item>& run = source.Run;
+            run.reserve(count);
+            for (int32_t i = first; i <= last; ++i)
+                if (placed[static_cast<std::size_t>(i)] == kFresh) run.push_back({i, kind});
+            if (descending) {
+                // Equal Z stand by index: reverse within each stretch of equal Z after the turn.
+                std::reverse(run.begin(), run.end());
+                for (auto from = run.begin(); from != run.end();) {
+                    const int64_t z = *zOf(kind, from->Index);
+                    auto to = std::find_if(from + 1, run.end(),
+                                           [&](const Item& item) { return *zOf(kind, item.Index) != z; });
+                    std::reverse(from, to);
+                    from = to;
+                }
+            } else {
+                std::vector<std::pair<int64_t, int32_t>> keyed;
+                keyed.reserve(run.size());
+                for (const Item& item : run)
+                    keyed.emplace_back(*zOf(kind, item.Index), item.Index);
+                std::sort(keyed.begin(), keyed.end());
+                for (std::size_t k = 0; k < run.size(); ++k)
+                    run[k].Index = keyed[k].second;
+            }
+        }
+        sources.push_back(std::move(source));
     };
     collect(model_.Edge, ElementKind::Edge);
     collect(model_.Arrow1, ElementKind::Arrow1);
@@ -113,12 +205,47 @@ const std::vector<ElementOrder::Item>& ElementOrder::Items() const {
     collect(model_.Node, ElementKind::Node);
     collect(model_.NodeCaption, ElementKind::NodeCaption);
     collect(model_.AnimationIcon, ElementKind::AnimationIcon);
-    if (!fresh.empty()) {
-        std::sort(fresh.begin(), fresh.end(), before);
-        const std::size_t middle = order_.size();
-        order_.insert(order_.end(), fresh.begin(), fresh.end());
-        std::inplace_merge(order_.begin(), order_.begin() + static_cast<std::ptrdiff_t>(middle), order_.end(),
-                           before);
+    if (!sources.empty()) {
+        // The kept items and the new merged; each item's Z is looked up once, as it comes to the
+        // head of its source.
+        const std::size_t total = order_.size() + fresh;
+        if (!order_.empty()) sources.push_back({ElementKind::None, std::move(order_)});
+        std::vector<Item> merged;
+        merged.reserve(total);
+        std::vector<Key> head(sources.size());
+        auto open = [](const Source& source) {
+            return source.Step == 0 ? source.At < source.Run.size() : source.Index != source.End;
+        };
+        auto headItem = [](const Source& source) {
+            return source.Step == 0 ? source.Run[source.At] : Item{source.Index, source.Kind};
+        };
+        auto load = [&](std::size_t r) {
+            if (!open(sources[r])) return;
+            const Item item = headItem(sources[r]);
+            head[r] = keyOf(*zOf(item.Kind, item.Index), item);
+        };
+        for (std::size_t r = 0; r < sources.size(); ++r)
+            load(r);
+        for (;;) {
+            std::size_t best = sources.size();
+            for (std::size_t r = 0; r < sources.size(); ++r)
+                if (open(sources[r]) && (best == sources.size() || head[r] < head[best])) best = r;
+            if (best == sources.size()) break;
+            Source& source = sources[best];
+            const Item item = headItem(source);
+            merged.push_back(item);
+            placed_[static_cast<int>(item.Kind)][static_cast<std::size_t>(item.Index)] = 1;
+            if (source.Step == 0) {
+                if (++source.At == source.Run.size()) {
+                    std::vector<Item>().swap(source.Run);
+                    source.At = 0;
+                }
+            } else {
+                source.Index = freshFrom(source.Kind, source.Index + source.Step, source.Step, source.End);
+            }
+            load(best);
+        }
+        order_ = std::move(merged);
     }
     lineCount_ = static_cast<std::size_t>(
         std::count_if(order_.begin(), order_.end(), [](const Item& item) { return IsLine(item.Kind); }));

@@ -1,10 +1,25 @@
 #include "graphs/Edges.h"
 
-KindEdge::KindEdge(const char* traceName) : base_(std::in_place), traceName_(traceName) {
-    TracePrint('I', traceName_);
+const char* KindEdge::nameOf(TraceName name) {
+    switch (name) {
+    case TraceName::WorkstepEdge:
+        return "WorkstepEdge";
+    case TraceName::SingleEdge:
+        break;
+    }
+    return "SingleEdge";
+}
+
+KindEdge::KindEdge(TraceName name) : base_(), traceName_(name) {
+    try {
+        TracePrint('I', nameOf(traceName_));
+    } catch (...) {
+        base_.~EdgeBase();
+        throw;
+    }
 }
 
 KindEdge::~KindEdge() {
-    base_.reset();
-    TracePrint('T', traceName_);
+    base_.~EdgeBase();
+    TracePrint('T', nameOf(traceName_));
 }

@@ -1,11 +1,14 @@
 #include "app/ElementRenderer.h"
 #include "GraphDoubles.h"
+#include "app/ElementOrder.h"
 #include "graphs/GraphDrawing.h"
 #include "graphs/Nodes.h"
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 QColor Pixel(const QImage& image, int x, int y) {
@@ -178,4 +181,112 @@ TEST(ElementRenderer, PaintsFromTheCellsWhatEveryElementShowsWhenLinesAreLong) {
         for (int x = 0; x < everyElement.width(); ++x)
             dark += everyElement.pixelColor(x, y).lightness() < 128;
     EXPECT_GT(dark, 1000); // many lines cross the part
+}
+
+// The order the renderer keeps is the model's stacking order after any change: elements brought
+// to the front or back, hidden and shown again, given a Z equal to others, made in runs that go
+// front to back, back to front or neither. Checked after every change against a full sort.
+TEST(ElementRenderer, KeepsTheStackingOrderThroughChanges) {
+    ElementModel model(FixedTextMeasure);
+    ElementOrder order(model);
+    uint32_t seed = 99;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    constexpr int kCount = 300;
+    // Edges made back to front as the engine makes them, nodes front to back, captions mixed.
+    for (int i = 1; i <= kCount; ++i) {
+        model.Edge.Load(i);
+        model.ToBack(*model.Edge.At(i));
+        model.Arrow1.Load(i);
+        model.ToBack(*model.Arrow1.At(i));
+        model.Node.Load(i);
+        model.ToFront(*model.Node.At(i));
+        model.EdgeCaption.Load(i);
+        model.EdgeCaption.At(i)->Z = static_cast<int64_t>(next(40)) - 20;
+        model.NodeCaption.Load(i);
+        model.NodeCaption.At(i)->Z = i % 3 == 0 ? 7 : -i; // equal Z in a falling run
+        model.AnimationIcon.Load(i);
+        model.AnimationIcon.At(i)->Z = -(i / 3); // back to front with stretches of equal Z
+        model.Edge.At(i)->Visible = model.Arrow1.At(i)->Visible = model.AnimationIcon.At(i)->Visible = true;
+        model.Node.At(i)->Visible = model.EdgeCaption.At(i)->Visible = model.NodeCaption.At(i)->Visible =
+            true;
+    }
+    auto rank = [](ElementKind kind) {
+        switch (kind) {
+        case ElementKind::Edge:
+            return 0;
+        case ElementKind::Arrow1:
+            return 1;
+        case ElementKind::EdgeCaption:
+            return 3;
+        case ElementKind::Node:
+            return 4;
+        case ElementKind::NodeCaption:
+            return 5;
+        default:
+            return 6;
+        }
+    };
+    struct Expected {
+        int64_t z;
+        int rank;
+        int32_t index;
+        ElementKind kind;
+    };
+    auto check = [&](int step) {
+        model.Changed();
+        std::vector<Expected> expected;
+        auto add = [&](const auto& array, ElementKind kind) {
+            for (int32_t i = 1; i < array.Bound(); ++i)
+                if (const auto* e = array.At(i); e && e->Visible)
+                    expected.push_back({e->Z, rank(kind), i, kind});
+        };
+        add(model.Edge, ElementKind::Edge);
+        add(model.Arrow1, ElementKind::Arrow1);
+        add(model.EdgeCaption, ElementKind::EdgeCaption);
+        add(model.Node, ElementKind::Node);
+        add(model.NodeCaption, ElementKind::NodeCaption);
+        add(model.AnimationIcon, ElementKind::AnimationIcon);
+        std::sort(expected.begin(), expected.end(), [](const Expected& a, const Expected& b) {
+            return std::tie(a.z, a.rank, a.index) < std::tie(b.z, b.rank, b.index);
+        });
+        const std::vector<ElementOrder::Item>& items = order.Items();
+        ASSERT_EQ(items.size(), expected.size()) << "step " << step;
+        for (size_t k = 0; k < items.size(); ++k) {
+            ASSERT_EQ(items[k].Kind, expected[k].kind) << "step " << step << " at " << k;
+            ASSERT_EQ(items[k].Index, expected[k].index) << "step " << step << " at " << k;
+        }
+    };
+    check(0);
+    for (int step = 1; step <= 400; ++step) {
+        const auto i = static_cast<int32_t>(next(kCount)) + 1;
+        switch (next(7)) {
+        case 0:
+            model.ToFront(*model.Edge.At(i));
+            break;
+        case 1:
+            model.ToBack(*model.Node.At(i));
+            break;
+        case 2:
+            model.NodeCaption.At(i)->Visible = !model.NodeCaption.At(i)->Visible;
+            break;
+        case 3:
+            model.EdgeCaption.At(i)->Z = static_cast<int64_t>(next(40)) - 20;
+            break;
+        case 4: // several at once, some moved within their neighbours only
+            for (int k = 0; k < 5; ++k)
+                model.Arrow1.At(static_cast<int32_t>(next(kCount)) + 1)->Z +=
+                    static_cast<int64_t>(next(3)) - 1;
+            break;
+        case 5:
+            model.AnimationIcon.At(i)->Visible = !model.AnimationIcon.At(i)->Visible;
+            break;
+        default:
+            model.Edge.At(i)->Visible = !model.Edge.At(i)->Visible;
+            break;
+        }
+        check(step);
+    }
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 TEST(Collection, KeysIgnoreCaseIncludingUmlautsAndTheFirstEntryStays) {
@@ -161,6 +162,67 @@ TEST(Collection, ManyAddsAndRemovalsFindWhatAPlainListFinds) {
     list.Clear();
     EXPECT_FALSE(list.Contains(reference.front().key));
     EXPECT_EQ(copy.PositionOf(reference.back().key), static_cast<int>(reference.size()));
+}
+
+// Lists that start without keys, gain keys later and lose items anywhere: every key still finds its
+// item, and items without a key have none. Checked against a plain list after every step.
+TEST(Collection, ItemsWithoutKeysBeforeAndAmongKeyedOnesKeepTheirPositions) {
+    struct Entry {
+        std::optional<QString> key;
+        int value;
+    };
+    uint32_t seed = 777;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 3; ++round) {
+        std::vector<Entry> reference;
+        Collection<int> list;
+        // Round 0 removes before any key exists; round 2 starts again after Clear.
+        if (round == 2) {
+            list.Add(1, QStringLiteral("x"));
+            list.Clear();
+        }
+        for (int step = 0; step < 3000; ++step) {
+            const uint32_t op = next(10);
+            const bool keysYet = round != 0 || step > 1000;
+            if (op < 4 || !keysYet) {
+                if (op >= 8 && !reference.empty()) {
+                    const auto pos = static_cast<int>(next(static_cast<uint32_t>(reference.size()))) + 1;
+                    list.Remove(pos);
+                    reference.erase(reference.begin() + pos - 1);
+                } else {
+                    list.Add(step);
+                    reference.push_back({std::nullopt, step});
+                }
+            } else if (op < 7) {
+                const QString key =
+                    next(2) ? QString::number(next(300)) : QStringLiteral("k%1").arg(next(300));
+                auto found = std::find_if(reference.begin(), reference.end(), [&](const Entry& e) {
+                    return e.key && FoldKey(*e.key) == FoldKey(key);
+                });
+                ASSERT_EQ(list.Add(step, key), found == reference.end());
+                if (found == reference.end()) reference.push_back({key, step});
+            } else if (!reference.empty()) {
+                // Mostly the last item, which keeps serials implicit; sometimes one in the middle.
+                const auto size = static_cast<uint32_t>(reference.size());
+                const auto pos = static_cast<int>(op == 7 ? size : next(size) + 1);
+                list.Remove(pos);
+                reference.erase(reference.begin() + pos - 1);
+            }
+            ASSERT_EQ(list.Count(), static_cast<int>(reference.size()));
+            if (step % 50 != 0) continue;
+            for (size_t i = 0; i < reference.size(); ++i) {
+                const int pos = static_cast<int>(i) + 1;
+                ASSERT_EQ(list.Item(pos), reference[i].value) << "round " << round << " step " << step;
+                ASSERT_EQ(list.KeyAt(pos), reference[i].key);
+                if (reference[i].key) {
+                    ASSERT_EQ(list.PositionOf(*reference[i].key), pos);
+                }
+            }
+        }
+    }
 }
 
 TEST(Queue, FirstInFirstOutBeyondTenThousandItems) {

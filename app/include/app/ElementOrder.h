@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 /// Which element lies at a point: its array and index (kind `None` for the bare drawing area).
@@ -19,10 +20,10 @@ struct ElementHit {
 /// up to date when the model changed; the model's stacking order itself is never changed.
 class ElementOrder {
   public:
+    /// An element in the order; its Z is the model's. Eight bytes: a drawing holds a million.
     struct Item {
-        int64_t Z;
-        ElementKind Kind;
         int32_t Index;
+        ElementKind Kind;
     };
 
     explicit ElementOrder(const ElementModel& model) : model_(model) {}
@@ -48,6 +49,8 @@ class ElementOrder {
         std::vector<uint32_t> Items; ///< positions in the stacking order, ascending per cell
     };
 
+    /// The Z of a visible element, nothing for a hidden or missing one.
+    std::optional<int64_t> zOf(ElementKind kind, int32_t index) const;
     void buildCells();
     /// Positions in the stacking order of the items that may reach into `twips`; false when the
     /// cells are not worth it and every item is to be looked at.
@@ -57,7 +60,7 @@ class ElementOrder {
     mutable std::vector<Item> order_;
     mutable uint64_t orderRevision_ = UINT64_MAX;
     mutable std::size_t lineCount_ = 0;      ///< visible lines, arrow heads included
-    mutable std::vector<int64_t> placed_[8]; ///< per kind and index: the Z it has in `order_`
+    mutable std::vector<uint8_t> placed_[8]; ///< per kind and index: 1 while it stands in `order_`
     uint64_t paintedRevision_ = UINT64_MAX;
     Cells cells_;
 };

@@ -4,7 +4,6 @@
 #include "model/TraceToken.h"
 
 #include <memory>
-#include <optional>
 
 /// The edge base every edge class contains.
 class EdgeBase final : public WFEdge {
@@ -43,31 +42,39 @@ class KindEdge : public WFEdge {
     KindEdge(const KindEdge&) = delete;
     KindEdge& operator=(const KindEdge&) = delete;
 
-    int32_t ControlIndex() const override { return base_->ControlIndex(); }
-    void SetControlIndex(int32_t index) override { base_->SetControlIndex(index); }
-    int16_t DrawMode() const override { return base_->DrawMode(); }
-    void SetDrawMode(int16_t mode) override { base_->SetDrawMode(mode); }
-    void IncNumOfHandledDocs() override { base_->IncNumOfHandledDocs(); }
-    int16_t NumOfHandledDocs() const override { return base_->NumOfHandledDocs(); }
-    int16_t SourceAgent() const override { return base_->SourceAgent(); }
-    void SetSourceAgent(int16_t NewValue) override { base_->SetSourceAgent(NewValue); }
-    int16_t DestAgent() const override { return base_->DestAgent(); }
-    void SetDestAgent(int16_t NewValue) override { base_->SetDestAgent(NewValue); }
+    int32_t ControlIndex() const override { return base_.ControlIndex(); }
+    void SetControlIndex(int32_t index) override { base_.SetControlIndex(index); }
+    int16_t DrawMode() const override { return base_.DrawMode(); }
+    void SetDrawMode(int16_t mode) override { base_.SetDrawMode(mode); }
+    void IncNumOfHandledDocs() override { base_.IncNumOfHandledDocs(); }
+    int16_t NumOfHandledDocs() const override { return base_.NumOfHandledDocs(); }
+    int16_t SourceAgent() const override { return base_.SourceAgent(); }
+    void SetSourceAgent(int16_t NewValue) override { base_.SetSourceAgent(NewValue); }
+    int16_t DestAgent() const override { return base_.DestAgent(); }
+    void SetDestAgent(int16_t NewValue) override { base_.SetDestAgent(NewValue); }
 
   protected:
-    explicit KindEdge(const char* traceName);
+    /// The name a kind's own trace lines carry.
+    enum class TraceName : uint8_t { WorkstepEdge, SingleEdge };
+    explicit KindEdge(TraceName name);
 
   private:
+    static const char* nameOf(TraceName name);
+
     // Held in place rather than on the heap (graphs hold hundreds of thousands of edges), yet
-    // still made before and released before the class's own trace line.
-    std::optional<EdgeBase> base_;
-    const char* traceName_;
+    // still made before and released before the class's own trace line: a member of a union, made
+    // and released by hand, needs no flag beside it, and the name is one byte, not a pointer. A
+    // kind's own fields then fit in the room left behind it.
+    union {
+        EdgeBase base_;
+    };
+    TraceName traceName_;
 };
 
 /// Edge of the step-sequence graph, between two step levels.
 class WorkstepEdge final : public KindEdge {
   public:
-    WorkstepEdge() : KindEdge("WorkstepEdge") {}
+    WorkstepEdge() : KindEdge(TraceName::WorkstepEdge) {}
     int16_t SourceWorkStep() const { return sourceStep_; }
     void SetSourceWorkStep(int16_t nStep) { sourceStep_ = nStep; }
     int16_t DestWorkStep() const { return destStep_; }
@@ -81,11 +88,11 @@ class WorkstepEdge final : public KindEdge {
 /// Edge of the interaction graph.
 class SingleEdge final : public KindEdge {
   public:
-    SingleEdge() : KindEdge("SingleEdge") {}
+    SingleEdge() : KindEdge(TraceName::SingleEdge) {}
 };
 
 /// Edge of the one-in-the-centre graph; it traces under the interaction graph's name.
 class OneTaskEdge final : public KindEdge {
   public:
-    OneTaskEdge() : KindEdge("SingleEdge") {}
+    OneTaskEdge() : KindEdge(TraceName::SingleEdge) {}
 };

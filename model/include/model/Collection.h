@@ -46,8 +46,8 @@ template <typename T> class Collection {
     void Reserve(int count) {
         const auto n = static_cast<size_t>(std::max(count, 0));
         items_.reserve(n);
-        keys_.reserve(n);
-        serials_.reserve(n);
+        if (!keys_.empty()) keys_.reserve(n);
+        if (!serials_.empty()) serials_.reserve(n);
         if (!texts_.empty()) texts_.reserve(n);
     }
 
@@ -89,9 +89,10 @@ template <typename T> class Collection {
     std::optional<QString> KeyAt(int pos) const {
         if (pos < 1 || pos > Count()) return std::nullopt;
         const auto i = static_cast<size_t>(pos - 1);
-        if (keys_[i] == kNoKey) return std::nullopt;
-        if (keys_[i] == kTextKey) return texts_[i];
-        return QString::number(keys_[i]);
+        const int64_t key = keyOf(i);
+        if (key == kNoKey) return std::nullopt;
+        if (key == kTextKey) return texts_[i];
+        return QString::number(key);
     }
 
     /// Removes the item at a 1-based position; a position outside 1..Count fails.
@@ -99,15 +100,24 @@ template <typename T> class Collection {
         if (pos < 1 || pos > Count())
             throw ModelError(QStringLiteral("Keyed list: no item at position %1").arg(pos));
         auto i = static_cast<size_t>(pos - 1);
-        if (keys_[i] == kTextKey)
+        const int64_t key = keyOf(i);
+        if (key == kTextKey)
             index_.remove(FoldKey(texts_[i]));
-        else if (keys_[i] != kNoKey)
-            numbers_.Erase(keys_[i]);
+        else if (key != kNoKey)
+            numbers_.Erase(key);
+        // Keys found by serial need the serials of the items behind the gap as they are.
+        if (serials_.empty() && !keys_.empty() && i + 1 < items_.size()) {
+            serials_.resize(items_.size());
+            for (size_t k = 0; k < serials_.size(); ++k)
+                serials_[k] = k;
+        }
         const auto at = static_cast<std::ptrdiff_t>(i);
         items_.erase(items_.begin() + at);
-        keys_.erase(keys_.begin() + at);
-        serials_.erase(serials_.begin() + at);
+        if (!keys_.empty()) keys_.erase(keys_.begin() + at);
+        if (!serials_.empty()) serials_.erase(serials_.begin() + at);
         if (!texts_.empty()) texts_.erase(texts_.begin() + at);
+        // Without a key, or without the last item, item k is still serial k: no key refers to more.
+        if (serials_.empty()) nextSerial_ = items_.size();
     }
 
     /// Removes the item under a key; false when the key is absent.
@@ -125,6 +135,7 @@ template <typename T> class Collection {
         texts_.clear();
         index_.clear();
         numbers_.Clear();
+        nextSerial_ = 0;
     }
 
     auto begin() { return items_.begin(); }
@@ -166,15 +177,22 @@ template <typename T> class Collection {
         return it == index_.constEnd() ? std::nullopt : std::optional<uint64_t>(it.value());
     }
 
+    int64_t keyOf(size_t i) const { return keys_.empty() ? kNoKey : keys_[i]; }
+
     int positionOfSerial(uint64_t serial) const {
+        if (serials_.empty()) return static_cast<int>(serial) + 1;
         auto pos = std::lower_bound(serials_.begin(), serials_.end(), serial);
         return static_cast<int>(pos - serials_.begin()) + 1;
     }
 
     void append(T item, int64_t key) {
         items_.push_back(std::move(item));
-        keys_.push_back(key);
-        serials_.push_back(nextSerial_++);
+        if (key != kNoKey || !keys_.empty()) {
+            keys_.resize(items_.size() - 1, kNoKey);
+            keys_.push_back(key);
+        }
+        if (!serials_.empty()) serials_.push_back(nextSerial_);
+        ++nextSerial_;
         if (!texts_.empty()) texts_.emplace_back();
     }
 
@@ -259,11 +277,14 @@ template <typename T> class Collection {
     static constexpr int64_t kTextKey = INT64_MIN + 1;
 
     // Each item gets a serial number that grows with every addition, so positions stay sorted by
-    // serial and a key finds its position by binary search even after removals.
+    // serial and a key finds its position by binary search even after removals. Lists of
+    // hundreds of thousands of items without a key (a node's edge numbers) carry neither keys nor
+    // serials: the keys are kept once one item has a key, the serials once an item before the last
+    // of a list with keys is removed. Until then item k has serial k.
     std::vector<T> items_;
-    std::vector<int64_t> keys_;  ///< the number key, or kNoKey or kTextKey
-    std::vector<QString> texts_; ///< text keys as first added; empty while there are none
-    std::vector<uint64_t> serials_;
+    std::vector<int64_t> keys_;     ///< the number key, or kNoKey or kTextKey; empty while there are none
+    std::vector<QString> texts_;    ///< text keys as first added; empty while there are none
+    std::vector<uint64_t> serials_; ///< empty while item k has serial k
     QHash<QString, uint64_t> index_;
     NumberIndex numbers_;
     uint64_t nextSerial_ = 0;
