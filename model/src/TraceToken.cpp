@@ -19,6 +19,11 @@ void TracePrint(char kind, const char* name, long count) {
     if (TheDebug) TheDebug->PrintTrace(kind, name, count);
 }
 
+bool TraceHold::Wanted() {
+    if (TraceHold* hold = t_hold) return hold->keep_;
+    return TheDebug != nullptr;
+}
+
 TraceHold::Scope::Scope(TraceHold& hold) : outer_(t_hold) {
     t_hold = &hold;
 }

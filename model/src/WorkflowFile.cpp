@@ -165,7 +165,11 @@ class DocumentsAhead {
     DocumentsAhead(std::vector<const char*> starts, const StepLimits& limits, const LoadAhead& settings)
         : starts_(std::move(starts)), limits_(limits), chunk_(std::max(1, settings.chunk)) {
         const size_t documents = starts_.size() - 1;
+        // Without a log the helpers keep no lines.
+        const bool traced = TraceHold::Wanted();
         chunks_ = std::vector<Chunk>((documents + size_t(chunk_) - 1) / size_t(chunk_));
+        for (Chunk& chunk : chunks_)
+            chunk.trace = TraceHold(traced);
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         const int helpers = std::min({settings.helpers, int(cores) - 1, int(chunks_.size())});
         // The helpers' arenas share the blocks of one: each leaves a slab partly used, not a block.
@@ -199,10 +203,13 @@ class DocumentsAhead {
     // Document i read, its trace lines written and its steps' agent and task numbers in `steps`;
     // none when a helper failed on it.
     DocumentPtr Take(int i, std::span<const Step>& steps) {
-        Chunk& chunk = chunks_[size_t(i / chunk_)];
+        const size_t c = size_t(i / chunk_);
+        const size_t k = size_t(i % chunk_);
+        // The chunk before is taken whole: its room goes back for the helpers to use again.
+        if (k == 0 && c > 0) chunks_[c - 1].Release();
+        Chunk& chunk = chunks_[c];
         while (chunk.done.load(std::memory_order_acquire) == 0)
             chunk.done.wait(0, std::memory_order_acquire);
-        const size_t k = size_t(i % chunk_);
         if (k >= chunk.docs.size()) return nullptr;
         const Ends from = k == 0 ? Ends{} : chunk.ends[k - 1];
         const Ends to = chunk.ends[k];
@@ -229,6 +236,13 @@ class DocumentsAhead {
         // Every document's steps in order, ready for indexing: the loading thread reads them
         // here, side by side, rather than in graphs another core wrote.
         std::vector<Step> steps;
+
+        void Release() {
+            std::vector<DocumentPtr>().swap(docs);
+            std::vector<Ends>().swap(ends);
+            trace.Release();
+            std::vector<Step>().swap(steps);
+        }
     };
 
     void work(const std::shared_ptr<StepArena>& arena) {

@@ -26,6 +26,12 @@ class TraceHold {
         TraceHold* outer_;
     };
 
+    /// `keep` false: the lines are dropped as they come (nobody would read them).
+    explicit TraceHold(bool keep = true) : keep_(keep) {}
+
+    /// Whether the calling thread's lines go anywhere now: to the log or into a hold that keeps them.
+    static bool Wanted();
+
     /// Lines held so far (a repeated line counts once).
     std::size_t Size() const { return lines_.size(); }
     void Reserve(std::size_t lines) { lines_.reserve(lines); }
@@ -33,7 +39,11 @@ class TraceHold {
     void Truncate(std::size_t size) { lines_.resize(size); }
     /// Writes the held lines [from, to) as `TracePrint` would have.
     void Replay(std::size_t from, std::size_t to) const;
-    void Add(char kind, const char* name, long count) { lines_.push_back({name, count, kind}); }
+    void Add(char kind, const char* name, long count) {
+        if (keep_) lines_.push_back({name, count, kind});
+    }
+    /// Drops every line and the memory they took.
+    void Release() { std::vector<Line>().swap(lines_); }
 
   private:
     struct Line {
@@ -42,6 +52,7 @@ class TraceHold {
         char kind;
     };
     std::vector<Line> lines_;
+    bool keep_;
 };
 
 /// Member that writes "I name" when its owner is created (copies included) and "T name" when it
