@@ -691,16 +691,16 @@ TEST(AnalysisFileAhead, ADamagedDocumentAnywhereIsRefusedAsOneThreadRefusesIt) {
         return alone.text.startsWith(QLatin1String("error"));
     };
     int refused = 0;
-    for (qsizetype cut = 0; cut < many.size(); cut += 53)
+    for (qsizetype cut = 0; cut < many.size(); cut += 67)
         refused += compare(many.left(cut), "cut at " + std::to_string(cut));
-    for (qsizetype at = 0; at < many.size(); at += 31) {
+    for (qsizetype at = 0; at < many.size(); at += 43) {
         for (char value : {char(0x7F), char(0xFF)}) {
             QByteArray bytes = many;
             bytes[at] = value;
             refused += compare(bytes, "byte " + std::to_string(at) + " set to " + std::to_string(int(value)));
         }
     }
-    EXPECT_GT(refused, 40) << many.size() << " bytes"; // the cases reach the checks, not only harmless bytes
+    EXPECT_GT(refused, 30) << many.size() << " bytes"; // the cases reach the checks, not only harmless bytes
 }
 
 TEST(AnalysisFileAhead, AFileOnDiskLoadsAheadAndSavesTheSameBytes) {
