@@ -2,83 +2,8 @@
 
 #include <QFile>
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
-
-// Blocks handed over in order and written in that order by a thread of its own; the blocks
-// written go back, emptied, to be filled again.
-class MyDebug::Writer {
-  public:
-    explicit Writer(QIODevice* device) : device_(device), thread_([this] { run(); }) {}
-    ~Writer() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        ready_.notify_one();
-        thread_.join(); // after the last block is written
-    }
-    Writer(const Writer&) = delete;
-    Writer& operator=(const Writer&) = delete;
-
-    // Queues the block; returns an empty one to fill next. Waits while much is queued, so a disk
-    // slower than the tracing does not gather the log in memory.
-    std::string Hand(std::string&& block) {
-        std::unique_lock lock(mutex_);
-        space_.wait(lock, [this] { return queue_.size() < kQueued; });
-        queue_.push_back(std::move(block));
-        std::string spare;
-        if (!spares_.empty()) {
-            spare = std::move(spares_.back());
-            spares_.pop_back();
-        }
-        lock.unlock();
-        ready_.notify_one();
-        return spare;
-    }
-    // Waits until every block handed over is written.
-    void Drain() {
-        std::unique_lock lock(mutex_);
-        space_.wait(lock, [this] { return queue_.empty() && !writing_; });
-    }
-
-  private:
-    static constexpr size_t kQueued = 64;
-
-    void run() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            ready_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-            if (queue_.empty()) return; // stopped, and everything written
-            std::string block = std::move(queue_.front());
-            queue_.pop_front();
-            writing_ = true;
-            lock.unlock();
-            device_->write(block.data(), static_cast<qint64>(block.size()));
-            block.clear();
-            lock.lock();
-            writing_ = false;
-            if (spares_.size() < 4) spares_.push_back(std::move(block));
-            space_.notify_all();
-        }
-    }
-
-    QIODevice* device_;
-    std::mutex mutex_;
-    std::condition_variable ready_; // a block queued, or the end
-    std::condition_variable space_; // a block written
-    std::deque<std::string> queue_;
-    std::vector<std::string> spares_;
-    bool writing_ = false;
-    bool stop_ = false;
-    std::thread thread_; // last: it starts once the rest is in place
-};
 
 std::unique_ptr<MyDebug> TheDebug;
 
@@ -103,11 +28,6 @@ void MyDebug::openFile(const QString& fileName) {
     }
     ownedDevice_ = std::move(file);
     device_ = ownedDevice_.get();
-    try {
-        writer_ = std::make_unique<Writer>(device_);
-    } catch (const std::system_error&) {
-        // No thread to spare: the blocks are written by the tracing thread.
-    }
 }
 
 namespace {
@@ -122,18 +42,11 @@ MyDebug::~MyDebug() {
                       .arg(record.Initialize)
                       .arg(record.Terminate));
     flush();
-    writer_.reset();
     if (ownedDevice_) ownedDevice_->close();
 }
 
 void MyDebug::flush() {
-    if (device_ && !pending_.empty()) {
-        if (writer_) {
-            pending_ = writer_->Hand(std::move(pending_));
-            return;
-        }
-        device_->write(pending_.data(), static_cast<qint64>(pending_.size()));
-    }
+    if (device_ && !pending_.empty()) device_->write(pending_.data(), static_cast<qint64>(pending_.size()));
     pending_.clear(); // keeps the capacity for the next block
 }
 
@@ -230,6 +143,5 @@ void MyDebug::myLog(const QString& sLog) {
     writeLine(QStringLiteral("LOG: ") + sLog);
     // Log lines are rare and meant for diagnosis, so they reach the disk at once.
     flush();
-    if (writer_) writer_->Drain();
     if (auto* file = qobject_cast<QFile*>(device_)) file->flush();
 }

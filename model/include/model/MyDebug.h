@@ -65,10 +65,6 @@ class MyDebug {
 
     std::unique_ptr<QIODevice> ownedDevice_;
     QIODevice* device_ = nullptr;
-    // Writes the blocks to a file of the log's own, so the threads that trace do not wait for the
-    // disk; none for a caller's device, which the caller may read at any time.
-    class Writer;
-    std::unique_ptr<Writer> writer_;
     std::string pending_; ///< lines not yet handed to the device (one write per block, not per line)
     Collection<DebugClass> classes_;
     struct Literal {
