@@ -8,6 +8,7 @@
 #include "workflow_db.h"
 #include "workflow_process.h"
 
+#include "model/LoadAhead.h"
 #include "model/NotesAccess.h"
 #include "model/OneTo.h"
 #include "model/StepArena.h"
@@ -296,19 +297,36 @@ void BM_ReadAnalysisBytes(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
-void BM_LoadAnalysisFile(benchmark::State& state) {
+void LoadAnalysisFile(benchmark::State& state) {
     const QString path = AnalysisFile();
     if (path.isEmpty()) return state.SkipWithError("no workflow imported");
     int documents = 0;
+    long held = -1;
     for (auto _ : state) {
+        const long before = held < 0 ? HeapBytes() : 0;
         auto wf = std::make_unique<Workflow>();
         wf->Load(path);
         documents = wf->NumOfDocs();
         state.PauseTiming();
+        if (held < 0) held = HeapBytes() - before; // the memory a loaded workflow holds
         wf.reset();
         state.ResumeTiming();
     }
     state.counters["documents"] = documents;
+    state.counters["held_MB"] = static_cast<double>(held) / (1024.0 * 1024.0);
+}
+
+void BM_LoadAnalysisFile(benchmark::State& state) {
+    LoadAnalysisFile(state);
+}
+
+// The same without helper threads: what they gain.
+void BM_LoadAnalysisFileOnOneThread(benchmark::State& state) {
+    LoadAhead& settings = LoadAhead::Settings();
+    const LoadAhead saved = settings;
+    settings.helpers = 0;
+    LoadAnalysisFile(state);
+    settings = saved;
 }
 
 BENCHMARK(BM_SqliteScan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -319,6 +337,7 @@ BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProces
 BENCHMARK(BM_WalkLevels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadAnalysisBytes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_LoadAnalysisFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadAnalysisFileOnOneThread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
@@ -345,6 +364,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ratio("BM_WalkLevels", "BM_Import", "level walk / import");
         ratio("BM_LoadAnalysisFile", "BM_ReadAnalysisBytes", "analysis file load / reading its bytes");
         ratio("BM_LoadAnalysisFile", "BM_Import", "analysis file load / import");
+        ratio("BM_LoadAnalysisFile", "BM_LoadAnalysisFileOnOneThread",
+              "analysis file load / the same on one thread");
         if (g_split.imports > 0 && g_split.total > 0) {
             const double n = g_split.imports;
             const double builder = g_split.total - g_split.reader - g_split.helpers;

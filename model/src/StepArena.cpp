@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <hugeblocks/HugeBlocks.h>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -18,6 +19,9 @@ StepArena::~StepArena() {
     }
 }
 
+StepArena::StepArena(std::shared_ptr<StepArena> source, std::size_t slab)
+    : source_(std::move(source)), slab_(slab) {}
+
 std::size_t StepArena::MappedBytes() {
     return g_mapped;
 }
@@ -30,6 +34,18 @@ void* StepArena::do_allocate(std::size_t bytes, std::size_t alignment) {
     };
     if (next_ && aligned(next_) <= end_ && std::size_t(end_ - aligned(next_)) >= bytes) {
         char* p = aligned(next_);
+        next_ = p + bytes;
+        return p;
+    }
+    if (source_) {
+        std::lock_guard lock(source_->lock_);
+        if (bytes > slab_ / 2) return source_->allocate(bytes, alignment);
+        char* slab = static_cast<char*>(source_->allocate(slab_, alignof(std::max_align_t)));
+        next_ = slab;
+        end_ = slab + slab_;
+        char* p = aligned(next_);
+        if (p > end_ || std::size_t(end_ - p) < bytes)
+            throw std::bad_alloc(); // an alignment beyond the slab's
         next_ = p + bytes;
         return p;
     }

@@ -344,11 +344,16 @@ void Workflow::registerAgentTask(int16_t agent, int16_t task, int16_t fullAgent,
 }
 
 void Workflow::registerVertex(const WSTask& v, int16_t docNumber, bool withTasks, bool rebuild) {
+    registerStep(v.AgentNumber, v.TaskNumber, docNumber, withTasks, rebuild);
+}
+
+void Workflow::registerStep(int16_t fullAgent, int16_t task, int16_t docNumber, bool withTasks,
+                            bool rebuild) {
     int16_t agent = 0;
-    if (state_.agentsPresent) agent = registerAgent(v.AgentNumber, docNumber);
-    if (state_.tasksPresent && withTasks) registerTask(v.TaskNumber, docNumber);
+    if (state_.agentsPresent) agent = registerAgent(fullAgent, docNumber);
+    if (state_.tasksPresent && withTasks) registerTask(task, docNumber);
     if (state_.agentsPresent && state_.tasksPresent)
-        registerAgentTask(agent, v.TaskNumber, rebuild ? int16_t(0) : v.AgentNumber, nullptr, docNumber);
+        registerAgentTask(agent, task, rebuild ? int16_t(0) : fullAgent, nullptr, docNumber);
 }
 
 void Workflow::RegisterDocSteps(const ADJList& graph, int16_t docNumber, bool withTasks, bool rebuild) {

@@ -6,6 +6,7 @@
 #include "model/ApplicationInfo.h"
 #include "model/BinaryReader.h"
 #include "model/BinaryWriter.h"
+#include "model/LoadAhead.h"
 #include "model/ModelError.h"
 #include "model/OneTo.h"
 #include "model/StepArena.h"
@@ -15,9 +16,16 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <sys/mman.h>
+#include <cstdint>
+#include <hugeblocks/HugeBlocks.h>
+#include <optional>
+#include <span>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 const QByteArray kVersion = QByteArrayLiteral(" 1.30");
@@ -111,7 +119,206 @@ void CheckSteps(const ADJList& graph, const StepLimits& limits) {
         check(step.WorkStep, limits.level, "level");
     }
 }
+
+// Moves past a document by its counts alone. False when the bytes end inside it, a count is
+// negative or the vertices are not as many as the steps: the full read then says why.
+bool SkipDocument(const char*& at, const char* end) {
+    auto take = [&](qsizetype size) {
+        if (size < 0 || end - at < size) return false;
+        at += size;
+        return true;
+    };
+    auto count = [&](int16_t& n) {
+        if (end - at < 2) return false;
+        n = qFromLittleEndian<int16_t>(at);
+        at += 2;
+        return n >= 0;
+    };
+    int16_t n = 0;
+    for (int text = 0; text < 2; ++text) // type and job
+        if (!count(n) || !take(n)) return false;
+    if (!take(8 + 8 + 4)) return false; // dates and note ID
+    int16_t steps = 0, vertices = 0;
+    if (!count(steps) || !take(qsizetype{steps} * WSTask::kRecordSize)) return false;
+    if (!count(vertices) || vertices != steps) return false;
+    for (int16_t v = 0; v < vertices; ++v) {
+        if (!take(2)) return false;          // vertex number
+        for (int list = 0; list < 2; ++list) // predecessors, successors
+            if (!count(n) || !take(qsizetype{n} * 4)) return false;
+    }
+    return true;
+}
+
+// The numbers a step is indexed by.
+struct Step {
+    int16_t agent;
+    int16_t task;
+};
+
+// Documents read ahead by helper threads, each into its own arena, in chunks of neighbours taken
+// in file order. The loading thread takes them in order and writes the trace lines each helper
+// held back for them, so the log reads as a load on one thread writes it. A document a helper
+// cannot read comes back empty: the loading thread reads it itself and reports it.
+class DocumentsAhead {
+  public:
+    // `starts` holds the start of every document and the end of the last.
+    DocumentsAhead(std::vector<const char*> starts, const StepLimits& limits, const LoadAhead& settings)
+        : starts_(std::move(starts)), limits_(limits), chunk_(std::max(1, settings.chunk)) {
+        const size_t documents = starts_.size() - 1;
+        // Without a log the helpers keep no lines.
+        const bool traced = TraceHold::Wanted();
+        chunks_ = std::vector<Chunk>((documents + size_t(chunk_) - 1) / size_t(chunk_));
+        for (Chunk& chunk : chunks_)
+            chunk.trace = TraceHold(traced);
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const int helpers = std::min({settings.helpers, int(cores) - 1, int(chunks_.size())});
+        // The helpers' arenas share the blocks of one: each leaves a slab partly used, not a block.
+        std::shared_ptr<StepArena> source;
+        for (int k = 0; k < helpers; ++k) {
+            try {
+                if (!source) source = std::make_shared<StepArena>();
+                auto arena = std::make_shared<StepArena>(source, kSlab);
+                threads_.emplace_back([this, arena] { work(arena); });
+            } catch (...) {
+                break; // fewer helpers
+            }
+        }
+        count_ = threads_.empty() ? 0 : int(documents);
+    }
+    ~DocumentsAhead() {
+        stop_.store(true, std::memory_order_relaxed);
+        for (std::thread& thread : threads_)
+            thread.join();
+        // Documents read but never taken were never announced: they go without lines.
+        TraceHold dropped;
+        TraceHold::Scope scope(dropped);
+        chunks_.clear();
+    }
+    DocumentsAhead(const DocumentsAhead&) = delete;
+    DocumentsAhead& operator=(const DocumentsAhead&) = delete;
+
+    // Documents 0..Count()-1 may be taken.
+    int Count() const { return count_; }
+    const char* Start(int i) const { return starts_[size_t(i)]; }
+    // Document i read, its trace lines written and its steps' agent and task numbers in `steps`;
+    // none when a helper failed on it.
+    DocumentPtr Take(int i, std::span<const Step>& steps) {
+        const size_t c = size_t(i / chunk_);
+        const size_t k = size_t(i % chunk_);
+        // The chunk before is taken whole: its room goes back for the helpers to use again.
+        if (k == 0 && c > 0) chunks_[c - 1].Release();
+        Chunk& chunk = chunks_[c];
+        while (chunk.done.load(std::memory_order_acquire) == 0)
+            chunk.done.wait(0, std::memory_order_acquire);
+        if (k >= chunk.docs.size()) return nullptr;
+        const Ends from = k == 0 ? Ends{} : chunk.ends[k - 1];
+        const Ends to = chunk.ends[k];
+        chunk.trace.Replay(from.trace, to.trace);
+        steps = std::span<const Step>(chunk.steps.data() + from.steps, to.steps - from.steps);
+        return std::move(chunk.docs[k]);
+    }
+
+  private:
+    // A document of a usual graph holds back this many lines (some repeated ones count once) and
+    // has about this many steps.
+    static constexpr size_t kTraceLinesPerDocument = 9;
+    static constexpr size_t kStepsPerDocument = 16;
+    static constexpr size_t kSlab = size_t{256} << 10;
+    struct Ends {
+        size_t trace = 0; // in Chunk::trace
+        size_t steps = 0; // in Chunk::steps
+    };
+    struct Chunk {
+        std::atomic<int> done{0};
+        std::vector<DocumentPtr> docs; // read in order, up to a failure
+        std::vector<Ends> ends;        // per document, where its lines and steps end
+        TraceHold trace;
+        // Every document's steps in order, ready for indexing: the loading thread reads them
+        // here, side by side, rather than in graphs another core wrote.
+        std::vector<Step> steps;
+
+        void Release() {
+            std::vector<DocumentPtr>().swap(docs);
+            std::vector<Ends>().swap(ends);
+            trace.Release();
+            std::vector<Step>().swap(steps);
+        }
+    };
+
+    void work(const std::shared_ptr<StepArena>& arena) {
+        DocumentLoad shared;
+        shared.arena = arena;
+        for (;;) {
+            const size_t c = next_.fetch_add(1, std::memory_order_relaxed);
+            // Chunks before a failed one are read whatever happens: the loading thread waits
+            // for them.
+            if (c >= chunks_.size() || c > failed_.load(std::memory_order_relaxed) ||
+                stop_.load(std::memory_order_relaxed))
+                return;
+            Chunk& chunk = chunks_[c];
+            read(chunk, c * size_t(chunk_), std::min(starts_.size() - 1, (c + 1) * size_t(chunk_)), shared);
+            chunk.done.store(1, std::memory_order_release);
+            chunk.done.notify_one();
+        }
+    }
+
+    void fail(size_t first) {
+        const size_t c = first / size_t(chunk_);
+        size_t seen = failed_.load(std::memory_order_relaxed);
+        while (c < seen && !failed_.compare_exchange_weak(seen, c, std::memory_order_relaxed)) {
+        }
+    }
+
+    void read(Chunk& chunk, size_t first, size_t last, DocumentLoad& shared) {
+        TraceHold::Scope scope(chunk.trace);
+        try {
+            chunk.docs.reserve(last - first);
+            chunk.ends.reserve(last - first);
+            chunk.trace.Reserve((last - first) * kTraceLinesPerDocument);
+            chunk.steps.reserve((last - first) * kStepsPerDocument);
+        } catch (...) {
+            fail(first);
+            return;
+        }
+        for (size_t i = first; i < last; ++i) {
+            const size_t mark = chunk.trace.Size();
+            try {
+                BinaryReader in(starts_[i], starts_[i + 1] - starts_[i]);
+                DocumentPtr doc = DocumentInfo::New(shared.arena);
+                doc->Load(in, shared);
+                const ADJList& graph = *doc->UpdatedBy;
+                CheckSteps(graph, limits_);
+                if (in.Remaining() != 0) throw ModelError(QString());
+                doc->Selected = true;
+                for (int16_t v : OneTo(graph.NumOfTasks()))
+                    chunk.steps.push_back({graph.Step(v).AgentNumber, graph.Step(v).TaskNumber});
+                chunk.docs.push_back(std::move(doc));
+                chunk.ends.push_back({chunk.trace.Size(), chunk.steps.size()});
+            } catch (...) {
+                // The loading thread reads it again; later chunks are no longer wanted.
+                chunk.trace.Truncate(mark);
+                fail(first);
+                return;
+            }
+        }
+    }
+
+    const std::vector<const char*> starts_;
+    const StepLimits limits_;
+    const int chunk_;
+    int count_ = 0;
+    std::vector<Chunk> chunks_;
+    std::atomic<size_t> next_{0};
+    std::atomic<bool> stop_{false};        // the loading thread wants no more
+    std::atomic<size_t> failed_{SIZE_MAX}; // the earliest chunk that failed
+    std::vector<std::thread> threads_;
+};
 } // namespace
+
+LoadAhead& LoadAhead::Settings() {
+    static LoadAhead settings;
+    return settings;
+}
 
 // ---- Save -----------------------------------------------------------------------------------------
 
@@ -210,30 +417,33 @@ void Workflow::readAnalysis(QIODevice& device) {
     }
     // A file is read whole and parsed in memory, hundreds of thousands of fields without a call
     // into the device each; the position then goes back to the end of the data.
-    // A file on disk is mapped rather than copied, all its pages at once: the load reads every one.
+    // A file's bytes are copied into huge pages: a mapping of the file would fault in every small
+    // page of it, each fault dearer than the copy.
     const qint64 start = device.pos();
     QByteArray bytes;
     const char* data = nullptr;
     qint64 size = 0;
-    auto* file = qobject_cast<QFileDevice*>(&device);
-    void* mapped = MAP_FAILED;
-    size_t mappedLength = 0;
-    if (file && file->handle() >= 0 && file->size() > start) {
-        mappedLength = static_cast<size_t>(file->size());
-        mapped = ::mmap(nullptr, mappedLength, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file->handle(), 0);
-        if (mapped != MAP_FAILED) {
-            data = static_cast<const char*>(mapped) + start;
-            size = file->size() - start;
+    void* buffer = nullptr;
+    size_t bufferLength = 0;
+    if (qobject_cast<QFileDevice*>(&device) && device.size() > start) {
+        size = device.size() - start;
+        buffer = hugeblocks::Map(static_cast<size_t>(size), &bufferLength);
+        qint64 got = 0;
+        while (got < size) {
+            const qint64 n = device.read(static_cast<char*>(buffer) + got, size - got);
+            if (n <= 0) break;
+            got += n;
         }
-    }
-    if (mapped == MAP_FAILED) {
+        size = got; // a file that shrank meanwhile ends where its bytes do
+        data = static_cast<const char*>(buffer);
+    } else {
         bytes = device.readAll();
         data = bytes.constData();
         size = bytes.size();
     }
     BinaryReader in(data, size);
     auto finish = [&] {
-        if (mapped != MAP_FAILED) ::munmap(mapped, mappedLength);
+        if (buffer) hugeblocks::Unmap(buffer, bufferLength);
         device.seek(start + in.Consumed());
     };
     try {
@@ -323,8 +533,34 @@ void Workflow::readDocuments(BinaryReader& in) {
     // The documents and their graphs lie together in huge pages, as an import's do.
     DocumentLoad shared;
     shared.arena = std::make_shared<StepArena>();
+    // A large file in memory has its documents found by their counts and read ahead by helpers;
+    // those up to the first one that cannot be found so.
+    std::optional<DocumentsAhead> ahead;
+    const LoadAhead& settings = LoadAhead::Settings();
+    if (const char* at = in.Position(); at && settings.helpers > 0 && d >= settings.from) {
+        const char* end = at + in.Remaining();
+        std::vector<const char*> starts;
+        starts.reserve(static_cast<size_t>(d) + 1);
+        starts.push_back(at);
+        while (starts.size() <= static_cast<size_t>(d) && SkipDocument(at, end))
+            starts.push_back(at);
+        if (starts.size() > 1) ahead.emplace(std::move(starts), limits, settings);
+    }
     for (int16_t i : OneTo(d)) {
         try {
+            if (ahead && i <= ahead->Count()) {
+                std::span<const Step> steps;
+                if (DocumentPtr doc = ahead->Take(i - 1, steps)) {
+                    in.Take(ahead->Start(i) - ahead->Start(i - 1));
+                    // Selected already, and indexed by the numbers its helper put aside.
+                    state_.docs.push_back(std::move(doc));
+                    state_.docCursor = i;
+                    for (const Step& step : steps)
+                        registerStep(step.agent, step.task, i, true, false);
+                    continue;
+                }
+                ahead.reset(); // the rest is read here
+            }
             DocumentPtr doc = DocumentInfo::New(shared.arena);
             doc->Load(in, shared);
             CheckSteps(*doc->UpdatedBy, limits);

@@ -4,6 +4,7 @@
 #include "WorkflowText.h"
 
 #include "model/ADJList.h"
+#include "model/LoadAhead.h"
 #include "model/ModelError.h"
 
 #include <QBuffer>
@@ -590,5 +591,138 @@ TEST(AnalysisFile, SavesRefuseATargetThatIsNoRegularFile) {
     EXPECT_FALSE(DBSetting().SaveSettingsAs(fifo));
     EXPECT_FALSE(QFileInfo(fifo).isFile()) << "the FIFO is still one";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System), QStringList{"pipe.awb"});
+}
+// ---- Documents read ahead on helper threads ----------------------------------------------------
+
+// Loads with these read-ahead settings for the life of the object.
+class AheadSettings {
+  public:
+    explicit AheadSettings(const LoadAhead& settings) : saved_(LoadAhead::Settings()) {
+        LoadAhead::Settings() = settings;
+    }
+    ~AheadSettings() { LoadAhead::Settings() = saved_; }
+    AheadSettings(const AheadSettings&) = delete;
+    AheadSettings& operator=(const AheadSettings&) = delete;
+
+  private:
+    LoadAhead saved_;
+};
+
+// Forty documents of one to six steps in chains, agents and tasks met in varying order: chunks
+// for every helper, and names first met in later documents.
+QByteArray ManyDocuments() {
+    FakeSession s;
+    for (int d = 1; d <= 40; ++d) {
+        QStringList agents, tasks, numbers, predecessors;
+        for (int k = 1; k <= 1 + d % 6; ++k) {
+            agents << QStringLiteral("A%1").arg((d + k) % 7);
+            tasks << QStringLiteral("T%1").arg((d * k) % 5);
+            numbers << QString::number(k);
+            predecessors << (k == 1 ? QString()
+                                    : QStringLiteral("%1!%2!%3").arg(agents[k - 2], tasks[k - 2]).arg(k - 1));
+        }
+        s.Fake->Doc(V, static_cast<uint32_t>(d),
+                    {QStringLiteral("Bearbeiter"), agents.join(u';'), QStringLiteral("Aufgabe"),
+                     tasks.join(u';'), QStringLiteral("Nr"), numbers.join(u';'), QStringLiteral("Vorg"),
+                     predecessors.join(u';')});
+    }
+    auto wf = s.Read(V, QStringLiteral("Bearbeiter"), QStringLiteral("Aufgabe"), QStringLiteral("Nr"),
+                     QStringLiteral("Vorg"));
+    EXPECT_TRUE(s.LastRead) << qPrintable(wf->ImportFailure());
+    EXPECT_EQ(wf->NumOfDocs(), 40);
+    return Saved(*wf);
+}
+
+struct AheadOutcome {
+    QString text;      // the failure, if any, and the workflow loaded into after the load
+    QStringList trace; // the whole trace log of the load, its counts included
+};
+
+// Loads the bytes into a workflow that holds the golden one, which a failure must leave.
+AheadOutcome LoadWith(const LoadAhead& settings, const QByteArray& bytes) {
+    AheadSettings ahead(settings);
+    AheadOutcome out;
+    TraceCapture trace;
+    {
+        Workflow wf;
+        LoadBytes(wf, GoldenBytes());
+        try {
+            LoadBytes(wf, bytes);
+        } catch (const ModelError& e) {
+            out.text = QStringLiteral("error %1: %2\n").arg(e.Number()).arg(e.Message());
+        }
+        out.text += WorkflowText(wf);
+    }
+    out.trace = trace.Finish();
+    return out;
+}
+
+const LoadAhead kOneThread{0, 1, 1};
+
+TEST(AnalysisFileAhead, LoadsEveryFileAsOneThreadDoesDownToTheTraceLog) {
+    const QByteArray many = ManyDocuments(); // before the scope: the import's own one ends with it
+    AppInfoScope appInfo;
+    std::vector<std::pair<std::string, QByteArray>> files{{"forty documents", many}};
+    for (const QString& name : QDir(kData).entryList({QStringLiteral("awb-*.awb")}, QDir::Files))
+        files.emplace_back(name.toStdString(), DataFile(name));
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const AheadOutcome alone = LoadWith(kOneThread, bytes);
+        for (const LoadAhead& ahead : {LoadAhead{3, 1, 1}, LoadAhead{2, 3, 1}, LoadAhead{3, 256, 2}}) {
+            const AheadOutcome outcome = LoadWith(ahead, bytes);
+            EXPECT_EQ(outcome.text.toStdString(), alone.text.toStdString()) << ahead.chunk;
+            EXPECT_EQ(outcome.trace, alone.trace) << ahead.chunk;
+        }
+    }
+    EXPECT_FALSE(LoadWith(kOneThread, many).text.startsWith(QLatin1String("error")));
+}
+
+// A damaged document stops the helpers where it lies: the documents before it are read ahead, it
+// is read again on the loading thread and refused as there, and those after it go without a line.
+TEST(AnalysisFileAhead, ADamagedDocumentAnywhereIsRefusedAsOneThreadRefusesIt) {
+    const QByteArray many = ManyDocuments(); // before the scope: the import's own one ends with it
+    AppInfoScope appInfo;
+    const LoadAhead ahead{3, 2, 1};
+    auto compare = [&](const QByteArray& bytes, const std::string& what) {
+        const AheadOutcome alone = LoadWith(kOneThread, bytes);
+        const AheadOutcome outcome = LoadWith(ahead, bytes);
+        EXPECT_EQ(outcome.text.toStdString(), alone.text.toStdString()) << what;
+        EXPECT_EQ(outcome.trace, alone.trace) << what;
+        return alone.text.startsWith(QLatin1String("error"));
+    };
+    int refused = 0;
+    for (qsizetype cut = 0; cut < many.size(); cut += 67)
+        refused += compare(many.left(cut), "cut at " + std::to_string(cut));
+    for (qsizetype at = 0; at < many.size(); at += 43) {
+        for (char value : {char(0x7F), char(0xFF)}) {
+            QByteArray bytes = many;
+            bytes[at] = value;
+            refused += compare(bytes, "byte " + std::to_string(at) + " set to " + std::to_string(int(value)));
+        }
+    }
+    EXPECT_GT(refused, 30) << many.size() << " bytes"; // the cases reach the checks, not only harmless bytes
+}
+
+TEST(AnalysisFileAhead, AFileOnDiskLoadsAheadAndSavesTheSameBytes) {
+    const QByteArray many = ManyDocuments(); // before the scope: the import's own one ends with it
+    AppInfoScope appInfo;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("many.awb"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(many + QByteArray(100, 'x')); // bytes after the data stay unread
+    }
+    AheadSettings ahead({3, 4, 1});
+    Workflow wf;
+    wf.Load(path);
+    EXPECT_EQ(wf.NumOfDocs(), 40);
+    EXPECT_EQ(Saved(wf).toHex(' '), many.toHex(' '));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    Workflow fromDevice;
+    fromDevice.Load(file);
+    EXPECT_EQ(file.pos(), many.size());
+    EXPECT_EQ(WorkflowText(fromDevice).toStdString(), WorkflowText(wf).toStdString());
 }
 } // namespace

@@ -145,3 +145,41 @@ TEST(MyDebug, ObjectLinesAndWrittenLinesShareTheirRecords) {
     EXPECT_EQ(lines.mid(lines.size() - 2),
               (QStringList{"DBSETTINGS, I: 2, T: 2", "TASKINFO, I: 2, T: 1"})); // latest spelling
 }
+
+// A log of its own file hands its blocks to a writer thread: the file must read as the same calls
+// written to a device directly, block order included, and a log line must be on disk at once.
+TEST(MyDebug, AFileLogWritesItsBlocksInOrderAndALogLineAtOnce) {
+    auto calls = [](MyDebug& log, int round) {
+        for (long count : {1L, 70000L, 2L, 150000L}) {
+            log.PrintTrace('I', "WSTask", count);
+            log.PrintTrace('T', "ADJVertex");
+            log.myPrint(QStringLiteral("I Runde %1").arg(round));
+        }
+    };
+    QByteArray direct;
+    {
+        QBuffer buffer(&direct);
+        buffer.open(QIODevice::WriteOnly);
+        MyDebug log(&buffer);
+        calls(log, 1);
+        log.myLog(QStringLiteral("Mitte"));
+        calls(log, 2);
+    }
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("Debug.log"));
+    auto onDisk = [&name] {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    {
+        MyDebug log(name);
+        calls(log, 1);
+        log.myLog(QStringLiteral("Mitte"));
+        const QByteArray upToTheLogLine = direct.left(direct.indexOf("LOG: Mitte\r\n") + 12);
+        EXPECT_EQ(onDisk().size(), upToTheLogLine.size());
+        EXPECT_TRUE(onDisk() == upToTheLogLine);
+        calls(log, 2);
+    }
+    EXPECT_EQ(onDisk().size(), direct.size());
+    EXPECT_TRUE(onDisk() == direct);
+}

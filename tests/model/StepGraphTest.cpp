@@ -8,7 +8,10 @@
 
 #include <QBuffer>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -452,4 +455,41 @@ TEST(ADJList, AGraphMadeInTheArenaHoldsItUntilItsLastStepGoes) {
         }
         EXPECT_TRUE(watch.expired());
     }
+}
+
+// Slab arenas on several threads take from one source at once: every piece is its thread's own and
+// aligned, requests beyond half a slab come whole, and the source lives as long as any of them.
+TEST(StepArena, SlabArenasOnSeveralThreadsShareOneSourceSafely) {
+    constexpr int kThreads = 4;
+    auto source = std::make_shared<StepArena>();
+    std::weak_ptr<StepArena> watch = source;
+    std::vector<std::shared_ptr<StepArena>> arenas;
+    for (int t = 0; t < kThreads; ++t)
+        arenas.push_back(std::make_shared<StepArena>(source, 4096));
+    source.reset();
+    std::vector<std::vector<std::pair<unsigned char*, size_t>>> pieces(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (size_t i = 0; i < 3000; ++i) {
+                const size_t size = i % 97 == 0 ? 3000 : 1 + i % 40;
+                const size_t alignment = size_t{1} << (i % 5);
+                auto* p = static_cast<unsigned char*>(arenas[size_t(t)]->allocate(size, alignment));
+                if (reinterpret_cast<std::uintptr_t>(p) % alignment != 0) ADD_FAILURE() << "misaligned";
+                std::memset(p, t + 1, size);
+                pieces[size_t(t)].push_back({p, size});
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        bool own = true;
+        for (const auto& [p, size] : pieces[size_t(t)])
+            own = own && std::all_of(p, p + size, [t](unsigned char c) { return c == t + 1; });
+        EXPECT_TRUE(own) << "thread " << t << ": another thread wrote into its pieces";
+    }
+    arenas.pop_back();
+    EXPECT_FALSE(watch.expired());
+    arenas.clear();
+    EXPECT_TRUE(watch.expired());
 }

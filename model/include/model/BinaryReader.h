@@ -62,6 +62,9 @@ class BinaryReader {
         at_ += size;
         return data;
     }
+    /// In memory, the bytes not read yet; nullptr from a device.
+    const char* Position() const { return device_ ? nullptr : at_; }
+    qsizetype Remaining() const { return device_ ? 0 : end_ - at_; }
     /// Bytes read from memory so far.
     qsizetype Consumed() const { return at_ - begin_; }
 

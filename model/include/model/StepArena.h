@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -13,6 +14,11 @@
 class StepArena final : public std::pmr::memory_resource {
   public:
     StepArena() = default;
+    /// An arena that takes its memory from `source` in slabs of `slab` bytes (a large request
+    /// whole), for one of several threads that fill structures side by side: each wastes at most
+    /// the rest of a slab instead of a block. Such arenas may take from one source at once; the
+    /// source serves them alone.
+    StepArena(std::shared_ptr<StepArena> source, std::size_t slab);
     StepArena(const StepArena&) = delete;
     StepArena& operator=(const StepArena&) = delete;
     ~StepArena() override;
@@ -35,6 +41,9 @@ class StepArena final : public std::pmr::memory_resource {
     std::vector<Block> blocks_;
     char* next_ = nullptr;
     char* end_ = nullptr;
+    std::shared_ptr<StepArena> source_; ///< where the slabs come from; none for an arena of blocks
+    std::size_t slab_ = 0;
+    std::mutex lock_; ///< held while a slab arena takes from this one
 };
 
 /// Takes memory from an arena it keeps alive, and gives none back. Made for `std::allocate_shared`:

@@ -366,6 +366,8 @@ class Workflow {
     /// name cut by the filter; `withTasks` false leaves the task index alone.
     void RegisterDocSteps(const ADJList& graph, int16_t docNumber, bool withTasks, bool rebuild = false);
     void registerVertex(const WSTask& v, int16_t docNumber, bool withTasks, bool rebuild);
+    /// The same for a step given by its agent (full-name number) and task numbers.
+    void registerStep(int16_t fullAgent, int16_t task, int16_t docNumber, bool withTasks, bool rebuild);
 
     /// Registers the agent of a full name with the document; returns its filtered number.
     int16_t registerAgent(int16_t fullNumber, int16_t doc);
