@@ -2,6 +2,7 @@
 // through the main window and the workbook (dialogs answered at once) against the tool's open road,
 // and the start-up to a shown main window. Run offscreen; the ratio is printed at the end.
 #include "AppBenchSupport.h"
+#include "ImportAlone.h"
 #include "workflow_db.h"
 
 #include "OpenRoad.h"
@@ -38,28 +39,7 @@ struct Seams {
 
 void BM_ImportTool(benchmark::State& state) {
     // As the import tool starts: trace log, program settings, the library.
-    ProgramObjects objects;
-    objects.SetDebug(MemoryTrace());
-    objects.SetApplicationInfo(std::make_unique<ApplicationInfo>(&RawResString));
-    objects.SetNotesAccess(Library());
-    int documents = 0;
-    for (auto _ : state) {
-        auto settings = std::make_shared<DBSetting>();
-        settings->Database = QString::fromLatin1(bench::kWorkflowFile);
-        settings->View = QString::fromLatin1(bench::kWorkflowView);
-        settings->AgentFilter = NamePartAll;
-        Fields(*settings);
-        OpenResult result = OpenWorkflow(settings);
-        if (!result.workflow) {
-            state.SkipWithError(qPrintable(result.error));
-            break;
-        }
-        documents = result.workflow->NumOfDocs();
-        state.PauseTiming();
-        result.workflow.reset();
-        state.ResumeTiming();
-    }
-    state.counters["documents"] = documents;
+    ImportTheViewEachIteration(state, MemoryTrace());
 }
 
 void BM_FileOpenThroughWorkbook(benchmark::State& state) {

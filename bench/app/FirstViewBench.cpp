@@ -5,6 +5,7 @@
 // write their trace log to a file, as the program does. The ratio and the process's memory with
 // the view open are printed at the end. KELVO_BENCH_DATA=DIR keeps the database there between runs.
 #include "AppBenchSupport.h"
+#include "ImportAlone.h"
 #include "workflow_db.h"
 
 #include "OpenRoad.h"
@@ -106,28 +107,7 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
 
 // The same view's import alone, as the import tool opens it: trace log, settings, the library.
 void BM_ImportOfTheView(benchmark::State& state) {
-    ProgramObjects objects;
-    objects.SetDebug(FileTrace());
-    objects.SetApplicationInfo(std::make_unique<ApplicationInfo>(&RawResString));
-    objects.SetNotesAccess(Library());
-    int documents = 0;
-    for (auto _ : state) {
-        auto settings = std::make_shared<DBSetting>();
-        settings->Database = QString::fromLatin1(bench::kWorkflowFile);
-        settings->View = QString::fromLatin1(bench::kWorkflowView);
-        settings->AgentFilter = NamePartAll;
-        Fields(*settings);
-        OpenResult result = OpenWorkflow(settings);
-        if (!result.workflow) {
-            state.SkipWithError(qPrintable(result.error));
-            break;
-        }
-        documents = result.workflow->NumOfDocs();
-        state.PauseTiming();
-        result.workflow.reset();
-        state.ResumeTiming();
-    }
-    state.counters["documents"] = documents;
+    ImportTheViewEachIteration(state, FileTrace());
 }
 
 // The program first: the peak printed at the end is then its own.
