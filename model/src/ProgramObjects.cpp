@@ -7,31 +7,33 @@
 
 #include <utility>
 
+namespace {
+// Installs `object` in `global` and notes it as owned; an empty one installs nothing.
+template <class T>
+void Install(std::unique_ptr<T>& global, std::unique_ptr<T> object, unsigned& owned, unsigned flag) {
+    if (!object) return;
+    global = std::move(object);
+    owned |= flag;
+}
+} // namespace
+
 ProgramObjects& ProgramObjects::SetDebug(std::unique_ptr<MyDebug> debug) {
-    if (!debug) return *this;
-    TheDebug = std::move(debug);
-    owned_ |= Debug;
+    Install(TheDebug, std::move(debug), owned_, Debug);
     return *this;
 }
 
 ProgramObjects& ProgramObjects::SetApplicationInfo(std::unique_ptr<ApplicationInfo> info) {
-    if (!info) return *this;
-    TheApplicationInfo = std::move(info);
-    owned_ |= Info;
+    Install(TheApplicationInfo, std::move(info), owned_, Info);
     return *this;
 }
 
 ProgramObjects& ProgramObjects::SetNotesAccess(std::unique_ptr<NotesAccess> notes) {
-    if (!notes) return *this;
-    TheNotesAccess = std::move(notes);
-    owned_ |= Notes;
+    Install(TheNotesAccess, std::move(notes), owned_, Notes);
     return *this;
 }
 
 ProgramObjects& ProgramObjects::SetMainWindow(std::unique_ptr<MainWindow> window) {
-    if (!window) return *this;
-    TheMainWindow = std::move(window);
-    owned_ |= Window;
+    Install(TheMainWindow, std::move(window), owned_, Window);
     return *this;
 }
 
