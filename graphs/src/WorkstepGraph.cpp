@@ -8,6 +8,8 @@
 #include "model/StringHelpers.h"
 #include "model/Workflow.h"
 
+#include <hugeblocks/HugeBlocks.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <new>
@@ -136,31 +138,46 @@ WorkstepNode* WorkstepGraph::makeNode(int16_t n, int16_t level) {
     return node.get();
 }
 
-void WorkstepGraph::addStep(const StepInfo& step, WorkstepNode& node, const StepInfo* docSteps,
-                            const ADJList& graph) {
-    const int16_t n = node.Agent();
-    const int16_t level = step.WorkStep;
-    node.IncNumOfHandledDocs();
+// A step as the build needs it, taken from its document in one pass while the document is in the
+// caches: the build then goes level by level through these records, not through the documents.
+struct WorkstepGraph::StepRecord {
+    int16_t number = 0; // of its node; 0 for none
+    int16_t level = 0;
+    bool completes = false; // no successor
+    bool creates = false;   // no predecessor
+    uint16_t successors = 0, predecessors = 0;
+    uint32_t firstSuccessor = 0, firstPredecessor = 0;
+};
 
-    const int16_t count = graph.NumOfTasks();
-    const ADJVertex& vertex = graph.Vertex(step.Vertex);
-    if (vertex.SuccessorList().empty()) node.IncNumOfCompletedDocs();
-    for (int16_t w : vertex.SuccessorList()) {
-        if (w < 1 || w > count) continue;
-        const StepInfo& s = docSteps[w - 1];
-        const int16_t sn = numberOf(s);
+// The other end of a hand-over. A predecessor also names the entry of its own successors that leads
+// here, whose edge number is then taken from there instead of the table of keys.
+struct WorkstepGraph::StepLink {
+    int16_t number = 0;
+    int16_t level = 0;
+    uint32_t successor = kNoSuccessor;
+};
+
+void WorkstepGraph::addStep(const StepRecord& step, WorkstepNode& node, const Big<StepLink>& successors,
+                            const Big<StepLink>& predecessors, Big<int32_t>& successorEdges) {
+    const int16_t n = step.number;
+    const int16_t level = step.level;
+    node.IncNumOfHandledDocs();
+    if (step.completes) node.IncNumOfCompletedDocs();
+    for (uint32_t i = step.firstSuccessor; i < step.firstSuccessor + step.successors; ++i) {
+        const StepLink& s = successors[i];
         const size_t before = edges_.size();
-        const int32_t k = GetOrAddEdge(n, level, sn, s.WorkStep);
+        const int32_t k = GetOrAddEdge(n, level, s.number, s.level);
+        successorEdges[i] = k;
         // The key of an edge holds both ends: a new edge is new to its source's list.
         if (edges_.size() != before) node.Successors().Add(k);
     }
-    if (vertex.PredecessorList().empty()) node.IncNumOfCreatedDocs();
-    for (int16_t w : vertex.PredecessorList()) {
-        if (w < 1 || w > count) continue;
-        const StepInfo& p = docSteps[w - 1];
-        const int16_t pn = numberOf(p);
+    if (step.creates) node.IncNumOfCreatedDocs();
+    for (uint32_t i = step.firstPredecessor; i < step.firstPredecessor + step.predecessors; ++i) {
+        const StepLink& p = predecessors[i];
+        // The predecessor's step, when built already, found the edge between the two.
+        int32_t k = p.successor != kNoSuccessor ? successorEdges[p.successor] : 0;
         // A predecessor without a node made no edge: no entry rather than one that names none.
-        const int32_t k = FindEdge(pn, p.WorkStep, n, level);
+        if (k == 0) k = FindEdge(p.number, p.level, n, level);
         if (k < 1) continue;
         Edge& edge = edges_[static_cast<size_t>(k - 1)];
         if (edge.inListed) continue;
@@ -189,45 +206,80 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     if (m <= 0) return;
     levels_.resize(static_cast<size_t>(m));
 
-    // Every selected document's steps in one list, then their order by level: rows fill level by
-    // level, within a level by document and vertex, without walking a document once per level.
-    std::vector<StepInfo> steps;
-    std::vector<StepInfo> docSteps;
-    std::vector<int16_t> docOf;
-    std::vector<size_t> docFirst(static_cast<size_t>(wf->NumOfDocs()) + 1, 0);
+    // Every selected document's steps as records, one document after the other; rows then fill
+    // level by level, within a level by document and vertex.
+    size_t stepCount = 0;
+    for (int16_t d : OneTo(wf->NumOfDocs()))
+        if (wf->DocSelected(d) && wf->Document(d)->UpdatedBy)
+            stepCount += static_cast<size_t>(wf->Document(d)->UpdatedBy->NumOfTasks());
+    // Tens of megabytes at once for the largest logs: in huge pages, not a fault per small page.
+    Big<StepRecord> steps;
+    Big<StepLink> successors, predecessors;
+    steps.reserve(stepCount);
+    successors.reserve(stepCount);
+    predecessors.reserve(stepCount);
     std::vector<uint32_t> perLevel(static_cast<size_t>(m) + 2, 0);
+    std::vector<StepInfo> docSteps;
     int16_t highest = 0;
-    // The lists take their final size at once rather than doubling up to it: the steps are counted
-    // first, and the hand-overs bound the edges.
-    size_t stepCount = 0, handOvers = 0;
     for (int16_t d : OneTo(wf->NumOfDocs())) {
         if (!wf->DocSelected(d) || !wf->Document(d)->UpdatedBy) continue;
         const ADJList& graph = *wf->Document(d)->UpdatedBy;
-        stepCount += static_cast<size_t>(graph.NumOfTasks());
-        for (int16_t v : OneTo(graph.NumOfTasks()))
-            handOvers += static_cast<size_t>(graph.Vertex(v).SuccessorList().size());
-    }
-    steps.reserve(stepCount);
-    docOf.reserve(stepCount);
-    edgeKeys_.Reserve(handOvers);
-    edges_.reserve(handOvers);
-    for (int16_t d : OneTo(wf->NumOfDocs())) {
-        if (!wf->DocSelected(d) || !wf->Document(d)->UpdatedBy) continue;
         wf->AllStepsOf(d, docSteps);
-        docFirst[static_cast<size_t>(d)] = steps.size();
+        const int16_t count = graph.NumOfTasks();
+        const size_t first = steps.size();
+        const auto inRange = [count](int16_t w) { return w >= 1 && w <= count; };
         for (const StepInfo& s : docSteps) {
-            steps.push_back(s);
-            docOf.push_back(d);
+            const ADJVertex& vertex = graph.Vertex(s.Vertex);
+            StepRecord& record = steps.emplace_back();
+            record.number = numberOf(s);
+            record.level = s.WorkStep;
+            record.completes = vertex.SuccessorList().empty();
+            record.creates = vertex.PredecessorList().empty();
+            record.firstSuccessor = static_cast<uint32_t>(successors.size());
+            for (int16_t w : vertex.SuccessorList())
+                if (inRange(w)) {
+                    const StepInfo& to = docSteps[static_cast<size_t>(w - 1)];
+                    successors.push_back({numberOf(to), to.WorkStep, kNoSuccessor});
+                }
+            record.successors = static_cast<uint16_t>(successors.size() - record.firstSuccessor);
             if (s.WorkStep >= 1 && s.WorkStep <= m) ++perLevel[static_cast<size_t>(s.WorkStep) + 1];
-            highest = std::max(highest, numberOf(s));
+            highest = std::max(highest, record.number);
+        }
+        // Predecessors once every step of the document has its successors listed.
+        for (const StepInfo& s : docSteps) {
+            StepRecord& record = steps[first + static_cast<size_t>(s.Vertex - 1)];
+            record.firstPredecessor = static_cast<uint32_t>(predecessors.size());
+            for (int16_t w : graph.Vertex(s.Vertex).PredecessorList()) {
+                if (!inRange(w)) continue;
+                const StepRecord& from = steps[first + static_cast<size_t>(w - 1)];
+                StepLink& link = predecessors.emplace_back();
+                link.number = from.number;
+                link.level = from.level;
+                // The entry of the predecessor's successors that comes here, if it lists this step.
+                uint32_t at = from.firstSuccessor;
+                for (int16_t v : graph.Vertex(w).SuccessorList()) {
+                    if (!inRange(v)) continue;
+                    if (v == s.Vertex) {
+                        link.successor = at;
+                        break;
+                    }
+                    ++at;
+                }
+            }
+            record.predecessors = static_cast<uint16_t>(predecessors.size() - record.firstPredecessor);
         }
     }
     for (size_t i = 1; i < perLevel.size(); ++i)
         perLevel[i] += perLevel[i - 1];
-    std::vector<uint32_t> order(perLevel.back());
+    Big<uint32_t> order(perLevel.back());
     for (uint32_t f = 0; f < steps.size(); ++f)
-        if (const int16_t l = steps[f].WorkStep; l >= 1 && l <= m)
-            order[perLevel[static_cast<size_t>(l)]++] = f;
+        if (const int16_t l = steps[f].level; l >= 1 && l <= m) order[perLevel[static_cast<size_t>(l)]++] = f;
+
+    // The lists take their final size at once rather than doubling up to it: the hand-overs bound
+    // the edges.
+    edgeKeys_.Reserve(successors.size());
+    edges_.reserve(successors.size());
+    Big<int32_t> successorEdges(successors.size(), 0);
 
     // Nodes by level and number in a plain table where it stays small; a step finds its node there
     // instead of in the hash of keys.
@@ -237,21 +289,19 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
         table.assign(side * static_cast<size_t>(m), nullptr);
     building_ = true;
     for (uint32_t f : order) {
-        const StepInfo& step = steps[f];
-        const int16_t n = numberOf(step);
+        const StepRecord& step = steps[f];
+        const int16_t n = step.number;
         if (n == 0) continue;
         WorkstepNode* node = nullptr;
         if (!table.empty() && n > 0) {
-            WorkstepNode*& slot =
-                table[static_cast<size_t>(step.WorkStep - 1) * side + static_cast<size_t>(n)];
-            if (!slot) slot = makeNode(n, step.WorkStep);
+            WorkstepNode*& slot = table[static_cast<size_t>(step.level - 1) * side + static_cast<size_t>(n)];
+            if (!slot) slot = makeNode(n, step.level);
             node = slot;
         } else {
-            auto it = nodeIndex_.find(nodeKey(n, step.WorkStep));
-            node = it != nodeIndex_.end() ? it->second.get() : makeNode(n, step.WorkStep);
+            auto it = nodeIndex_.find(nodeKey(n, step.level));
+            node = it != nodeIndex_.end() ? it->second.get() : makeNode(n, step.level);
         }
-        const int16_t d = docOf[f];
-        addStep(step, *node, &steps[docFirst[static_cast<size_t>(d)]], *wf->Document(d)->UpdatedBy);
+        addStep(step, *node, successors, predecessors, successorEdges);
     }
     building_ = false;
     for (size_t i = 0; i < edges_.size(); ++i)

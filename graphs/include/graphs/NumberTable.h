@@ -12,8 +12,7 @@
 template <typename Key> class NumberTable {
   public:
     void Clear() {
-        keys_.clear();
-        values_.clear();
+        entries_.clear();
         used_ = 0;
         shift_ = 64;
     }
@@ -22,7 +21,7 @@ template <typename Key> class NumberTable {
     /// short, and a table reserved for the hand-overs of a build (more than its edges) is no larger
     /// than one grown to the edges alone.
     void Reserve(size_t entries) {
-        if (4 * entries <= 3 * values_.size()) return;
+        if (4 * entries <= 3 * entries_.size()) return;
         size_t size = 16;
         while (3 * size < 4 * entries)
             size *= 2;
@@ -35,52 +34,55 @@ template <typename Key> class NumberTable {
         size_t size = 16;
         while (8 * used_ > 7 * size)
             size *= 2;
-        if (size < values_.size()) rehash(size);
+        if (size < entries_.size()) rehash(size);
     }
 
     int32_t Find(Key key) const {
-        if (values_.empty()) return 0;
-        const size_t mask = values_.size() - 1;
+        if (entries_.empty()) return 0;
+        const size_t mask = entries_.size() - 1;
         for (size_t i = home(key);; i = (i + 1) & mask) {
-            if (values_[i] == 0) return 0;
-            if (keys_[i] == key) return values_[i];
+            const Entry& e = entries_[i];
+            if (e.value == 0) return 0;
+            if (e.key == key) return e.value;
         }
     }
 
     /// The number under the key; a new entry (0) when the key is absent.
     int32_t& Slot(Key key) {
-        if (4 * (used_ + 1) > 3 * values_.size()) Reserve(std::max<size_t>(16, values_.size()));
+        if (4 * (used_ + 1) > 3 * entries_.size()) Reserve(std::max<size_t>(16, entries_.size()));
         return place(key);
     }
 
   private:
     int32_t& place(Key key) {
-        const size_t mask = values_.size() - 1;
+        const size_t mask = entries_.size() - 1;
         size_t i = home(key);
-        for (; values_[i] != 0; i = (i + 1) & mask)
-            if (keys_[i] == key) return values_[i];
-        keys_[i] = key;
+        for (; entries_[i].value != 0; i = (i + 1) & mask)
+            if (entries_[i].key == key) return entries_[i].value;
+        entries_[i].key = key;
         ++used_;
-        return values_[i];
+        return entries_[i].value;
     }
 
     void rehash(size_t size) {
-        std::vector<Key> keys = std::move(keys_);
-        std::vector<int32_t> values = std::move(values_);
-        keys_.assign(size, 0);
-        values_.assign(size, 0);
+        std::vector<Entry> entries = std::move(entries_);
+        entries_.assign(size, Entry{});
         shift_ = 64 - std::countr_zero(size);
         used_ = 0;
-        for (size_t i = 0; i < values.size(); ++i)
-            if (values[i] != 0) place(keys[i]) = values[i];
+        for (const Entry& e : entries)
+            if (e.value != 0) place(e.key) = e.value;
     }
 
     size_t home(Key key) const {
         return static_cast<size_t>((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> shift_);
     }
 
-    std::vector<Key> keys_;
-    std::vector<int32_t> values_;
+    // A key beside its number: a look-up misses the caches once, not twice.
+    struct Entry {
+        Key key = 0;
+        int32_t value = 0;
+    };
+    std::vector<Entry> entries_;
     size_t used_ = 0;
     int shift_ = 64;
 };

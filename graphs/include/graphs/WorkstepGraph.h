@@ -5,13 +5,14 @@
 #include "graphs/Nodes.h"
 #include "graphs/NumberTable.h"
 
+#include <hugeblocks/HugeBlocks.h>
+
 #include <QString>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
-class ADJList;
 class GraphDrawing;
 class Workflow;
 struct StepInfo;
@@ -112,8 +113,14 @@ class WorkstepGraph final : public ForwardingGraph {
     int16_t numberOf(const StepInfo& step) const;
     /// A new node of an item at a level, filed in its row, the node list and the index.
     WorkstepNode* makeNode(int16_t n, int16_t level);
-    /// Counts a step at its node and files the hand-overs it takes part in.
-    void addStep(const StepInfo& step, WorkstepNode& node, const StepInfo* docSteps, const ADJList& graph);
+    struct StepRecord;
+    struct StepLink;
+    static constexpr uint32_t kNoSuccessor = UINT32_MAX;
+    /// Counts a step at its node and files the hand-overs it takes part in; notes the edge of each
+    /// of its successors for the steps that follow.
+    template <class T> using Big = std::vector<T, hugeblocks::Allocator<T>>;
+    void addStep(const StepRecord& step, WorkstepNode& node, const Big<StepLink>& successors,
+                 const Big<StepLink>& predecessors, Big<int32_t>& successorEdges);
     /// Entries of the plain node table a build may use (levels times item numbers).
     static constexpr size_t kDenseNodeTable = size_t{4} << 20;
     /// Draws the graph anew (clear first) and puts the marks of the last marking back.
