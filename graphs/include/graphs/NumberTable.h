@@ -1,5 +1,7 @@
 #pragma once
 
+#include <hugeblocks/HugeBlocks.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -65,7 +67,7 @@ template <typename Key> class NumberTable {
     }
 
     void rehash(size_t size) {
-        std::vector<Entry> entries = std::move(entries_);
+        Entries entries = std::move(entries_);
         entries_.assign(size, Entry{});
         shift_ = 64 - std::countr_zero(size);
         used_ = 0;
@@ -82,7 +84,9 @@ template <typename Key> class NumberTable {
         Key key = 0;
         int32_t value = 0;
     };
-    std::vector<Entry> entries_;
+    // Tables of the largest graphs take megabytes: in huge pages, a look-up misses no page table.
+    using Entries = std::vector<Entry, hugeblocks::Allocator<Entry>>;
+    Entries entries_;
     size_t used_ = 0;
     int shift_ = 64;
 };
