@@ -47,7 +47,7 @@ WorkstepGraph::~WorkstepGraph() {
     base_.reset();
     levels_.clear();
     nodeIndex_.clear();
-    edgeKeys_.Clear();
+    edgeKeys_.clear();
     TracePrint('T', "WorkstepGraph");
 }
 
@@ -78,7 +78,7 @@ QString WorkstepGraph::EdgeKey(int16_t a, int16_t b, int16_t c, int16_t d) {
 
 int32_t WorkstepGraph::FindEdge(int16_t nSource, int16_t nSourceStep, int16_t nDest,
                                 int16_t nDestStep) const {
-    const int32_t k = edgeKeys_.Find(edgeKey(nSource, nSourceStep, nDest, nDestStep));
+    const int32_t k = edgeTableOf(nSourceStep).Find(edgeKey(nSource, nSourceStep, nDest, nDestStep));
     return k == 0 ? -1 : k;
 }
 
@@ -91,7 +91,7 @@ std::shared_ptr<WorkstepEdge> WorkstepGraph::sharedEdge(size_t i) const {
 }
 
 int32_t WorkstepGraph::GetOrAddEdge(int16_t nSource, int16_t nSourceStep, int16_t nDest, int16_t nDestStep) {
-    int32_t& k = edgeKeys_.Slot(edgeKey(nSource, nSourceStep, nDest, nDestStep));
+    int32_t& k = edgeTableOf(nSourceStep).Slot(edgeKey(nSource, nSourceStep, nDest, nDestStep));
     if (k == 0) {
         const size_t i = edges_.size();
         if (edgeBlocks_.size() <= i / EdgeBlock::kSize) edgeBlocks_.push_back(std::make_shared<EdgeBlock>());
@@ -189,7 +189,7 @@ void WorkstepGraph::addStep(const StepRecord& step, WorkstepNode& node, const Bi
 void WorkstepGraph::Initialize(int16_t nNewMode) {
     edges_.clear();
     edgeBlocks_.clear();
-    edgeKeys_.Clear();
+    edgeKeys_.assign(1, EdgeTable{});
     nodeIndex_.clear();
     levels_.clear();
     markedIcons_.clear();
@@ -219,6 +219,7 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     successors.reserve(stepCount);
     predecessors.reserve(stepCount);
     std::vector<uint32_t> perLevel(static_cast<size_t>(m) + 2, 0);
+    std::vector<size_t> handOvers(static_cast<size_t>(m) + 1, 0); // by level: they bound its edges
     std::vector<StepInfo> docSteps;
     int16_t highest = 0;
     for (int16_t d : OneTo(wf->NumOfDocs())) {
@@ -242,7 +243,10 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
                     successors.push_back({numberOf(to), to.WorkStep, kNoSuccessor});
                 }
             record.successors = static_cast<uint16_t>(successors.size() - record.firstSuccessor);
-            if (s.WorkStep >= 1 && s.WorkStep <= m) ++perLevel[static_cast<size_t>(s.WorkStep) + 1];
+            if (s.WorkStep >= 1 && s.WorkStep <= m) {
+                ++perLevel[static_cast<size_t>(s.WorkStep) + 1];
+                handOvers[static_cast<size_t>(s.WorkStep)] += record.successors;
+            }
             highest = std::max(highest, record.number);
         }
         // Predecessors once every step of the document has its successors listed.
@@ -275,9 +279,10 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     for (uint32_t f = 0; f < steps.size(); ++f)
         if (const int16_t l = steps[f].level; l >= 1 && l <= m) order[perLevel[static_cast<size_t>(l)]++] = f;
 
-    // The lists take their final size at once rather than doubling up to it: the hand-overs bound
-    // the edges.
-    edgeKeys_.Reserve(successors.size());
+    // The tables and lists take their final size at once rather than doubling up to it.
+    edgeKeys_.assign(static_cast<size_t>(m) + 1, EdgeTable{});
+    for (int16_t level : OneTo(m))
+        edgeKeys_[static_cast<size_t>(level)].Reserve(handOvers[static_cast<size_t>(level)]);
     edges_.reserve(successors.size());
     Big<int32_t> successorEdges(successors.size(), 0);
 
@@ -311,7 +316,8 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     // The lists were sized for the hand-overs, or grew by doubling; the graph is held a long time
     // at what it has now.
     edges_.shrink_to_fit();
-    edgeKeys_.Fit();
+    for (EdgeTable& keys : edgeKeys_)
+        keys.Fit();
     const EdgeListPtr all = AvailableEdges();
     all->Reserve(static_cast<int>(edges_.size()));
     for (size_t i = 0; i < edges_.size(); ++i)

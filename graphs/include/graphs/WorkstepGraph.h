@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class GraphDrawing;
@@ -133,7 +134,17 @@ class WorkstepGraph final : public ForwardingGraph {
 
     std::vector<std::vector<std::shared_ptr<WorkstepNode>>> levels_; ///< row i at i - 1
     std::unordered_map<uint32_t, std::shared_ptr<WorkstepNode>> nodeIndex_;
-    EdgeTable edgeKeys_;
+    /// Edge numbers by their ends, a table per source level (1..NumOfLevels; 0 holds any other
+    /// level): a build goes level by level, and one level's edges stay in the caches.
+    std::vector<EdgeTable> edgeKeys_{1};
+    EdgeTable& edgeTableOf(int16_t level) {
+        return const_cast<EdgeTable&>(std::as_const(*this).edgeTableOf(level));
+    }
+    const EdgeTable& edgeTableOf(int16_t level) const {
+        return edgeKeys_[level >= 1 && static_cast<size_t>(level) < edgeKeys_.size()
+                             ? static_cast<size_t>(level)
+                             : 0];
+    }
     std::vector<Edge> edges_; ///< edge k at k - 1
     bool building_ = false;
     std::vector<std::shared_ptr<EdgeBlock>> edgeBlocks_;
