@@ -5,37 +5,22 @@
 #include <new>
 #include <utility>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
+#include <hugeblocks/HugeBlocks.h>
 
-namespace {
-/// A block of large pages for `bytes` of some megabytes; nullptr for smaller blocks.
-void* LargePageBlock(size_t bytes) {
-#ifdef __linux__
-    constexpr size_t kLargePage = size_t(2) << 20;
-    if (bytes < kLargePage) return nullptr;
-    const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    void* block = std::aligned_alloc(kLargePage, rounded);
-    // Only a hint: where large pages are refused, the block is filled page by page as any other.
-    if (block) madvise(block, rounded, MADV_HUGEPAGE);
-    return block;
-#else
-    (void)bytes;
-    return nullptr;
-#endif
-}
-} // namespace
-
+// Blocks of some megabytes lie in huge pages, touched ahead: a drawing of some hundred
+// thousand lines would otherwise fault in every small page of them.
 void* AllocateElementBlock(size_t bytes) {
-    void* block = LargePageBlock(bytes);
-    if (!block) block = std::malloc(bytes);
+    if (bytes >= hugeblocks::kBlock) return hugeblocks::Map(bytes, nullptr);
+    void* block = std::malloc(bytes);
     if (!block) throw std::bad_alloc();
     return block;
 }
 
-void ReleaseElementBlock(void* block) {
-    std::free(block);
+void ReleaseElementBlock(void* block, size_t bytes) {
+    if (bytes >= hugeblocks::kBlock)
+        hugeblocks::Unmap(block, hugeblocks::Whole(bytes));
+    else
+        std::free(block);
 }
 
 void ViewTimer::SetInterval(int32_t ms) {

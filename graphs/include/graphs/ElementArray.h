@@ -11,7 +11,8 @@
 /// Memory for a block of elements; blocks of some megabytes are asked for large pages, which a
 /// drawing of hundreds of thousands of edges fills many times faster.
 void* AllocateElementBlock(size_t bytes);
-void ReleaseElementBlock(void* block);
+/// Gives back a block with the size it was asked for.
+void ReleaseElementBlock(void* block, size_t bytes);
 
 /// One element array of a drawing. Element 0 is the hidden template and always exists; loading
 /// element n copies the template's current properties and leaves the new element invisible.
@@ -94,7 +95,8 @@ template <typename E> class ElementArray {
     };
     static_assert(alignof(Raw) <= alignof(std::max_align_t), "blocks come from malloc");
     struct FreeBlock {
-        void operator()(Raw* block) const { ReleaseElementBlock(block); }
+        size_t bytes = 0;
+        void operator()(Raw* block) const { ReleaseElementBlock(block, bytes); }
     };
     using Block = std::unique_ptr<Raw[], FreeBlock>;
 
@@ -102,7 +104,8 @@ template <typename E> class ElementArray {
     static size_t chunkStart(size_t c) { return kFirst * ((size_t(1) << c) - 1); }
     Block newChunk() {
         const size_t c = chunks_.size();
-        return Block(static_cast<Raw*>(AllocateElementBlock((kFirst << c) * sizeof(Raw))));
+        const size_t bytes = (kFirst << c) * sizeof(Raw);
+        return Block(static_cast<Raw*>(AllocateElementBlock(bytes)), FreeBlock{bytes});
     }
     void* raw(size_t i) {
         const size_t c = chunkOf(i);
