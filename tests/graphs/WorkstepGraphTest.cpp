@@ -2,9 +2,14 @@
 #include "graphs/DrawingText.h"
 #include "graphs/OneTaskGraph.h"
 #include "graphs/SingleGraph.h"
+#include "model/ADJList.h"
+#include "model/Entity.h"
 #include "model/TupelSI.h"
 
 #include <QStringList>
+#include <map>
+#include <random>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -154,6 +159,101 @@ TEST_F(WorkstepGraphTest, EveryEdgeIsListedOnceByEachOfItsNodesAndNoEntryNamesNo
                     for (int32_t k : *list)
                         EXPECT_TRUE(E(k)) << k;
         }
+}
+
+// Random cases against a plain count from the workflow's own steps: every node, its counts, the
+// ends it lists each way, and each edge's hand-overs; numbering is left to the tests above.
+TEST_F(WorkstepGraphTest, RandomCasesGiveTheNodesEdgesAndCountsOfAPlainCount) {
+    const QStringList agents{"A", "B", "C", "D"}, tasks{"X", "Y", "Z"};
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        std::mt19937 random(seed);
+        const auto pick = [&random](qsizetype n) {
+            return static_cast<int>(random() % static_cast<unsigned>(n));
+        };
+        std::vector<HandDoc> docs;
+        for (int d = 0; d < 40; ++d) {
+            QStringList steps;
+            const int count = 1 + pick(6);
+            for (int i = 1; i <= count; ++i) {
+                QString step = agents[pick(agents.size())] + u'/' + tasks[pick(tasks.size())];
+                // Earlier steps only, some twice over: a case without a cycle.
+                for (int p = 1; p < i; ++p)
+                    if (pick(3) == 0) step += QStringLiteral("<%1").arg(p);
+                if (i > 1 && !step.contains(u'<') && pick(2) == 0) step += QStringLiteral("<%1").arg(i - 1);
+                steps << step;
+            }
+            docs.push_back(Steps(steps.join(u';')));
+        }
+        for (int16_t mode : {ViewModeAgent, ViewModeTask, ViewModeAgentTask}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", mode " << mode);
+            engine->ClearDrawing();
+            Use(Dated(docs), mode);
+            const Entity items = Entity::OfViewMode(mode);
+            const int16_t m = workflow->MaxNumOfSteps();
+            using End = std::pair<int16_t, int16_t>; // number, level
+            struct Node {
+                int created = 0, handled = 0, completed = 0;
+                std::set<End> to, from;
+            };
+            std::map<End, Node> nodes;
+            std::map<std::pair<End, End>, int> handOvers;
+            std::vector<StepInfo> steps;
+            for (int16_t d = 1; d <= workflow->NumOfDocs(); ++d) {
+                workflow->AllStepsOf(d, steps);
+                const ADJList& graphOf = *workflow->Document(d)->UpdatedBy;
+                const auto end = [&](int16_t v) {
+                    const StepInfo& s = steps[static_cast<size_t>(v - 1)];
+                    return End{items.ItemOf(s), s.WorkStep};
+                };
+                for (const StepInfo& s : steps) {
+                    const End at = end(s.Vertex);
+                    if (at.first == 0 || at.second < 1 || at.second > m) continue;
+                    Node& node = nodes[at];
+                    const ADJVertex& vertex = graphOf.Vertex(s.Vertex);
+                    ++node.handled;
+                    node.created += vertex.PredecessorList().empty();
+                    node.completed += vertex.SuccessorList().empty();
+                    for (int16_t w : vertex.SuccessorList()) {
+                        node.to.insert(end(w));
+                        ++handOvers[{at, end(w)}];
+                    }
+                    for (int16_t w : vertex.PredecessorList())
+                        if (end(w).first != 0) node.from.insert(end(w));
+                }
+            }
+            ASSERT_EQ(graph->AvailableAgents()->Count(), static_cast<int>(nodes.size()));
+            ASSERT_EQ(graph->AvailableEdges()->Count(), static_cast<int>(handOvers.size()));
+            const auto ends = [&](const EdgeNumbers& list, bool outgoing) {
+                std::multiset<End> out;
+                for (int32_t k : list) {
+                    auto* edge = dynamic_cast<WorkstepEdge*>(graph->GetEdge(k).get());
+                    if (!edge) return std::multiset<End>{{-1, -1}};
+                    out.insert(outgoing ? End{edge->DestAgent(), edge->DestWorkStep()}
+                                        : End{edge->SourceAgent(), edge->SourceWorkStep()});
+                }
+                return out;
+            };
+            for (const auto& [at, expected] : nodes) {
+                SCOPED_TRACE(WorkstepGraph::NodeKeyOf(at.first, at.second).toStdString());
+                const std::shared_ptr<WorkstepNode> node = graph->NodeAt(at.first, at.second);
+                ASSERT_TRUE(node);
+                EXPECT_EQ(Counts(*node), QStringLiteral("%1/%2/%3")
+                                             .arg(expected.created)
+                                             .arg(expected.handled)
+                                             .arg(expected.completed));
+                EXPECT_EQ(ends(node->Successors(), true),
+                          std::multiset<End>(expected.to.begin(), expected.to.end()));
+                EXPECT_EQ(ends(node->Predecessors(), false),
+                          std::multiset<End>(expected.from.begin(), expected.from.end()));
+            }
+            for (const auto& [key, count] : handOvers) {
+                const int32_t k =
+                    graph->FindEdge(key.first.first, key.first.second, key.second.first, key.second.second);
+                ASSERT_GE(k, 1);
+                EXPECT_EQ(Present(E(k))->NumOfHandledDocs(), count);
+            }
+        }
+    }
 }
 
 TEST_F(WorkstepGraphTest, StepsWithoutANodeAndEmptyWorkflowsGiveEmptyPartsNeverAFailure) {
