@@ -15,7 +15,6 @@
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -93,11 +92,12 @@ class Answers : public StandInDialogs {
     int SelectOne(int16_t, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
 };
 
+/// The trace log in a file, as the program writes it, emptied at each start: a buffer in memory
+/// grew over all iterations to hundreds of megabytes, and its copies and fresh pages were timed.
 inline std::unique_ptr<MyDebug> MemoryTrace() {
-    static QBuffer sink;
+    static QFile sink(QDir::temp().filePath(QStringLiteral("kelvo-bench-trace.log")));
     if (sink.isOpen()) sink.close();
-    sink.setData(QByteArray());
-    sink.open(QIODevice::WriteOnly);
+    if (!sink.open(QIODevice::WriteOnly | QIODevice::Truncate)) return std::make_unique<MyDebug>(nullptr);
     return std::make_unique<MyDebug>(&sink);
 }
 
