@@ -26,16 +26,22 @@
 #include <string>
 #include <vector>
 
-inline constexpr int kDocuments = 32767;
+/// The shape of the workflow a view is timed on: a real log's, or the small one with
+/// KELVO_BENCH_SMALL set.
+inline bench::WorkflowShape ViewShape() {
+    return qEnvironmentVariableIsSet("KELVO_BENCH_SMALL") ? bench::WorkflowShape{} : bench::kRealShape;
+}
 
-/// Program settings in `dir`, and the bench workflow of kDocuments cases as the runtime's data
-/// directory there; false (with a line on standard error) when it cannot be built.
-inline bool PrepareWorkflowData(QTemporaryDir& dir, const char* program) {
+/// Program settings in `dir`, and the bench workflow of `shape` (32,767 cases of the small shape by
+/// default) as the runtime's data directory there; false (with a line on standard error) when it
+/// cannot be built.
+inline bool PrepareWorkflowData(QTemporaryDir& dir, const char* program,
+                                bench::WorkflowShape shape = bench::WorkflowShape{}) {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
     const QString data = dir.filePath(QStringLiteral("data"));
     QDir().mkpath(data);
     std::string error;
-    if (bench::build_workflow_data_dir(data.toStdString(), kDocuments, &error) != NRT_OK) {
+    if (bench::build_workflow_data_dir(data.toStdString(), shape, &error) != NRT_OK) {
         std::fprintf(stderr, "%s: %s\n", program, error.c_str());
         return false;
     }

@@ -1,6 +1,7 @@
-// View commands on the 32,767-case workflow: an agent filter (rebuild and redraw), a distance
-// change (redraw) and switching the marking on for a selected node, each against building the
-// interaction graph alone on the same workflow in the same run. Ratios at the end.
+// View commands on a workflow of a real log's shape (32,767 cases, 200 agents): an agent filter
+// (rebuild and redraw), a distance change (redraw) and switching the marking on for a selected node,
+// each against building the interaction graph alone on the same workflow in the same run. Ratios at
+// the end.
 #include "ViewBenchProgram.h"
 
 #include <QAction>
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    if (!PrepareWorkflowData(dir, "bench-app-commands")) return 1;
+    if (!PrepareWorkflowData(dir, "bench-app-commands", ViewShape())) return 1;
     benchmark::Initialize(&argc, argv);
     Reporter reporter;
     {

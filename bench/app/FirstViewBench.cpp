@@ -41,8 +41,7 @@ std::unique_ptr<MyDebug> FileTrace() {
 bool PrepareFirstViewData(QTemporaryDir& dir) {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
     traceFile = dir.filePath(QStringLiteral("Debug.log"));
-    const bench::WorkflowShape shape =
-        qEnvironmentVariableIsSet("KELVO_BENCH_SMALL") ? bench::WorkflowShape{} : bench::kRealShape;
+    const bench::WorkflowShape shape = ViewShape();
     const QString root = qEnvironmentVariableIsSet("KELVO_BENCH_DATA")
                              ? qEnvironmentVariable("KELVO_BENCH_DATA")
                              : dir.filePath(QStringLiteral("data"));

@@ -40,22 +40,6 @@ namespace {
 
 BenchProgram* program = nullptr;
 
-/// The program's settings in `dir` and a workflow of the real shape as the runtime's data there.
-bool PrepareViewData(QTemporaryDir& dir, const char* name) {
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
-    const QString data = dir.filePath(QStringLiteral("data"));
-    QDir().mkpath(data);
-    const bench::WorkflowShape shape =
-        qEnvironmentVariableIsSet("KELVO_BENCH_SMALL") ? bench::WorkflowShape{} : bench::kRealShape;
-    std::string error;
-    if (bench::build_workflow_data_dir(data.toStdString(), shape, &error) != NRT_OK) {
-        std::fprintf(stderr, "%s: %s\n", name, error.c_str());
-        return false;
-    }
-    qputenv("NOTESRT_DATA", QFile::encodeName(data));
-    return true;
-}
-
 struct Kind {
     const char* item;
     int16_t kind;
@@ -188,7 +172,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    if (!PrepareViewData(dir, "bench-app-views")) return 1;
+    if (!PrepareWorkflowData(dir, "bench-app-views", ViewShape())) return 1;
     benchmark::Initialize(&argc, argv);
     Reporter reporter;
     {
