@@ -8,13 +8,9 @@
 #include "model/ProgramObjects.h"
 #include "windows/ProgramTexts.h"
 
-/// Imports the bench view as the import tool does (trace log `trace`, program settings, the library),
+/// Imports the bench view as the import tool does, with the program's objects already installed,
 /// once per iteration; the workflow is released outside the timing.
-inline void ImportTheViewEachIteration(benchmark::State& state, std::unique_ptr<MyDebug> trace) {
-    ProgramObjects objects;
-    objects.SetDebug(std::move(trace));
-    objects.SetApplicationInfo(std::make_unique<ApplicationInfo>(&RawResString));
-    objects.SetNotesAccess(Library());
+inline void ImportTheView(benchmark::State& state) {
     int documents = 0;
     for (auto _ : state) {
         auto settings = std::make_shared<DBSetting>();
@@ -33,4 +29,13 @@ inline void ImportTheViewEachIteration(benchmark::State& state, std::unique_ptr<
         state.ResumeTiming();
     }
     state.counters["documents"] = documents;
+}
+
+/// The same on objects of its own: trace log `trace`, program settings, the library.
+inline void ImportTheViewEachIteration(benchmark::State& state, std::unique_ptr<MyDebug> trace) {
+    ProgramObjects objects;
+    objects.SetDebug(std::move(trace));
+    objects.SetApplicationInfo(std::make_unique<ApplicationInfo>(&RawResString));
+    objects.SetNotesAccess(Library());
+    ImportTheView(state);
 }

@@ -1,8 +1,9 @@
 // Graph views on a workflow of the real shape (32,767 cases, 200 agents, 40 tasks, 6 to 14 steps each;
-// KELVO_BENCH_SMALL=1 takes the small one): a view of each kind opened through the main window's
-// view command up to its first painted frame (offscreen), against building that graph alone on the
-// same workflow in the same run; and one repaint while scrolling the largest drawing, the agent-task
-// interaction graph, against the step-sequence view. Ratios at the end.
+// KELVO_BENCH_SMALL=1 takes the small one): each view of the menu opened through the main window's
+// view command up to its first painted frame (offscreen), against building that graph alone and
+// against importing the view, in the same run; and one repaint while scrolling the largest drawing,
+// the agent-task interaction graph, against the step-sequence view. Ratios at the end.
+#include "ImportAlone.h"
 #include "ViewBenchProgram.h"
 #include "workflow_db.h"
 
@@ -33,6 +34,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <unistd.h>
 
@@ -45,9 +47,23 @@ struct Kind {
     int16_t kind;
     int16_t entity;
 };
+// Every view of the menu: the step-sequence, interaction and one-in-the-centre graphs of agents,
+// tasks and agent-task combinations.
 const Kind kKinds[] = {{"mnuViewWorkstepAgent", GraphModeWorkstep, ViewModeAgent},
                        {"mnuViewSingleAgent", GraphModeSingle, ViewModeAgent},
-                       {"mnuViewOneAgent", GraphModeOneTask, ViewModeAgent}};
+                       {"mnuViewOneAgent", GraphModeOneTask, ViewModeAgent},
+                       {"mnuViewWorkstepTask", GraphModeWorkstep, ViewModeTask},
+                       {"mnuViewSingleTask", GraphModeSingle, ViewModeTask},
+                       {"mnuViewOneTask", GraphModeOneTask, ViewModeTask},
+                       {"mnuViewWorkstepAgentTask", GraphModeWorkstep, ViewModeAgentTask},
+                       {"mnuViewSingleAgentTask", GraphModeSingle, ViewModeAgentTask},
+                       {"mnuViewOneAgentTask", GraphModeOneTask, ViewModeAgentTask}};
+constexpr int kLastKind = static_cast<int>(std::size(kKinds)) - 1;
+
+// The import of the same view in the same run: what opening a view is measured against.
+void BM_ImportOfTheView(benchmark::State& state) {
+    ImportTheView(state);
+}
 
 // The process's resident memory now, in MB.
 double ResidentMB() {
@@ -159,8 +175,9 @@ void BM_RepaintWhileScrolling(benchmark::State& state) {
     program->CloseViews();
 }
 
-BENCHMARK(BM_GraphBuildAlone)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_OpenViewToFirstFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ImportOfTheView)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GraphBuildAlone)->DenseRange(0, kLastKind)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_OpenViewToFirstFrame)->DenseRange(0, kLastKind)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RepaintWhileScrolling)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
@@ -185,12 +202,16 @@ int main(int argc, char** argv) {
         benchmark::RunSpecifiedBenchmarks(&reporter);
         program = nullptr;
     }
-    for (int i = 0; i < 3; ++i) {
+    const double import = reporter.ms["BM_ImportOfTheView/min_time:2.000"];
+    for (int i = 0; i <= kLastKind; ++i) {
         const std::string suffix = "/" + std::to_string(i) + "/min_time:1.000";
         const double open = reporter.ms["BM_OpenViewToFirstFrame" + suffix];
         const double build = reporter.ms["BM_GraphBuildAlone" + suffix];
         if (open > 0 && build > 0)
             std::printf("%s: view to first frame / graph build alone: %.3f\n", kKinds[i].item, open / build);
+        if (open > 0 && import > 0)
+            std::printf("%s: view to first frame / import of the view: %.3f (%.0f ms / %.0f ms)\n",
+                        kKinds[i].item, open / import, open, import);
     }
     for (int whole = 0; whole < 2; ++whole) {
         auto ms = [&](int view) {
