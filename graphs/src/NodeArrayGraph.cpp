@@ -58,6 +58,7 @@ void NodeArrayGraph::ReserveEdges(size_t edges) {
     edges = std::min(edges, nodeIndex_.size() * nodeIndex_.size());
     edges_.reserve(edges);
     ends_.reserve(edges);
+    base_->AvailableEdges()->Reserve(static_cast<int>(edges));
     if (edgeTable_.empty()) edgeKeys_.Reserve(edges);
 }
 
@@ -115,9 +116,16 @@ int32_t NodeArrayGraph::GetOrAddEdge(int16_t from, int16_t to, bool* made) {
         edges_.push_back(edge);
         ends_.push_back({from, to, 0});
         *slot = static_cast<int32_t>(edges_.size());
-        base_->AvailableEdges()->AddUnderNumber(std::move(edge), *slot);
+        // Edge k stands at position k, where GetEdge finds it: a key per edge would only cost.
+        base_->AvailableEdges()->Add(std::move(edge));
     }
     return *slot;
+}
+
+void NodeArrayGraph::TellHandOvers() {
+    for (size_t i = 0; i < edges_.size(); ++i)
+        for (int16_t told = 0; told < ends_[i].handled; ++told)
+            edges_[i]->IncNumOfHandledDocs();
 }
 
 int32_t NodeArrayGraph::FindEdge(int16_t from, int16_t to) const {
@@ -151,6 +159,11 @@ QString NodeArrayGraph::NumberText(int number) const {
 void NodeArrayGraph::SetEdgeControl(int32_t index, int32_t control) {
     edges_[static_cast<size_t>(index - 1)]->SetControlIndex(control);
     ends_[static_cast<size_t>(index - 1)].control = control;
+}
+
+void NodeArrayGraph::TellEdgeControls() {
+    for (size_t i = 0; i < edges_.size(); ++i)
+        if (ends_[i].control != 0) edges_[i]->SetControlIndex(ends_[i].control);
 }
 
 WFEdge* NodeArrayGraph::EdgeAt(int32_t index) const {

@@ -68,7 +68,7 @@ void SingleGraph::Initialize(int16_t nNewMode) {
                 if (m < 1 || m > items) continue;
                 bool made = false;
                 const int32_t e = GetOrAddEdge(k, m, &made);
-                EdgeAt(e)->IncNumOfHandledDocs();
+                CountHandOver(e);
                 // The node keeps the first edge per neighbour: the one just made.
                 if (made) AddSuccessorOf(*node, e, m);
             }
@@ -89,6 +89,7 @@ void SingleGraph::Initialize(int16_t nNewMode) {
             }
         }
     }
+    TellHandOvers();
 }
 
 void SingleGraph::DrawEdgesOf(GraphDrawing& MyDraw, int16_t position, const EdgeNumbers& list, bool outgoing,
@@ -111,7 +112,7 @@ void SingleGraph::DrawEdgesOf(GraphDrawing& MyDraw, int16_t position, const Edge
             }
             continue;
         }
-        SetEdgeControl(e, MyDraw.DrawNewEdge(ax, ay, ax, ay, NumberText(EdgeAt(e)->NumOfHandledDocs())));
+        NoteEdgeControl(e, MyDraw.DrawNewEdge(ax, ay, ax, ay, NumberText(EdgeHandOvers(e))));
     }
 }
 
@@ -145,6 +146,7 @@ void SingleGraph::Draw(GraphDrawing& MyDraw) {
             DrawEdgesOf(MyDraw, position, node.Predecessors(), false, a.x, a.y);
         }
     }
+    TellEdgeControls();
 }
 
 bool SingleGraph::DrawEdgesFinished(GraphDrawing& MyDraw, const std::vector<Anchor>& anchors) {
@@ -186,9 +188,8 @@ bool SingleGraph::DrawEdgesFinished(GraphDrawing& MyDraw, const std::vector<Anch
                     continue;
                 }
                 if (EdgeControl(e) != 0) continue;
-                const int32_t control =
-                    MyDraw.DrawNewEdge(a.x, a.y, a.x, a.y, NumberText(EdgeAt(e)->NumOfHandledDocs()));
-                SetEdgeControl(e, control);
+                const int32_t control = MyDraw.DrawNewEdge(a.x, a.y, a.x, a.y, NumberText(EdgeHandOvers(e)));
+                NoteEdgeControl(e, control);
                 const int32_t end = finish[static_cast<size_t>(e)];
                 if (end == -1 || control == 0) continue;
                 const Anchor& b = anchors[static_cast<size_t>(end < 0 ? -end : end)];

@@ -5,6 +5,7 @@
 #include "model/Entity.h"
 
 #include <QSet>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -90,6 +91,21 @@ class NodeArrayGraph : public ForwardingGraph {
     int16_t EdgeTo(int32_t index) const { return ends_[static_cast<size_t>(index - 1)].to; }
     int32_t EdgeControl(int32_t index) const { return ends_[static_cast<size_t>(index - 1)].control; }
     void SetEdgeControl(int32_t index, int32_t control);
+    /// Notes an edge's element beside the edge objects only; `TellEdgeControls` hands the elements to
+    /// them in number order when the drawing is done, instead of one scattered write per line.
+    void NoteEdgeControl(int32_t index, int32_t control) {
+        ends_[static_cast<size_t>(index - 1)].control = control;
+    }
+    void TellEdgeControls();
+    /// Counts a hand-over along an edge beside the edge objects; `TellHandOvers` hands the counts to
+    /// them in number order at the end of a build, instead of one scattered write per hand-over.
+    void CountHandOver(int32_t index) {
+        int16_t& handled = ends_[static_cast<size_t>(index - 1)].handled;
+        if (handled < INT16_MAX) ++handled;
+    }
+    /// The hand-overs counted along an edge with `CountHandOver`.
+    int16_t EdgeHandOvers(int32_t index) const { return ends_[static_cast<size_t>(index - 1)].handled; }
+    void TellHandOvers();
     int32_t EdgeCount() const { return static_cast<int32_t>(edges_.size()); }
 
     /// Whether a node or an edge passes the hiding filter (always while hiding is off).
@@ -137,6 +153,7 @@ class NodeArrayGraph : public ForwardingGraph {
         int16_t from = 0;
         int16_t to = 0;
         int32_t control = 0;
+        int16_t handled = 0;
     };
     std::vector<EdgeEnds> ends_; ///< edge n at n - 1
     /// (from, to) -> edge index: a table of every pair while the items are few, else a hash.
