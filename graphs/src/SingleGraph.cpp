@@ -15,7 +15,9 @@ constexpr int kAnimationStopText = 4012;
 SingleGraph::SingleGraph() : NodeArrayGraph("SingleGraph", 800) {}
 
 std::shared_ptr<WFEdge> SingleGraph::MakeEdge() const {
-    return std::make_shared<SingleEdge>();
+    if (!edgeBlock_ || edgeBlock_->Full()) edgeBlock_ = std::make_shared<EdgeBlock<SingleEdge>>();
+    edgeBlock_->Make();
+    return EdgeBlock<SingleEdge>::Share<WFEdge>(edgeBlock_, edgeBlock_->used - 1);
 }
 
 void SingleGraph::Initialize(int16_t nNewMode) {
@@ -23,6 +25,7 @@ void SingleGraph::Initialize(int16_t nNewMode) {
     SetMode(nNewMode);
     const int16_t items = wf ? ItemCount(*wf) : int16_t(0);
     ResetGraph(items);
+    edgeBlock_.reset(); // a build's edges in blocks of their own
     if (!wf) return;
 
     // The hand-overs bound the edges: the lists take that room at once.
@@ -37,8 +40,9 @@ void SingleGraph::Initialize(int16_t nNewMode) {
     ReserveEdges(handOvers);
 
     const NodeListPtr available = AvailableAgents();
-    // Per edge: whether its destination lists it among its predecessors yet.
+    // Per edge: whether its destination lists it among its predecessors yet; those it lists, in order.
     std::vector<char> inList;
+    std::vector<int32_t> incoming;
     std::vector<StepInfo> steps;
     std::vector<WFNode*> nodeOfStep;
     for (int16_t d : OneTo(wf->NumOfDocs())) {
@@ -69,8 +73,6 @@ void SingleGraph::Initialize(int16_t nNewMode) {
                 bool made = false;
                 const int32_t e = GetOrAddEdge(k, m, &made);
                 CountHandOver(e);
-                // The node keeps the first edge per neighbour: the one just made.
-                if (made) AddSuccessorOf(*node, e, m);
             }
         }
         for (size_t i = 0; i < steps.size(); ++i) {
@@ -85,11 +87,31 @@ void SingleGraph::Initialize(int16_t nNewMode) {
                 if (inList.size() < static_cast<size_t>(e)) inList.resize(static_cast<size_t>(e), 0);
                 if (inList[static_cast<size_t>(e - 1)]) continue;
                 inList[static_cast<size_t>(e - 1)] = 1;
-                AddPredecessorOf(*node, e, p);
+                incoming.push_back(e);
             }
         }
     }
     TellHandOvers();
+    fileEdges(incoming);
+}
+
+void SingleGraph::fileEdges(const std::vector<int32_t>& incoming) {
+    // A node lists each edge it begins in the order the edges were made (the first per neighbour),
+    // and those it ends in the order the build came to them. Each list takes its final size first:
+    // filled edge by edge, the lists of a large graph grew by doubling hundreds of thousands of times.
+    std::vector<int> out(Nodes().size() + 1, 0), in(Nodes().size() + 1, 0);
+    for (int32_t e = 1; e <= EdgeCount(); ++e)
+        ++out[static_cast<size_t>(NodePosition(EdgeFrom(e)))];
+    for (int32_t e : incoming)
+        ++in[static_cast<size_t>(NodePosition(EdgeTo(e)))];
+    for (size_t i = 0; i < Nodes().size(); ++i) {
+        Nodes()[i]->Successors().ReserveNumbered(out[i + 1]);
+        Nodes()[i]->Predecessors().ReserveNumbered(in[i + 1]);
+    }
+    for (int32_t e = 1; e <= EdgeCount(); ++e)
+        AddSuccessorOf(*NodeOf(EdgeFrom(e)), e, EdgeTo(e));
+    for (int32_t e : incoming)
+        AddPredecessorOf(*NodeOf(EdgeTo(e)), e, EdgeFrom(e));
 }
 
 void SingleGraph::DrawEdgesOf(GraphDrawing& MyDraw, int16_t position, const EdgeNumbers& list, bool outgoing,

@@ -12,28 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <new>
 #include <utility>
-
-// Edges come by the hundred thousand: side by side in blocks rather than an allocation and a
-// control block each. An edge shares its block's ownership; a block's edges go together, in number
-// order, once nothing holds any of them.
-struct WorkstepGraph::EdgeBlock {
-    static constexpr size_t kSize = 1024;
-    EdgeBlock() : raw(new std::byte[kSize * sizeof(WorkstepEdge)]) {}
-    ~EdgeBlock() {
-        for (size_t i = 0; i < used; ++i)
-            at(i).~WorkstepEdge();
-    }
-    EdgeBlock(const EdgeBlock&) = delete;
-    EdgeBlock& operator=(const EdgeBlock&) = delete;
-    std::byte* slot(size_t i) { return raw.get() + i * sizeof(WorkstepEdge); }
-    WorkstepEdge& at(size_t i) { return *std::launder(reinterpret_cast<WorkstepEdge*>(slot(i))); }
-
-    size_t used = 0;
-    std::unique_ptr<std::byte[]> raw;
-};
-static_assert(alignof(WorkstepEdge) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "edges lie in byte arrays");
 
 WorkstepGraph::WorkstepGraph() {
     TracePrint('I', "WorkstepGraph");
@@ -83,21 +62,19 @@ int32_t WorkstepGraph::FindEdge(int16_t nSource, int16_t nSourceStep, int16_t nD
 }
 
 WorkstepEdge& WorkstepGraph::edgeAt(size_t i) const {
-    return edgeBlocks_[i / EdgeBlock::kSize]->at(i % EdgeBlock::kSize);
+    return edgeBlocks_[i / Block::kSize]->at(i % Block::kSize);
 }
 
 std::shared_ptr<WorkstepEdge> WorkstepGraph::sharedEdge(size_t i) const {
-    return {edgeBlocks_[i / EdgeBlock::kSize], &edgeAt(i)};
+    return Block::Share(edgeBlocks_[i / Block::kSize], i % Block::kSize);
 }
 
 int32_t WorkstepGraph::GetOrAddEdge(int16_t nSource, int16_t nSourceStep, int16_t nDest, int16_t nDestStep) {
     int32_t& k = edgeTableOf(nSourceStep).Slot(edgeKey(nSource, nSourceStep, nDest, nDestStep));
     if (k == 0) {
         const size_t i = edges_.size();
-        if (edgeBlocks_.size() <= i / EdgeBlock::kSize) edgeBlocks_.push_back(std::make_shared<EdgeBlock>());
-        EdgeBlock& block = *edgeBlocks_.back();
-        auto* edge = new (block.slot(block.used)) WorkstepEdge();
-        ++block.used;
+        if (edgeBlocks_.size() <= i / Block::kSize) edgeBlocks_.push_back(std::make_shared<Block>());
+        WorkstepEdge* edge = &edgeBlocks_.back()->Make();
         edge->SetSourceAgent(nSource);
         edge->SetSourceWorkStep(nSourceStep);
         edge->SetDestAgent(nDest);

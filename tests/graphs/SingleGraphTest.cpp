@@ -185,6 +185,20 @@ TEST_F(KindTest, EdgesRunBetweenTheNodeCentresWithTheirCounts) {
     EXPECT_EQ(Present(el().NodeCaption.At(1))->Caption, "A\r\n2/3/1");
 }
 
+TEST_F(KindTest, InteractionEdgesHandedOutOutliveARebuildAndTheGraph) {
+    auto graph = Make(W1(), GraphModeSingle, ViewModeAgent);
+    graph->Draw(*engine);
+    std::shared_ptr<WFEdge> kept = graph->GetEdge(1);
+    EdgeListPtr list = graph->AvailableEdges();
+    graph->Initialize(ViewModeAgent);
+    EXPECT_NE(graph->GetEdge(1), kept);
+    graph.reset();
+    EXPECT_EQ(Present(kept)->NumOfHandledDocs(), 2);
+    EXPECT_EQ(kept->ControlIndex(), 1);
+    ASSERT_EQ(list->Count(), 3);
+    EXPECT_EQ(list->Item(3)->SourceAgent(), 2);
+}
+
 TEST_F(KindTest, AHandOverToTheSameNodeHasOneLine) {
     auto graph = Make({{{"A", "A", "B"}}}, GraphModeSingle, ViewModeAgent);
     graph->Draw(*engine);

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "graphs/EdgeBlock.h"
+#include "graphs/Edges.h"
 #include "graphs/NodeArrayGraph.h"
+
+#include <cstdint>
+#include <vector>
 
 /// The interaction graph: one node per agent, task or agent-task combination of the selected
 /// documents and one edge per ordered pair of them between which a case was handed over, laid out
@@ -33,10 +38,15 @@ class SingleGraph final : public NodeArrayGraph {
     /// Draws every edge in the order and with the outcome of `DrawEdgesOf` node by node, making
     /// and finishing each in one go; false (nothing drawn) where that cannot be worked out ahead.
     bool DrawEdgesFinished(GraphDrawing& MyDraw, const std::vector<Anchor>& anchors);
+    /// Files every edge with the nodes at its ends: `incoming`, the edges in the order their
+    /// destinations list them.
+    void fileEdges(const std::vector<int32_t>& incoming);
     /// Draws the ends at (ax, ay) of the node's edges in one of its lists.
     void DrawEdgesOf(GraphDrawing& MyDraw, int16_t position, const EdgeNumbers& list, bool outgoing,
                      int32_t ax, int32_t ay);
 
+    /// The block a build's next edges go into.
+    mutable std::shared_ptr<EdgeBlock<SingleEdge>> edgeBlock_;
     bool pause_ = false;
     bool stop_ = true;
     bool running_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphs/EdgeBlock.h"
 #include "graphs/Edges.h"
 #include "graphs/ForwardingGraph.h"
 #include "graphs/Nodes.h"
@@ -99,7 +100,7 @@ class WorkstepGraph final : public ForwardingGraph {
     };
     /// Edge objects side by side, each sharing its block's ownership: edge k in block
     /// (k - 1) / kSize.
-    struct EdgeBlock;
+    using Block = EdgeBlock<WorkstepEdge>;
     /// Edge k at i = k - 1, and a reference that shares its ownership.
     WorkstepEdge& edgeAt(size_t i) const;
     std::shared_ptr<WorkstepEdge> sharedEdge(size_t i) const;
@@ -147,7 +148,7 @@ class WorkstepGraph final : public ForwardingGraph {
     }
     std::vector<Edge> edges_; ///< edge k at k - 1
     bool building_ = false;
-    std::vector<std::shared_ptr<EdgeBlock>> edgeBlocks_;
+    std::vector<std::shared_ptr<Block>> edgeBlocks_;
     /// Nodes whose icon the last marking marked (single-step documents).
     std::vector<std::shared_ptr<WFNode>> markedIcons_;
     /// The current drawing left unselected items out (drawn with the hide filter on).

@@ -51,6 +51,14 @@ template <typename T> class Collection {
         if (!texts_.empty()) texts_.reserve(n);
     }
 
+    /// The same for items that will all be added under numbers (`AddUnderNumber`).
+    void ReserveNumbered(int count) {
+        Reserve(count);
+        const auto n = static_cast<size_t>(std::max(count, 0));
+        keys_.reserve(n);
+        numbers_.Reserve(n);
+    }
+
     int Count() const { return static_cast<int>(items_.size()); }
     bool IsEmpty() const { return items_.empty(); }
 
@@ -241,6 +249,13 @@ template <typename T> class Collection {
             slots_.clear();
             count_ = 0;
         }
+        /// Room for `count` entries without growing.
+        void Reserve(size_t count) {
+            size_t size = slots_.empty() ? 8 : slots_.size();
+            while (count * 4 > size * 3)
+                size *= 2;
+            if (size > slots_.size()) rehash(size);
+        }
 
       private:
         static constexpr uint64_t kFree = UINT64_MAX;
@@ -254,9 +269,9 @@ template <typename T> class Collection {
             // Fibonacci hashing spreads runs of consecutive numbers over the table.
             return static_cast<size_t>((static_cast<uint64_t>(number) * 0x9E3779B97F4A7C15ull) >> shift_);
         }
-        void grow() {
+        void grow() { rehash(slots_.empty() ? 8 : slots_.size() * 2); }
+        void rehash(size_t size) {
             std::vector<Slot> old = std::move(slots_);
-            const size_t size = old.empty() ? 8 : old.size() * 2;
             slots_.assign(size, Slot{});
             shift_ = 64 - static_cast<int>(std::countr_zero(size));
             count_ = 0;
