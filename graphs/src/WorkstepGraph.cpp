@@ -25,7 +25,7 @@ WorkstepGraph::~WorkstepGraph() {
     markedIcons_.clear();
     base_.reset();
     levels_.clear();
-    nodeIndex_.clear();
+    nodeIndex_.Clear();
     edgeKeys_.clear();
     TracePrint('T', "WorkstepGraph");
 }
@@ -36,8 +36,15 @@ const std::vector<std::shared_ptr<WorkstepNode>>& WorkstepGraph::Row(int16_t lev
 }
 
 std::shared_ptr<WorkstepNode> WorkstepGraph::NodeAt(int16_t number, int16_t level) const {
-    auto it = nodeIndex_.find(nodeKey(number, level));
-    return it == nodeIndex_.end() ? nullptr : it->second;
+    // A key is filed only for a node in its row, so its level is one of the rows.
+    const int32_t place = nodeIndex_.Find(nodeKey(number, level));
+    return place == 0 ? nullptr : levels_[static_cast<size_t>(level - 1)][static_cast<size_t>(place - 1)];
+}
+
+WorkstepNode* WorkstepGraph::nodeOf(int16_t number, int16_t level) const {
+    const int32_t place = nodeIndex_.Find(nodeKey(number, level));
+    return place == 0 ? nullptr
+                      : levels_[static_cast<size_t>(level - 1)][static_cast<size_t>(place - 1)].get();
 }
 
 int16_t WorkstepGraph::numberOf(const StepInfo& step) const {
@@ -109,9 +116,11 @@ WorkstepNode* WorkstepGraph::makeNode(int16_t n, int16_t level) {
     auto node = std::make_shared<WorkstepNode>();
     node->SetAgent(n);
     node->SetWorkStep(level);
-    levels_[static_cast<size_t>(level - 1)].push_back(node);
+    std::vector<std::shared_ptr<WorkstepNode>>& row = levels_[static_cast<size_t>(level - 1)];
+    // Filed by its place in its row: the index holds plain numbers, not a copy of every node.
+    nodeIndex_.Slot(nodeKey(n, level)) = static_cast<int32_t>(row.size()) + 1;
+    row.push_back(node);
     AvailableAgents()->Add(node, NodeKeyOf(n, level));
-    nodeIndex_.emplace(nodeKey(n, level), node);
     return node.get();
 }
 
@@ -167,7 +176,7 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     edges_.clear();
     edgeBlocks_.clear();
     edgeKeys_.assign(1, EdgeTable{});
-    nodeIndex_.clear();
+    nodeIndex_.Clear();
     levels_.clear();
     markedIcons_.clear();
     partialDrawing_ = false;
@@ -269,6 +278,8 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     std::vector<WorkstepNode*> table;
     if (side * static_cast<size_t>(m) <= kDenseNodeTable)
         table.assign(side * static_cast<size_t>(m), nullptr);
+    // Every item at every level, or every step, bounds the nodes: the index does not grow.
+    nodeIndex_.Reserve(std::min(side * static_cast<size_t>(m), steps.size()));
     building_ = true;
     for (uint32_t f : order) {
         const StepRecord& step = steps[f];
@@ -280,8 +291,8 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
             if (!slot) slot = makeNode(n, step.level);
             node = slot;
         } else {
-            auto it = nodeIndex_.find(nodeKey(n, step.level));
-            node = it != nodeIndex_.end() ? it->second.get() : makeNode(n, step.level);
+            node = nodeOf(n, step.level);
+            if (!node) node = makeNode(n, step.level);
         }
         addStep(step, *node, successors, predecessors, successorEdges);
     }
@@ -293,6 +304,7 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     // The lists were sized for the hand-overs, or grew by doubling; the graph is held a long time
     // at what it has now.
     edges_.shrink_to_fit();
+    nodeIndex_.Fit();
     for (EdgeTable& keys : edgeKeys_)
         keys.Fit();
     const EdgeListPtr all = AvailableEdges();

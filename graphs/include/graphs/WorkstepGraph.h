@@ -11,7 +11,6 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -134,7 +133,10 @@ class WorkstepGraph final : public ForwardingGraph {
     void finishAnimation(GraphDrawing* MyDraw);
 
     std::vector<std::vector<std::shared_ptr<WorkstepNode>>> levels_; ///< row i at i - 1
-    std::unordered_map<uint32_t, std::shared_ptr<WorkstepNode>> nodeIndex_;
+    /// Nodes by item and level: one more than the node's place in its row.
+    NumberTable<uint32_t> nodeIndex_;
+    /// The node of an item at a level; nullptr when there is none.
+    WorkstepNode* nodeOf(int16_t number, int16_t level) const;
     /// Edge numbers by their ends, a table per source level (1..NumOfLevels; 0 holds any other
     /// level): a build goes level by level, and one level's edges stay in the caches.
     std::vector<EdgeTable> edgeKeys_{1};
