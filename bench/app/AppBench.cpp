@@ -39,7 +39,7 @@ struct Seams {
 
 void BM_ImportTool(benchmark::State& state) {
     // As the import tool starts: trace log, program settings, the library.
-    ImportTheViewEachIteration(state, MemoryTrace());
+    ImportTheViewEachIteration(state, FileTrace());
 }
 
 void BM_FileOpenThroughWorkbook(benchmark::State& state) {

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -32,18 +33,32 @@ inline bench::WorkflowShape ViewShape() {
     return qEnvironmentVariableIsSet("KELVO_BENCH_SMALL") ? bench::WorkflowShape{} : bench::kRealShape;
 }
 
-/// Program settings in `dir`, and the bench workflow of `shape` (32,767 cases of the small shape by
-/// default) as the runtime's data directory there; false (with a line on standard error) when it
-/// cannot be built.
+/// Where the benchmarks write the trace log: in the run's temporary directory, set by
+/// `PrepareWorkflowData`.
+inline QString& TraceFile() {
+    static QString path;
+    return path;
+}
+
+/// Program settings and the trace log's place in `dir`, and the bench workflow of `shape` (32,767
+/// cases of the small shape by default) as the runtime's data directory: in KELVO_BENCH_DATA when set,
+/// where it is kept between runs, else in `dir`; built when absent. False (with a line on standard
+/// error) when it cannot be built.
 inline bool PrepareWorkflowData(QTemporaryDir& dir, const char* program,
                                 bench::WorkflowShape shape = bench::WorkflowShape{}) {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
-    const QString data = dir.filePath(QStringLiteral("data"));
-    QDir().mkpath(data);
-    std::string error;
-    if (bench::build_workflow_data_dir(data.toStdString(), shape, &error) != NRT_OK) {
-        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
-        return false;
+    TraceFile() = dir.filePath(QStringLiteral("Debug.log"));
+    const QString root = qEnvironmentVariableIsSet("KELVO_BENCH_DATA")
+                             ? qEnvironmentVariable("KELVO_BENCH_DATA")
+                             : dir.filePath(QStringLiteral("data"));
+    const QString data = root + u'/' + QString::fromStdString(shape.name());
+    if (!QFileInfo::exists(data + u'/' + QLatin1String(bench::kWorkflowFile))) {
+        QDir().mkpath(data);
+        std::string error;
+        if (bench::build_workflow_data_dir(data.toStdString(), shape, &error) != NRT_OK) {
+            std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+            return false;
+        }
     }
     qputenv("NOTESRT_DATA", QFile::encodeName(data));
     return true;
@@ -98,13 +113,10 @@ class Answers : public StandInDialogs {
     int SelectOne(int16_t, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
 };
 
-/// The trace log in a file, as the program writes it, emptied at each start: a buffer in memory
-/// grew over all iterations to hundreds of megabytes, and its copies and fresh pages were timed.
-inline std::unique_ptr<MyDebug> MemoryTrace() {
-    static QFile sink(QDir::temp().filePath(QStringLiteral("kelvo-bench-trace.log")));
-    if (sink.isOpen()) sink.close();
-    if (!sink.open(QIODevice::WriteOnly | QIODevice::Truncate)) return std::make_unique<MyDebug>(nullptr);
-    return std::make_unique<MyDebug>(&sink);
+/// The trace log in a file, as the program writes it, emptied at each start (a buffer in memory
+/// grew over all iterations, and its copies and fresh pages were timed).
+inline std::unique_ptr<MyDebug> FileTrace() {
+    return std::make_unique<MyDebug>(TraceFile());
 }
 
 inline std::unique_ptr<NotesAccess> Library() {
@@ -118,10 +130,10 @@ inline ProgramParts BenchProgramParts(Prompt& prompt, FileDialogs& files, Dialog
     return TestProgramParts(prompt, files, &dialogs, import, nullptr);
 }
 
-/// A start-up on the in-memory trace log and the access library.
+/// A start-up on the trace log in a file and the access library.
 inline StartOptions BenchStartOptions() {
     StartOptions options;
-    options.makeDebug = MemoryTrace;
+    options.makeDebug = FileTrace;
     options.makeNotes = Library;
     return options;
 }

@@ -102,16 +102,7 @@ int main(int argc, char** argv) {
     if (!PrepareWorkflowData(dir, "bench-app-commands", ViewShape())) return 1;
     benchmark::Initialize(&argc, argv);
     Reporter reporter;
-    {
-        BenchProgram shared;
-        if (!shared.window->TheWorkbook()) {
-            std::fprintf(stderr, "bench-app-commands: the workflow was not read\n");
-            return 1;
-        }
-        program = &shared;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        program = nullptr;
-    }
+    if (!RunOnProgram("bench-app-commands", program, reporter)) return 1;
     const double build = reporter.ms["BM_GraphBuildAlone/min_time:1.000"];
     for (const char* name : {"BM_AgentFilter", "BM_DistanceChange", "BM_MarkSelection"}) {
         const double command = reporter.ms[std::string(name) + "/min_time:1.000"];

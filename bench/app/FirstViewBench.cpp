@@ -20,43 +20,12 @@
 #include "model/ProgramObjects.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-QString traceFile;
-
-std::unique_ptr<MyDebug> FileTrace() {
-    QFile::remove(traceFile);
-    return std::make_unique<MyDebug>(traceFile);
-}
-
-/// Settings in `dir`, the database of the shape in KELVO_BENCH_DATA or in `dir`, built when absent.
-bool PrepareFirstViewData(QTemporaryDir& dir) {
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
-    traceFile = dir.filePath(QStringLiteral("Debug.log"));
-    const bench::WorkflowShape shape = ViewShape();
-    const QString root = qEnvironmentVariableIsSet("KELVO_BENCH_DATA")
-                             ? qEnvironmentVariable("KELVO_BENCH_DATA")
-                             : dir.filePath(QStringLiteral("data"));
-    const QString data = root + u'/' + QString::fromStdString(shape.name());
-    if (!QFileInfo::exists(data + u'/' + QLatin1String(bench::kWorkflowFile))) {
-        QDir().mkpath(data);
-        std::string error;
-        if (bench::build_workflow_data_dir(data.toStdString(), shape, &error) != NRT_OK) {
-            std::fprintf(stderr, "bench-app-first-view: %s\n", error.c_str());
-            return false;
-        }
-    }
-    qputenv("NOTESRT_DATA", QFile::encodeName(data));
-    return true;
-}
 
 // The process's resident memory now and its peak so far, in MB.
 void Memory(double& resident, double& peak) {
@@ -119,7 +88,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    if (!PrepareFirstViewData(dir)) return 1;
+    if (!PrepareWorkflowData(dir, "bench-app-first-view", ViewShape())) return 1;
     benchmark::Initialize(&argc, argv);
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -192,16 +192,7 @@ int main(int argc, char** argv) {
     if (!PrepareWorkflowData(dir, "bench-app-views", ViewShape())) return 1;
     benchmark::Initialize(&argc, argv);
     Reporter reporter;
-    {
-        BenchProgram shared;
-        if (!shared.window->TheWorkbook()) {
-            std::fprintf(stderr, "bench-app-views: the workflow was not read\n");
-            return 1;
-        }
-        program = &shared;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        program = nullptr;
-    }
+    if (!RunOnProgram("bench-app-views", program, reporter)) return 1;
     const double import = reporter.ms["BM_ImportOfTheView/min_time:2.000"];
     for (int i = 0; i <= kLastKind; ++i) {
         const std::string suffix = "/" + std::to_string(i) + "/min_time:1.000";

@@ -12,6 +12,8 @@
 #include "graphs/GraphKinds.h"
 
 #include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
 #include <optional>
 
 /// The open road's answers, and the distance and agent dialogs answering from fields.
@@ -58,3 +60,17 @@ struct BenchProgram {
     std::unique_ptr<Program> program;
     MainForm* window = nullptr;
 };
+
+/// Runs the benchmarks on one program with the workflow read, `program` pointing at it meanwhile;
+/// false (with a line on standard error) when the workflow was not read.
+inline bool RunOnProgram(const char* name, BenchProgram*& program, benchmark::BenchmarkReporter& reporter) {
+    BenchProgram shared;
+    if (!shared.window->TheWorkbook()) {
+        std::fprintf(stderr, "%s: the workflow was not read\n", name);
+        return false;
+    }
+    program = &shared;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    program = nullptr;
+    return true;
+}
