@@ -107,6 +107,40 @@ TEST(Collection, NumberKeysAreTheirDecimalTextAndNoOtherText) {
     EXPECT_EQ(list.Item(QStringLiteral("-12")), 8);
 }
 
+TEST(Collection, PairKeysAreTheirTextAndNoOtherText) {
+    Collection<int> list;
+    EXPECT_TRUE(list.AddUnderPair(1, 12, 3));
+    EXPECT_FALSE(list.Add(2, QStringLiteral("12|3")));
+    EXPECT_FALSE(list.AddUnderPair(3, 12, 3));
+    EXPECT_TRUE(list.AddUnderPair(4, 3, 12)); // the order counts
+    for (const char* other : {"012|3", "12|03", "12|3|", "|3", "12|", "12||3", "-0|3", "12 |3", "12|3|4"}) {
+        SCOPED_TRACE(other);
+        EXPECT_TRUE(list.Add(5, QString::fromUtf8(other)));
+    }
+    EXPECT_TRUE(list.Add(6, QStringLiteral("-5|-7")));
+    EXPECT_FALSE(list.AddUnderPair(7, -5, -7));
+    EXPECT_TRUE(list.AddUnderPair(8, 0, 0));
+    EXPECT_TRUE(list.AddUnderNumber(9, 0));    // "0" is a key beside "0|0"...
+    EXPECT_TRUE(list.AddUnderNumber(10, 123)); // ...as "123" is beside "12|3"
+    // Beyond the range of the table the pair is kept as its text, under the same rules.
+    EXPECT_TRUE(list.AddUnderPair(11, INT32_MAX, 1));
+    EXPECT_FALSE(list.Add(12, QStringLiteral("2147483647|1")));
+    EXPECT_TRUE(list.Add(13, QStringLiteral("1073741824|-1073741824")));
+    EXPECT_FALSE(list.AddUnderPair(14, 1 << 30, -(1 << 30)));
+
+    EXPECT_EQ(list.Item(QStringLiteral("12|3")), 1);
+    EXPECT_EQ(list.Item(QStringLiteral("3|12")), 4);
+    EXPECT_EQ(list.Item(QStringLiteral("12|03")), 5);
+    EXPECT_EQ(list.Item(QStringLiteral("0|0")), 8);
+    EXPECT_EQ(list.KeyAt(1), QStringLiteral("12|3"));
+    EXPECT_EQ(list.KeyAt(12), QStringLiteral("-5|-7"));
+    EXPECT_EQ(list.KeyAt(16), QStringLiteral("2147483647|1"));
+    EXPECT_TRUE(list.Remove(QStringLiteral("12|3")));
+    EXPECT_FALSE(list.Contains(QStringLiteral("12|3")));
+    EXPECT_EQ(list.Item(QStringLiteral("-5|-7")), 6);
+    EXPECT_EQ(list.PositionOf(QStringLiteral("123")), 14);
+}
+
 // Adds and removes at random, with number keys that crowd the index, against a plain list that
 // looks every key up by comparing texts.
 TEST(Collection, ManyAddsAndRemovalsFindWhatAPlainListFinds) {
@@ -123,13 +157,15 @@ TEST(Collection, ManyAddsAndRemovalsFindWhatAPlainListFinds) {
     };
     auto keyOf = [&](uint32_t r) {
         // Multiples of a power of two land near each other in the index; a few names mix in.
-        switch (r % 4) {
+        switch (r % 5) {
         case 0:
             return QString::number(static_cast<int>(r % 3000) * 1024 - 1'000'000);
         case 1:
             return QString::number(r % 500);
         case 2:
             return QStringLiteral("Name%1").arg(r % 50);
+        case 3: // a node at a level, and texts that only look like one
+            return QString::fromLatin1(r % 7 ? "%1|%2" : "%1|0%2").arg(r % 60).arg(r % 13);
         default:
             return QStringLiteral("%1").arg(r % 40, 3, 10, QLatin1Char('0'));
         }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -18,45 +19,66 @@
 /// and membership tests.
 template <typename T> class Collection {
   public:
+    Collection() = default;
+    Collection(const Collection& other) : items_(other.items_), keyed_(copyOf(other.keyed_)) {}
+    Collection& operator=(const Collection& other) {
+        if (this != &other) {
+            items_ = other.items_;
+            keyed_ = copyOf(other.keyed_);
+        }
+        return *this;
+    }
+    Collection(Collection&&) noexcept = default;
+    Collection& operator=(Collection&&) noexcept = default;
+
     /// Appends an item without a key.
     void Add(T item) { append(std::move(item), kNoKey); }
 
     /// Appends an item under a key; false (nothing added) when the key is present already.
     bool Add(T item, const QString& key) {
         if (std::optional<int64_t> number = PlainNumber(key)) return AddUnderNumber(std::move(item), *number);
+        if (std::optional<int64_t> code = PairCode(key)) return addUnderCode(std::move(item), *code);
         QString folded = FoldKey(key);
-        if (index_.contains(folded)) return false;
-        index_.insert(folded, nextSerial_);
+        Keys& k = keys();
+        if (k.index.contains(folded)) return false;
+        k.index.insert(folded, k.nextSerial);
         append(std::move(item), kTextKey);
         // Texts are kept beside the items only once a list has a text key at all.
-        texts_.resize(items_.size());
-        texts_.back() = key;
+        k.texts.resize(items_.size());
+        k.texts.back() = key;
         return true;
     }
 
     /// The same as `Add(item, QString::number(key))`, without making the text.
     bool AddUnderNumber(T item, int64_t key) {
         if (!InNumberRange(key)) return Add(std::move(item), QString::number(key));
-        if (!numbers_.Insert(key, nextSerial_)) return false;
-        append(std::move(item), key);
-        return true;
+        return addUnderCode(std::move(item), key);
+    }
+
+    /// The same as `Add(item, QString::number(a) + '|' + QString::number(b))`, without the text.
+    bool AddUnderPair(T item, int32_t a, int32_t b) {
+        if (!InPairRange(a) || !InPairRange(b))
+            return Add(std::move(item), QString::number(a) + u'|' + QString::number(b));
+        return addUnderCode(std::move(item), pairCode(a, b));
     }
 
     /// Room for `count` items in all, so that adding up to there moves nothing.
     void Reserve(int count) {
         const auto n = static_cast<size_t>(std::max(count, 0));
         items_.reserve(n);
-        if (!keys_.empty()) keys_.reserve(n);
-        if (!serials_.empty()) serials_.reserve(n);
-        if (!texts_.empty()) texts_.reserve(n);
+        if (!keyed_) return;
+        if (!keyed_->keys.empty()) keyed_->keys.reserve(n);
+        if (!keyed_->serials.empty()) keyed_->serials.reserve(n);
+        if (!keyed_->texts.empty()) keyed_->texts.reserve(n);
     }
 
-    /// The same for items that will all be added under numbers (`AddUnderNumber`).
+    /// The same for items that will all be added under numbers (`AddUnderNumber`, `AddUnderPair`).
     void ReserveNumbered(int count) {
         Reserve(count);
         const auto n = static_cast<size_t>(std::max(count, 0));
-        keys_.reserve(n);
-        numbers_.Reserve(n);
+        Keys& k = keys();
+        k.keys.reserve(n);
+        k.numbers.Reserve(n);
     }
 
     int Count() const { return static_cast<int>(items_.size()); }
@@ -99,7 +121,11 @@ template <typename T> class Collection {
         const auto i = static_cast<size_t>(pos - 1);
         const int64_t key = keyOf(i);
         if (key == kNoKey) return std::nullopt;
-        if (key == kTextKey) return texts_[i];
+        if (key == kTextKey) return keyed_->texts[i];
+        if (key >= kPairBase) {
+            const auto [a, b] = pairOf(key);
+            return QString::number(a) + u'|' + QString::number(b);
+        }
         return QString::number(key);
     }
 
@@ -108,24 +134,27 @@ template <typename T> class Collection {
         if (pos < 1 || pos > Count())
             throw ModelError(QStringLiteral("Keyed list: no item at position %1").arg(pos));
         auto i = static_cast<size_t>(pos - 1);
-        const int64_t key = keyOf(i);
-        if (key == kTextKey)
-            index_.remove(FoldKey(texts_[i]));
-        else if (key != kNoKey)
-            numbers_.Erase(key);
-        // Keys found by serial need the serials of the items behind the gap as they are.
-        if (serials_.empty() && !keys_.empty() && i + 1 < items_.size()) {
-            serials_.resize(items_.size());
-            for (size_t k = 0; k < serials_.size(); ++k)
-                serials_[k] = k;
-        }
         const auto at = static_cast<std::ptrdiff_t>(i);
         items_.erase(items_.begin() + at);
-        if (!keys_.empty()) keys_.erase(keys_.begin() + at);
-        if (!serials_.empty()) serials_.erase(serials_.begin() + at);
-        if (!texts_.empty()) texts_.erase(texts_.begin() + at);
-        // Without a key, or without the last item, item k is still serial k: no key refers to more.
-        if (serials_.empty()) nextSerial_ = items_.size();
+        // Without keys, item k is still serial k: nothing refers to more.
+        if (!keyed_) return;
+        Keys& k = *keyed_;
+        const int64_t key = k.keys.empty() ? kNoKey : k.keys[i];
+        if (key == kTextKey)
+            k.index.remove(FoldKey(k.texts[i]));
+        else if (key != kNoKey)
+            k.numbers.Erase(key);
+        // Keys found by serial need the serials of the items behind the gap as they are.
+        if (k.serials.empty() && !k.keys.empty() && i < items_.size()) {
+            k.serials.resize(items_.size() + 1);
+            for (size_t s = 0; s < k.serials.size(); ++s)
+                k.serials[s] = s;
+        }
+        if (!k.keys.empty()) k.keys.erase(k.keys.begin() + at);
+        if (!k.serials.empty()) k.serials.erase(k.serials.begin() + at);
+        if (!k.texts.empty()) k.texts.erase(k.texts.begin() + at);
+        // Without the serials, or without the last item, item k is still serial k.
+        if (k.serials.empty()) k.nextSerial = items_.size();
     }
 
     /// Removes the item under a key; false when the key is absent.
@@ -138,12 +167,7 @@ template <typename T> class Collection {
 
     void Clear() {
         items_.clear();
-        keys_.clear();
-        serials_.clear();
-        texts_.clear();
-        index_.clear();
-        numbers_.Clear();
-        nextSerial_ = 0;
+        keyed_.reset();
     }
 
     auto begin() { return items_.begin(); }
@@ -152,11 +176,12 @@ template <typename T> class Collection {
     auto end() const { return items_.end(); }
 
   private:
-    // Keys that are plain decimal numbers (edge and item numbers, mostly) are kept as numbers in a
-    // table of their own: no text is made, hashed or stored for them. No other text folds to such
-    // a key, since case folding never yields digits or a minus sign, so the two indexes never
-    // hold the same key.
+    // Keys that are plain decimal numbers (edge and item numbers, mostly), or two of them joined by
+    // a bar (a node at a step level), are kept as numbers in a table of their own: no text is made,
+    // hashed or stored for them. No other text folds to such a key, since case folding never yields
+    // digits, a minus sign or a bar, so the two indexes never hold the same key.
     static bool InNumberRange(int64_t n) { return n > -kNumberLimit && n < kNumberLimit; }
+    static bool InPairRange(int64_t n) { return n > -kPairHalf && n < kPairHalf; }
 
     /// The number whose `QString::number` text the key is; nothing for any other text.
     static std::optional<int64_t> PlainNumber(QStringView key) {
@@ -176,32 +201,22 @@ template <typename T> class Collection {
         return negative ? -value : value;
     }
 
-    std::optional<uint64_t> serialOf(const QString& key) const {
-        if (std::optional<int64_t> number = PlainNumber(key)) {
-            const uint64_t* serial = numbers_.Find(*number);
-            return serial ? std::optional<uint64_t>(*serial) : std::nullopt;
-        }
-        auto it = index_.constFind(FoldKey(key));
-        return it == index_.constEnd() ? std::nullopt : std::optional<uint64_t>(it.value());
+    /// The code of a key that is the texts of two numbers in the pair range joined by one bar.
+    static std::optional<int64_t> PairCode(QStringView key) {
+        const qsizetype bar = key.indexOf(u'|');
+        if (bar < 0) return std::nullopt;
+        const std::optional<int64_t> a = PlainNumber(key.first(bar));
+        if (!a || !InPairRange(*a)) return std::nullopt;
+        const std::optional<int64_t> b = PlainNumber(key.sliced(bar + 1));
+        if (!b || !InPairRange(*b)) return std::nullopt;
+        return pairCode(*a, *b);
     }
-
-    int64_t keyOf(size_t i) const { return keys_.empty() ? kNoKey : keys_[i]; }
-
-    int positionOfSerial(uint64_t serial) const {
-        if (serials_.empty()) return static_cast<int>(serial) + 1;
-        auto pos = std::lower_bound(serials_.begin(), serials_.end(), serial);
-        return static_cast<int>(pos - serials_.begin()) + 1;
+    static int64_t pairCode(int64_t a, int64_t b) {
+        return kPairBase + ((a + kPairHalf) << kPairBits) + (b + kPairHalf);
     }
-
-    void append(T item, int64_t key) {
-        items_.push_back(std::move(item));
-        if (key != kNoKey || !keys_.empty()) {
-            keys_.resize(items_.size() - 1, kNoKey);
-            keys_.push_back(key);
-        }
-        if (!serials_.empty()) serials_.push_back(nextSerial_);
-        ++nextSerial_;
-        if (!texts_.empty()) texts_.emplace_back();
+    static std::pair<int64_t, int64_t> pairOf(int64_t code) {
+        const int64_t c = code - kPairBase;
+        return {(c >> kPairBits) - kPairHalf, (c & ((int64_t{1} << kPairBits) - 1)) - kPairHalf};
     }
 
     /// Number -> serial, open addressing with linear probing; a removal shifts the entries behind
@@ -245,10 +260,6 @@ template <typename T> class Collection {
             slots_[i].serial = kFree;
             --count_;
         }
-        void Clear() {
-            slots_.clear();
-            count_ = 0;
-        }
         /// Room for `count` entries without growing.
         void Reserve(size_t count) {
             size_t size = slots_.empty() ? 8 : slots_.size();
@@ -286,8 +297,12 @@ template <typename T> class Collection {
 
     static constexpr int64_t kNumberLimit = 1'000'000'000'000'000'000; // 10^18: 18 digits at most
     static constexpr qsizetype kNumberDigits = 18;
-    // What `keys_` holds for an item without key and for one under a text; both lie outside the
-    // range of number keys.
+    // Pair codes lie above the number keys: two fields of 31 bits, each number offset by half.
+    static constexpr int kPairBits = 31;
+    static constexpr int64_t kPairHalf = int64_t{1} << (kPairBits - 1);
+    static constexpr int64_t kPairBase = kNumberLimit;
+    // What the keys hold for an item without key and for one under a text; both lie outside the
+    // range of number and pair keys.
     static constexpr int64_t kNoKey = INT64_MIN;
     static constexpr int64_t kTextKey = INT64_MIN + 1;
 
@@ -296,11 +311,70 @@ template <typename T> class Collection {
     // hundreds of thousands of items without a key (a node's edge numbers) carry neither keys nor
     // serials: the keys are kept once one item has a key, the serials once an item before the last
     // of a list with keys is removed. Until then item k has serial k.
+    struct Keys {
+        std::vector<int64_t> keys;     ///< a number or pair code, kNoKey or kTextKey; empty while none
+        std::vector<QString> texts;    ///< text keys as first added; empty while there are none
+        std::vector<uint64_t> serials; ///< empty while item k has serial k
+        QHash<QString, uint64_t> index;
+        NumberIndex numbers;
+        uint64_t nextSerial = 0;
+    };
+
+    static std::unique_ptr<Keys> copyOf(const std::unique_ptr<Keys>& keys) {
+        return keys ? std::make_unique<Keys>(*keys) : nullptr;
+    }
+
+    /// The keys, made when the first one comes: graphs hold lists by the hundred thousand, most of
+    /// them without any key.
+    Keys& keys() {
+        if (!keyed_) {
+            keyed_ = std::make_unique<Keys>();
+            keyed_->nextSerial = items_.size();
+        }
+        return *keyed_;
+    }
+
+    bool addUnderCode(T item, int64_t code) {
+        Keys& k = keys();
+        if (!k.numbers.Insert(code, k.nextSerial)) return false;
+        append(std::move(item), code);
+        return true;
+    }
+
+    std::optional<uint64_t> serialOf(const QString& key) const {
+        if (!keyed_) return std::nullopt;
+        std::optional<int64_t> code = PlainNumber(key);
+        if (!code) code = PairCode(key);
+        if (code) {
+            const uint64_t* serial = keyed_->numbers.Find(*code);
+            return serial ? std::optional<uint64_t>(*serial) : std::nullopt;
+        }
+        auto it = keyed_->index.constFind(FoldKey(key));
+        return it == keyed_->index.constEnd() ? std::nullopt : std::optional<uint64_t>(it.value());
+    }
+
+    int64_t keyOf(size_t i) const { return !keyed_ || keyed_->keys.empty() ? kNoKey : keyed_->keys[i]; }
+
+    int positionOfSerial(uint64_t serial) const {
+        if (!keyed_ || keyed_->serials.empty()) return static_cast<int>(serial) + 1;
+        const std::vector<uint64_t>& serials = keyed_->serials;
+        auto pos = std::lower_bound(serials.begin(), serials.end(), serial);
+        return static_cast<int>(pos - serials.begin()) + 1;
+    }
+
+    void append(T item, int64_t key) {
+        items_.push_back(std::move(item));
+        if (key == kNoKey && !keyed_) return;
+        Keys& k = keys();
+        if (key != kNoKey || !k.keys.empty()) {
+            k.keys.resize(items_.size() - 1, kNoKey);
+            k.keys.push_back(key);
+        }
+        if (!k.serials.empty()) k.serials.push_back(k.nextSerial);
+        ++k.nextSerial;
+        if (!k.texts.empty()) k.texts.emplace_back();
+    }
+
     std::vector<T> items_;
-    std::vector<int64_t> keys_;     ///< the number key, or kNoKey or kTextKey; empty while there are none
-    std::vector<QString> texts_;    ///< text keys as first added; empty while there are none
-    std::vector<uint64_t> serials_; ///< empty while item k has serial k
-    QHash<QString, uint64_t> index_;
-    NumberIndex numbers_;
-    uint64_t nextSerial_ = 0;
+    std::unique_ptr<Keys> keyed_;
 };
