@@ -8,11 +8,16 @@ void NodeBase::AddPredecessor(int32_t NewPredecessor, int16_t nAgent) {
     predecessors_.Add(NewPredecessor, QString::number(nAgent));
 }
 
-KindNode::KindNode(const char* traceName) : base_(std::make_unique<NodeBase>()), traceName_(traceName) {
-    TracePrint('I', traceName_);
+KindNode::KindNode(const char* traceName) : base_(), traceName_(traceName) {
+    try {
+        TracePrint('I', traceName_);
+    } catch (...) {
+        base_.~NodeBase();
+        throw;
+    }
 }
 
 KindNode::~KindNode() {
-    base_.reset();
+    base_.~NodeBase();
     TracePrint('T', traceName_);
 }

@@ -15,9 +15,9 @@ constexpr int kAnimationStopText = 4012;
 SingleGraph::SingleGraph() : NodeArrayGraph("SingleGraph", 800) {}
 
 std::shared_ptr<WFEdge> SingleGraph::MakeEdge() const {
-    if (!edgeBlock_ || edgeBlock_->Full()) edgeBlock_ = std::make_shared<EdgeBlock<SingleEdge>>();
+    if (!edgeBlock_ || edgeBlock_->Full()) edgeBlock_ = std::make_shared<ObjectBlock<SingleEdge>>();
     edgeBlock_->Make();
-    return EdgeBlock<SingleEdge>::Share<WFEdge>(edgeBlock_, edgeBlock_->used - 1);
+    return ObjectBlock<SingleEdge>::Share<WFEdge>(edgeBlock_, edgeBlock_->used - 1);
 }
 
 void SingleGraph::Initialize(int16_t nNewMode) {

@@ -25,6 +25,7 @@ WorkstepGraph::~WorkstepGraph() {
     markedIcons_.clear();
     base_.reset();
     levels_.clear();
+    nodeBlocks_.clear();
     nodeIndex_.Clear();
     edgeKeys_.clear();
     TracePrint('T', "WorkstepGraph");
@@ -39,12 +40,6 @@ std::shared_ptr<WorkstepNode> WorkstepGraph::NodeAt(int16_t number, int16_t leve
     // A key is filed only for a node in its row, so its level is one of the rows.
     const int32_t place = nodeIndex_.Find(nodeKey(number, level));
     return place == 0 ? nullptr : levels_[static_cast<size_t>(level - 1)][static_cast<size_t>(place - 1)];
-}
-
-WorkstepNode* WorkstepGraph::nodeOf(int16_t number, int16_t level) const {
-    const int32_t place = nodeIndex_.Find(nodeKey(number, level));
-    return place == 0 ? nullptr
-                      : levels_[static_cast<size_t>(level - 1)][static_cast<size_t>(place - 1)].get();
 }
 
 int16_t WorkstepGraph::numberOf(const StepInfo& step) const {
@@ -102,26 +97,20 @@ int32_t WorkstepGraph::GetOrAddEdge(int16_t nSource, int16_t nSourceStep, int16_
 
 // ---- Construction -----------------------------------------------------------------------------------
 
-namespace {
-void FitList(EdgeNumbers& list) {
-    EdgeNumbers fitted;
-    fitted.Reserve(list.Count());
-    for (int32_t k : list)
-        fitted.Add(k);
-    list = std::move(fitted);
-}
-} // namespace
-
 WorkstepNode* WorkstepGraph::makeNode(int16_t n, int16_t level) {
-    auto node = std::make_shared<WorkstepNode>();
-    node->SetAgent(n);
-    node->SetWorkStep(level);
+    if (nodeBlocks_.empty() || nodeBlocks_.back()->Full())
+        nodeBlocks_.push_back(std::make_shared<NodeBlock>());
+    const std::shared_ptr<NodeBlock>& block = nodeBlocks_.back();
+    WorkstepNode& made = block->Make();
+    made.SetAgent(n);
+    made.SetWorkStep(level);
+    std::shared_ptr<WorkstepNode> node = NodeBlock::Share(block, block->used - 1);
     std::vector<std::shared_ptr<WorkstepNode>>& row = levels_[static_cast<size_t>(level - 1)];
     // Filed by its place in its row: the index holds plain numbers, not a copy of every node.
     nodeIndex_.Slot(nodeKey(n, level)) = static_cast<int32_t>(row.size()) + 1;
     row.push_back(node);
-    AvailableAgents()->Add(node, NodeKeyOf(n, level));
-    return node.get();
+    AvailableAgents()->AddUnderPair(std::move(node), n, level);
+    return &made;
 }
 
 // A step as the build needs it, taken from its document in one pass while the document is in the
@@ -137,14 +126,21 @@ struct WorkstepGraph::StepRecord {
 
 // The other end of a hand-over. A predecessor also names the entry of its own successors that leads
 // here, whose edge number is then taken from there instead of the table of keys.
+// What the build files in each node's lists, kept until the lists can take their final size.
+struct WorkstepGraph::NodeLists {
+    Big<uint32_t> sources;                          ///< of edge k at k - 1: the place of its source
+    Big<std::pair<uint32_t, int32_t>> predecessors; ///< the place of a destination, and the edge
+};
+
 struct WorkstepGraph::StepLink {
     int16_t number = 0;
     int16_t level = 0;
     uint32_t successor = kNoSuccessor;
 };
 
-void WorkstepGraph::addStep(const StepRecord& step, WorkstepNode& node, const Big<StepLink>& successors,
-                            const Big<StepLink>& predecessors, Big<int32_t>& successorEdges) {
+void WorkstepGraph::addStep(const StepRecord& step, uint32_t at, WorkstepNode& node,
+                            const Big<StepLink>& successors, const Big<StepLink>& predecessors,
+                            Big<int32_t>& successorEdges, NodeLists& lists) {
     const int16_t n = step.number;
     const int16_t level = step.level;
     node.IncNumOfHandledDocs();
@@ -155,7 +151,7 @@ void WorkstepGraph::addStep(const StepRecord& step, WorkstepNode& node, const Bi
         const int32_t k = GetOrAddEdge(n, level, s.number, s.level);
         successorEdges[i] = k;
         // The key of an edge holds both ends: a new edge is new to its source's list.
-        if (edges_.size() != before) node.Successors().Add(k);
+        if (edges_.size() != before) lists.sources.push_back(at);
     }
     if (step.creates) node.IncNumOfCreatedDocs();
     for (uint32_t i = step.firstPredecessor; i < step.firstPredecessor + step.predecessors; ++i) {
@@ -168,7 +164,7 @@ void WorkstepGraph::addStep(const StepRecord& step, WorkstepNode& node, const Bi
         Edge& edge = edges_[static_cast<size_t>(k - 1)];
         if (edge.inListed) continue;
         edge.inListed = true;
-        node.Predecessors().Add(k);
+        lists.predecessors.push_back({at, k});
     }
 }
 
@@ -178,6 +174,7 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     edgeKeys_.assign(1, EdgeTable{});
     nodeIndex_.Clear();
     levels_.clear();
+    nodeBlocks_.clear();
     markedIcons_.clear();
     partialDrawing_ = false;
     SetAvailableEdges(std::make_shared<Collection<std::shared_ptr<WFEdge>>>());
@@ -273,28 +270,45 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     Big<int32_t> successorEdges(successors.size(), 0);
 
     // Nodes by level and number in a plain table where it stays small; a step finds its node there
-    // instead of in the hash of keys.
+    // instead of in the hash of keys. Both give the node's place in the order of making.
     const size_t side = static_cast<size_t>(highest) + 1;
-    std::vector<WorkstepNode*> table;
-    if (side * static_cast<size_t>(m) <= kDenseNodeTable)
-        table.assign(side * static_cast<size_t>(m), nullptr);
+    std::vector<uint32_t> table; // one more than the place
+    if (side * static_cast<size_t>(m) <= kDenseNodeTable) table.assign(side * static_cast<size_t>(m), 0);
     // Every item at every level, or every step, bounds the nodes: the index does not grow.
-    nodeIndex_.Reserve(std::min(side * static_cast<size_t>(m), steps.size()));
+    const size_t bound = std::min(side * static_cast<size_t>(m), steps.size());
+    nodeIndex_.Reserve(bound);
+    std::vector<WorkstepNode*> made;
+    made.reserve(bound);
+    NodeLists lists;
+    lists.sources.reserve(successors.size());
+    lists.predecessors.reserve(predecessors.size());
+    // Rows fill one after the other: a row's nodes are made together, from here on.
+    int16_t rowLevel = 0;
+    size_t rowFirst = 0;
     building_ = true;
     for (uint32_t f : order) {
         const StepRecord& step = steps[f];
         const int16_t n = step.number;
         if (n == 0) continue;
-        WorkstepNode* node = nullptr;
-        if (!table.empty() && n > 0) {
-            WorkstepNode*& slot = table[static_cast<size_t>(step.level - 1) * side + static_cast<size_t>(n)];
-            if (!slot) slot = makeNode(n, step.level);
-            node = slot;
-        } else {
-            node = nodeOf(n, step.level);
-            if (!node) node = makeNode(n, step.level);
+        if (step.level != rowLevel) {
+            rowLevel = step.level;
+            rowFirst = made.size();
         }
-        addStep(step, *node, successors, predecessors, successorEdges);
+        size_t at = 0;
+        if (!table.empty() && n > 0) {
+            uint32_t& slot = table[static_cast<size_t>(step.level - 1) * side + static_cast<size_t>(n)];
+            if (slot == 0) {
+                made.push_back(makeNode(n, step.level));
+                slot = static_cast<uint32_t>(made.size());
+            }
+            at = slot - 1;
+        } else if (const int32_t place = nodeIndex_.Find(nodeKey(n, step.level)); place != 0) {
+            at = rowFirst + static_cast<size_t>(place - 1);
+        } else {
+            made.push_back(makeNode(n, step.level));
+            at = made.size() - 1;
+        }
+        addStep(step, static_cast<uint32_t>(at), *made[at], successors, predecessors, successorEdges, lists);
     }
     building_ = false;
     for (size_t i = 0; i < edges_.size(); ++i)
@@ -311,12 +325,21 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     all->Reserve(static_cast<int>(edges_.size()));
     for (size_t i = 0; i < edges_.size(); ++i)
         all->Add(sharedEdge(i));
-    for (const auto& row : levels_) {
-        for (const auto& node : row) {
-            FitList(node->Successors());
-            FitList(node->Predecessors());
-        }
+    // Each node's lists at their final size, filled once: edges by number for the successors, as
+    // the build made them, and the predecessors in the order the build met them.
+    std::vector<uint32_t> counts(2 * made.size(), 0);
+    for (uint32_t at : lists.sources)
+        ++counts[2 * at];
+    for (const auto& [at, k] : lists.predecessors)
+        ++counts[2 * at + 1];
+    for (size_t at = 0; at < made.size(); ++at) {
+        made[at]->Successors().Reserve(static_cast<int>(counts[2 * at]));
+        made[at]->Predecessors().Reserve(static_cast<int>(counts[2 * at + 1]));
     }
+    for (size_t i = 0; i < lists.sources.size(); ++i)
+        made[lists.sources[i]]->Successors().Add(static_cast<int32_t>(i) + 1);
+    for (const auto& [at, k] : lists.predecessors)
+        made[at]->Predecessors().Add(k);
 }
 
 // ---- Layout and drawing -----------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 /// The node base every node class contains: the state and behaviour all nodes share.
 class NodeBase final : public WFNode {
   public:
+    static constexpr const char* kTraceName = "WFNode";
+
     int16_t ControlIndex() const override { return controlIndex_; }
     void SetControlIndex(int16_t index) override { controlIndex_ = index; }
     EdgeNumbers& Predecessors() override { return predecessors_; }
@@ -29,7 +31,8 @@ class NodeBase final : public WFNode {
         if (counter < INT16_MAX) ++counter;
     }
 
-    TraceToken trace_{"WFNode"};
+    // One byte rather than two names: graphs hold nodes by the ten thousand.
+    FixedTraceToken<NodeBase> trace_;
     int16_t controlIndex_ = 0;
     int16_t agent_ = 0;
     int16_t handled_ = 0;
@@ -47,30 +50,34 @@ class KindNode : public WFNode {
     KindNode(const KindNode&) = delete;
     KindNode& operator=(const KindNode&) = delete;
 
-    int16_t ControlIndex() const override { return base_->ControlIndex(); }
-    void SetControlIndex(int16_t index) override { base_->SetControlIndex(index); }
-    EdgeNumbers& Predecessors() override { return base_->Predecessors(); }
-    EdgeNumbers& Successors() override { return base_->Successors(); }
-    void SetAgent(int16_t nNewAgent) override { base_->SetAgent(nNewAgent); }
-    int16_t Agent() const override { return base_->Agent(); }
+    int16_t ControlIndex() const override { return base_.ControlIndex(); }
+    void SetControlIndex(int16_t index) override { base_.SetControlIndex(index); }
+    EdgeNumbers& Predecessors() override { return base_.Predecessors(); }
+    EdgeNumbers& Successors() override { return base_.Successors(); }
+    void SetAgent(int16_t nNewAgent) override { base_.SetAgent(nNewAgent); }
+    int16_t Agent() const override { return base_.Agent(); }
     void AddSuccessor(int32_t NewSuccessor, int16_t nAgent) override {
-        base_->AddSuccessor(NewSuccessor, nAgent);
+        base_.AddSuccessor(NewSuccessor, nAgent);
     }
     void AddPredecessor(int32_t NewPredecessor, int16_t nAgent) override {
-        base_->AddPredecessor(NewPredecessor, nAgent);
+        base_.AddPredecessor(NewPredecessor, nAgent);
     }
-    void IncNumOfHandledDocs() override { base_->IncNumOfHandledDocs(); }
-    void IncNumOfCreatedDocs() override { base_->IncNumOfCreatedDocs(); }
-    void IncNumOfCompletedDocs() override { base_->IncNumOfCompletedDocs(); }
-    int16_t NumOfHandledDocs() const override { return base_->NumOfHandledDocs(); }
-    int16_t NumOfCreatedDocs() const override { return base_->NumOfCreatedDocs(); }
-    int16_t NumOfCompletedDocs() const override { return base_->NumOfCompletedDocs(); }
+    void IncNumOfHandledDocs() override { base_.IncNumOfHandledDocs(); }
+    void IncNumOfCreatedDocs() override { base_.IncNumOfCreatedDocs(); }
+    void IncNumOfCompletedDocs() override { base_.IncNumOfCompletedDocs(); }
+    int16_t NumOfHandledDocs() const override { return base_.NumOfHandledDocs(); }
+    int16_t NumOfCreatedDocs() const override { return base_.NumOfCreatedDocs(); }
+    int16_t NumOfCompletedDocs() const override { return base_.NumOfCompletedDocs(); }
 
   protected:
     explicit KindNode(const char* traceName);
 
   private:
-    std::unique_ptr<NodeBase> base_;
+    // Held in place rather than on the heap, yet made before and released before the class's own
+    // trace line (see `KindEdge`).
+    union {
+        NodeBase base_;
+    };
     const char* traceName_;
 };
 

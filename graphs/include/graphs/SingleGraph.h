@@ -1,8 +1,8 @@
 #pragma once
 
-#include "graphs/EdgeBlock.h"
 #include "graphs/Edges.h"
 #include "graphs/NodeArrayGraph.h"
+#include "graphs/ObjectBlock.h"
 
 #include <cstdint>
 #include <vector>
@@ -46,7 +46,7 @@ class SingleGraph final : public NodeArrayGraph {
                      int32_t ax, int32_t ay);
 
     /// The block a build's next edges go into.
-    mutable std::shared_ptr<EdgeBlock<SingleEdge>> edgeBlock_;
+    mutable std::shared_ptr<ObjectBlock<SingleEdge>> edgeBlock_;
     bool pause_ = false;
     bool stop_ = true;
     bool running_ = false;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "graphs/EdgeBlock.h"
 #include "graphs/Edges.h"
 #include "graphs/ForwardingGraph.h"
 #include "graphs/Nodes.h"
 #include "graphs/NumberTable.h"
+#include "graphs/ObjectBlock.h"
 
 #include <hugeblocks/HugeBlocks.h>
 
@@ -99,7 +99,8 @@ class WorkstepGraph final : public ForwardingGraph {
     };
     /// Edge objects side by side, each sharing its block's ownership: edge k in block
     /// (k - 1) / kSize.
-    using Block = EdgeBlock<WorkstepEdge>;
+    using Block = ObjectBlock<WorkstepEdge>;
+    using NodeBlock = ObjectBlock<WorkstepNode>;
     /// Edge k at i = k - 1, and a reference that shares its ownership.
     WorkstepEdge& edgeAt(size_t i) const;
     std::shared_ptr<WorkstepEdge> sharedEdge(size_t i) const;
@@ -117,11 +118,13 @@ class WorkstepGraph final : public ForwardingGraph {
     struct StepRecord;
     struct StepLink;
     static constexpr uint32_t kNoSuccessor = UINT32_MAX;
-    /// Counts a step at its node and files the hand-overs it takes part in; notes the edge of each
-    /// of its successors for the steps that follow.
     template <class T> using Big = std::vector<T, hugeblocks::Allocator<T>>;
-    void addStep(const StepRecord& step, WorkstepNode& node, const Big<StepLink>& successors,
-                 const Big<StepLink>& predecessors, Big<int32_t>& successorEdges);
+    struct NodeLists;
+    /// Counts a step at its node (`at`: the node's place in the order of making) and notes the
+    /// hand-overs it takes part in for the node lists; notes the edge of each of its successors for
+    /// the steps that follow.
+    void addStep(const StepRecord& step, uint32_t at, WorkstepNode& node, const Big<StepLink>& successors,
+                 const Big<StepLink>& predecessors, Big<int32_t>& successorEdges, NodeLists& lists);
     /// Entries of the plain node table a build may use (levels times item numbers).
     static constexpr size_t kDenseNodeTable = size_t{4} << 20;
     /// Draws the graph anew (clear first) and puts the marks of the last marking back.
@@ -133,10 +136,10 @@ class WorkstepGraph final : public ForwardingGraph {
     void finishAnimation(GraphDrawing* MyDraw);
 
     std::vector<std::vector<std::shared_ptr<WorkstepNode>>> levels_; ///< row i at i - 1
+    /// The nodes side by side, in the order they were made (row by row).
+    std::vector<std::shared_ptr<NodeBlock>> nodeBlocks_;
     /// Nodes by item and level: one more than the node's place in its row.
     NumberTable<uint32_t> nodeIndex_;
-    /// The node of an item at a level; nullptr when there is none.
-    WorkstepNode* nodeOf(int16_t number, int16_t level) const;
     /// Edge numbers by their ends, a table per source level (1..NumOfLevels; 0 holds any other
     /// level): a build goes level by level, and one level's edges stay in the caches.
     std::vector<EdgeTable> edgeKeys_{1};
