@@ -104,14 +104,16 @@ void SingleGraph::fileEdges(const std::vector<int32_t>& incoming) {
         ++out[static_cast<size_t>(NodePosition(EdgeFrom(e)))];
     for (int32_t e : incoming)
         ++in[static_cast<size_t>(NodePosition(EdgeTo(e)))];
+    // An edge per pair of ends, listed once at each end: no neighbour comes twice in a list, and
+    // the index by neighbour is built when somebody first asks it.
     for (size_t i = 0; i < Nodes().size(); ++i) {
-        Nodes()[i]->Successors().ReserveNumbered(out[i + 1]);
-        Nodes()[i]->Predecessors().ReserveNumbered(in[i + 1]);
+        Nodes()[i]->Successors().ReserveNewNumbers(out[i + 1]);
+        Nodes()[i]->Predecessors().ReserveNewNumbers(in[i + 1]);
     }
     for (int32_t e = 1; e <= EdgeCount(); ++e)
-        AddSuccessorOf(*NodeOf(EdgeFrom(e)), e, EdgeTo(e));
+        NodeOf(EdgeFrom(e))->Successors().AddUnderNewNumber(e, EdgeTo(e));
     for (int32_t e : incoming)
-        AddPredecessorOf(*NodeOf(EdgeTo(e)), e, EdgeFrom(e));
+        NodeOf(EdgeTo(e))->Predecessors().AddUnderNewNumber(e, EdgeFrom(e));
 }
 
 void SingleGraph::DrawEdgesOf(GraphDrawing& MyDraw, int16_t position, const EdgeNumbers& list, bool outgoing,

@@ -141,6 +141,27 @@ TEST(Collection, PairKeysAreTheirTextAndNoOtherText) {
     EXPECT_EQ(list.PositionOf(QStringLiteral("123")), 14);
 }
 
+TEST(Collection, NumbersFiledWithoutLookingAreFoundLikeTheOthers) {
+    Collection<int> list;
+    list.ReserveNewNumbers(4);
+    list.AddUnderNewNumber(10, 3);
+    list.AddUnderNewNumber(20, 1);
+    list.Add(30);
+    list.AddUnderNewNumber(40, 7);
+    EXPECT_EQ(list.KeyAt(2), QStringLiteral("1"));
+    EXPECT_FALSE(list.AddUnderNumber(50, 1)); // the first entry under a key stays
+    EXPECT_EQ(list.PositionOf(QStringLiteral("7")), 4);
+
+    list.AddUnderNewNumber(60, 9); // after the index was built
+    const Collection<int> copy = list;
+    list.Remove(1);
+    EXPECT_EQ(list.PositionOf(QStringLiteral("9")), 4);
+    EXPECT_FALSE(list.Contains(QStringLiteral("3")));
+    EXPECT_TRUE(list.AddUnderNumber(70, 3));
+    EXPECT_EQ(copy.Item(QStringLiteral("9")), 60);
+    EXPECT_EQ(copy.Item(QStringLiteral("3")), 10);
+}
+
 // Adds and removes at random, with number keys that crowd the index, against a plain list that
 // looks every key up by comparing texts.
 TEST(Collection, ManyAddsAndRemovalsFindWhatAPlainListFinds) {
@@ -175,7 +196,13 @@ TEST(Collection, ManyAddsAndRemovalsFindWhatAPlainListFinds) {
         const QString key = keyOf(next(1'000'000));
         auto found = std::find_if(reference.begin(), reference.end(),
                                   [&](const Entry& e) { return FoldKey(e.key) == FoldKey(key); });
-        if (op < 6) {
+        bool isNumber = false;
+        const qlonglong number = key.toLongLong(&isNumber);
+        if (op == 5 && found == reference.end() && isNumber && QString::number(number) == key) {
+            // An absent number may be filed without looking; the index takes it later.
+            list.AddUnderNewNumber(step, number);
+            reference.push_back({key, step});
+        } else if (op < 6) {
             ASSERT_EQ(list.Add(step, key), found == reference.end()) << qPrintable(key);
             if (found == reference.end()) reference.push_back({key, step});
         } else if (op < 9) {

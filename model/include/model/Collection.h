@@ -55,6 +55,19 @@ template <typename T> class Collection {
         return addUnderCode(std::move(item), key);
     }
 
+    /// The same as `AddUnderNumber` for a key the caller knows to be absent (each neighbour of a node
+    /// once, say): filed without looking, and taken into the index when a key is next looked up or
+    /// added. A list that is never asked for its keys then never builds their index.
+    void AddUnderNewNumber(T item, int64_t key) {
+        if (!InNumberRange(key)) {
+            AddUnderNumber(std::move(item), key);
+            return;
+        }
+        Keys& k = keys();
+        if (k.unindexedFrom == kAllIndexed) k.unindexedFrom = items_.size();
+        append(std::move(item), key);
+    }
+
     /// The same as `Add(item, QString::number(a) + '|' + QString::number(b))`, without the text.
     bool AddUnderPair(T item, int32_t a, int32_t b) {
         if (!InPairRange(a) || !InPairRange(b))
@@ -79,6 +92,12 @@ template <typename T> class Collection {
         Keys& k = keys();
         k.keys.reserve(n);
         k.numbers.Reserve(n);
+    }
+
+    /// The same for items that will all be added by `AddUnderNewNumber`.
+    void ReserveNewNumbers(int count) {
+        Reserve(count);
+        keys().keys.reserve(static_cast<size_t>(std::max(count, 0)));
     }
 
     int Count() const { return static_cast<int>(items_.size()); }
@@ -133,6 +152,7 @@ template <typename T> class Collection {
     void Remove(int pos) {
         if (pos < 1 || pos > Count())
             throw ModelError(QStringLiteral("Keyed list: no item at position %1").arg(pos));
+        indexPending();
         auto i = static_cast<size_t>(pos - 1);
         const auto at = static_cast<std::ptrdiff_t>(i);
         items_.erase(items_.begin() + at);
@@ -306,6 +326,8 @@ template <typename T> class Collection {
     static constexpr int64_t kNoKey = INT64_MIN;
     static constexpr int64_t kTextKey = INT64_MIN + 1;
 
+    static constexpr size_t kAllIndexed = SIZE_MAX;
+
     // Each item gets a serial number that grows with every addition, so positions stay sorted by
     // serial and a key finds its position by binary search even after removals. Lists of
     // hundreds of thousands of items without a key (a node's edge numbers) carry neither keys nor
@@ -318,7 +340,19 @@ template <typename T> class Collection {
         QHash<QString, uint64_t> index;
         NumberIndex numbers;
         uint64_t nextSerial = 0;
+        size_t unindexedFrom = kAllIndexed; ///< items from here on may have numbers not in `numbers`
     };
+
+    /// Files the numbers added without looking (`AddUnderNewNumber`) in the index.
+    void indexPending() const {
+        if (!keyed_ || keyed_->unindexedFrom == kAllIndexed) return;
+        Keys& k = *keyed_;
+        k.numbers.Reserve(k.keys.size());
+        for (size_t i = k.unindexedFrom; i < k.keys.size(); ++i)
+            if (const int64_t key = k.keys[i]; key != kNoKey && key != kTextKey)
+                k.numbers.Insert(key, k.serials.empty() ? i : k.serials[i]);
+        k.unindexedFrom = kAllIndexed;
+    }
 
     static std::unique_ptr<Keys> copyOf(const std::unique_ptr<Keys>& keys) {
         return keys ? std::make_unique<Keys>(*keys) : nullptr;
@@ -336,6 +370,7 @@ template <typename T> class Collection {
 
     bool addUnderCode(T item, int64_t code) {
         Keys& k = keys();
+        indexPending();
         if (!k.numbers.Insert(code, k.nextSerial)) return false;
         append(std::move(item), code);
         return true;
@@ -346,6 +381,7 @@ template <typename T> class Collection {
         std::optional<int64_t> code = PlainNumber(key);
         if (!code) code = PairCode(key);
         if (code) {
+            indexPending();
             const uint64_t* serial = keyed_->numbers.Find(*code);
             return serial ? std::optional<uint64_t>(*serial) : std::nullopt;
         }
