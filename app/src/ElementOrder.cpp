@@ -132,6 +132,7 @@ const std::vector<ElementOrder::Item>& ElementOrder::Items() const {
     };
     std::vector<Source> sources;
     std::size_t fresh = 0;
+    int64_t zLow = INT64_MAX, zHigh = INT64_MIN; // of the new items
     auto freshFrom = [this](ElementKind kind, int32_t i, int32_t step, int32_t end) {
         const std::vector<uint8_t>& placed = placed_[static_cast<int>(kind)];
         while (i != end && placed[static_cast<std::size_t>(i)] != kFresh)
@@ -149,6 +150,8 @@ const std::vector<ElementOrder::Item>& ElementOrder::Items() const {
             const auto* e = array.At(i);
             if (!e || !e->Visible || placed[static_cast<std::size_t>(i)]) continue;
             placed[static_cast<std::size_t>(i)] = kFresh;
+            zLow = std::min(zLow, e->Z);
+            zHigh = std::max(zHigh, e->Z);
             if (count++ == 0) {
                 first = i;
             } else {
@@ -198,14 +201,49 @@ const std::vector<ElementOrder::Item>& ElementOrder::Items() const {
         }
         sources.push_back(std::move(source));
     };
-    collect(model_.Edge, ElementKind::Edge);
-    collect(model_.Arrow1, ElementKind::Arrow1);
-    collect(model_.Arrow2, ElementKind::Arrow2);
-    collect(model_.EdgeCaption, ElementKind::EdgeCaption);
-    collect(model_.Node, ElementKind::Node);
-    collect(model_.NodeCaption, ElementKind::NodeCaption);
-    collect(model_.AnimationIcon, ElementKind::AnimationIcon);
-    if (!sources.empty()) {
+    auto eachKind = [this](const auto& visit) {
+        visit(model_.Edge, ElementKind::Edge);
+        visit(model_.Arrow1, ElementKind::Arrow1);
+        visit(model_.Arrow2, ElementKind::Arrow2);
+        visit(model_.EdgeCaption, ElementKind::EdgeCaption);
+        visit(model_.Node, ElementKind::Node);
+        visit(model_.NodeCaption, ElementKind::NodeCaption);
+        visit(model_.AnimationIcon, ElementKind::AnimationIcon);
+    };
+    eachKind(collect);
+    // A drawing made anew, its elements stacked one by one as the engine does, has a Z of its own
+    // for each: its order is then a table by Z, without a merge. The table is the list itself, so
+    // that no more fresh memory is touched than the merge would. Any Z held twice falls back.
+    const auto byZ = [&]() -> bool {
+        if (!order_.empty() || fresh == 0) return false;
+        const auto span = static_cast<uint64_t>(zHigh) - static_cast<uint64_t>(zLow);
+        if (span >= 2 * static_cast<uint64_t>(fresh) + 1024) return false;
+        order_.assign(static_cast<std::size_t>(span) + 1, Item{0, ElementKind::None});
+        bool unique = true;
+        eachKind([&](const auto& array, ElementKind kind) {
+            const std::vector<uint8_t>& placed = placed_[static_cast<int>(kind)];
+            for (int32_t i = 1; unique && i < array.Bound(); ++i) {
+                const auto* e = array.At(i);
+                if (!e || placed[static_cast<std::size_t>(i)] != kFresh) continue;
+                Item& slot = order_[static_cast<uint64_t>(e->Z) - static_cast<uint64_t>(zLow)];
+                unique = slot.Kind == ElementKind::None;
+                slot = {i, kind};
+            }
+        });
+        if (!unique) {
+            order_.clear();
+            return false;
+        }
+        std::size_t to = 0;
+        for (const Item& item : order_) {
+            if (item.Kind == ElementKind::None) continue;
+            order_[to++] = item;
+            placed_[static_cast<int>(item.Kind)][static_cast<std::size_t>(item.Index)] = 1;
+        }
+        order_.resize(to);
+        return true;
+    };
+    if (!byZ() && !sources.empty()) {
         // The kept items and the new merged; each item's Z is looked up once, as it comes to the
         // head of its source.
         const std::size_t total = order_.size() + fresh;

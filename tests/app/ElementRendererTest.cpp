@@ -183,6 +183,58 @@ TEST(ElementRenderer, PaintsFromTheCellsWhatEveryElementShowsWhenLinesAreLong) {
     EXPECT_GT(dark, 1000); // many lines cross the part
 }
 
+namespace {
+// The order the renderer keeps against a full sort of the visible elements by Z, kind and index.
+void ExpectStackingOrder(ElementModel& model, ElementOrder& order, int step) {
+    auto rank = [](ElementKind kind) {
+        switch (kind) {
+        case ElementKind::Edge:
+            return 0;
+        case ElementKind::Arrow1:
+            return 1;
+        case ElementKind::Arrow2:
+            return 2;
+        case ElementKind::EdgeCaption:
+            return 3;
+        case ElementKind::Node:
+            return 4;
+        case ElementKind::NodeCaption:
+            return 5;
+        default:
+            return 6;
+        }
+    };
+    struct Expected {
+        int64_t z;
+        int rank;
+        int32_t index;
+        ElementKind kind;
+    };
+    model.Changed();
+    std::vector<Expected> expected;
+    auto add = [&](const auto& array, ElementKind kind) {
+        for (int32_t i = 1; i < array.Bound(); ++i)
+            if (const auto* e = array.At(i); e && e->Visible) expected.push_back({e->Z, rank(kind), i, kind});
+    };
+    add(model.Edge, ElementKind::Edge);
+    add(model.Arrow1, ElementKind::Arrow1);
+    add(model.Arrow2, ElementKind::Arrow2);
+    add(model.EdgeCaption, ElementKind::EdgeCaption);
+    add(model.Node, ElementKind::Node);
+    add(model.NodeCaption, ElementKind::NodeCaption);
+    add(model.AnimationIcon, ElementKind::AnimationIcon);
+    std::sort(expected.begin(), expected.end(), [](const Expected& a, const Expected& b) {
+        return std::tie(a.z, a.rank, a.index) < std::tie(b.z, b.rank, b.index);
+    });
+    const std::vector<ElementOrder::Item>& items = order.Items();
+    ASSERT_EQ(items.size(), expected.size()) << "step " << step;
+    for (size_t k = 0; k < items.size(); ++k) {
+        ASSERT_EQ(items[k].Kind, expected[k].kind) << "step " << step << " at " << k;
+        ASSERT_EQ(items[k].Index, expected[k].index) << "step " << step << " at " << k;
+    }
+}
+} // namespace
+
 // The order the renderer keeps is the model's stacking order after any change: elements brought
 // to the front or back, hidden and shown again, given a Z equal to others, made in runs that go
 // front to back, back to front or neither. Checked after every change against a full sort.
@@ -213,52 +265,7 @@ TEST(ElementRenderer, KeepsTheStackingOrderThroughChanges) {
         model.Node.At(i)->Visible = model.EdgeCaption.At(i)->Visible = model.NodeCaption.At(i)->Visible =
             true;
     }
-    auto rank = [](ElementKind kind) {
-        switch (kind) {
-        case ElementKind::Edge:
-            return 0;
-        case ElementKind::Arrow1:
-            return 1;
-        case ElementKind::EdgeCaption:
-            return 3;
-        case ElementKind::Node:
-            return 4;
-        case ElementKind::NodeCaption:
-            return 5;
-        default:
-            return 6;
-        }
-    };
-    struct Expected {
-        int64_t z;
-        int rank;
-        int32_t index;
-        ElementKind kind;
-    };
-    auto check = [&](int step) {
-        model.Changed();
-        std::vector<Expected> expected;
-        auto add = [&](const auto& array, ElementKind kind) {
-            for (int32_t i = 1; i < array.Bound(); ++i)
-                if (const auto* e = array.At(i); e && e->Visible)
-                    expected.push_back({e->Z, rank(kind), i, kind});
-        };
-        add(model.Edge, ElementKind::Edge);
-        add(model.Arrow1, ElementKind::Arrow1);
-        add(model.EdgeCaption, ElementKind::EdgeCaption);
-        add(model.Node, ElementKind::Node);
-        add(model.NodeCaption, ElementKind::NodeCaption);
-        add(model.AnimationIcon, ElementKind::AnimationIcon);
-        std::sort(expected.begin(), expected.end(), [](const Expected& a, const Expected& b) {
-            return std::tie(a.z, a.rank, a.index) < std::tie(b.z, b.rank, b.index);
-        });
-        const std::vector<ElementOrder::Item>& items = order.Items();
-        ASSERT_EQ(items.size(), expected.size()) << "step " << step;
-        for (size_t k = 0; k < items.size(); ++k) {
-            ASSERT_EQ(items[k].Kind, expected[k].kind) << "step " << step << " at " << k;
-            ASSERT_EQ(items[k].Index, expected[k].index) << "step " << step << " at " << k;
-        }
-    };
+    auto check = [&](int step) { ExpectStackingOrder(model, order, step); };
     check(0);
     for (int step = 1; step <= 400; ++step) {
         const auto i = static_cast<int32_t>(next(kCount)) + 1;
@@ -288,5 +295,42 @@ TEST(ElementRenderer, KeepsTheStackingOrderThroughChanges) {
             break;
         }
         check(step);
+    }
+}
+
+// A drawing made anew, stacked as the engine stacks it (lines to the back, nodes to the front, some
+// moved again, some hidden); the same with one Z held twice; and drawn again over the first.
+TEST(ElementRenderer, StacksADrawingMadeAnewAsAFullSortDoes) {
+    constexpr int kCount = 500;
+    auto make = [](ElementModel& model) {
+        for (int i = 1; i <= kCount; ++i) {
+            for (auto* array : {&model.Edge, &model.Arrow1, &model.Arrow2}) {
+                array->Load(i);
+                model.ToBack(*array->At(i));
+                array->At(i)->Visible = true;
+            }
+            model.Node.Load(i);
+            model.ToFront(*model.Node.At(i));
+            model.NodeCaption.Load(i);
+            model.ToFront(*model.NodeCaption.At(i));
+            model.Node.At(i)->Visible = model.NodeCaption.At(i)->Visible = i % 7 != 0;
+            if (i % 5 == 0) model.ToFront(*model.Edge.At(i / 2 + 1)); // a marked edge
+        }
+    };
+    for (const bool twice : {false, true}) {
+        SCOPED_TRACE(twice ? "one Z twice" : "each Z once");
+        ElementModel model(FixedTextMeasure);
+        ElementOrder order(model);
+        make(model);
+        if (twice) model.Node.At(3)->Z = model.Edge.At(4)->Z;
+        ExpectStackingOrder(model, order, 0);
+        for (int i = 1; i <= kCount; ++i) {
+            for (auto* array : {&model.Edge, &model.Arrow1, &model.Arrow2})
+                array->Unload(i);
+            model.Node.Unload(i);
+            model.NodeCaption.Unload(i);
+        }
+        make(model);
+        ExpectStackingOrder(model, order, 1);
     }
 }
