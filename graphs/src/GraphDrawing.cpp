@@ -8,7 +8,10 @@
 #include "model/TraceToken.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 namespace {
 constexpr double kPi = 3.14159265358979;
@@ -22,6 +25,46 @@ int32_t Round(double v) {
 
 bool AllMinusOne(int32_t a, int32_t b, int32_t c, int32_t d) {
     return a == -1 && b == -1 && c == -1 && d == -1;
+}
+
+// The angles of an arrow head on a line of a direction: the same for every line of that direction,
+// and the lines of a step-sequence graph run in a few thousand directions, where each costs four
+// trigonometric calls. Kept per thread by the line's extent.
+struct ArrowTurn {
+    int64_t dx = 0, dy = 0;
+    bool known = false;
+    double cosA = 0, sinA = 0; // the line's direction
+    double cos1 = 0, sin1 = 0; // its first stroke's, a quarter turn back
+    double cos2 = 0, sin2 = 0; // its second stroke's, a quarter turn on
+};
+
+const ArrowTurn& turnOf(int64_t lineX, int64_t lineY) {
+    constexpr std::size_t kTurns = 4096;
+    static thread_local std::unique_ptr<std::array<ArrowTurn, kTurns>> turns;
+    if (!turns) turns = std::make_unique<std::array<ArrowTurn, kTurns>>();
+    const uint64_t hash = (static_cast<uint64_t>(lineX) * 0x9E3779B97F4A7C15ull) ^
+                          (static_cast<uint64_t>(lineY) * 0xC2B2AE3D27D4EB4Full);
+    ArrowTurn& t = (*turns)[(hash >> 40) % kTurns];
+    if (t.known && t.dx == lineX && t.dy == lineY) return t;
+    const auto dx = static_cast<double>(lineX);
+    const auto dy = static_cast<double>(lineY);
+    float a;
+    if (dx > 0)
+        a = static_cast<float>(std::atan(dy / dx));
+    else if (dx < 0)
+        a = static_cast<float>(std::atan(dy / dx) + kPi);
+    else
+        a = static_cast<float>(dy < 0 ? 3 * kPi / 2 : kPi / 2);
+    t.dx = lineX;
+    t.dy = lineY;
+    t.known = true;
+    t.cosA = std::cos(static_cast<double>(a));
+    t.sinA = std::sin(static_cast<double>(a));
+    t.cos1 = std::cos(static_cast<double>(a) + 3 * kPi / 2);
+    t.sin1 = std::sin(static_cast<double>(a) + 3 * kPi / 2);
+    t.cos2 = std::cos(static_cast<double>(a) + kPi / 2);
+    t.sin2 = std::sin(static_cast<double>(a) + kPi / 2);
+    return t;
 }
 } // namespace
 
@@ -323,30 +366,22 @@ bool GraphDrawing::placeArrow(LineElement* stroke1, LineElement* stroke2, int32_
     float rb = r - ArrowLength;
     // Most edges are made at zero length and completed later: no angle is needed for them.
     if (rb <= 0) return false;
-    float a;
-    if (dx > 0)
-        a = static_cast<float>(std::atan(dy / dx));
-    else if (dx < 0)
-        a = static_cast<float>(std::atan(dy / dx) + kPi);
-    else
-        a = static_cast<float>(dy < 0 ? 3 * kPi / 2 : kPi / 2);
-    const double cosA = std::cos(static_cast<double>(a));
-    const double sinA = std::sin(static_cast<double>(a));
-    auto tipX = static_cast<float>(SourceX + r * cosA);
-    auto tipY = static_cast<float>(SourceY + r * sinA);
-    auto baseX = static_cast<float>(SourceX + rb * cosA);
-    auto baseY = static_cast<float>(SourceY + rb * sinA);
+    const ArrowTurn& turn =
+        turnOf(static_cast<int64_t>(DestX) - SourceX, static_cast<int64_t>(DestY) - SourceY);
+    auto tipX = static_cast<float>(SourceX + r * turn.cosA);
+    auto tipY = static_cast<float>(SourceY + r * turn.sinA);
+    auto baseX = static_cast<float>(SourceX + rb * turn.cosA);
+    auto baseY = static_cast<float>(SourceY + rb * turn.sinA);
 
-    auto stroke = [&](LineElement* s, double turn) {
+    auto stroke = [&](LineElement* s, double cosSide, double sinSide) {
         if (!s) return;
-        double side = static_cast<double>(a) + turn;
-        s->X1 = static_cast<float>(baseX + ArrowHalfWidth * std::cos(side));
-        s->Y1 = static_cast<float>(baseY + ArrowHalfWidth * std::sin(side));
+        s->X1 = static_cast<float>(baseX + ArrowHalfWidth * cosSide);
+        s->Y1 = static_cast<float>(baseY + ArrowHalfWidth * sinSide);
         s->X2 = tipX;
         s->Y2 = tipY;
     };
-    stroke(stroke1, 3 * kPi / 2);
-    stroke(stroke2, kPi / 2);
+    stroke(stroke1, turn.cos1, turn.sin1);
+    stroke(stroke2, turn.cos2, turn.sin2);
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include "EngineFixture.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
 struct Point {
     double x, y;
@@ -38,6 +41,30 @@ TEST_F(EngineTest, ArrowHeadEndsBeforeTheDestinationInEveryDirection) {
         EXPECT_EQ(line.X1, c.sx);
         EXPECT_EQ(line.Y2, c.dy);
         EXPECT_TRUE(line.Visible);
+    }
+}
+
+// Lines of the same direction share the angles of their arrow heads: a line gets the same head
+// whatever lines of other directions, and how many, were drawn before it.
+TEST_F(EngineTest, ArrowHeadsDoNotDependOnTheLinesDrawnBefore) {
+    struct Head {
+        double x1, y1, x2, y2;
+        bool operator==(const Head&) const = default;
+    };
+    constexpr int kLines = 6000; // more directions than are kept
+    auto draw = [&](int k) {
+        const int32_t sx = 1000 + (k % 7) * 10, sy = 2000;
+        const int32_t i = engine->DrawNewEdge(sx, sy, sx + 3000 - k * 7 % 6000, sy + 3000 - k % 6000, "1");
+        const LineElement& a1 = *el().Arrow1.At(i);
+        const LineElement& a2 = *el().Arrow2.At(i);
+        return std::pair{Head{a1.X1, a1.Y1, a1.X2, a1.Y2}, Head{a2.X1, a2.Y1, a2.X2, a2.Y2}};
+    };
+    std::vector<std::pair<Head, Head>> first;
+    for (int k = 0; k < kLines; ++k)
+        first.push_back(draw(k));
+    for (int k = kLines - 1; k >= 0; k -= 3) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(draw(k) == first[static_cast<size_t>(k)]);
     }
 }
 
