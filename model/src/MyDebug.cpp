@@ -80,7 +80,10 @@ void MyDebug::myPrint(const QString& sVal) {
 }
 
 MyDebug::Literal& MyDebug::literal(const char* name) {
-    Literal*& slot = recent_[(reinterpret_cast<quintptr>(name) >> 3) % recent_.size()];
+    // The names' addresses lie close together, often a multiple of a small power of two apart:
+    // mixed, they land in different slots.
+    const auto mixed = static_cast<uint64_t>(reinterpret_cast<quintptr>(name)) * 0x9E3779B97F4A7C15ull;
+    Literal*& slot = recent_[static_cast<size_t>(mixed >> 58)];
     if (slot && slot->key == name) return *slot;
     Literal* found = literals_.value(name, nullptr);
     if (!found) {

@@ -77,7 +77,7 @@ class MyDebug {
     std::deque<Literal> literalStore_; // stays where it is, so the look-ups may point into it
     QHash<const char*, Literal*> literals_;
     // A step writes two lines of a handful of names: most look-ups end here, without hashing.
-    std::array<Literal*, 16> recent_{};
+    std::array<Literal*, 64> recent_{}; // by the top six bits of the mixed address
 };
 
 /// The one trace log of the program; tests may create and reset it freely. Every trace line goes
