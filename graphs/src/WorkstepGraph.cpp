@@ -126,16 +126,16 @@ struct WorkstepGraph::StepRecord {
 
 // The other end of a hand-over. A predecessor also names the entry of its own successors that leads
 // here, whose edge number is then taken from there instead of the table of keys.
-// What the build files in each node's lists, kept until the lists can take their final size.
-struct WorkstepGraph::NodeLists {
-    Big<uint32_t> sources;                          ///< of edge k at k - 1: the place of its source
-    Big<std::pair<uint32_t, int32_t>> predecessors; ///< the place of a destination, and the edge
-};
-
 struct WorkstepGraph::StepLink {
     int16_t number = 0;
     int16_t level = 0;
     uint32_t successor = kNoSuccessor;
+};
+
+// What the build files in each node's lists, kept until the lists can take their final size.
+struct WorkstepGraph::NodeLists {
+    Big<uint32_t> sources;                          ///< of edge k at k - 1: the place of its source
+    Big<std::pair<uint32_t, int32_t>> predecessors; ///< the place of a destination, and the edge
 };
 
 void WorkstepGraph::addStep(const StepRecord& step, uint32_t at, WorkstepNode& node,
