@@ -81,15 +81,27 @@ QSize ElementRenderer::sizeHint() const {
 }
 
 void ElementRenderer::modelChanged() {
-    QSize size = sizeHint();
-    if (size != this->size()) {
-        resize(size);
-        updateGeometry();
+    // The engine reports each element it writes, hundreds of thousands for one large drawing. The
+    // size follows the picture's and is worked out again only when that or the widget's size
+    // changed; one repaint is asked for until it has come.
+    const QSizeF twips(model_.Pic.Width, model_.Pic.Height);
+    if (twips != sizedTwips_ || size() != sizedPixels_) {
+        const QSize wanted = sizeHint();
+        if (wanted != size()) {
+            resize(wanted);
+            updateGeometry();
+        }
+        sizedTwips_ = twips;
+        sizedPixels_ = size();
     }
-    update();
+    if (!repaintAsked_) {
+        repaintAsked_ = true;
+        update();
+    }
 }
 
 void ElementRenderer::paintEvent(QPaintEvent* event) {
+    repaintAsked_ = false;
     QPainter painter(this);
     Paint(painter, event->rect());
 }

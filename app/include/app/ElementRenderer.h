@@ -86,4 +86,8 @@ class ElementRenderer : public QWidget {
     ElementOrder order_;
     ElementPainter painter_;
     ZoomInput input_;
+    // What the last change found: the picture's size, the widget's size, a repaint asked for.
+    QSizeF sizedTwips_{-1, -1};
+    QSize sizedPixels_;
+    bool repaintAsked_ = false;
 };
