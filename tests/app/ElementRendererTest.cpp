@@ -4,6 +4,7 @@
 #include "graphs/GraphDrawing.h"
 #include "graphs/Nodes.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -93,6 +94,40 @@ TEST(ElementRenderer, PaintsTheDrawingInTwipsAndFindsItsElements) {
 
 // Lines are cut to the exposed area before they are drawn: a part painted on its own shows what
 // the whole painting shows there.
+// A drawing reports each element it writes: the widget keeps the picture's size through any of
+// them, and a change that comes after a repaint is repainted too.
+TEST(ElementRenderer, FollowsThePictureAndRepaintsEachChangeAfterThePaintBefore) {
+    struct Counting : ElementRenderer {
+        using ElementRenderer::ElementRenderer;
+        int paints = 0;
+        void paintEvent(QPaintEvent* event) override {
+            ++paints;
+            ElementRenderer::paintEvent(event);
+        }
+    };
+    ElementModel model(FixedTextMeasure);
+    Counting renderer(model);
+    renderer.show();
+    QApplication::processEvents();
+    model.Pic.Width = 3000;
+    model.Pic.Height = 1500;
+    for (int i = 0; i < 100; ++i)
+        model.Changed();
+    EXPECT_EQ(renderer.size(), QSize(200, 100));
+    renderer.resize(10, 10); // by somebody else: the next change puts the picture's size back
+    model.Changed();
+    EXPECT_EQ(renderer.size(), QSize(200, 100));
+    renderer.SetZoom(2.0, QPointF());
+    model.Changed();
+    EXPECT_EQ(renderer.size(), QSize(400, 200));
+    QApplication::processEvents();
+    const int painted = renderer.paints;
+    EXPECT_GT(painted, 0);
+    model.Changed();
+    QApplication::processEvents();
+    EXPECT_GT(renderer.paints, painted);
+}
+
 TEST(ElementRenderer, PaintsAnExposedPartAsTheWholeShowsIt) {
     GraphViewDouble view(ElementRenderer::MeasureWith(ElementRenderer::CaptionFont()));
     GraphMainWindowDouble mainWindow;
