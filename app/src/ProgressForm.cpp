@@ -36,16 +36,29 @@ ProgressWindowAdapter::~ProgressWindowAdapter() {
     Unload();
 }
 
+void ProgressWindowAdapter::SetDocuments(int16_t count) {
+    count_ = count;
+    if (!form_->isVisible()) form_->SetDocuments(count);
+}
+
 void ProgressWindowAdapter::Show() {
     form_->show();
 }
 
 void ProgressWindowAdapter::Repaint() {
+    // An import reports each of tens of thousands of documents; a person reads a running count, and
+    // a screen shows some sixty pictures a second. Each paint waits for the display (a round trip
+    // on a remote one), so the window is painted at that rate, each time with the latest count.
+    constexpr qint64 kRefreshMs = 16;
+    if (painted_.isValid() && painted_.elapsed() < kRefreshMs) return;
+    form_->SetDocuments(count_);
     // Paints now without running the event loop, so no command can start during an import.
     form_->repaint();
+    painted_.start();
 }
 
 void ProgressWindowAdapter::Unload() {
+    form_->SetDocuments(count_);
     form_->hide();
 }
 

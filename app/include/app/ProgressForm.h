@@ -4,6 +4,7 @@
 
 #include "model/ProgressWindow.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <memory>
 
@@ -31,12 +32,16 @@ class ProgressWindowAdapter : public ProgressWindow {
   public:
     ProgressWindowAdapter(QWidget* center, Prompt& prompt);
     ~ProgressWindowAdapter() override;
-    void SetDocuments(int16_t count) override { form_->SetDocuments(count); }
+    /// The window shows the count at the next repaint that is due, and when it closes.
+    void SetDocuments(int16_t count) override;
     void Show() override;
+    /// Paints the latest count now, unless the window was painted less than a screen refresh ago.
     void Repaint() override;
     void Unload() override;
     ProgressForm* Form() const { return form_.get(); }
 
   private:
     std::unique_ptr<ProgressForm> form_;
+    int16_t count_ = 0;
+    QElapsedTimer painted_;
 };
