@@ -129,6 +129,10 @@ const std::vector<ElementOrder::Item>& ElementOrder::Items() const {
         int32_t Index = 0;     ///< walking: the element at the head
         int32_t Step = 0;      ///< walking: +1 or -1; 0 for a listed run
         int32_t End = 0;       ///< walking: one step past the last element
+        // A kind to be listed: its first and last new element, how many, and whether they fall.
+        int32_t First = 0, Last = 0;
+        std::size_t Count = 0;
+        bool Descending = false;
     };
     std::vector<Source> sources;
     std::size_t fresh = 0;
@@ -175,31 +179,40 @@ const std::vector<ElementOrder::Item>& ElementOrder::Items() const {
             source.Step = -1;
             source.End = first - 1;
         } else {
-            std::vector<Item>& run = source.Run;
-            run.reserve(count);
-            for (int32_t i = first; i <= last; ++i)
-                if (placed[static_cast<std::size_t>(i)] == kFresh) run.push_back({i, kind});
-            if (descending) {
-                // Equal Z stand by index: reverse within each stretch of equal Z after the turn.
-                std::reverse(run.begin(), run.end());
-                for (auto from = run.begin(); from != run.end();) {
-                    const int64_t z = *zOf(kind, from->Index);
-                    auto to = std::find_if(from + 1, run.end(),
-                                           [&](const Item& item) { return *zOf(kind, item.Index) != z; });
-                    std::reverse(from, to);
-                    from = to;
-                }
-            } else {
-                std::vector<std::pair<int64_t, int32_t>> keyed;
-                keyed.reserve(run.size());
-                for (const Item& item : run)
-                    keyed.emplace_back(*zOf(kind, item.Index), item.Index);
-                std::sort(keyed.begin(), keyed.end());
-                for (std::size_t k = 0; k < run.size(); ++k)
-                    run[k].Index = keyed[k].second;
-            }
+            source.First = first;
+            source.Last = last;
+            source.Count = count;
+            source.Descending = descending;
         }
         sources.push_back(std::move(source));
+    };
+    // Lists and sorts a kind that cannot be walked; only a merge needs it.
+    auto listRun = [this](Source& source) {
+        const ElementKind kind = source.Kind;
+        const std::vector<uint8_t>& placed = placed_[static_cast<int>(kind)];
+        std::vector<Item>& run = source.Run;
+        run.reserve(source.Count);
+        for (int32_t i = source.First; i <= source.Last; ++i)
+            if (placed[static_cast<std::size_t>(i)] == kFresh) run.push_back({i, kind});
+        if (source.Descending) {
+            // Equal Z stand by index: reverse within each stretch of equal Z after the turn.
+            std::reverse(run.begin(), run.end());
+            for (auto from = run.begin(); from != run.end();) {
+                const int64_t z = *zOf(kind, from->Index);
+                auto to = std::find_if(from + 1, run.end(),
+                                       [&](const Item& item) { return *zOf(kind, item.Index) != z; });
+                std::reverse(from, to);
+                from = to;
+            }
+        } else {
+            std::vector<std::pair<int64_t, int32_t>> keyed;
+            keyed.reserve(run.size());
+            for (const Item& item : run)
+                keyed.emplace_back(*zOf(kind, item.Index), item.Index);
+            std::sort(keyed.begin(), keyed.end());
+            for (std::size_t k = 0; k < run.size(); ++k)
+                run[k].Index = keyed[k].second;
+        }
     };
     auto eachKind = [this](const auto& visit) {
         visit(model_.Edge, ElementKind::Edge);
@@ -246,6 +259,8 @@ const std::vector<ElementOrder::Item>& ElementOrder::Items() const {
     if (!byZ() && !sources.empty()) {
         // The kept items and the new merged; each item's Z is looked up once, as it comes to the
         // head of its source.
+        for (Source& source : sources)
+            if (source.Step == 0) listRun(source);
         const std::size_t total = order_.size() + fresh;
         if (!order_.empty()) sources.push_back({ElementKind::None, std::move(order_)});
         std::vector<Item> merged;

@@ -70,9 +70,7 @@ void SingleGraph::Initialize(int16_t nNewMode) {
             for (int16_t v : next) {
                 const int16_t m = ItemOf(steps[static_cast<size_t>(v - 1)]);
                 if (m < 1 || m > items) continue;
-                bool made = false;
-                const int32_t e = GetOrAddEdge(k, m, &made);
-                CountHandOver(e);
+                CountHandOver(GetOrAddEdge(k, m));
             }
         }
         for (size_t i = 0; i < steps.size(); ++i) {
@@ -96,8 +94,8 @@ void SingleGraph::Initialize(int16_t nNewMode) {
 }
 
 void SingleGraph::fileEdges(const std::vector<int32_t>& incoming) {
-    // A node lists each edge it begins in the order the edges were made (the first per neighbour),
-    // and those it ends in the order the build came to them. Each list takes its final size first:
+    // A node lists each edge it begins in the order the edges were made, and those it ends in the
+    // order the build came to them. Each list takes its final size first:
     // filled edge by edge, the lists of a large graph grew by doubling hundreds of thousands of times.
     std::vector<int> out(Nodes().size() + 1, 0), in(Nodes().size() + 1, 0);
     for (int32_t e = 1; e <= EdgeCount(); ++e)
