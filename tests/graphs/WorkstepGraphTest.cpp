@@ -162,16 +162,27 @@ TEST_F(WorkstepGraphTest, EveryEdgeIsListedOnceByEachOfItsNodesAndNoEntryNamesNo
 }
 
 // Random cases against a plain count from the workflow's own steps: every node, its counts, the
-// ends it lists each way, and each edge's hand-overs; numbering is left to the tests above.
+// ends it lists each way, and each edge's hand-overs; numbering is left to the tests above. The
+// last case has so many agents that their edges to the next level are filed in the hash of keys
+// rather than in the plain table that graphs of few items use.
 TEST_F(WorkstepGraphTest, RandomCasesGiveTheNodesEdgesAndCountsOfAPlainCount) {
-    const QStringList agents{"A", "B", "C", "D"}, tasks{"X", "Y", "Z"};
-    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    const QStringList tasks{"X", "Y", "Z"};
+    struct Case {
+        unsigned seed;
+        int agents, docs;
+    };
+    for (const Case c :
+         {Case{1, 4, 40}, {2, 4, 40}, {3, 4, 40}, {4, 4, 40}, {5, 4, 40}, {6, 4, 40}, {7, 2000, 250}}) {
+        const unsigned seed = c.seed;
+        QStringList agents{"A", "B", "C", "D"};
+        for (qsizetype a = agents.size(); a < c.agents; ++a)
+            agents << QStringLiteral("A%1").arg(a);
         std::mt19937 random(seed);
         const auto pick = [&random](qsizetype n) {
             return static_cast<int>(random() % static_cast<unsigned>(n));
         };
         std::vector<HandDoc> docs;
-        for (int d = 0; d < 40; ++d) {
+        for (int d = 0; d < c.docs; ++d) {
             QStringList steps;
             const int count = 1 + pick(6);
             for (int i = 1; i <= count; ++i) {
