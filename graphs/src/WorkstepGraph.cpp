@@ -401,6 +401,13 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
     // Nodes the engine refused once it was full; every later shown node is one of them.
     std::vector<const WFNode*> refused;
     int32_t edgesLeftOut = 0;
+    // Line ends wait here, by element, and are set in element order after the nodes: set as each
+    // destination was placed, every end reached a line and its two heads long out of the caches.
+    struct End {
+        int32_t x = 0, y = 0;
+        bool set = false;
+    };
+    Big<End> ends(edges_.size() + 1);
     for (int16_t level : OneTo(NumOfLevels())) {
         for (const auto& node : levels_[static_cast<size_t>(level - 1)]) {
             const int16_t n = node->Agent();
@@ -434,8 +441,13 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
             }
             for (int32_t k : node->Predecessors()) {
                 // Only a line its source drew in this drawing gets its end here.
-                if (known(k) && edges_[static_cast<size_t>(k - 1)].drawn != 0 && edgeShown(k))
-                    MyDraw.DrawEdgeTo(edges_[static_cast<size_t>(k - 1)].drawn, cx, cy);
+                if (!known(k)) continue;
+                const int32_t drawn = edges_[static_cast<size_t>(k - 1)].drawn;
+                if (drawn == 0 || !edgeShown(k)) continue;
+                if (static_cast<size_t>(drawn) < ends.size())
+                    ends[static_cast<size_t>(drawn)] = {cx, cy, true};
+                else // an engine not cleared before numbers beyond this drawing's lines
+                    MyDraw.DrawEdgeTo(drawn, cx, cy);
             }
             if (right + dist_.DistMinLeft < X + dist_.DistLeft)
                 X += dist_.DistLeft;
@@ -448,6 +460,8 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
         else
             Y = bottom + dist_.DistMinTop;
     }
+    for (size_t i = 1; i < ends.size(); ++i)
+        if (ends[i].set) MyDraw.DrawEdgeTo(static_cast<int32_t>(i), ends[i].x, ends[i].y);
     if (!refused.empty()) {
         // A line towards a refused node would end at its source: it goes, and is counted.
         std::sort(refused.begin(), refused.end());

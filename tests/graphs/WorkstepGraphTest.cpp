@@ -338,6 +338,13 @@ TEST_F(WorkstepGraphTest, RowsStandDistTopApartAndNodesDistLeftApart) {
               (std::vector<double>{3340, 340, 1840, 2340}));
     EXPECT_EQ(el().Pic.Width, 3580);
     EXPECT_EQ(el().Pic.Height, 4580);
+    // Drawn again over an engine nobody cleared, the new lines are numbered after the old ones and
+    // still end at their destinations.
+    graph->Draw(*engine);
+    EXPECT_EQ(el().Edge.Count(), 6);
+    EXPECT_EQ(std::vector<double>({Present(EdgeLine(2))->X1, Present(EdgeLine(2))->Y1,
+                                   Present(EdgeLine(2))->X2, Present(EdgeLine(2))->Y2}),
+              (std::vector<double>{3340, 340, 1840, 2340}));
 }
 
 TEST_F(WorkstepGraphTest, TheDrawingAsTextWithCaptionsOffAndOn) {
