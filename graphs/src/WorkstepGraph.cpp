@@ -28,7 +28,7 @@ WorkstepGraph::~WorkstepGraph() {
     nodeBlocks_.clear();
     nodeIndex_.Clear();
     edgeKeys_.clear();
-    nextLevel_.clear();
+    nearEdges_.clear();
     TracePrint('T', "WorkstepGraph");
 }
 
@@ -60,9 +60,9 @@ QString WorkstepGraph::EdgeKey(int16_t a, int16_t b, int16_t c, int16_t d) {
 
 int32_t WorkstepGraph::FindEdge(int16_t nSource, int16_t nSourceStep, int16_t nDest,
                                 int16_t nDestStep) const {
-    const int32_t* next = nextLevelSlot(nSource, nSourceStep, nDest, nDestStep);
+    const int32_t* near = nearSlot(nSource, nSourceStep, nDest, nDestStep);
     const int32_t k =
-        next ? *next : edgeTableOf(nSourceStep).Find(edgeKey(nSource, nSourceStep, nDest, nDestStep));
+        near ? *near : edgeTableOf(nSourceStep).Find(edgeKey(nSource, nSourceStep, nDest, nDestStep));
     return k == 0 ? -1 : k;
 }
 
@@ -75,9 +75,9 @@ std::shared_ptr<WorkstepEdge> WorkstepGraph::sharedEdge(size_t i) const {
 }
 
 int32_t WorkstepGraph::GetOrAddEdge(int16_t nSource, int16_t nSourceStep, int16_t nDest, int16_t nDestStep) {
-    int32_t* next = nextLevelSlot(nSource, nSourceStep, nDest, nDestStep);
+    int32_t* near = nearSlot(nSource, nSourceStep, nDest, nDestStep);
     int32_t& k =
-        next ? *next : edgeTableOf(nSourceStep).Slot(edgeKey(nSource, nSourceStep, nDest, nDestStep));
+        near ? *near : edgeTableOf(nSourceStep).Slot(edgeKey(nSource, nSourceStep, nDest, nDestStep));
     if (k == 0) {
         const size_t i = edges_.size();
         if (edgeBlocks_.size() <= i / Block::kSize) edgeBlocks_.push_back(std::make_shared<Block>());
@@ -101,6 +101,16 @@ int32_t WorkstepGraph::GetOrAddEdge(int16_t nSource, int16_t nSourceStep, int16_
 }
 
 // ---- Construction -----------------------------------------------------------------------------------
+
+void WorkstepGraph::warmNearEdges(int16_t level) const {
+    // A level's part of the plain table is probed at random, once per hand-over; read through in
+    // order first, it comes into the caches at the pace of a stream instead of a miss per probe.
+    const size_t part = nearSide_ * nearSide_ * kNearLevels;
+    const auto first = static_cast<size_t>(level - 1) * part;
+    if (level < 1 || first + part > nearEdges_.size()) return;
+    for (size_t i = first; i < first + part; i += 64 / sizeof(int32_t))
+        static_cast<void>(*static_cast<const volatile int32_t*>(&nearEdges_[i]));
+}
 
 WorkstepNode* WorkstepGraph::makeNode(int16_t n, int16_t level) {
     if (nodeBlocks_.empty() || nodeBlocks_.back()->Full())
@@ -177,8 +187,8 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     edges_.clear();
     edgeBlocks_.clear();
     edgeKeys_.assign(1, EdgeTable{});
-    nextLevel_.clear();
-    nextSide_ = 0;
+    nearEdges_.clear();
+    nearSide_ = 0;
     nodeIndex_.Clear();
     levels_.clear();
     nodeBlocks_.clear();
@@ -210,7 +220,7 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     predecessors.reserve(stepCount);
     std::vector<uint32_t> perLevel(static_cast<size_t>(m) + 2, 0);
     std::vector<size_t> handOvers(static_cast<size_t>(m) + 1, 0); // by level: they bound its edges
-    std::vector<size_t> toNext(static_cast<size_t>(m) + 1, 0);    // of them, to items on the next level
+    std::vector<size_t> toNear(static_cast<size_t>(m) + 1, 0);    // of them, to items on the next two levels
     std::vector<StepInfo> docSteps;
     int16_t highest = 0;
     for (int16_t d : OneTo(wf->NumOfDocs())) {
@@ -228,18 +238,19 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
             record.completes = vertex.SuccessorList().empty();
             record.creates = vertex.PredecessorList().empty();
             record.firstSuccessor = static_cast<uint32_t>(successors.size());
-            size_t next = 0;
+            size_t near = 0;
             for (int16_t w : vertex.SuccessorList())
                 if (inRange(w)) {
                     const StepInfo& to = docSteps[static_cast<size_t>(w - 1)];
                     successors.push_back({numberOf(to), to.WorkStep, kNoSuccessor});
-                    if (to.WorkStep == record.level + 1 && successors.back().number >= 1) ++next;
+                    const int ahead = to.WorkStep - record.level;
+                    if (ahead >= 1 && ahead <= kNearLevels && successors.back().number >= 1) ++near;
                 }
             record.successors = static_cast<uint16_t>(successors.size() - record.firstSuccessor);
             if (s.WorkStep >= 1 && s.WorkStep <= m) {
                 ++perLevel[static_cast<size_t>(s.WorkStep) + 1];
                 handOvers[static_cast<size_t>(s.WorkStep)] += record.successors;
-                if (record.number >= 1) toNext[static_cast<size_t>(s.WorkStep)] += next;
+                if (record.number >= 1) toNear[static_cast<size_t>(s.WorkStep)] += near;
             }
             highest = std::max(highest, record.number);
         }
@@ -273,17 +284,18 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     for (uint32_t f = 0; f < steps.size(); ++f)
         if (const int16_t l = steps[f].level; l >= 1 && l <= m) order[perLevel[static_cast<size_t>(l)]++] = f;
 
-    // Edges to the next level of a graph of few items go to the plain table; the hash takes the rest.
+    // Edges to the next two levels of a graph of few items go to the plain table; the hash takes the
+    // rest.
     const size_t side = static_cast<size_t>(highest) + 1;
-    if (side * side * static_cast<size_t>(m) <= kNextLevelTable) {
-        nextSide_ = side;
-        nextLevel_.assign(side * side * static_cast<size_t>(m), 0);
+    if (const size_t near = side * side * static_cast<size_t>(m) * kNearLevels; near <= kNearEdgeTable) {
+        nearSide_ = side;
+        nearEdges_.assign(near, 0);
     }
     // The tables and lists take their final size at once rather than doubling up to it.
     edgeKeys_.assign(static_cast<size_t>(m) + 1, EdgeTable{});
     for (int16_t level : OneTo(m)) {
         const auto l = static_cast<size_t>(level);
-        edgeKeys_[l].Reserve(handOvers[l] - (nextSide_ != 0 ? toNext[l] : 0));
+        edgeKeys_[l].Reserve(handOvers[l] - (nearSide_ != 0 ? toNear[l] : 0));
     }
     edges_.reserve(successors.size());
     Big<int32_t> successorEdges(successors.size(), 0);
@@ -311,6 +323,7 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
         if (step.level != rowLevel) {
             rowLevel = step.level;
             rowFirst = made.size();
+            warmNearEdges(rowLevel);
         }
         size_t at = 0;
         if (!table.empty() && n > 0) {

@@ -143,22 +143,28 @@ class WorkstepGraph final : public ForwardingGraph {
     /// Edge numbers by their ends, a table per source level (1..NumOfLevels; 0 holds any other
     /// level): a build goes level by level, and one level's edges stay in the caches.
     std::vector<EdgeTable> edgeKeys_{1};
-    /// Edges from one level to the next between items numbered below `nextSide_`, by a plain
+    /// Edges from one level to the next two between items numbered below `nearSide_`, by a plain
     /// table: a graph of few items (agents, tasks) probes it once per hand-over, and the hash
-    /// missed the caches on nearly every probe. Slot ((level - 1) * side + source) * side + dest.
-    Big<int32_t> nextLevel_;
-    size_t nextSide_ = 0;
+    /// missed the caches on nearly every probe. Slot ((level - 1) * kNearLevels + (dest level -
+    /// level - 1)) * side * side + source * side + dest.
+    Big<int32_t> nearEdges_;
+    size_t nearSide_ = 0;
+    static constexpr int kNearLevels = 2;
     /// The plain table's slot of an edge, or nullptr when the hash of keys holds it.
-    int32_t* nextLevelSlot(int16_t nSource, int16_t nSourceStep, int16_t nDest, int16_t nDestStep) const {
-        const auto side = static_cast<int64_t>(nextSide_);
-        if (nDestStep != nSourceStep + 1 || nSource < 1 || nSource >= side || nDest < 1 || nDest >= side ||
-            nSourceStep < 1)
+    int32_t* nearSlot(int16_t nSource, int16_t nSourceStep, int16_t nDest, int16_t nDestStep) const {
+        const auto side = static_cast<int64_t>(nearSide_);
+        const int ahead = nDestStep - nSourceStep;
+        if (ahead < 1 || ahead > kNearLevels || nSource < 1 || nSource >= side || nDest < 1 ||
+            nDest >= side || nSourceStep < 1)
             return nullptr;
-        const auto at = static_cast<size_t>(((nSourceStep - 1) * side + nSource) * side + nDest);
-        return at < nextLevel_.size() ? const_cast<int32_t*>(nextLevel_.data()) + at : nullptr;
+        const auto at = static_cast<size_t>(
+            (((nSourceStep - 1) * kNearLevels + ahead - 1) * side + nSource) * side + nDest);
+        return at < nearEdges_.size() ? const_cast<int32_t*>(nearEdges_.data()) + at : nullptr;
     }
-    /// Entries the plain table of next-level edges may take (levels times items squared).
-    static constexpr size_t kNextLevelTable = size_t{1} << 20;
+    /// Brings a level's part of the plain table into the caches before the build probes it.
+    void warmNearEdges(int16_t level) const;
+    /// Entries the plain table of near edges may take (levels times items squared, twice).
+    static constexpr size_t kNearEdgeTable = size_t{2} << 20;
     EdgeTable& edgeTableOf(int16_t level) {
         return const_cast<EdgeTable&>(std::as_const(*this).edgeTableOf(level));
     }
