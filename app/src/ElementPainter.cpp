@@ -161,7 +161,13 @@ void ElementPainter::Paint(QPainter& painter, const QRect& exposed, double zoom,
         painter.drawLines(lines);
         lines.clear();
     };
+    // The reach in twips, a pixel wider: a line wholly outside it is left before any rounding.
+    const QRectF reachTwips(QPointF(reach.left() / u - 1 / u, reach.top() / u - 1 / u),
+                            QPointF(reach.right() / u + 1 / u, reach.bottom() / u + 1 / u));
     auto addLine = [&](const LineElement& e, int width) {
+        if (std::max(e.X1, e.X2) < reachTwips.left() || std::min(e.X1, e.X2) > reachTwips.right() ||
+            std::max(e.Y1, e.Y2) < reachTwips.top() || std::min(e.Y1, e.Y2) > reachTwips.bottom())
+            return;
         QPointF a(px(e.X1), px(e.Y1)), b(px(e.X2), px(e.Y2));
         if (!ClipSegment(a, b, reach)) return;
         // Straight lines sit on pixel centres and need no smoothing.

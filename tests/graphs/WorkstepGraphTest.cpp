@@ -163,7 +163,7 @@ TEST_F(WorkstepGraphTest, EveryEdgeIsListedOnceByEachOfItsNodesAndNoEntryNamesNo
 
 // Random cases against a plain count from the workflow's own steps: every node, its counts, the
 // ends it lists each way, and each edge's hand-overs; numbering is left to the tests above. The
-// last case has so many agents that their edges to the next level are filed in the hash of keys
+// last case has so many agents that their edges to the next levels are filed in the hash of keys
 // rather than in the plain table that graphs of few items use.
 TEST_F(WorkstepGraphTest, RandomCasesGiveTheNodesEdgesAndCountsOfAPlainCount) {
     const QStringList tasks{"X", "Y", "Z"};
