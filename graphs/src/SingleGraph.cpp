@@ -178,7 +178,8 @@ bool SingleGraph::DrawEdgesFinished(GraphDrawing& MyDraw, const std::vector<Anch
     if (!MyDraw.MyForm) return false; // an unbound engine numbers nothing
     const int32_t edges = EdgeCount();
     // Per edge: 0 not begun, -1 begun, else the position that finishes it (negative: its source).
-    std::vector<int32_t> finish(static_cast<size_t>(edges) + 1, 0);
+    // Positions are 16 bits: half the memory, probed at random once per end, stays in the caches.
+    std::vector<int16_t> finish(static_cast<size_t>(edges) + 1, 0);
     const auto positions = static_cast<int16_t>(anchors.size() - 1);
     for (int16_t position : OneTo(positions)) {
         if (!anchors[static_cast<size_t>(position)].shown) continue;
@@ -188,12 +189,12 @@ bool SingleGraph::DrawEdgesFinished(GraphDrawing& MyDraw, const std::vector<Anch
                 if (e < 1 || e > edges) continue;
                 const int16_t other = outgoing ? EdgeTo(e) : EdgeFrom(e);
                 if (!EdgeShown(e, other)) continue;
-                int32_t& state = finish[static_cast<size_t>(e)];
+                int16_t& state = finish[static_cast<size_t>(e)];
                 if (state == 0) {
                     state = -1;
                 } else if (position > NodePosition(other)) {
                     if (state != -1) return false; // moved twice: draw step by step
-                    state = outgoing ? -position : position;
+                    state = static_cast<int16_t>(outgoing ? -position : position);
                 }
             }
         }
@@ -212,7 +213,7 @@ bool SingleGraph::DrawEdgesFinished(GraphDrawing& MyDraw, const std::vector<Anch
                 if (EdgeControl(e) != 0) continue;
                 const int32_t control = MyDraw.DrawNewEdge(a.x, a.y, a.x, a.y, NumberText(EdgeHandOvers(e)));
                 NoteEdgeControl(e, control);
-                const int32_t end = finish[static_cast<size_t>(e)];
+                const int16_t end = finish[static_cast<size_t>(e)];
                 if (end == -1 || control == 0) continue;
                 const Anchor& b = anchors[static_cast<size_t>(end < 0 ? -end : end)];
                 if (end < 0)
