@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 using renderer_parts::kT;
@@ -48,17 +49,24 @@ TextMeasure ElementRenderer::MeasureWith(const QFont& font) {
         std::mutex lock;
         QFontMetricsF metrics;
         double lineHeight;
-        QHash<QString, double> known;
+        // Looked up by the line itself: a caption's lines are not copied to be found.
+        struct ViewHash {
+            using is_transparent = void;
+            size_t operator()(QStringView text) const noexcept { return qHash(text); }
+        };
+        struct ViewEqual {
+            using is_transparent = void;
+            bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+        };
+        std::unordered_map<QString, double, ViewHash, ViewEqual> known;
         double Width(QStringView line) {
             if (line.isEmpty()) return 0;
-            const QString key = line.toString();
-            // An empty table holds nothing; asking first also shows the optimiser that its storage exists.
-            if (!known.isEmpty())
-                if (auto it = known.constFind(key); it != known.cend()) return *it;
+            if (auto it = known.find(line); it != known.end()) return it->second;
             // A bounded memory: names of a huge workflow do not pile up for ever.
             if (known.size() >= 200000) known.clear();
+            const QString key = line.toString();
             const double w = metrics.horizontalAdvance(key);
-            known.insert(key, w);
+            known.emplace(key, w);
             return w;
         }
     };

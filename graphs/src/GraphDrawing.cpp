@@ -113,7 +113,7 @@ int16_t GraphDrawing::DrawNewNode(int32_t lLeft, int32_t lTop, const QString& sN
         if (nodesLeftOut_ < INT32_MAX) ++nodesLeftOut_;
         return 0;
     }
-    QString cap = WrapWords(sCap, 16);
+    const QString& cap = wrappedCaption(sCap);
 
     int16_t n = ++numOfNodes_;
     el->Node.Load(n);
@@ -205,6 +205,18 @@ void GraphDrawing::UnMarkNode(int16_t nNodeIndex, int16_t nIconNumber) {
     if (!node) return;
     node->Picture = node->DragIcon = icon(false, nIconNumber);
     el->Changed();
+}
+
+const QString& GraphDrawing::wrappedCaption(const QString& caption) {
+    // A bounded memory: the captions of one huge drawing do not pile up for ever.
+    if (wrapped_.size() >= 65536) wrapped_.clear();
+    Wrapped& slot = wrapped_[reinterpret_cast<quintptr>(caption.constData())];
+    if (slot.caption.constData() != caption.constData() || slot.caption.size() != caption.size() ||
+        caption.isEmpty()) {
+        slot.wrapped = WrapWords(caption, 16);
+        slot.caption = caption;
+    }
+    return slot.wrapped;
 }
 
 QString GraphDrawing::WrapWords(const QString& sCaption, int16_t nLen) {

@@ -91,6 +91,21 @@ TEST_F(EngineTest, CaptionTextJoinsNameAndInfoOnlyWhenBothAreThere) {
     }
 }
 
+// Wrapped captions are kept by the caption's characters: a caption made anew each time, whose
+// memory the one before may have had, and one changed in place are still wrapped as they read.
+TEST_F(EngineTest, EveryCaptionIsWrappedAsItReadsNow) {
+    for (int i = 0; i < 50; ++i) {
+        const QString name = QStringLiteral("Bearbeiter %1/Abteilung/Firma").arg(i % 7 == 0 ? 100 + i : i);
+        Drawn d = Node(0, 0, name);
+        EXPECT_EQ(Present(el().NodeCaption.At(d.index))->Caption, GraphDrawing::WrapWords(name, 16)) << i;
+    }
+    QString kept = QString::fromLatin1("Sachbearbeiter/Vertrieb/Zentrale"); // on the heap, not shared
+    Node(0, 0, kept);
+    kept[0] = u'X';
+    Drawn d = Node(0, 0, kept);
+    EXPECT_EQ(Present(el().NodeCaption.At(d.index))->Caption, "Xachbearbeiter/" + CRLF + "Vertrieb/Zentrale");
+}
+
 namespace {
 // A view whose captions stand above the node, so a caption can end above the icon's bottom.
 class CaptionAboveView : public GraphViewDouble {

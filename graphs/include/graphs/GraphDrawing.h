@@ -4,6 +4,7 @@
 #include "graphs/WFNode.h"
 #include "model/Collection.h"
 
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -161,6 +162,8 @@ class GraphDrawing : public std::enable_shared_from_this<GraphDrawing> {
     bool still(GraphView* view, uint64_t generation) const;
     /// After a step: removes its icons if the drawing is still the same, forgets them otherwise.
     void endStep(std::vector<AnimationIcon>& queue, GraphView* view, uint64_t generation);
+    /// `WrapWords` of a node caption at 16, kept: a graph shows each name on many nodes.
+    const QString& wrappedCaption(const QString& caption);
 
     GraphMainWindow& mainWindow_;
     EventLoop& events_;
@@ -176,4 +179,10 @@ class GraphDrawing : public std::enable_shared_from_this<GraphDrawing> {
     std::vector<AnimationIcon> edgeAnimations_;
     uint64_t generation_ = 0;
     bool playing_ = false;
+    /// Wrapped captions by the address of the caption's characters. Each entry holds the caption
+    /// too: text shared with it cannot change or be freed, so the same address is the same text.
+    struct Wrapped {
+        QString caption, wrapped;
+    };
+    QHash<quintptr, Wrapped> wrapped_;
 };
