@@ -60,9 +60,10 @@ QString WorkstepGraph::EdgeKey(int16_t a, int16_t b, int16_t c, int16_t d) {
 
 int32_t WorkstepGraph::FindEdge(int16_t nSource, int16_t nSourceStep, int16_t nDest,
                                 int16_t nDestStep) const {
-    const int32_t* near = nearSlot(nSource, nSourceStep, nDest, nDestStep);
-    const int32_t k =
-        near ? *near : edgeTableOf(nSourceStep).Find(edgeKey(nSource, nSourceStep, nDest, nDestStep));
+    const size_t near = nearSlot(nSource, nSourceStep, nDest, nDestStep);
+    const int32_t k = near != kInHash
+                          ? nearEdges_[near]
+                          : edgeTableOf(nSourceStep).Find(edgeKey(nSource, nSourceStep, nDest, nDestStep));
     return k == 0 ? -1 : k;
 }
 
@@ -75,9 +76,10 @@ std::shared_ptr<WorkstepEdge> WorkstepGraph::sharedEdge(size_t i) const {
 }
 
 int32_t WorkstepGraph::GetOrAddEdge(int16_t nSource, int16_t nSourceStep, int16_t nDest, int16_t nDestStep) {
-    int32_t* near = nearSlot(nSource, nSourceStep, nDest, nDestStep);
-    int32_t& k =
-        near ? *near : edgeTableOf(nSourceStep).Slot(edgeKey(nSource, nSourceStep, nDest, nDestStep));
+    const size_t near = nearSlot(nSource, nSourceStep, nDest, nDestStep);
+    int32_t& k = near != kInHash
+                     ? nearEdges_[near]
+                     : edgeTableOf(nSourceStep).Slot(edgeKey(nSource, nSourceStep, nDest, nDestStep));
     if (k == 0) {
         const size_t i = edges_.size();
         if (edgeBlocks_.size() <= i / Block::kSize) edgeBlocks_.push_back(std::make_shared<Block>());

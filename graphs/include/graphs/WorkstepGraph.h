@@ -150,16 +150,17 @@ class WorkstepGraph final : public ForwardingGraph {
     Big<int32_t> nearEdges_;
     size_t nearSide_ = 0;
     static constexpr int kNearLevels = 2;
-    /// The plain table's slot of an edge, or nullptr when the hash of keys holds it.
-    int32_t* nearSlot(int16_t nSource, int16_t nSourceStep, int16_t nDest, int16_t nDestStep) const {
+    /// The plain table's slot of an edge, or `kInHash` when the hash of keys holds it.
+    static constexpr size_t kInHash = SIZE_MAX;
+    size_t nearSlot(int16_t nSource, int16_t nSourceStep, int16_t nDest, int16_t nDestStep) const {
         const auto side = static_cast<int64_t>(nearSide_);
         const int ahead = nDestStep - nSourceStep;
         if (ahead < 1 || ahead > kNearLevels || nSource < 1 || nSource >= side || nDest < 1 ||
             nDest >= side || nSourceStep < 1)
-            return nullptr;
+            return kInHash;
         const auto at = static_cast<size_t>(
             (((nSourceStep - 1) * kNearLevels + ahead - 1) * side + nSource) * side + nDest);
-        return at < nearEdges_.size() ? const_cast<int32_t*>(nearEdges_.data()) + at : nullptr;
+        return at < nearEdges_.size() ? at : kInHash;
     }
     /// Brings a level's part of the plain table into the caches before the build probes it.
     void warmNearEdges(int16_t level) const;
