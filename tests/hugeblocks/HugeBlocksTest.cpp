@@ -87,6 +87,19 @@ TEST(HugeBlocks, TheStockRefillsAfterTakesWithDistinctZeroedBlocks) {
     EXPECT_TRUE(stockFullWithin(std::chrono::seconds(10)));
 }
 
+TEST(HugeBlocks, AReleasedStockStaysEmptyUntilTheNextTake) {
+    hugeblocks::Unmap(hugeblocks::Map(1, nullptr), hugeblocks::kBlock);
+    ASSERT_TRUE(stockFullWithin(std::chrono::seconds(10)));
+    hugeblocks::Release();
+    EXPECT_EQ(hugeblocks::Stocked(), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(hugeblocks::Stocked(), 0u);
+    void* block = hugeblocks::Map(1, nullptr);
+    EXPECT_TRUE(allZero(block, hugeblocks::kBlock));
+    hugeblocks::Unmap(block, hugeblocks::kBlock);
+    EXPECT_TRUE(stockFullWithin(std::chrono::seconds(10)));
+}
+
 TEST(HugeBlocks, AllocatorKeepsContentsAcrossHeapAndBlocks) {
     struct Row {
         std::uint64_t a, b, c;

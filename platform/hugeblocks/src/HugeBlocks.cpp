@@ -86,12 +86,18 @@ class Stock {
                 // Without a helper every block is mapped by its taker, as it would be anyway.
             }
         });
+        resting_.store(false, std::memory_order_release);
         void* block = nullptr;
         for (auto& slot : slots_)
             if ((block = slot.exchange(nullptr, std::memory_order_acquire))) break;
         requests_.fetch_add(1, std::memory_order_release);
         wakeOne(requests_);
         return block;
+    }
+
+    void release() noexcept {
+        resting_.store(true, std::memory_order_release);
+        drain();
     }
 
     std::size_t stocked() const noexcept {
@@ -119,7 +125,7 @@ class Stock {
 
     void fill() noexcept {
         for (auto& slot : slots_) {
-            if (closing_.load(std::memory_order_acquire)) return;
+            if (closing_.load(std::memory_order_acquire) || resting_.load(std::memory_order_acquire)) return;
             if (slot.load(std::memory_order_relaxed)) continue;
             void* block = mapAligned(kBlock);
             if (!block) return;
@@ -137,6 +143,7 @@ class Stock {
     std::array<std::atomic<void*>, kStock> slots_{};
     std::atomic<std::uint32_t> requests_{0};
     std::atomic<bool> closing_{false};
+    std::atomic<bool> resting_{false}; ///< released: no refill before the next take
     std::once_flag started_;
     std::thread helper_;
     pid_t owner_ = 0;
@@ -171,6 +178,10 @@ void* Map(std::size_t size, std::size_t* length) {
 
 void Unmap(void* run, std::size_t length) {
     if (run) ::munmap(run, length);
+}
+
+void Release() {
+    stock().release();
 }
 
 std::size_t Stocked() {

@@ -14,6 +14,7 @@
 #include "internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -364,12 +365,23 @@ bool make_dirs(const std::string& dir) {
 
 } // namespace
 
+namespace {
+std::atomic<int> g_open_databases{0};
+}
+
+Database::Database() : Object(kKind) {
+    ++g_open_databases;
+}
+
 Database::~Database() {
     for (sqlite3_stmt*& s : stmts) {
         sqlite3_finalize(s);
         s = nullptr;
     }
     if (db) sqlite3_close_v2(db);
+    // With the last database no more rows are read: blocks touched ahead for them would only hold
+    // memory until the stock gives them back on its own.
+    if (--g_open_databases == 0) hugeblocks::Release();
 }
 
 sqlite3_stmt* Database::stmt(Stmt s) {

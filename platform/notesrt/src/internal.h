@@ -464,7 +464,7 @@ constexpr int64_t kSnapshotMillis = 2000;
 
 struct Database : Object {
     static constexpr Kind kKind = Kind::Database;
-    Database() : Object(kKind) {}
+    Database();
     ~Database() override;
     sqlite3* db = nullptr;
     Location loc;

@@ -29,6 +29,10 @@ void Unmap(void* run, std::size_t length);
 std::size_t Stocked();
 constexpr std::size_t kStock = 2;
 
+/// Gives back the blocks in stock now, for a user whose large structures are all gone: the stock
+/// fills again only after the next take.
+void Release();
+
 /// For one large array that is filled at once (a vector reserved ahead): from half a block on, its
 /// memory is a run of blocks; anything smaller comes from the heap.
 template <class T>
