@@ -154,8 +154,8 @@ const std::vector<ElementOrder::Item>& ElementOrder::Items() const {
             const auto* e = array.At(i);
             if (!e || !e->Visible || placed[static_cast<std::size_t>(i)]) continue;
             placed[static_cast<std::size_t>(i)] = kFresh;
-            zLow = std::min(zLow, e->Z);
-            zHigh = std::max(zHigh, e->Z);
+            zLow = std::min<int64_t>(zLow, e->Z);
+            zHigh = std::max<int64_t>(zHigh, e->Z);
             if (count++ == 0) {
                 first = i;
             } else {
@@ -211,7 +211,7 @@ const std::vector<ElementOrder::Item>& ElementOrder::Items() const {
                 keyed.emplace_back(*zOf(kind, item.Index), item.Index);
             std::sort(keyed.begin(), keyed.end());
             for (std::size_t k = 0; k < run.size(); ++k)
-                run[k].Index = keyed[k].second;
+                run[k] = Item(keyed[k].second, kind);
         }
     };
     auto eachKind = [this](const auto& visit) {
@@ -326,7 +326,8 @@ void ElementOrder::buildCells() {
                                                  : item.Kind == ElementKind::Arrow2 ? &model_.Arrow2
                                                                                     : nullptr;
         if (const LineElement* e = array ? array->At(item.Index) : nullptr)
-            lineSpan += std::abs(e->X2 - e->X1) + std::abs(e->Y2 - e->Y1);
+            lineSpan +=
+                std::abs(static_cast<double>(e->X2) - e->X1) + std::abs(static_cast<double>(e->Y2) - e->Y1);
     }
     while (static_cast<double>(items.size()) + 2 * lineSpan / c.Size > static_cast<double>(kCellEntryBudget))
         c.Size *= 2;
@@ -382,7 +383,7 @@ void ElementOrder::buildCells() {
         if (!e) return;
         const double x1 = std::min(e->X1, e->X2), x2 = std::max(e->X1, e->X2);
         const int c0 = column(x1), c1 = column(x2);
-        const double dx = e->X2 - e->X1, dy = e->Y2 - e->Y1;
+        const double dx = static_cast<double>(e->X2) - e->X1, dy = static_cast<double>(e->Y2) - e->Y1;
         for (int k = c0; k <= c1; ++k) {
             // The stretch of the line inside this column of cells, and the rows it spans there.
             double ya = std::min(e->Y1, e->Y2), yb = std::max(e->Y1, e->Y2);

@@ -57,8 +57,10 @@ struct LargeDrawing {
                 for (int j = 0; j < 4; ++j) {
                     const int to =
                         j == 3 && k % 4 == 0 ? far(random) : std::clamp(k + near(random), 0, kPerLevel - 1);
-                    const double x1 = 340 + k * kStep, y1 = 340 + level * kStep;
-                    const double x2 = 340 + to * kStep, y2 = 340 + (level + 1) * kStep;
+                    const auto x1 = static_cast<float>(340 + k * kStep),
+                               y1 = static_cast<float>(340 + level * kStep);
+                    const auto x2 = static_cast<float>(340 + to * kStep),
+                               y2 = static_cast<float>(340 + (level + 1) * kStep);
                     ++e;
                     for (ElementArray<LineElement>* lines : {&model.Edge, &model.Arrow1, &model.Arrow2}) {
                         lines->Load(e);
@@ -131,7 +133,7 @@ void BM_PaintAfterChange(benchmark::State& state) {
                 if (ImageElement* n = m.Node.At(i)) m.ToFront(*n);
         } else {
             shift = shift == 0 ? 15 : 0;
-            m.Edge.At(1)->X2 = 340 + shift;
+            m.Edge.At(1)->X2 = static_cast<float>(340 + shift);
         }
         state.ResumeTiming();
         m.Changed();

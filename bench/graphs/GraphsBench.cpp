@@ -121,7 +121,7 @@ void BM_PlainVectors(benchmark::State& state) {
     std::vector<Centre> centres(kNodes);
     const QString crlf = QStringLiteral("\r\n");
     for (auto _ : state) {
-        int64_t front = 0, back = 0;
+        int32_t front = 0, back = 0;
         double picWidth = 480, picHeight = 480;
         for (int i = 0; i < kNodes; ++i) {
             auto u = static_cast<size_t>(i);
@@ -156,10 +156,10 @@ void BM_PlainVectors(benchmark::State& state) {
             const Centre& s = centres[static_cast<size_t>(d.edges[k].first)];
             const Centre& t = centres[static_cast<size_t>(d.edges[k].second)];
             LineElement line;
-            line.X1 = s.x;
-            line.Y1 = s.y;
-            line.X2 = t.x;
-            line.Y2 = t.y;
+            line.X1 = static_cast<float>(s.x);
+            line.Y1 = static_cast<float>(s.y);
+            line.X2 = static_cast<float>(t.x);
+            line.Y2 = static_cast<float>(t.y);
             line.Visible = true;
             line.Z = --back;
             LineElement a1, a2;

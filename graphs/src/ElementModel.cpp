@@ -4,23 +4,63 @@
 #include <cstdlib>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include <hugeblocks/HugeBlocks.h>
 
-// Blocks of some megabytes lie in huge pages, touched ahead: a drawing of some hundred
+namespace {
+// Blocks of more than half a huge page lie in huge pages, touched ahead: a drawing of some hundred
 // thousand lines would otherwise fault in every small page of them.
+bool InHugePages(size_t bytes) {
+    return bytes > hugeblocks::kBlock / 2;
+}
+} // namespace
+
 void* AllocateElementBlock(size_t bytes) {
-    if (bytes >= hugeblocks::kBlock) return hugeblocks::Map(bytes, nullptr);
+    if (InHugePages(bytes)) return hugeblocks::Map(bytes, nullptr);
     void* block = std::malloc(bytes);
     if (!block) throw std::bad_alloc();
     return block;
 }
 
 void ReleaseElementBlock(void* block, size_t bytes) {
-    if (bytes >= hugeblocks::kBlock)
+    if (InHugePages(bytes))
         hugeblocks::Unmap(block, hugeblocks::Whole(bytes));
     else
         std::free(block);
+}
+
+void ElementModel::Renumber() {
+    const auto eachElement = [this](auto&& visit) {
+        const auto walk = [&](auto& array) {
+            for (int32_t i = 1; i < array.Bound(); ++i)
+                if (auto* e = array.At(i)) visit(e->Z);
+        };
+        walk(Node);
+        walk(NodeCaption);
+        walk(Edge);
+        walk(Arrow1);
+        walk(Arrow2);
+        walk(EdgeCaption);
+        walk(AnimationIcon);
+    };
+    std::vector<int32_t> below, above; // the places in use, each once
+    eachElement([&](int32_t z) {
+        if (z < 0) below.push_back(z);
+        if (z > 0) above.push_back(z);
+    });
+    for (auto* places : {&below, &above}) {
+        std::sort(places->begin(), places->end());
+        places->erase(std::unique(places->begin(), places->end()), places->end());
+    }
+    // Seven arrays of at most kMostElements each: the places now in use fit well inside 32 bits.
+    eachElement([&](int32_t& z) {
+        if (z < 0) z = -static_cast<int32_t>(below.end() - std::lower_bound(below.begin(), below.end(), z));
+        if (z > 0)
+            z = static_cast<int32_t>(std::lower_bound(above.begin(), above.end(), z) - above.begin()) + 1;
+    });
+    back_ = -static_cast<int32_t>(below.size());
+    front_ = static_cast<int32_t>(above.size());
 }
 
 void ViewTimer::SetInterval(int32_t ms) {

@@ -23,6 +23,11 @@ int32_t Round(double v) {
     return static_cast<int32_t>(std::nearbyint(v));
 }
 
+// A line end as the element keeps it: exact up to 2^24 twips, beyond that within a twip.
+float Twips(int32_t v) {
+    return static_cast<float>(v);
+}
+
 bool AllMinusOne(int32_t a, int32_t b, int32_t c, int32_t d) {
     return a == -1 && b == -1 && c == -1 && d == -1;
 }
@@ -313,7 +318,7 @@ void GraphDrawing::ReportLeftOut() {
 int32_t GraphDrawing::DrawNewEdge(int32_t SourceX, int32_t SourceY, int32_t DestX, int32_t DestY,
                                   const QString& sCaption) {
     ElementModel* el = elements();
-    if (!el || numOfEdges_ == INT32_MAX) return 0;
+    if (!el || numOfEdges_ >= kMostElements) return 0;
     int32_t n = ++numOfEdges_;
     el->Edge.Load(n);
     el->Arrow1.Load(n);
@@ -323,10 +328,10 @@ int32_t GraphDrawing::DrawNewEdge(int32_t SourceX, int32_t SourceY, int32_t Dest
     LineElement* stroke2 = el->Arrow2.At(n);
     if (!loaded || !stroke1 || !stroke2) return n; // n >= 1 was just loaded: never
     LineElement& line = *loaded;
-    line.X1 = SourceX;
-    line.Y1 = SourceY;
-    line.X2 = DestX;
-    line.Y2 = DestY;
+    line.X1 = Twips(SourceX);
+    line.Y1 = Twips(SourceY);
+    line.X2 = Twips(DestX);
+    line.Y2 = Twips(DestY);
     line.Visible = true;
     el->ToBack(line);
 
@@ -482,10 +487,10 @@ void GraphDrawing::DrawEdge(int32_t EdgeIndex, int32_t SourceX, int32_t SourceY,
     LineElement* line = el ? el->Edge.At(EdgeIndex) : nullptr;
     if (!line) return;
     if (!AllMinusOne(SourceX, SourceY, DestX, DestY)) {
-        line->X1 = SourceX;
-        line->Y1 = SourceY;
-        line->X2 = DestX;
-        line->Y2 = DestY;
+        line->X1 = Twips(SourceX);
+        line->Y1 = Twips(SourceY);
+        line->X2 = Twips(DestX);
+        line->Y2 = Twips(DestY);
         redrawEdge(*el, *line, EdgeIndex, SourceX, SourceY, DestX, DestY);
     }
     if (Color) line->BorderColor = *Color;
@@ -496,8 +501,8 @@ void GraphDrawing::DrawEdgeTo(int32_t EdgeIndex, int32_t X, int32_t Y) {
     ElementModel* el = elements();
     LineElement* line = el ? el->Edge.At(EdgeIndex) : nullptr;
     if (!line) return;
-    line->X2 = X;
-    line->Y2 = Y;
+    line->X2 = Twips(X);
+    line->Y2 = Twips(Y);
     redrawEdge(*el, *line, EdgeIndex, Round(line->X1), Round(line->Y1), X, Y);
     el->Changed();
 }
@@ -506,8 +511,8 @@ void GraphDrawing::DrawEdgeFrom(int32_t EdgeIndex, int32_t X, int32_t Y) {
     ElementModel* el = elements();
     LineElement* line = el ? el->Edge.At(EdgeIndex) : nullptr;
     if (!line) return;
-    line->X1 = X;
-    line->Y1 = Y;
+    line->X1 = Twips(X);
+    line->Y1 = Twips(Y);
     redrawEdge(*el, *line, EdgeIndex, X, Y, Round(line->X2), Round(line->Y2));
     el->Changed();
 }

@@ -185,7 +185,7 @@ TEST(ElementRenderer, PaintsFromTheCellsWhatEveryElementShowsWhenLinesAreLong) {
     uint32_t seed = 7;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
-        return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24) * kSide;
+        return static_cast<float>(static_cast<double>(seed >> 8) / static_cast<double>(1u << 24) * kSide);
     };
     for (int32_t i = 1; i <= 30000; ++i) {
         model.Edge.Load(i);
@@ -291,7 +291,7 @@ TEST(ElementRenderer, KeepsTheStackingOrderThroughChanges) {
         model.Node.Load(i);
         model.ToFront(*model.Node.At(i));
         model.EdgeCaption.Load(i);
-        model.EdgeCaption.At(i)->Z = static_cast<int64_t>(next(40)) - 20;
+        model.EdgeCaption.At(i)->Z = static_cast<int32_t>(next(40)) - 20;
         model.NodeCaption.Load(i);
         model.NodeCaption.At(i)->Z = i % 3 == 0 ? 7 : -i; // equal Z in a falling run
         model.AnimationIcon.Load(i);
@@ -315,12 +315,12 @@ TEST(ElementRenderer, KeepsTheStackingOrderThroughChanges) {
             model.NodeCaption.At(i)->Visible = !model.NodeCaption.At(i)->Visible;
             break;
         case 3:
-            model.EdgeCaption.At(i)->Z = static_cast<int64_t>(next(40)) - 20;
+            model.EdgeCaption.At(i)->Z = static_cast<int32_t>(next(40)) - 20;
             break;
         case 4: // several at once, some moved within their neighbours only
             for (int k = 0; k < 5; ++k)
                 model.Arrow1.At(static_cast<int32_t>(next(kCount)) + 1)->Z +=
-                    static_cast<int64_t>(next(3)) - 1;
+                    static_cast<int32_t>(next(3)) - 1;
             break;
         case 5:
             model.AnimationIcon.At(i)->Visible = !model.AnimationIcon.At(i)->Visible;

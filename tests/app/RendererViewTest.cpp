@@ -64,7 +64,8 @@ struct Drawing {
         const int32_t i = lines.Bound();
         lines.Load(i);
         LineElement& e = *lines.At(i);
-        e.X1 = x1, e.Y1 = y1, e.X2 = x2, e.Y2 = y2;
+        e.X1 = static_cast<float>(x1), e.Y1 = static_cast<float>(y1);
+        e.X2 = static_cast<float>(x2), e.Y2 = static_cast<float>(y2);
         e.BorderColor = colour;
         e.Visible = true;
         model.ToBack(e);

@@ -2,7 +2,10 @@
 #include "EngineFixture.h"
 #include "graphs/NumberTable.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <vector>
 
 TEST(ElementArray, LoadedElementCopiesTheTemplateAndStartsInvisible) {
     ElementArray<ImageElement> nodes;
@@ -55,6 +58,33 @@ TEST(ElementArray, TheTemplateIsNeverHandedOutLoadedTwiceOrRemoved) {
     EXPECT_EQ(lines.Template().BorderColor, 0u);
 }
 
+// Element sizes take the arrays through their growing blocks into the large fixed ones: every
+// element keeps its own place and value, reserved ahead or not.
+TEST(ElementArray, ElementsKeepTheirPlaceAcrossAllBlocks) {
+    auto check = [](auto array, int32_t count, bool reserve, auto&& tag, auto&& tagOf) {
+        if (reserve) array.Reserve(count);
+        std::vector<const void*> places(static_cast<size_t>(count) + 1);
+        for (int32_t i = 1; i <= count; ++i) {
+            ASSERT_TRUE(array.Load(i));
+            tag(*array.At(i), i);
+            places[static_cast<size_t>(i)] = array.At(i);
+        }
+        EXPECT_EQ(array.Count(), count);
+        for (int32_t i = 1; i <= count; ++i) {
+            ASSERT_EQ(array.At(i), places[static_cast<size_t>(i)]) << i;
+            ASSERT_EQ(tagOf(*array.At(i)), i) << i;
+        }
+    };
+    const auto tagLine = [](LineElement& e, int32_t i) { e.BorderColor = static_cast<uint32_t>(i); };
+    const auto lineTag = [](const LineElement& e) { return static_cast<int32_t>(e.BorderColor); };
+    const auto tagLabel = [](LabelElement& e, int32_t i) { e.Z = i; };
+    const auto labelTag = [](const LabelElement& e) { return static_cast<int32_t>(e.Z); };
+    for (bool reserve : {false, true}) {
+        check(ElementArray<LineElement>(), 400000, reserve, tagLine, lineTag);
+        check(ElementArray<LabelElement>(), 200000, reserve, tagLabel, labelTag);
+    }
+}
+
 TEST(ElementModel, OneStackingOrderAcrossAllArrays) {
     ElementModel model(FixedTextMeasure);
     model.Node.Load(1);
@@ -70,6 +100,44 @@ TEST(ElementModel, OneStackingOrderAcrossAllArrays) {
     EXPECT_GT(Present(model.Edge.At(1))->Z, Present(model.EdgeCaption.At(1))->Z);
     model.ToFront(*model.Edge.At(1));
     EXPECT_GT(Present(model.Edge.At(1))->Z, Present(model.AnimationIcon.At(1))->Z);
+}
+
+// Places spread over the whole range, equal ones and the 0 of elements not yet stacked among
+// them: renumbered, every pair keeps its order, and elements stacked afterwards still go in front
+// of, or behind, all of them.
+TEST(ElementModel, RenumberingKeepsTheStackingOrder) {
+    ElementModel model(FixedTextMeasure);
+    const std::vector<int32_t> edges{INT32_MIN, -7, -7, 0, 5, INT32_MAX, -1, 0};
+    const std::vector<int32_t> nodes{INT32_MAX - 1, 5, -7, INT32_MIN + 1};
+    std::vector<int32_t*> places;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        model.Edge.Load(static_cast<int32_t>(i) + 1);
+        places.push_back(&Present(model.Edge.At(static_cast<int32_t>(i) + 1))->Z);
+        *places.back() = edges[i];
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        model.Node.Load(static_cast<int32_t>(i) + 1);
+        places.push_back(&Present(model.Node.At(static_cast<int32_t>(i) + 1))->Z);
+        *places.back() = nodes[i];
+    }
+    std::vector<int32_t> before;
+    for (const int32_t* z : places)
+        before.push_back(*z);
+
+    model.Renumber();
+    for (size_t a = 0; a < places.size(); ++a) {
+        EXPECT_EQ(*places[a] == 0, before[a] == 0) << a;
+        EXPECT_LE(std::abs(*places[a]), 5) << a; // four places below 0, four above
+        for (size_t b = 0; b < places.size(); ++b)
+            EXPECT_EQ(*places[a] < *places[b], before[a] < before[b]) << a << " " << b;
+    }
+    model.EdgeCaption.Load(1);
+    model.ToFront(*model.EdgeCaption.At(1));
+    for (const int32_t* z : places)
+        EXPECT_GT(Present(model.EdgeCaption.At(1))->Z, *z);
+    model.ToBack(*model.EdgeCaption.At(1));
+    for (const int32_t* z : places)
+        EXPECT_LT(Present(model.EdgeCaption.At(1))->Z, *z);
 }
 
 TEST(ElementModel, AutoSizingLabelsFollowTheirText) {

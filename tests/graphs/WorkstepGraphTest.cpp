@@ -703,9 +703,9 @@ TEST_F(WorkstepGraphTest, NodesByKeyAndDraggingTheirEdges) {
     // The key decides; a node passed along is not looked at.
     graph->NodeDragOver(*engine, 2000, 3000, QStringLiteral("2|2"), N("3|3"));
     EXPECT_EQ(std::make_pair(Present(EdgeLine(1))->X2, Present(EdgeLine(1))->Y2),
-              std::make_pair(2000.0, 3000.0));
+              std::make_pair(2000.0F, 3000.0F));
     EXPECT_EQ(std::make_pair(Present(EdgeLine(3))->X1, Present(EdgeLine(3))->Y1),
-              std::make_pair(2000.0, 3000.0));
+              std::make_pair(2000.0F, 3000.0F));
     EXPECT_EQ(Present(EdgeLine(2))->X2, 1840);
     graph->NodeDragOver(*engine, 1, 1, QStringLiteral("7|7"));
 }

@@ -20,11 +20,14 @@ struct ElementHit {
 /// up to date when the model changed; the model's stacking order itself is never changed.
 class ElementOrder {
   public:
-    /// An element in the order; its Z is the model's. Eight bytes: a drawing holds a million.
+    /// An element in the order; its Z is the model's. Four bytes: a drawing holds a million.
     struct Item {
-        int32_t Index;
-        ElementKind Kind;
+        Item() = default;
+        Item(int32_t index, ElementKind kind) : Index(index & kMostElements), Kind(kind) {}
+        int32_t Index : 29 = 0; ///< up to kMostElements
+        ElementKind Kind : 3 = ElementKind::None;
     };
+    static_assert(sizeof(Item) == 4 && kMostElements < (int32_t{1} << 28));
 
     explicit ElementOrder(const ElementModel& model) : model_(model) {}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,10 @@
 void* AllocateElementBlock(size_t bytes);
 /// Gives back a block with the size it was asked for.
 void ReleaseElementBlock(void* block, size_t bytes);
+
+/// The highest element number an array takes. Three arrays of lines that long would fill tens of
+/// gigabytes; the renderer keeps an element's number in 29 bits of its stacking order.
+inline constexpr int32_t kMostElements = (int32_t{1} << 28) - 1;
 
 /// One element array of a drawing. Element 0 is the hidden template and always exists; loading
 /// element n copies the template's current properties and leaves the new element invisible.
@@ -40,9 +45,10 @@ template <typename E> class ElementArray {
     E& Template() { return slot(0); }
     const E& Template() const { return const_cast<ElementArray*>(this)->slot(0); }
 
-    /// Creates element n (n >= 1) as a copy of the template; false when it exists or n < 1.
+    /// Creates element n (1 <= n <= kMostElements) as a copy of the template; false when it exists
+    /// or n is out of range.
     bool Load(int32_t n) {
-        if (n < 1 || Exists(n)) return false;
+        if (n < 1 || n > kMostElements || Exists(n)) return false;
         auto i = static_cast<size_t>(n);
         grow(i);
         // Built straight from the template: a drawing of many edges touches its memory once.
@@ -87,12 +93,18 @@ template <typename E> class ElementArray {
     }
 
   private:
-    // Chunk c holds kFirst << c elements, so a drawing of n elements takes about log2(n) blocks,
-    // and the large ones can be backed by large pages.
+    // Chunks double from kFirst elements towards a large page's worth, and hold that much from
+    // there on: a drawing of n elements takes few blocks, the large ones backed by large pages,
+    // and the last one leaves at most a page untouched rather than up to half the array.
     static constexpr size_t kFirst = 1024;
+    static constexpr size_t kLargePage = size_t{2} << 20;
     struct alignas(E) Raw {
         std::byte bytes[sizeof(E)];
     };
+    static constexpr size_t kMost = std::max(kFirst, kLargePage / sizeof(Raw));
+    // The chunks that double, each shorter than kMost, and the elements they hold.
+    static constexpr size_t kDoubling = static_cast<size_t>(std::bit_width((kMost - 1) / kFirst));
+    static constexpr size_t kDoublingEnd = kFirst * ((size_t(1) << kDoubling) - 1);
     static_assert(alignof(Raw) <= alignof(std::max_align_t), "blocks come from malloc");
     struct FreeBlock {
         size_t bytes = 0;
@@ -100,11 +112,18 @@ template <typename E> class ElementArray {
     };
     using Block = std::unique_ptr<Raw[], FreeBlock>;
 
-    static size_t chunkOf(size_t i) { return static_cast<size_t>(std::bit_width(i / kFirst + 1)) - 1; }
-    static size_t chunkStart(size_t c) { return kFirst * ((size_t(1) << c) - 1); }
+    static size_t chunkOf(size_t i) {
+        if (i >= kDoublingEnd) return kDoubling + (i - kDoublingEnd) / kMost;
+        return static_cast<size_t>(std::bit_width(i / kFirst + 1)) - 1;
+    }
+    static size_t chunkStart(size_t c) {
+        if (c >= kDoubling) return kDoublingEnd + (c - kDoubling) * kMost;
+        return kFirst * ((size_t(1) << c) - 1);
+    }
+    static size_t chunkLength(size_t c) { return c >= kDoubling ? kMost : kFirst << c; }
     Block newChunk() {
         const size_t c = chunks_.size();
-        const size_t bytes = (kFirst << c) * sizeof(Raw);
+        const size_t bytes = chunkLength(c) * sizeof(Raw);
         return Block(static_cast<Raw*>(AllocateElementBlock(bytes)), FreeBlock{bytes});
     }
     void* raw(size_t i) {

@@ -54,8 +54,18 @@ class ElementModel {
     ViewTimer Timer1;
 
     /// Puts the element above, or below, every other element of the drawing.
-    template <typename E> void ToFront(E& element) { element.Z = ++front_; }
-    template <typename E> void ToBack(E& element) { element.Z = --back_; }
+    template <typename E> void ToFront(E& element) {
+        if (front_ == INT32_MAX) Renumber();
+        element.Z = ++front_;
+    }
+    template <typename E> void ToBack(E& element) {
+        if (back_ == INT32_MIN) Renumber();
+        element.Z = --back_;
+    }
+    /// Gives the elements the closest places that keep their order, equal places and the place 0
+    /// of elements not yet stacked included: a drawing redrawn thousands of times has used up
+    /// the places in between.
+    void Renumber();
 
     /// Sets a label's text; an auto-sizing label takes the measured size.
     void SetCaption(LabelElement& label, const QString& text) const;
@@ -72,8 +82,8 @@ class ElementModel {
 
   private:
     TextMeasure measure_;
-    int64_t front_ = 0;
-    int64_t back_ = 0;
+    int32_t front_ = 0;
+    int32_t back_ = 0;
     uint64_t revision_ = 0;
 };
 

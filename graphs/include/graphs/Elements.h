@@ -31,7 +31,7 @@ struct TextSize {
 };
 
 // Every element: visibility and place in the one stacking order of the drawing (higher is nearer
-// the front). All coordinates are twips.
+// the front; the model renumbers the places before they leave 32 bits). All coordinates are twips.
 
 /// Icon image: a node or a moving animation icon. Setting its picture never changes its size.
 struct ImageElement {
@@ -44,7 +44,7 @@ struct ImageElement {
     QString Tag;
     int16_t BorderStyle = 0; ///< 0 none, 1 a single line inside the box
     bool Visible = false;
-    int64_t Z = 0;
+    int32_t Z = 0;
 };
 
 /// Text label: a node or edge caption. With `AutoSize` its size follows its text (CR LF breaks lines).
@@ -56,16 +56,18 @@ struct LabelElement {
     QString Caption;
     bool AutoSize = true;
     bool Visible = false;
-    int64_t Z = 0;
+    int32_t Z = 0;
 };
 
-/// Line from (X1, Y1) to (X2, Y2); the colour is 0x00BBGGRR.
+/// Line from (X1, Y1) to (X2, Y2); the colour is 0x00BBGGRR. End points are single precision: an
+/// edge's are whole twips, its arrow strokes' are worked out in single precision, and a drawing of
+/// hundreds of thousands of edges holds three lines for each.
 struct LineElement {
-    double X1 = 0;
-    double Y1 = 0;
-    double X2 = 0;
-    double Y2 = 0;
+    float X1 = 0;
+    float Y1 = 0;
+    float X2 = 0;
+    float Y2 = 0;
     uint32_t BorderColor = 0;
     bool Visible = false;
-    int64_t Z = 0;
+    int32_t Z = 0;
 };
