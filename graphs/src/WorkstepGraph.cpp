@@ -109,8 +109,9 @@ void WorkstepGraph::warmNearEdges(int16_t level) const {
     // order first, it comes into the caches at the pace of a stream instead of a miss per probe.
     const size_t part = nearSide_ * nearSide_ * kNearLevels;
     const auto first = static_cast<size_t>(level - 1) * part;
-    if (level < 1 || first + part > nearEdges_.size()) return;
-    for (size_t i = first; i < first + part; i += 64 / sizeof(int32_t))
+    if (level < 1 || first >= nearEdges_.size()) return;
+    const size_t end = std::min(first + part, nearEdges_.size());
+    for (size_t i = first; i < end; i += 64 / sizeof(int32_t))
         static_cast<void>(*static_cast<const volatile int32_t*>(&nearEdges_[i]));
 }
 
@@ -289,7 +290,10 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     // Edges to the next two levels of a graph of few items go to the plain table; the hash takes the
     // rest.
     const size_t side = static_cast<size_t>(highest) + 1;
-    if (const size_t near = side * side * static_cast<size_t>(m) * kNearLevels; near <= kNearEdgeTable) {
+    // A line from the last level but one reaches only the last; from the last, none: the table
+    // ends with the one part of the last level but one.
+    const size_t parts = m >= 2 ? static_cast<size_t>(m - 1) * kNearLevels - 1 : 0;
+    if (const size_t near = side * side * parts; near != 0 && near <= kNearEdgeTable) {
         nearSide_ = side;
         nearEdges_.assign(near, 0);
     }
