@@ -55,9 +55,14 @@ void wakeOne(std::atomic<std::uint32_t>& word) noexcept {
 // Blocks touched ahead. Takers never wait and never lock: they swap a block out of a slot, so a
 // child forked while the helper worked still finds a consistent stock (and maps its own once the
 // stock is gone, having no helper).
+// Whether the stock below was made and is not yet destroyed: a user gone at exit, after it, must
+// not reach it.
+enum : int { kNotMade, kAlive, kGone };
+std::atomic<int> g_stockState{kNotMade};
+
 class Stock {
   public:
-    Stock() = default;
+    Stock() { g_stockState.store(kAlive); }
     Stock(const Stock&) = delete;
     Stock& operator=(const Stock&) = delete;
     // Runs at exit, and when a library holding this code is unloaded: the helper must be gone by
@@ -74,6 +79,7 @@ class Stock {
             }
         }
         drain();
+        g_stockState.store(kGone);
     }
 
     void* take() noexcept {
@@ -181,7 +187,7 @@ void Unmap(void* run, std::size_t length) {
 }
 
 void Release() {
-    stock().release();
+    if (g_stockState.load() == kAlive) stock().release();
 }
 
 std::size_t Stocked() {
