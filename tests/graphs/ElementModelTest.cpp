@@ -140,6 +140,27 @@ TEST(ElementModel, RenumberingKeepsTheStackingOrder) {
         EXPECT_LT(Present(model.EdgeCaption.At(1))->Z, *z);
 }
 
+// A drawing sent to the front and to the back more often than 32 bits count: the places are
+// renumbered on the way, and the order stays what the calls made it.
+TEST(ElementModel, StackingPastThirtyTwoBitsKeepsTheOrder) {
+    ElementModel model(FixedTextMeasure);
+    for (int32_t i = 1; i <= 3; ++i)
+        model.Edge.Load(i);
+    LineElement& first = *Present(model.Edge.At(1));
+    LineElement& second = *Present(model.Edge.At(2));
+    LineElement& mover = *Present(model.Edge.At(3));
+    model.ToFront(first);
+    model.ToFront(second);
+    for (int64_t k = 0; k < (int64_t{1} << 31) + 2; ++k)
+        model.ToFront(mover);
+    EXPECT_LT(first.Z, second.Z);
+    EXPECT_LT(second.Z, mover.Z);
+    for (int64_t k = 0; k < (int64_t{1} << 31) + 2; ++k)
+        model.ToBack(mover);
+    EXPECT_LT(mover.Z, first.Z);
+    EXPECT_LT(first.Z, second.Z);
+}
+
 TEST(ElementModel, AutoSizingLabelsFollowTheirText) {
     ElementModel model(FixedTextMeasure);
     EXPECT_EQ(model.EdgeCaption.Template().Width, 300);
