@@ -81,6 +81,7 @@ void ViewSurface::Form_Resize() {
     in.HBarHeight = static_cast<int32_t>(extent * kT);
     in.VBarWidth = static_cast<int32_t>(extent * kT);
     in.Minimized = state_.window && state_.window->isMinimized();
+    const int16_t wasH = layout_.Last().H.Scale, wasV = layout_.Last().V.Scale;
     LayoutResult r;
     if (!layout_.FormResize(in, r)) return;
     form->toolbar->setGeometry(0, 0, form->width(), form->toolbar->sizeHint().height());
@@ -88,16 +89,23 @@ void ViewSurface::Form_Resize() {
     form->panel->setGeometry(0, Px(layout_.TopOffset), Px(layout_.InfoWidth), Px(r.FrameHeight));
     form->frame->setGeometry(Px(r.FrameLeft), Px(r.FrameTop), Px(r.FrameWidth), Px(r.FrameHeight));
     form->pic->resize(form->pic->sizeHint());
-    auto place = [](QScrollBar* bar, bool visible, QRect box, const ScrollRange& range) {
+    // A bar counts in units of its scale. When a resize changes the scale, the value is turned into
+    // the new units, so the drawing stays where it was instead of jumping away with its centre.
+    auto place = [](QScrollBar* bar, bool visible, QRect box, const ScrollRange& range, int16_t wasScale) {
         const QSignalBlocker quiet(bar);
+        const double twips = static_cast<double>(bar->value()) * wasScale;
         bar->setGeometry(box);
         bar->setRange(0, std::max(0, range.Max));
+        if (range.Scale != wasScale)
+            bar->setValue(std::clamp(RoundHalfEven(twips / range.Scale), 0, bar->maximum()));
         bar->setPageStep(range.LargeChange);
         bar->setSingleStep(range.SmallChange);
         bar->setVisible(visible);
     };
-    place(form->hbar, r.HBarVisible, QRect(Px(r.HBarLeft), Px(r.HBarTop), Px(r.HBarWidth), extent), r.H);
-    place(form->vbar, r.VBarVisible, QRect(Px(r.VBarLeft), Px(r.VBarTop), extent, Px(r.VBarHeight)), r.V);
+    place(form->hbar, r.HBarVisible, QRect(Px(r.HBarLeft), Px(r.HBarTop), Px(r.HBarWidth), extent), r.H,
+          wasH);
+    place(form->vbar, r.VBarVisible, QRect(Px(r.VBarLeft), Px(r.VBarTop), extent, Px(r.VBarHeight)), r.V,
+          wasV);
     SelectRange();
 }
 

@@ -458,6 +458,38 @@ TEST(GraphViewWindow, ScrollsADrawingLargerThanTheWindow) {
     EXPECT_EQ(view->Surface().Pic()->pos(), QPoint(0, 0));
 }
 
+TEST(GraphViewWindow, ResizeThatChangesTheBarsScaleKeepsTheDrawingInPlace) {
+    ViewRig rig;
+    rig.places[1] = QPoint(500, 500);
+    rig.places[2] = QPoint(90000, 50000);
+    GraphViewWindow* view = rig.Open("mnuViewWorkstepAgent");
+    ASSERT_NE(view, nullptr);
+    QWidget* window = view->Surface().Window();
+    window->resize(500, 400);
+    QApplication::processEvents();
+    QScrollBar* h = view->Surface().HScrollbar();
+    QScrollBar* v = view->Surface().VScrollbar();
+    ASSERT_EQ(view->Surface().Layout().Last().H.Scale, 4);
+    ASSERT_EQ(view->Surface().Layout().Last().V.Scale, 2);
+    h->setValue(10000); // 40,000 twips from the left
+    v->setValue(10000); // 20,000 twips from the top
+    const QPoint before = view->Surface().Pic()->pos();
+    ASSERT_EQ(before, QPoint(RoundHalfEven(-40000.0 / kT), RoundHalfEven(-20000.0 / kT)));
+
+    // Larger, the bars need half the scale each; the drawing stays where it was, both ways.
+    rig.window->resize(2400, 1900);
+    window->resize(2000, 1500);
+    QApplication::processEvents();
+    ASSERT_EQ(view->Surface().Layout().Last().H.Scale, 2);
+    ASSERT_EQ(view->Surface().Layout().Last().V.Scale, 1);
+    EXPECT_EQ(view->Surface().Pic()->pos(), before);
+    EXPECT_EQ(h->value(), 20000);
+    EXPECT_EQ(v->value(), 20000);
+    window->resize(500, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(view->Surface().Pic()->pos(), before);
+}
+
 struct CloseCase {
     const char* name;
     int answer;
