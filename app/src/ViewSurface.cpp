@@ -81,9 +81,17 @@ void ViewSurface::Form_Resize() {
     in.HBarHeight = static_cast<int32_t>(extent * kT);
     in.VBarWidth = static_cast<int32_t>(extent * kT);
     in.Minimized = state_.window && state_.window->isMinimized();
-    const int16_t wasH = layout_.Last().H.Scale, wasV = layout_.Last().V.Scale;
+    const LayoutResult was = layout_.Last();
     LayoutResult r;
     if (!layout_.FormResize(in, r)) return;
+    // A one-in-the-centre view keeps the middle of its viewport, where its node was put, when the
+    // window changes size; the other kinds keep their top left corner. Bars that come and go while
+    // the drawing is made again move nothing.
+    const bool keepMiddle =
+        state_.graphMode == GraphModeOneTask && laidOutWindow_.isValid() && laidOutWindow_ != form->size();
+    laidOutWindow_ = form->size();
+    const double shiftX = keepMiddle ? (was.FrameWidth - r.FrameWidth) / 2.0 : 0;
+    const double shiftY = keepMiddle ? (was.FrameHeight - r.FrameHeight) / 2.0 : 0;
     form->toolbar->setGeometry(0, 0, form->width(), form->toolbar->sizeHint().height());
     form->panel->setVisible(layout_.InfoWidth > 0);
     form->panel->setGeometry(0, Px(layout_.TopOffset), Px(layout_.InfoWidth), Px(r.FrameHeight));
@@ -91,21 +99,22 @@ void ViewSurface::Form_Resize() {
     form->pic->resize(form->pic->sizeHint());
     // A bar counts in units of its scale. When a resize changes the scale, the value is turned into
     // the new units, so the drawing stays where it was instead of jumping away with its centre.
-    auto place = [](QScrollBar* bar, bool visible, QRect box, const ScrollRange& range, int16_t wasScale) {
+    auto place = [](QScrollBar* bar, bool visible, QRect box, const ScrollRange& range, int16_t wasScale,
+                    double shift) {
         const QSignalBlocker quiet(bar);
-        const double twips = static_cast<double>(bar->value()) * wasScale;
+        const double twips = static_cast<double>(bar->value()) * wasScale + shift;
         bar->setGeometry(box);
         bar->setRange(0, std::max(0, range.Max));
-        if (range.Scale != wasScale)
+        if (range.Scale != wasScale || shift != 0)
             bar->setValue(std::clamp(RoundHalfEven(twips / range.Scale), 0, bar->maximum()));
         bar->setPageStep(range.LargeChange);
         bar->setSingleStep(range.SmallChange);
         bar->setVisible(visible);
     };
     place(form->hbar, r.HBarVisible, QRect(Px(r.HBarLeft), Px(r.HBarTop), Px(r.HBarWidth), extent), r.H,
-          wasH);
+          was.H.Scale, shiftX);
     place(form->vbar, r.VBarVisible, QRect(Px(r.VBarLeft), Px(r.VBarTop), extent, Px(r.VBarHeight)), r.V,
-          wasV);
+          was.V.Scale, shiftY);
     SelectRange();
 }
 

@@ -334,6 +334,33 @@ TEST(ViewWindowUse, OneInTheCentreViewOpensOnItsCentre) {
     SavePicture(*rig.window, QStringLiteral("view-one-centre-test"));
 }
 
+// Made larger or smaller (maximised, restored, tiled), the view keeps its centre in the middle,
+// through changes of the bars' scale too.
+TEST(ViewWindowUse, OneInTheCentreViewKeepsItsCentreWhenResized) {
+    ViewRig rig;
+    rig.places[1] = QPoint(20000, 15000);
+    rig.places[2] = QPoint(40000, 30000); // the horizontal bar needs scale 2 in a small window only
+    rig.dialogs.Centres << 1;
+    GraphViewWindow* view = rig.Open("mnuViewOneAgent");
+    ASSERT_NE(view, nullptr);
+    QApplication::processEvents();
+    ASSERT_EQ(view->State().graph->OneAgentNumber(), 1);
+    const ImageElement& node = *view->Surface().Elements().Node.At(
+        view->State().graph->GetNode(QStringLiteral("1"))->ControlIndex());
+    ExpectCentreInSight(*view, node);
+    QSet<int> scales;
+    for (const QSize size : {QSize(760, 540), QSize(240, 200), QSize(520, 400), QSize(860, 560)}) {
+        SCOPED_TRACE(size.width());
+        view->Surface().Window()->resize(size);
+        QApplication::processEvents();
+        ASSERT_GT(view->Surface().HScrollbar()->value(), 0);
+        ASSERT_LT(view->Surface().HScrollbar()->value(), view->Surface().HScrollbar()->maximum());
+        ExpectCentreInSight(*view, node);
+        scales.insert(view->Surface().Layout().Last().H.Scale);
+    }
+    EXPECT_GT(scales.size(), 1u) << "the bars' scale never changed";
+}
+
 // A view whose drawing leaves its top-left corner empty (a large circle) opens on its topmost node;
 // one with a node in the corner opens at the corner, and a rebuild keeps the person's place.
 TEST(ViewWindowUse, AViewOpensWithANodeInSight) {

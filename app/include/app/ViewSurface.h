@@ -111,5 +111,6 @@ class ViewSurface final : public GraphView {
     ProgramGraphMainWindow pictures_;
     QtEventLoop events_;
     ViewBase layout_;
+    QSize laidOutWindow_; ///< the form's size at the last layout, in pixels
     NodeDrag drag_;
 };
