@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPointF>
 #include <QPointer>
+#include <QSize>
 
 class ElementRenderer;
 class MainForm;
