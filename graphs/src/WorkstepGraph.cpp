@@ -322,7 +322,17 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
     int16_t rowLevel = 0;
     size_t rowFirst = 0;
     building_ = true;
-    for (uint32_t f : order) {
+    // Steps are visited by level while their records and links lie by document: each is asked for
+    // a little ahead of its turn, the record first, then what it points to.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + 2 * kAhead < order.size()) __builtin_prefetch(&steps[order[i + 2 * kAhead]]);
+        if (i + kAhead < order.size()) {
+            const StepRecord& later = steps[order[i + kAhead]];
+            __builtin_prefetch(successors.data() + later.firstSuccessor);
+            __builtin_prefetch(predecessors.data() + later.firstPredecessor);
+        }
+        const uint32_t f = order[i];
         const StepRecord& step = steps[f];
         const int16_t n = step.number;
         if (n == 0) continue;
