@@ -332,6 +332,15 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
             __builtin_prefetch(successors.data() + later.firstSuccessor);
             __builtin_prefetch(predecessors.data() + later.firstPredecessor);
         }
+        if (i + kAhead / 2 < order.size()) {
+            // Then the slots its hand-overs will look up, once its links have come.
+            const StepRecord& soon = steps[order[i + kAhead / 2]];
+            for (uint32_t l = soon.firstSuccessor; l < soon.firstSuccessor + soon.successors; ++l) {
+                const StepLink& s = successors[l];
+                if (nearSlot(soon.number, soon.level, s.number, s.level) == kInHash)
+                    edgeTableOf(soon.level).AskFor(edgeKey(soon.number, soon.level, s.number, s.level));
+            }
+        }
         const uint32_t f = order[i];
         const StepRecord& step = steps[f];
         const int16_t n = step.number;

@@ -49,6 +49,11 @@ template <typename Key> class NumberTable {
         }
     }
 
+    /// Asks for the key's first slot ahead of a look-up.
+    void AskFor(Key key) const {
+        if (!entries_.empty()) __builtin_prefetch(&entries_[home(key)]);
+    }
+
     /// The number under the key; a new entry (0) when the key is absent.
     int32_t& Slot(Key key) {
         if (4 * (used_ + 1) > 3 * entries_.size()) Reserve(std::max<size_t>(16, entries_.size()));
