@@ -128,6 +128,15 @@ void NodeArrayGraph::TellHandOvers() {
             edges_[i]->IncNumOfHandledDocs();
 }
 
+void NodeArrayGraph::AskForEdge(int16_t from, int16_t to) const {
+    const size_t side = nodeIndex_.size();
+    if (!edgeTable_.empty() && from >= 0 && to >= 0 && static_cast<size_t>(from) < side &&
+        static_cast<size_t>(to) < side)
+        __builtin_prefetch(&edgeTable_[static_cast<size_t>(from) * side + static_cast<size_t>(to)]);
+    else
+        edgeKeys_.AskFor(PairKey(from, to));
+}
+
 int32_t NodeArrayGraph::FindEdge(int16_t from, int16_t to) const {
     const size_t side = nodeIndex_.size();
     if (!edgeTable_.empty()) {

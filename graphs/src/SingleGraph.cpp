@@ -51,6 +51,14 @@ void SingleGraph::Initialize(int16_t nNewMode) {
         const ADJList& graph = *doc->UpdatedBy;
         wf->AllStepsOf(d, steps);
         nodeOfStep.assign(steps.size(), nullptr);
+        // The hand-overs probe the edge table at random: their slots are asked for together first,
+        // so that the misses overlap instead of coming one after the other.
+        for (const StepInfo& step : steps) {
+            const int16_t k = ItemOf(step);
+            if (k < 1 || k > items) continue;
+            for (int16_t v : graph.Vertex(step.Vertex).SuccessorList())
+                AskForEdge(k, ItemOf(steps[static_cast<size_t>(v - 1)]));
+        }
         // Every hand-over of the document gets its edge before any step looks for its incoming
         // edges, so a step listed before its predecessor still finds the edge.
         for (size_t i = 0; i < steps.size(); ++i) {

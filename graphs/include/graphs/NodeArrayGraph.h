@@ -84,6 +84,8 @@ class NodeArrayGraph : public ForwardingGraph {
     int32_t GetOrAddEdge(int16_t from, int16_t to, bool* made = nullptr);
     /// The index of the edge from -> to; -1 when there is none.
     int32_t FindEdge(int16_t from, int16_t to) const;
+    /// Asks for the slot of the edge from -> to ahead of a look-up.
+    void AskForEdge(int16_t from, int16_t to) const;
     WFEdge* EdgeAt(int32_t index) const;
     // The ends and the element of an edge, kept beside the edge objects for drawings of many
     // edges; only the graph sets its edges' elements, through SetEdgeControl.
