@@ -337,28 +337,35 @@ TEST(ViewWindowUse, OneInTheCentreViewOpensOnItsCentre) {
 // Made larger or smaller (maximised, restored, tiled), the view keeps its centre in the middle,
 // through changes of the bars' scale too.
 TEST(ViewWindowUse, OneInTheCentreViewKeepsItsCentreWhenResized) {
-    ViewRig rig;
-    rig.places[1] = QPoint(20000, 15000);
-    rig.places[2] = QPoint(40000, 30000); // the horizontal bar needs scale 2 in a small window only
-    rig.dialogs.Centres << 1;
-    GraphViewWindow* view = rig.Open("mnuViewOneAgent");
-    ASSERT_NE(view, nullptr);
-    QApplication::processEvents();
-    ASSERT_EQ(view->State().graph->OneAgentNumber(), 1);
-    const ImageElement& node = *view->Surface().Elements().Node.At(
-        view->State().graph->GetNode(QStringLiteral("1"))->ControlIndex());
-    ExpectCentreInSight(*view, node);
-    QSet<int> scales;
-    for (const QSize size : {QSize(760, 540), QSize(240, 200), QSize(520, 400), QSize(860, 560)}) {
-        SCOPED_TRACE(size.width());
-        view->Surface().Window()->resize(size);
+    for (const char* language : {"g", "e"}) {
+        SCOPED_TRACE(language);
+        ViewRig rig(language);
+        rig.places[1] = QPoint(20000, 15000);
+        rig.places[2] = QPoint(40000, 30000); // the horizontal bar needs scale 2 in a small window only
+        rig.dialogs.Centres << 1;
+        GraphViewWindow* view = rig.Open("mnuViewOneAgent");
+        ASSERT_NE(view, nullptr);
         QApplication::processEvents();
-        ASSERT_GT(view->Surface().HScrollbar()->value(), 0);
-        ASSERT_LT(view->Surface().HScrollbar()->value(), view->Surface().HScrollbar()->maximum());
+        ASSERT_EQ(view->State().graph->OneAgentNumber(), 1);
+        const ImageElement& node = *view->Surface().Elements().Node.At(
+            view->State().graph->GetNode(QStringLiteral("1"))->ControlIndex());
         ExpectCentreInSight(*view, node);
-        scales.insert(view->Surface().Layout().Last().H.Scale);
+        QSet<int> scales;
+        for (const QSize size : {QSize(760, 540), QSize(240, 200), QSize(520, 400), QSize(860, 560)}) {
+            SCOPED_TRACE(size.width());
+            view->Surface().Window()->resize(size);
+            QApplication::processEvents();
+            ASSERT_GT(view->Surface().HScrollbar()->value(), 0);
+            ASSERT_LT(view->Surface().HScrollbar()->value(), view->Surface().HScrollbar()->maximum());
+            ExpectCentreInSight(*view, node);
+            scales.insert(view->Surface().Layout().Last().H.Scale);
+        }
+        EXPECT_GT(scales.size(), 1u) << "the bars' scale never changed";
+        view->Surface().Window()->resize(520, 400);
+        QApplication::processEvents();
+        SavePicture(*rig.window, QStringLiteral("view-one-centre-resized-%1")
+                                     .arg(QLatin1String(language[0] == 'g' ? "de" : "en")));
     }
-    EXPECT_GT(scales.size(), 1u) << "the bars' scale never changed";
 }
 
 // A view whose drawing leaves its top-left corner empty (a large circle) opens on its topmost node;
