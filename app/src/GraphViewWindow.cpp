@@ -14,6 +14,7 @@
 #include "model/ApplicationInfo.h"
 #include "model/Entity.h"
 #include "model/MyDebug.h"
+#include "model/StringHelpers.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -184,8 +185,13 @@ void GraphViewWindow::Unload() {
 
 void GraphViewWindow::UserClose() {
     if (state_.unloaded) return;
+    QString workflowName = QString::number(state_.workflowNumber);
+    if (auto workbook = workbook_.lock())
+        if (const Workflow* workflow = workbook->TheWorkflow(state_.workflowNumber))
+            workflowName = DisplayText(workflow->DBTitle) + QStringLiteral(" (") + workflowName + u')';
+    const QString question = ResString(5004).replace(QStringLiteral("|1"), workflowName);
     const int answer =
-        services_.prompt ? services_.prompt->MsgBox(ResString(5004), BoxYesNo + BoxQuestion) : int(AnswerNo);
+        services_.prompt ? services_.prompt->MsgBox(question, BoxYesNo + BoxQuestion) : int(AnswerNo);
     auto workbook = workbook_.lock();
     if (answer == AnswerYes && workbook && !state_.unloaded) {
         workbook->CloseWorkflow(state_.workflowNumber);

@@ -42,6 +42,14 @@ QString FailureDetail(const CommandResult& result, int number) {
 }
 } // namespace
 
+QString LoadFailedText() {
+    return ResString(7640);
+}
+
+QString SaveFailedText() {
+    return ResString(7641);
+}
+
 Workbook::Workbook(WorkbookServices services)
     : services_(services), difference_(*this, services.host), tools_(*this, services.tools),
       trace_("Workbook") {}
@@ -107,7 +115,7 @@ int16_t Workbook::LoadWorkFlow(const QString& file) {
         FailureBox::CallerShows, QStringLiteral("Workbook: load"));
     if (!load.Done()) {
         if (load.Failed())
-            services_.prompt->MsgBoxDetail(kLoadFailedText, FailureDetail(load, number), BoxOKOnly);
+            services_.prompt->MsgBoxDetail(LoadFailedText(), FailureDetail(load, number), BoxOKOnly);
         return 0;
     }
     BusyCursor busy;
@@ -125,7 +133,7 @@ bool Workbook::SaveWorkFlow(const QString& file, int16_t n) {
             workflow->Save(file);
         },
         FailureBox::CallerShows, QStringLiteral("Workbook: save"));
-    if (save.Failed()) services_.prompt->MsgBoxDetail(kSaveFailedText, FailureDetail(save, 0), BoxOKOnly);
+    if (save.Failed()) services_.prompt->MsgBoxDetail(SaveFailedText(), FailureDetail(save, 0), BoxOKOnly);
     return save.Done();
 }
 

@@ -503,10 +503,12 @@ TEST_P(Closing, TheCloseBoxAsksAndTheViewGoesEitherWay) {
     GraphViewWindow* view = rig.Open("mnuViewSingleAgent");
     ASSERT_NE(view, nullptr);
     QPointer<QMdiSubWindow> window = view->Surface().Window();
+    const QString title = rig.window->TheWorkbook()->TheWorkflow(1)->DBTitle;
     rig.prompt.Answers << GetParam().answer;
     window->close();
     ASSERT_EQ(rig.prompt.Texts.size(), 1);
-    EXPECT_EQ(rig.prompt.Texts.first(), ResString(5004));
+    // The question names the workflow whose analysis Yes closes.
+    EXPECT_EQ(rig.prompt.Texts.first(), ResString(5004).replace("|1", title + " (1)"));
     EXPECT_EQ(rig.prompt.Flags.first(), BoxYesNo + BoxQuestion);
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->isVisible()) << "hidden at once";

@@ -379,7 +379,7 @@ TEST_F(MainWindowTest, AFailedLoadSaysSoAndACancelledLoadSaysNothing) {
     EXPECT_EQ(rig.window->StatusText(), "");
     rig.files.Answers << kModelData + "/awb-truncated.awb";
     rig.Trigger("mnuFileLoad");
-    EXPECT_EQ(rig.prompt.Texts, QStringList{kLoadFailedText});
+    EXPECT_EQ(rig.prompt.Texts, QStringList{LoadFailedText()});
     EXPECT_EQ(rig.window->StatusText(), "Laden abgebrochen");
     EXPECT_FALSE(rig.window->TheWorkbook());
     EXPECT_TRUE(rig.dialogs.OfferedTitles.isEmpty());
@@ -759,7 +759,12 @@ TEST_F(MainWindowTest, FilesFromTheCommandLineOrADropOpenAsTheMenuCommandsDo) {
         {"settings, upper case", Temp("zwei.SET"), "Vorgangsdaten geöffnet", 5, {}, {}},
         {"settings, lower case", Temp("zwei.set"), "Vorgangsdaten geöffnet", 5, {}, {}},
         {"analysis, upper case", Temp("golden.AWB"), "Vorgangsdaten geladen", -1, {}, {}},
-        {"analysis, damaged", kModelData + "/awb-truncated.awb", "Laden abgebrochen", 0, kLoadFailedText, {}},
+        {"analysis, damaged",
+         kModelData + "/awb-truncated.awb",
+         "Laden abgebrochen",
+         0,
+         LoadFailedText(),
+         {}},
         {"missing", missing, "", 0, "Die Datei " + missing + " ist nicht zu finden.",
          "LOG: open file: Die Datei " + missing + " ist nicht zu finden."},
         {"not ours", note, "", 0,

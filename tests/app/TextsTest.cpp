@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-TEST(ProgramTexts, BothLanguagesHoldTheSame270Ids) {
+TEST(ProgramTexts, BothLanguagesHoldTheSame272Ids) {
     const TextTable& table = ProgramTextTable();
     QList<int> german, english;
     for (int id : table.Ids())
@@ -22,8 +22,8 @@ TEST(ProgramTexts, BothLanguagesHoldTheSame270Ids) {
     // and sort (1553, 1554), the eight of saving a view's drawing (7100-7107), the three of a file
     // named on the command line or dropped on the main window (7300-7302), and the eight of the
     // messages that say what happened and what to do (7400-7407), and the four zoom commands of a
-    // view's menu (7470-7473).
-    EXPECT_EQ(german.size(), 270);
+    // view's menu (7470-7473), and the fixed texts of the load and save failure boxes (7640, 7641).
+    EXPECT_EQ(german.size(), 272);
     for (int id : german)
         EXPECT_TRUE(table.Contains(id + LanguageOffsetEnglish)) << id;
     for (int id : english)
@@ -40,15 +40,18 @@ TEST(ProgramTexts, TextsStandAsTheSystemHasThem) {
         {1250, "Kelvo Analyzer", "Kelvo Analyzer"},
         {1804, "Öffnen...", "Open..."},
         {1812, "Lade Auswertung...", "Open Workflow Information..."},
-        {1939, "Aufgaben Matrix", "Taks Matrix"},
+        {1939, "Aufgaben Matrix", "Task Matrix"},
+        {1968, "Bearbeiter Beschriftung", "Agent Captions"},
+        {1973, "Bearbeiter Informationen", "Agent Information"},
         {1150, " ", " "},
         {1116, "Notes Datenbankdateien|*.nsf|Notes Schablonendateien|*ntf|Alle Dateien|*.*",
          "Notes Database Files|*.nsf|Notes Template Files|*ntf|All Files|*.*"},
         {4012, "Animation Stop", "Animation Stopped"},
-        {5004, "Wollen Sie die Auswertung schließen?",
-         "This is the last Window showing Workflow '|1'. If You choose Yes, the Window will be closed. Do "
-         "You "
-         "want to close the windows?"},
+        {5004,
+         "Dieses Fenster wird geschlossen. Wollen Sie auch die Auswertung des Workflows '|1' schließen?",
+         "This window closes. Do you want to close the analysis of workflow '|1' as well?"},
+        {7640, "Fehler beim Laden des Workflows", "Error while loading the workflow"},
+        {7641, "Fehler beim Speichern des Workflows", "Error while saving the workflow"},
         {5005, "Kelvo Analyzer schließen?", "Quit Kelvo Analyzer?"},
         {5020,
          "Die Zeichnung hat ihre Grenze von %1 Knoten erreicht. %2 Knoten und %3 Kanten wurden weggelassen.",

@@ -479,7 +479,7 @@ TEST(ViewWindowUse, KeysSaveTheDrawingCloseTheViewAndQuit) {
     rig.prompt.Answers << AnswerNo;
     QTest::keyClick(other->Surface().Form(), Qt::Key_W, Qt::ControlModifier);
     ASSERT_EQ(rig.prompt.Texts.size(), 1);
-    EXPECT_EQ(rig.prompt.Texts.last(), ResString(5004));
+    EXPECT_TRUE(rig.prompt.Texts.last().startsWith(ResString(5004).section("'|1'", 0, 0)));
     Settle();
     EXPECT_FALSE(otherWindow);
     EXPECT_TRUE(rig.window->TheWorkbook()->SlotFilled(1));

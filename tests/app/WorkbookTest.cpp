@@ -227,7 +227,7 @@ TEST_F(WorkbookRig, AFailedLoadShowsItsMessageAndLeavesTheWorkbookAsItWas) {
     for (const char* file : {"awb-truncated.awb", "awb-wrong-version.awb", "no-such-file.awb"}) {
         prompt.Texts.clear();
         EXPECT_EQ(workbook->LoadWorkFlow(kModelData + "/" + file), 0) << file;
-        ASSERT_EQ(prompt.Texts, QStringList{kLoadFailedText}) << file;
+        ASSERT_EQ(prompt.Texts, QStringList{LoadFailedText()}) << file;
         EXPECT_EQ(prompt.Flags.last(), BoxOKOnly);
         EXPECT_EQ(workbook->TheWorkflow(1), first);
         EXPECT_FALSE(workbook->SlotFilled(2));
@@ -245,7 +245,7 @@ TEST_F(WorkbookRig, SavingAnEmptySlotFailsSilentlyAndAFailedSaveSaysSo) {
     EXPECT_TRUE(prompt.Texts.isEmpty());
     ASSERT_NE(Open(), 0);
     EXPECT_FALSE(workbook->SaveWorkFlow("/no/such/folder/x.awb", 1));
-    EXPECT_EQ(prompt.Texts, QStringList{kSaveFailedText});
+    EXPECT_EQ(prompt.Texts, QStringList{SaveFailedText()});
     EXPECT_EQ(BusyCursor::Depth(), 0);
 }
 
@@ -697,7 +697,7 @@ TEST(WorkbookFailures, LoadAndSaveKeepTheirOwnBoxAndTraceTheReason) {
     EXPECT_EQ(rig.workbook->LoadWorkFlow(missing), 0);
     ASSERT_NE(rig.Open(), 0);
     EXPECT_FALSE(rig.workbook->SaveWorkFlow("/no/such/folder/x.awb", 1));
-    EXPECT_EQ(rig.prompt.Texts, QStringList({kLoadFailedText, kSaveFailedText}));
+    EXPECT_EQ(rig.prompt.Texts, QStringList({LoadFailedText(), SaveFailedText()}));
     const QStringList trace = rig.LogLines();
     ASSERT_EQ(trace.size(), 2) << trace.join('\n').toStdString();
     EXPECT_TRUE(trace[0].startsWith("LOG: Workbook: load: ")) << trace[0].toStdString();
@@ -766,7 +766,7 @@ TEST(WorkbookFailures, AFailedLoadOrSaveShowsTheModelsReasonBeneathItsFixedText)
         } else {
             EXPECT_EQ(rig.workbook->LoadWorkFlow(c.file), 0) << c.name;
         }
-        ASSERT_EQ(rig.prompt.Texts, QStringList{c.save ? kSaveFailedText : kLoadFailedText}) << c.name;
+        ASSERT_EQ(rig.prompt.Texts, QStringList{c.save ? SaveFailedText() : LoadFailedText()}) << c.name;
         EXPECT_EQ(rig.prompt.Flags.last(), BoxOKOnly) << c.name;
         const QString detail = rig.prompt.Details.last();
         qsizetype at = 0;

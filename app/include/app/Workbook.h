@@ -144,6 +144,6 @@ class ToolWindowsAside {
     std::weak_ptr<Workbook> workbook_;
 };
 
-/// Fixed texts of the workbook's failure messages (not in the program's texts).
-inline const QString kLoadFailedText = QStringLiteral("Fehler beim Kaden des Workflows");
-inline const QString kSaveFailedText = QStringLiteral("Fehler beim speichern des WOrkflows");
+/// The fixed texts above the reason in the workbook's load and save failure boxes.
+QString LoadFailedText();
+QString SaveFailedText();
