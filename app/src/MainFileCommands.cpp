@@ -40,6 +40,18 @@ QString MainFileCommands::FileDialog(bool save, const QString& filter, const QSt
     return seams_.files->Run(request);
 }
 
+QString MainFileCommands::ArrivedText(int id) const {
+    QString text = ResString(id);
+    const auto workbook = analysis_.TheWorkbook();
+    const Workflow* workflow =
+        workbook ? workbook->TheWorkflow(workbook->FilledSlot(analysis_.ActiveWorkflow())) : nullptr;
+    // Without a word the person would wonder why the graphs count fewer cases than were read.
+    if (const int left = workflow ? workflow->DocsWithoutFirstStep() : 0; left > 0)
+        text += QStringLiteral(" \u2013 ") +
+                ResString(left == 1 ? 7642 : 7643).replace("|1", QString::number(left));
+    return text;
+}
+
 void MainFileCommands::mnuFileDatabaseOpen_Click() {
     if (RefuseThirdWorkflow()) return;
     OpenWithSettings(std::make_shared<DBSetting>());
@@ -51,7 +63,7 @@ void MainFileCommands::OpenWithSettings(const std::shared_ptr<DBSetting>& settin
     frame_.SetStatusText(ResString(4007));
     const int16_t mode = workbook->OpenWorkBook(settings);
     if (mode != 0) {
-        frame_.SetStatusText(ResString(4008));
+        frame_.SetStatusText(ArrivedText(4008));
     } else {
         if (made) analysis_.DropWorkbook(workbook);
         frame_.SetStatusText(ResString(4009));
@@ -86,7 +98,7 @@ void MainFileCommands::LoadAnalysis(const QString& file) {
     auto workbook = analysis_.TheWorkbook();
     const int16_t mode = workbook->LoadWorkFlow(file);
     if (mode != 0) {
-        frame_.SetStatusText(ResString(4005));
+        frame_.SetStatusText(ArrivedText(4005));
     } else {
         frame_.SetStatusText(ResString(4006));
         if (made) analysis_.DropWorkbook(workbook);

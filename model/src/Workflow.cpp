@@ -985,6 +985,22 @@ void Workflow::AllStepsOf(int16_t doc, std::vector<StepInfo>& steps) const {
         steps.push_back(stepInfo(graph.Step(v), v));
 }
 
+int Workflow::DocsWithoutFirstStep() const {
+    int count = 0;
+    for (const DocumentPtr& d : state_.docs) {
+        if (!d || !d->UpdatedBy || d->UpdatedBy->NumOfTasks() == 0) continue;
+        const ADJList& graph = *d->UpdatedBy;
+        bool first = false;
+        for (int16_t v : OneTo(graph.NumOfTasks()))
+            if (graph.Step(v).WorkStep == 1) {
+                first = true;
+                break;
+            }
+        if (!first) ++count;
+    }
+    return count;
+}
+
 void Workflow::CountSteps(int16_t doc, StepCounts& counts) const {
     const DocumentInfo* d = Document(doc);
     if (!d || !d->UpdatedBy) return;

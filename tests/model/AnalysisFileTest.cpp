@@ -239,6 +239,19 @@ void Names(FakeNotesLibrary& fake) {
               "P;P"});
 }
 
+TEST(DocsWithoutFirstStep, CountsDocumentsWhoseStepsOnlyFormCyclesImportedAndLoaded) {
+    FakeSession s;
+    Branches(*s.Fake);
+    s.Fake->Doc(V, 4, {"Bearbeiter", "", "Nr", "", "Vorg", ""}); // no steps at all: nothing left out
+    auto wf = s.Read(V, QStringLiteral("Bearbeiter"), QString(), QStringLiteral("Nr"), QStringLiteral("Vorg"),
+                     NamePartAll);
+    ASSERT_TRUE(s.LastRead) << qPrintable(wf->ImportFailure());
+    EXPECT_EQ(wf->DocsWithoutFirstStep(), 2) << "the two-step cycle and the self-loop";
+    Workflow loaded;
+    LoadBytes(loaded, Saved(*wf));
+    EXPECT_EQ(loaded.DocsWithoutFirstStep(), 2);
+}
+
 std::shared_ptr<Workflow::ItemList> Items(std::initializer_list<int16_t> numbers) {
     auto items = std::make_shared<Workflow::ItemList>();
     for (int16_t n : numbers)

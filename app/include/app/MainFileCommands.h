@@ -41,6 +41,8 @@ class MainFileCommands {
     /// True, after saying so in a box, when the analysis holds two workflows and can take no third.
     bool RefuseThirdWorkflow();
     QString FileDialog(bool save, const QString& filter, const QString& defaultExt);
+    /// Text `id` for a workflow that came in, with the documents its graphs leave out, if any.
+    QString ArrivedText(int id) const;
 
     const MainFormSeams& seams_;
     MainAnalysis& analysis_;

@@ -232,6 +232,9 @@ class Workflow {
     void AllStepsOf(int16_t doc, std::vector<StepInfo>& steps) const;
     /// Adds the document's steps to the counts, growing their lists to the numbers met.
     void CountSteps(int16_t doc, StepCounts& counts) const;
+    /// Documents with steps of which none is a first one (their steps only form cycles): the graphs
+    /// and statistics start at first steps and so leave them out.
+    int DocsWithoutFirstStep() const;
 
     /// The document record; nullptr outside 1..NumOfDocs.
     const DocumentInfo* Document(int16_t doc) const;
