@@ -10,15 +10,24 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 const QString kLocal = QStringLiteral("Local");
 // Whether a row stands for a file that does not open as a database.
 constexpr int kUnreadableRole = Qt::UserRole + 2;
+// The row that leads back up to the parent folder.
+const QString kUp = QStringLiteral("..");
+
+QString Below(const QString& folder, const QString& name) {
+    return folder + QLatin1Char('/') + name;
+}
 } // namespace
 
 DatabaseDialog::DatabaseDialog(QWidget* parent, Prompt& prompt, FileDialogs& files, NotesAccess* notes)
@@ -115,11 +124,18 @@ void DatabaseDialog::setCurrentPath() {
         path_ = notes_ ? notes_->sServerPath(QString(), server_, QString()) : QString();
         log(QStringLiteral("Path: ") + path_);
     }
+    top_ = path_;
 }
 
 void DatabaseDialog::fillDatabases() {
     databases_->clear();
     entries_.clear();
+    if (path_ != top_) {
+        auto* up = new QListWidgetItem(kUp, databases_);
+        up->setData(Qt::UserRole, static_cast<int>(entries_.size()));
+        up->setData(Qt::UserRole + 1, true);
+        entries_.append(kUp);
+    }
     log(QStringLiteral("FDBLB GetDir"));
     QString listing = notes_ ? notes_->sGetDirectory(path_) : QString();
     if (listing.size() < 2) return;
@@ -129,6 +145,10 @@ void DatabaseDialog::fillDatabases() {
     if (pieces.isEmpty()) return;
     const qsizetype ub = pieces.size() - 1;
     log(QStringLiteral("UB Directory: %1").arg(ub));
+    // Two databases of one title are told apart by their file names.
+    QHash<QString, int> titles;
+    for (qsizetype i = 1; i <= ub; i += 2)
+        ++titles[pieces[i].section(QLatin1Char('\n'), 0, 0)];
     for (qsizetype i = 0; i <= ub; i += 2) {
         // A last name without its display text shows under its name rather than reading past the end.
         const bool paired = i + 1 <= ub;
@@ -138,9 +158,11 @@ void DatabaseDialog::fillDatabases() {
         const QString firstLine = shown.section(QLatin1Char('\n'), 0, 0);
         // A file that does not open is listed under its name, marked, so the person sees it is there.
         const bool unreadable = paired && NotesAccess::IsUnreadable(shown);
-        auto* row = new QListWidgetItem(unreadable ? DisplayText(pieces[i]) + Form().GetResString(7401)
-                                                   : DisplayText(firstLine),
-                                        databases_);
+        QString text =
+            unreadable ? DisplayText(pieces[i]) + Form().GetResString(7401) : DisplayText(firstLine);
+        if (paired && !unreadable && titles.value(firstLine) > 1)
+            text += QStringLiteral(" (") + DisplayText(pieces[i]) + u')';
+        auto* row = new QListWidgetItem(text, databases_);
         row->setData(Qt::UserRole, static_cast<int>(entries_.size()));
         row->setData(kUnreadableRole, unreadable);
         // Whether it is a folder is read from the listing's own text, not from what the row shows.
@@ -155,12 +177,18 @@ void DatabaseDialog::open() {
         const int pair = chosen.first()->data(Qt::UserRole).toInt();
         if (chosen.first()->data(kUnreadableRole).toBool()) {
             // Opening it would only fail: the person hears which file and chooses again.
-            const QString file = path_ + QLatin1Char('\\') + entries_.value(pair);
+            const QString file = Below(path_, entries_.value(pair));
             Messages().MsgBox(Form().GetResString(7402).replace(QStringLiteral("|1"), DisplayText(file)),
                               BoxOKOnly + BoxExclamation);
             return;
         }
-        path_ += QLatin1Char('\\') + entries_.value(pair);
+        if (entries_.value(pair) == kUp) {
+            path_.truncate(
+                std::max(path_.lastIndexOf(QLatin1Char('/')), path_.lastIndexOf(QLatin1Char('\\'))));
+            fillDatabases();
+            return;
+        }
+        path_ = Below(path_, entries_.value(pair));
         if (chosen.first()->data(Qt::UserRole + 1).toBool()) {
             fillDatabases();
             return;
@@ -177,7 +205,8 @@ void DatabaseDialog::rowChosen() {
     const QList<QListWidgetItem*> chosen = databases_->selectedItems();
     if (chosen.isEmpty()) return;
     nameTyped_ = false;
-    fileName_->setText(entries_.value(chosen.first()->data(Qt::UserRole).toInt()));
+    const QString entry = entries_.value(chosen.first()->data(Qt::UserRole).toInt());
+    fileName_->setText(entry == kUp ? QString() : entry);
 }
 
 void DatabaseDialog::typed() {

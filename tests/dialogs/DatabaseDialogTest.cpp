@@ -106,15 +106,23 @@ TEST_F(DatabaseDialogTest, FoldersAreEnteredByTheirNamesAndTheChosenPathOpens) {
     DatabaseRig rig;
     rig.OpenRow("[workflow]");
     EXPECT_TRUE(rig.dialog.isVisible());
-    EXPECT_EQ(rig.dialog.CurrentPath(), Local() + "\\workflow");
-    EXPECT_EQ(rig.Rows(), QStringList({"[alt]", QString::fromUtf8("Fälle")}));
+    EXPECT_EQ(rig.dialog.CurrentPath(), Local() + "/workflow");
+    EXPECT_EQ(rig.Rows(), QStringList({"..", "[alt]", QString::fromUtf8("Fälle")}));
     rig.OpenRow("[alt]");
-    EXPECT_EQ(rig.Rows(), QStringList({"Altes Archiv"}));
-    ClickRow(rig.List(), 0);
+    EXPECT_EQ(rig.Rows(), QStringList({"..", "Altes Archiv"}));
+    // Back up and down again: the way out of a folder is its first row.
+    rig.OpenRow("..");
+    EXPECT_EQ(rig.dialog.CurrentPath(), Local() + "/workflow");
+    rig.OpenRow("..");
+    EXPECT_EQ(rig.dialog.CurrentPath(), Local());
+    EXPECT_EQ(rig.Rows(), kLocalRows) << "no way up out of the folder the listing starts in";
+    rig.OpenRow("[workflow]");
+    rig.OpenRow("[alt]");
+    ClickRow(rig.List(), 1);
     EXPECT_EQ(rig.Box().text(), "archiv.nsf") << "the entry's name, not its title";
     Click(rig.dialog, "cmdOpen");
     EXPECT_FALSE(rig.dialog.isVisible());
-    EXPECT_EQ(rig.dialog.DBName(), Local() + "\\workflow\\alt\\archiv.nsf");
+    EXPECT_EQ(rig.dialog.DBName(), Local() + "/workflow/alt/archiv.nsf");
     // The joined name is one the library opens.
     ASSERT_NE(TheNotesAccess->nDBOpen(rig.dialog.DBName()), 0);
     EXPECT_EQ(TheNotesAccess->sGetDBTitle(), "Altes Archiv");
@@ -130,8 +138,7 @@ TEST_F(DatabaseDialogTest, WhatOpenTakesRowsTypedAndBrowsedNames) {
     };
     const Case cases[] = {
         {"nothing chosen", [](DatabaseRig&) {}, false, [] { return QString(); }},
-        {"a row", [](DatabaseRig& r) { ClickRow(r.List(), 0); }, true,
-         [] { return Local() + "\\akten.nsf"; }},
+        {"a row", [](DatabaseRig& r) { ClickRow(r.List(), 0); }, true, [] { return Local() + "/akten.nsf"; }},
         {"a row, then typing",
          [](DatabaseRig& r) {
              ClickRow(r.List(), 0);
@@ -144,7 +151,7 @@ TEST_F(DatabaseDialogTest, WhatOpenTakesRowsTypedAndBrowsedNames) {
              QTest::keyClicks(&r.Box(), " eigene.nsf ");
              ClickRow(r.List(), 1);
          },
-         true, [] { return Local() + "\\eins.nsf"; }},
+         true, [] { return Local() + "/eins.nsf"; }},
         {"typed, kept untrimmed", [](DatabaseRig& r) { QTest::keyClicks(&r.Box(), " eigene.nsf "); }, true,
          [] { return QStringLiteral(" eigene.nsf "); }},
         {"browsed, taken unchanged",
@@ -193,9 +200,11 @@ TEST_F(DatabaseDialogTest, AServerListsItsOwnTopAndSwitchingBackReturnsToTheTop)
     rig.ChooseServer("Hub/Zentrale/Firma");
     EXPECT_EQ(rig.Rows(), QStringList({"Zentrale", "[vorlagen]"}));
     rig.OpenRow("[vorlagen]");
-    EXPECT_EQ(rig.Rows(), QStringList({"Muster"}));
+    EXPECT_EQ(rig.Rows(), QStringList({"..", "Muster"}));
     rig.ChooseServer("Hub/Zentrale/Firma"); // the same server again changes nothing
-    EXPECT_EQ(rig.Rows(), QStringList({"Muster"}));
+    EXPECT_EQ(rig.Rows(), QStringList({"..", "Muster"}));
+    rig.OpenRow("..");
+    EXPECT_EQ(rig.Rows(), QStringList({"Zentrale", "[vorlagen]"})) << "up to the server's top, no further";
     rig.ChooseServer("Archiv/Firma");
     EXPECT_TRUE(rig.Rows().isEmpty()) << "a server without databases";
     rig.ChooseServer("Local");
@@ -269,6 +278,11 @@ TEST(DatabaseDialogListings, OddOrEmptyListingsNeverCrash) {
         {"a last name without its title", "X;;", "a.nsf;A;b.nsf;", {"A", "b.nsf"}, 3},
         {"a name alone", "", "a.nsf;", {"a.nsf"}, 1},
         {"only separators", ";;", ";;;;", {"", ""}, 3},
+        {"two databases of one title",
+         "",
+         "a.nsf;Akten;b.nsf;Akten\nmehr;c.nsf;Andere;",
+         {"Akten (a.nsf)", "Akten (b.nsf)", "Andere"},
+         1},
     };
     UseLanguage(0);
     for (const Case& c : cases) {
@@ -282,7 +296,7 @@ TEST(DatabaseDialogListings, OddOrEmptyListingsNeverCrash) {
         if (!c.rows.isEmpty()) {
             ClickRow(rig.List(), int(c.rows.size()) - 1);
             Click(rig.dialog, "cmdOpen");
-            EXPECT_TRUE(rig.dialog.DBName().startsWith("/daten\\")) << c.name;
+            EXPECT_TRUE(rig.dialog.DBName().startsWith("/daten/")) << c.name;
         }
     }
 }
@@ -316,24 +330,25 @@ TEST_F(DatabaseDialogTest, FilesThatDoNotOpenAreListedMarkedAndChoosingOneSaysWh
         const QString mark =
             language == 0 ? QStringLiteral(" (nicht lesbar)") : QStringLiteral(" (unreadable)");
         const QStringList rows = rig.Rows();
-        ASSERT_EQ(rows.size(), 3) << rows.join('|').toStdString();
-        EXPECT_FALSE(rows[0].endsWith(mark)) << "a good database keeps its title";
-        EXPECT_EQ(rows.mid(1), QStringList({"halb.nsf" + mark, "muell.nsf" + mark}));
+        ASSERT_EQ(rows.size(), 4) << rows.join('|').toStdString();
+        EXPECT_EQ(rows[0], "..");
+        EXPECT_FALSE(rows[1].endsWith(mark)) << "a good database keeps its title";
+        EXPECT_EQ(rows.mid(2), QStringList({"halb.nsf" + mark, "muell.nsf" + mark}));
         SavePicture(rig.dialog, QStringLiteral("database-unreadable-") + LanguageTag(language));
 
         for (const char* name : {"halb.nsf", "muell.nsf"}) {
             rig.prompt.Texts.clear();
             rig.OpenRow(QLatin1String(name) + mark);
-            const QString file = Local() + QStringLiteral("\\defekt\\") + QLatin1String(name);
+            const QString file = Local() + QStringLiteral("/defekt/") + QLatin1String(name);
             ASSERT_EQ(rig.prompt.Texts.size(), 1) << name;
             EXPECT_TRUE(rig.prompt.Texts.first().contains(file)) << rig.prompt.Texts.first().toStdString();
             EXPECT_TRUE(rig.prompt.Texts.first().startsWith(language == 0 ? "Die Datei " : "The file "));
             EXPECT_TRUE(rig.dialog.isVisible()) << name;
-            EXPECT_EQ(rig.dialog.CurrentPath(), Local() + "\\defekt") << name;
+            EXPECT_EQ(rig.dialog.CurrentPath(), Local() + "/defekt") << name;
             EXPECT_EQ(rig.dialog.DBName(), "") << name;
         }
-        rig.OpenRow(rows[0]);
+        rig.OpenRow(rows[1]);
         EXPECT_FALSE(rig.dialog.isVisible());
-        EXPECT_EQ(rig.dialog.DBName(), Local() + "\\defekt\\gut.nsf");
+        EXPECT_EQ(rig.dialog.DBName(), Local() + "/defekt/gut.nsf");
     }
 }

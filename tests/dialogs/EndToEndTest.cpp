@@ -154,13 +154,17 @@ TEST_F(EndToEnd, TheSampleOpensThroughEveryRealDialog) {
     EXPECT_EQ(rig.driver.Seen, QStringList({"DatabaseDialog", "ViewDialog", "FieldKeyDialog", "FilterDialog",
                                             "ViewTitleDialog"}));
     EXPECT_TRUE(rig.prompt.Texts.isEmpty()) << rig.prompt.Texts.join(" | ").toStdString();
-    EXPECT_EQ(rig.window->StatusText(), QString::fromUtf8("Vorgangsdaten geöffnet"));
+    // The sample's one case whose steps only form a cycle is named as left out.
+    EXPECT_EQ(
+        rig.window->StatusText(),
+        QString::fromUtf8("Vorgangsdaten geöffnet – 1 Vorgang ohne ersten Schritt fehlt in den Graphen und "
+                          "Statistiken"));
     ASSERT_TRUE(rig.window->TheWorkbook());
     Workflow* workflow = rig.window->TheWorkbook()->TheWorkflow(1);
     ASSERT_TRUE(workflow);
     EXPECT_GT(workflow->NumOfDocs(), 400);
     const DBSetting& settings = *workflow->TheSettings();
-    EXPECT_TRUE(settings.Database.endsWith("\\workflow\\beschaffung.nsf")) << settings.Database.toStdString();
+    EXPECT_TRUE(settings.Database.endsWith("/workflow/beschaffung.nsf")) << settings.Database.toStdString();
     EXPECT_EQ(settings.View, QString::fromUtf8("Vorgänge"));
     EXPECT_EQ(settings.AgentField, "Bearbeiter");
     EXPECT_EQ(settings.PredecessorsField, "Vorgaenger");

@@ -50,6 +50,7 @@ class DatabaseDialog : public DialogBase {
     QLineEdit* fileName_;
     QString server_;
     QString path_;
+    QString top_;         ///< the folder the listing starts in; the person can go back up to it
     QStringList entries_; ///< entry name per pair number of the listing
     QString dbName_;
     bool nameTyped_ = false;
