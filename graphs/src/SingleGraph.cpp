@@ -10,6 +10,7 @@
 namespace {
 // Status bar text at the end of an animation.
 constexpr int kAnimationStopText = 4012;
+constexpr int kAnimationPauseText = 4013;
 } // namespace
 
 SingleGraph::SingleGraph() : NodeArrayGraph("SingleGraph", 800) {}
@@ -245,6 +246,10 @@ void SingleGraph::AnimationStart(GraphDrawing& MyDraw, DocListPtr colDocs) {
     // The view's commands run during the waits and may release the graph or the engine.
     std::shared_ptr<WFGraph> keepGraph = weak_from_this().lock();
     std::shared_ptr<GraphDrawing> keepEngine = MyDraw.weak_from_this().lock();
+    const auto showStatus = [&MyDraw](int id) {
+        GraphMainWindow& window = MyDraw.MainWindow();
+        window.SetStatusText(1, window.ProgramText(id + window.LanguageOffset()));
+    };
     running_ = true;
     if (stop_) {
         docPosition_ = 1;
@@ -292,12 +297,15 @@ void SingleGraph::AnimationStart(GraphDrawing& MyDraw, DocListPtr colDocs) {
                 return;
             }
             ++stepPosition_;
+            // The status bar says why the replay rests, not the title of the case it rests in.
             if (pause_) {
                 running_ = false;
+                showStatus(stop_ ? kAnimationStopText : kAnimationPauseText);
                 return;
             }
             if (stop_) {
                 stopHere();
+                showStatus(kAnimationStopText);
                 return;
             }
         }
@@ -305,6 +313,5 @@ void SingleGraph::AnimationStart(GraphDrawing& MyDraw, DocListPtr colDocs) {
         ++docPosition_;
     }
     stopHere();
-    GraphMainWindow& window = MyDraw.MainWindow();
-    window.SetStatusText(1, window.ProgramText(kAnimationStopText + window.LanguageOffset()));
+    showStatus(kAnimationStopText);
 }

@@ -15,7 +15,8 @@ QStringList Icons(const ElementModel& model) {
 class SingleAnimation : public KindTest {
   protected:
     SingleAnimation() {
-        mainWindow.Strings = {{4012, QStringLiteral("Animation Stop")}};
+        mainWindow.Strings = {{4012, QStringLiteral("Animation Stop")},
+                              {4013, QStringLiteral("Animation Pause")}};
         graph = Make(W1(), GraphModeSingle, ViewModeAgent, DrawModeMatrix);
         graph->Draw(*engine); // A (100, 100), B (1600, 100), C (100, 2100)
         loop.OnTick = [this](int) { seen << Icons(el()).join(u' '); };
@@ -53,11 +54,12 @@ TEST_F(SingleAnimation, APauseTakesEffectAfterTheLevelAndTheNextStartGoesOn) {
     graph->AnimationStart(*engine, Docs({1, 4}));
     EXPECT_EQ(loop.Ticks, 6);
     EXPECT_EQ(graph->AnimationStatus(), AnimationStatusPaused);
-    EXPECT_EQ(mainWindow.Status, (QStringList{"1: T1"}));
+    EXPECT_EQ(mainWindow.Status, (QStringList{"1: T1", "1: Animation Pause"}));
 
     graph->AnimationStart(*engine, Docs({3})); // documents are kept while paused
     EXPECT_EQ(seen.mid(6, 4), (QStringList{"100.00,2100.00", "", "", "1600.00,100.00"}));
-    EXPECT_EQ(mainWindow.Status, (QStringList{"1: T1", "1: T1", "1: T4", "1: Animation Stop"}));
+    EXPECT_EQ(mainWindow.Status,
+              (QStringList{"1: T1", "1: Animation Pause", "1: T1", "1: T4", "1: Animation Stop"}));
     EXPECT_EQ(graph->AnimationStatus(), AnimationStatusStopped);
 }
 
@@ -65,12 +67,12 @@ TEST_F(SingleAnimation, AStopEndsTheReplayAndTheNextStartIsFresh) {
     loop.AtTick[2] = [this] { graph->AnimationStop(); };
     graph->AnimationStart(*engine, Docs({1}));
     EXPECT_EQ(loop.Ticks, 3);
-    EXPECT_EQ(mainWindow.Status, (QStringList{"1: T1"}));
+    EXPECT_EQ(mainWindow.Status, (QStringList{"1: T1", "1: Animation Stop"}));
     EXPECT_EQ(graph->AnimationStatus(), AnimationStatusStopped);
 
     graph->AnimationStart(*engine, Docs({4}));
     EXPECT_EQ(seen.at(3), "1600.00,100.00");
-    EXPECT_EQ(mainWindow.Status.mid(1), (QStringList{"1: T4", "1: Animation Stop"}));
+    EXPECT_EQ(mainWindow.Status.mid(2), (QStringList{"1: T4", "1: Animation Stop"}));
 }
 
 TEST_F(SingleAnimation, PauseAndStopTogetherReturnAsAPauseThenStartAfresh) {
@@ -80,7 +82,7 @@ TEST_F(SingleAnimation, PauseAndStopTogetherReturnAsAPauseThenStartAfresh) {
     };
     graph->AnimationStart(*engine, Docs({1}));
     EXPECT_EQ(loop.Ticks, 3);
-    EXPECT_EQ(mainWindow.Status, (QStringList{"1: T1"}));
+    EXPECT_EQ(mainWindow.Status, (QStringList{"1: T1", "1: Animation Stop"}));
     EXPECT_EQ(graph->AnimationStatus(), AnimationStatusStopped);
     graph->AnimationStart(*engine, Docs({4}));
     EXPECT_EQ(seen.at(3), "1600.00,100.00");
