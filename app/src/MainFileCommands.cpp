@@ -16,8 +16,9 @@
 #include <stdexcept>
 
 namespace {
-const QString kSettingsFilter = QStringLiteral("*.SET|*.SET|*.*|*.*");
-const QString kAnalysisFilter = QStringLiteral("*.AWB|*.AWB|*.*|*.*");
+// The file types of the two kinds of file, as text ids of their filters.
+constexpr int kAnalysisFilter = 7644;
+constexpr int kSettingsFilter = 7645;
 
 // A text of the table with the file it names.
 std::runtime_error NamingFile(int id, const QString& file) {
@@ -28,10 +29,11 @@ std::runtime_error NamingFile(int id, const QString& file) {
 MainFileCommands::MainFileCommands(const MainFormSeams& seams, MainAnalysis& analysis, MainFrame& frame)
     : seams_(seams), analysis_(analysis), frame_(frame) {}
 
-QString MainFileCommands::FileDialog(bool save, const QString& filter, const QString& defaultExt) {
+QString MainFileCommands::FileDialog(bool save, int filter, int title, const QString& defaultExt) {
     FileRequest request;
     request.save = save;
-    request.filter = filter;
+    request.filter = ResString(filter);
+    request.title = ResString(title);
     request.defaultExt = save ? defaultExt : QString();
     request.folder = GetRegString(RegApplication, RegSectionApplicationInfo, QStringLiteral("SavePathName"),
                                   ApplicationInfo::DefaultSavePath());
@@ -77,7 +79,7 @@ void MainFileCommands::OpenWithSettings(const std::shared_ptr<DBSetting>& settin
 void MainFileCommands::mnuFileOpenWithSettings_Click() {
     if (RefuseThirdWorkflow()) return;
     auto settings = std::make_shared<DBSetting>();
-    const QString file = FileDialog(false, kSettingsFilter, QStringLiteral("SET"));
+    const QString file = FileDialog(false, kSettingsFilter, 7648, QStringLiteral("SET"));
     if (file.isEmpty() || !settings->LoadSettings(file)) {
         frame_.SetStatusText(ResString(4009));
         return;
@@ -87,7 +89,7 @@ void MainFileCommands::mnuFileOpenWithSettings_Click() {
 
 void MainFileCommands::mnuFileLoad_Click() {
     if (RefuseThirdWorkflow()) return;
-    const QString file = FileDialog(false, kAnalysisFilter, QStringLiteral("AWB"));
+    const QString file = FileDialog(false, kAnalysisFilter, 7646, QStringLiteral("AWB"));
     if (file.isEmpty()) return;
     LoadAnalysis(file);
 }
@@ -111,7 +113,7 @@ void MainFileCommands::LoadAnalysis(const QString& file) {
 void MainFileCommands::mnuFileSave_Click() {
     const auto workbook = analysis_.TheWorkbook();
     if (!workbook) return;
-    const QString file = FileDialog(true, kAnalysisFilter, QStringLiteral("AWB"));
+    const QString file = FileDialog(true, kAnalysisFilter, 7647, QStringLiteral("AWB"));
     if (file.isEmpty()) return;
     frame_.SetStatusText(ResString(4001));
     const bool saved = workbook->SaveWorkFlow(file, workbook->FilledSlot(analysis_.ActiveWorkflow()));
@@ -123,7 +125,7 @@ void MainFileCommands::mnuFileSaveSettings_Click() {
     if (!workbook) return;
     Workflow* workflow = workbook->TheWorkflow(workbook->FilledSlot(analysis_.ActiveWorkflow()));
     if (!workflow || !workflow->TheSettings()) return;
-    const QString file = FileDialog(true, kSettingsFilter, QStringLiteral("SET"));
+    const QString file = FileDialog(true, kSettingsFilter, 7649, QStringLiteral("SET"));
     if (file.isEmpty()) return;
     if (!workflow->TheSettings()->SaveSettingsAs(file)) frame_.SetStatusText(ResString(4003));
 }

@@ -335,7 +335,8 @@ TEST_F(MainWindowTest, OpenSaveCloseLoadEndToEnd) {
     const FileRequest& request = rig.files.Requests.first();
     EXPECT_TRUE(request.save);
     EXPECT_EQ(request.defaultExt, "AWB");
-    EXPECT_EQ(request.filter, "*.AWB|*.AWB|*.*|*.*");
+    EXPECT_EQ(request.filter, "Auswertungsdateien|*.AWB|Alle Dateien|*.*");
+    EXPECT_EQ(request.title, "Auswertung speichern");
     const QString stored = ApplicationInfo::DefaultSavePath();
     EXPECT_EQ(request.folder, QDir(stored).exists() ? stored : QDir::homePath());
     {
@@ -371,6 +372,29 @@ TEST_F(MainWindowTest, OpenSaveCloseLoadEndToEnd) {
     EXPECT_TRUE(rig.Views().first()->windowTitle().endsWith("Eine Aufgabe im Mittelpunkt(1)"));
     EXPECT_EQ(BusyCursor::Depth(), 0);
     EXPECT_TRUE(rig.prompt.Texts.isEmpty());
+}
+
+TEST_F(MainWindowTest, FileDialogsNameWhatTheyOpenInThePersonsLanguage) {
+    struct Case {
+        const char* language;
+        const char* command;
+        const char* title;
+        const char* filter;
+    };
+    const Case cases[] = {
+        {"g", "mnuFileLoad", "Auswertung laden", "Auswertungsdateien|*.AWB|Alle Dateien|*.*"},
+        {"g", "mnuFileOpenWithSettings", "Einstellungsdatei öffnen",
+         "Einstellungsdateien|*.SET|Alle Dateien|*.*"},
+        {"e", "mnuFileLoad", "Open Analysis File", "Analysis files|*.AWB|All files|*.*"},
+        {"e", "mnuFileOpenWithSettings", "Open Settings File", "Settings files|*.SET|All files|*.*"},
+    };
+    for (const Case& c : cases) {
+        AppRig rig(c.language);
+        rig.Trigger(c.command); // cancelled: only the request counts
+        ASSERT_EQ(rig.files.Requests.size(), 1) << c.command;
+        EXPECT_EQ(rig.files.Requests.first().title, QString::fromUtf8(c.title)) << c.command;
+        EXPECT_EQ(rig.files.Requests.first().filter, QString::fromUtf8(c.filter)) << c.command;
+    }
 }
 
 TEST_F(MainWindowTest, AFailedLoadSaysSoAndACancelledLoadSaysNothing) {

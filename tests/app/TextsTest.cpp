@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-TEST(ProgramTexts, BothLanguagesHoldTheSame274Ids) {
+TEST(ProgramTexts, BothLanguagesHoldTheSame280Ids) {
     const TextTable& table = ProgramTextTable();
     QList<int> german, english;
     for (int id : table.Ids())
@@ -23,8 +23,9 @@ TEST(ProgramTexts, BothLanguagesHoldTheSame274Ids) {
     // named on the command line or dropped on the main window (7300-7302), and the eight of the
     // messages that say what happened and what to do (7400-7407), and the four zoom commands of a
     // view's menu (7470-7473), the fixed texts of the load and save failure boxes (7640, 7641), and
-    // the two of documents left out of the graphs (7642, 7643).
-    EXPECT_EQ(german.size(), 274);
+    // the two of documents left out of the graphs (7642, 7643), and the filters and titles of the file
+    // dialogs of analysis and settings files (7644-7649).
+    EXPECT_EQ(german.size(), 280);
     for (int id : german)
         EXPECT_TRUE(table.Contains(id + LanguageOffsetEnglish)) << id;
     for (int id : english)

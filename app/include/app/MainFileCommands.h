@@ -40,7 +40,8 @@ class MainFileCommands {
     void OpenFile(const QString& file);
     /// True, after saying so in a box, when the analysis holds two workflows and can take no third.
     bool RefuseThirdWorkflow();
-    QString FileDialog(bool save, const QString& filter, const QString& defaultExt);
+    /// The file dialog with the filter and title of these text ids.
+    QString FileDialog(bool save, int filter, int title, const QString& defaultExt);
     /// Text `id` for a workflow that came in, with the documents its graphs leave out, if any.
     QString ArrivedText(int id) const;
 
