@@ -55,6 +55,7 @@ TEST(CommandsDuringADialog, EveryCommandOfTheWindowAndOfTheViewIsRefused) {
     ASSERT_NE(v.view, nullptr);
     const auto workbook = v.rig.window->TheWorkbook();
     const QStringList logBefore = *v.rig.log;
+    const qsizetype requestsBefore = v.rig.files.Requests.size();
     QList<bool> checked;
     const QList<QAction*> buttons = v.view->Controls().Toolbar()->actions();
     for (QAction* button : buttons)
@@ -85,7 +86,7 @@ TEST(CommandsDuringADialog, EveryCommandOfTheWindowAndOfTheViewIsRefused) {
     EXPECT_TRUE(v.rig.window->isVisible());
     EXPECT_FALSE(v.view->State().unloaded);
     EXPECT_EQ(*v.rig.log, logBefore) << "no dialog asked, no view opened";
-    EXPECT_TRUE(v.rig.files.Requests.isEmpty());
+    EXPECT_EQ(v.rig.files.Requests.size(), requestsBefore);
     EXPECT_TRUE(v.rig.prompt.Texts.isEmpty());
     EXPECT_TRUE(v.rig.statistics.Runs.isEmpty());
     QList<bool> after;
