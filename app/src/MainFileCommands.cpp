@@ -24,6 +24,18 @@ constexpr int kSettingsFilter = 7645;
 std::runtime_error NamingFile(int id, const QString& file) {
     return std::runtime_error(ResString(id).replace(QStringLiteral("|1"), file).toStdString());
 }
+
+// The workflow a save took before its file dialog, looked up again after it: the same one in the
+// same slot of the analysis the window still holds, else none. The dialog's events may have closed
+// it; another one in its slot is never saved in its place.
+Workflow* FoundAgain(const MainAnalysis& analysis, const std::shared_ptr<Workbook>& workbook, int16_t slot,
+                     const Workflow* taken) {
+    if (!taken || analysis.TheWorkbook() != workbook) return nullptr;
+    Workflow* now = workbook->TheWorkflow(slot);
+    return now == taken ? now : nullptr;
+}
+
+constexpr int kClosedWhileSaving = 7500;
 } // namespace
 
 MainFileCommands::MainFileCommands(const MainFormSeams& seams, MainAnalysis& analysis, MainFrame& frame)
@@ -113,20 +125,32 @@ void MainFileCommands::LoadAnalysis(const QString& file) {
 void MainFileCommands::mnuFileSave_Click() {
     const auto workbook = analysis_.TheWorkbook();
     if (!workbook) return;
+    const int16_t slot = workbook->FilledSlot(analysis_.ActiveWorkflow());
+    const Workflow* taken = workbook->TheWorkflow(slot);
     const QString file = FileDialog(true, kAnalysisFilter, 7647, QStringLiteral("AWB"));
     if (file.isEmpty()) return;
+    if (taken && !FoundAgain(analysis_, workbook, slot, taken)) {
+        frame_.SetStatusText(ResString(4003));
+        throw std::runtime_error(ResString(kClosedWhileSaving).toStdString());
+    }
     frame_.SetStatusText(ResString(4001));
-    const bool saved = workbook->SaveWorkFlow(file, workbook->FilledSlot(analysis_.ActiveWorkflow()));
+    const bool saved = workbook->SaveWorkFlow(file, slot);
     frame_.SetStatusText(ResString(saved ? 4002 : 4003));
 }
 
 void MainFileCommands::mnuFileSaveSettings_Click() {
     const auto workbook = analysis_.TheWorkbook();
     if (!workbook) return;
-    Workflow* workflow = workbook->TheWorkflow(workbook->FilledSlot(analysis_.ActiveWorkflow()));
-    if (!workflow || !workflow->TheSettings()) return;
+    const int16_t slot = workbook->FilledSlot(analysis_.ActiveWorkflow());
+    const Workflow* taken = workbook->TheWorkflow(slot);
+    if (!taken || !taken->TheSettings()) return;
     const QString file = FileDialog(true, kSettingsFilter, 7649, QStringLiteral("SET"));
     if (file.isEmpty()) return;
+    const Workflow* workflow = FoundAgain(analysis_, workbook, slot, taken);
+    if (!workflow || !workflow->TheSettings()) {
+        frame_.SetStatusText(ResString(4003));
+        throw std::runtime_error(ResString(kClosedWhileSaving).toStdString());
+    }
     if (!workflow->TheSettings()->SaveSettingsAs(file)) frame_.SetStatusText(ResString(4003));
 }
 

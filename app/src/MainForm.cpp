@@ -65,8 +65,10 @@ MainForm::MainForm(MainFormSeams seams, QWidget* parent)
     // Quit belongs to the window too, so it works while a view's menus stand in the frame.
     addAction(Action(QStringLiteral("mnuExit")));
     frame_.FollowViews([this] { analysis_.ShowOpenCommandsState(); });
-    new FileDrop(*this, &MainFileCommands::IsOpenableFile,
-                 [this](const QStringList& files) { OpenFiles(files); });
+    new FileDrop(*this, &MainFileCommands::IsOpenableFile, [this](const QStringList& files) {
+        // A drop inside a command's dialog would open into the analysis that command holds.
+        if (!ModalDialogOpen()) OpenFiles(files);
+    });
     if (seams_.help) new HelpKey(*seams_.help, this);
 }
 
@@ -118,7 +120,9 @@ void MainForm::mnuOnlineHelp_Click() {
 }
 
 void MainForm::mnuAbout_Click() {
-    if (seams_.about) seams_.about(*this);
+    if (!seams_.about) return;
+    const ModalDialogScope open;
+    seams_.about(*this);
 }
 
 void MainForm::mnuExit_Click() {
@@ -135,6 +139,11 @@ void MainForm::RestoreWindowGeometry() {
 void MainForm::closeEvent(QCloseEvent* event) {
     // Every close that the program did not start itself is the user's.
     if (!closingFromCode_) {
+        // Not while a command's dialog is open: that command still holds the analysis.
+        if (ModalDialogOpen()) {
+            event->ignore();
+            return;
+        }
         bool yes = false;
         RunCommand(
             seams_.prompt, [&] { yes = AskQuit(*seams_.prompt); }, FailureBox::Show,

@@ -91,8 +91,11 @@ void MainMenus::Bind(Prompt* prompt, const Commands& commands) {
         if (!action || action->menu()) continue;
         const QString name = it.key();
         const std::function<void()> command = it.value();
-        QObject::connect(action, &QAction::triggered, action,
-                         [prompt, command, name] { RunCommand(prompt, command, FailureBox::Show, name); });
+        QObject::connect(action, &QAction::triggered, action, [prompt, command, name] {
+            // Keys reach the menus inside another command's dialog; that command owns the analysis.
+            if (ModalDialogOpen()) return;
+            RunCommand(prompt, command, FailureBox::Show, name);
+        });
     }
 }
 

@@ -243,11 +243,18 @@ void WireViewCommands(GraphViewWindow& view) {
         QObject::connect(item, &QAction::triggered, form, [weak, &record, item](bool now) {
             // A check mark is view state that the command itself sets, not the click.
             if (item->isCheckable()) item->setChecked(!now);
+            // Keys reach the view inside another command's dialog; that command owns the analysis.
+            if (ModalDialogOpen()) return;
             if (auto alive = weak.lock()) alive->Guarded([&] { record.run(*alive, record); });
         });
     }
     if (QToolBar* toolbar = view.Controls().Toolbar())
         QObject::connect(toolbar, &QToolBar::actionTriggered, form, [weak](QAction* button) {
+            if (ModalDialogOpen()) {
+                // A two-state button toggled itself; refused, it stands as it stood.
+                if (button && button->isCheckable()) button->setChecked(!button->isChecked());
+                return;
+            }
             if (auto alive = weak.lock()) alive->Guarded([&] { ButtonClicked(*alive, button); });
         });
 }

@@ -322,7 +322,12 @@ void ViewCommands::Statistic(StatisticCommand command) {
     // The one-item statistics ask for their item in a dialog.
     std::optional<ToolWindowsAside> aside;
     if (command == StatisticCommand::SingleOneItem) aside.emplace(workbook());
-    services_.statistics->Run(StatisticRequest{command, state_.viewMode}, *wf, *docs);
+    // The item picker runs events; the statistic finds the workflow again after it.
+    const WorkflowLookUp again = [workbook = workbook_, number = state_.workflowNumber]() -> Workflow* {
+        const auto now = workbook.lock();
+        return now ? now->TheWorkflow(number) : nullptr;
+    };
+    services_.statistics->Run(StatisticRequest{command, state_.viewMode}, *wf, *docs, again);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -111,6 +111,8 @@ void ViewForm::closeEvent(QCloseEvent* event) {
     }
     // The view hides and deletes its window itself; Qt closes nothing more.
     event->ignore();
+    // Inside another command's dialog the view stays: that command may hold its workflow.
+    if (ModalDialogOpen()) return;
     GraphViewWindow* owner = owner_;
     const CommandResult closed = owner->Guarded([owner] { owner->UserClose(); }, FailureBox::CallerShows);
     // The view is closing anyway; a failing close of its workflow leaves that workflow open.

@@ -67,6 +67,7 @@ QString ProgramDialogs::ChooseViewTitle(const QStringList& available) {
 }
 
 void ProgramDialogs::EditSettings(std::shared_ptr<DBSetting> settings) {
+    const ModalDialogScope open;
     RunCommand(
         &Messages(),
         [&] {

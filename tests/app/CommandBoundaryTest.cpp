@@ -91,4 +91,31 @@ TEST(CommandBoundary, ADialogGivesItsAnswerOrItsCancelValue) {
     EXPECT_EQ(prompt.Texts, QStringList{"Ansicht fehlt"});
     EXPECT_EQ(trace.LogLines(), QStringList{"LOG: ViewDialog: Ansicht fehlt"});
 }
+
+// A dialog counts as open while its run lasts and no longer, on every way out of it.
+TEST(CommandBoundary, ADialogCountsAsOpenWhileItRuns) {
+    TraceCapture trace;
+    ScriptedPrompt prompt;
+    QList<bool> inside;
+    auto run = [&](auto answer) {
+        return [&inside, answer] {
+            inside << ModalDialogOpen();
+            return answer();
+        };
+    };
+    EXPECT_FALSE(ModalDialogOpen());
+    RunDialog(&prompt, QString(), 0, run([] { return 1; }));
+    EXPECT_FALSE(ModalDialogOpen());
+    RunDialog(&prompt, QString(), 0, run([]() -> int { throw CommandCancelled(); }));
+    EXPECT_FALSE(ModalDialogOpen());
+    RunDialog(&prompt, QString(), 0, run([]() -> int { throw std::runtime_error("kaputt"); }));
+    EXPECT_FALSE(ModalDialogOpen());
+    {
+        const ModalDialogScope outer;
+        RunDialog(&prompt, QString(), 0, run([] { return 1; }));
+        EXPECT_TRUE(ModalDialogOpen()) << "nested: the outer one is still open";
+    }
+    EXPECT_FALSE(ModalDialogOpen());
+    EXPECT_EQ(inside, QList<bool>({true, true, true, true}));
+}
 } // namespace

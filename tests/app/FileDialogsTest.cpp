@@ -1,10 +1,14 @@
 #include "windows/QtFileDialogs.h"
 
+#include "windows/CommandBoundary.h"
+#include "windows/QtPrompt.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -57,4 +61,37 @@ TEST(QtFileDialogs, TheDialogSavesABareNameAsTheTypePickedInIt) {
     const QString file = dialogs.Run(request);
     ASSERT_TRUE(answered);
     EXPECT_EQ(file.toStdString(), dir.filePath(QStringLiteral("bild.svg")).toStdString());
+}
+
+// The program's message boxes and file dialogs count as open while they show, so the menus refuse
+// the person's commands meanwhile; once closed they do not.
+TEST(ModalDialogs, TheProgramsBoxesAndFileDialogsCountAsOpenWhileTheyShow) {
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+    };
+    QtPrompt prompt;
+    QtFileDialogs files;
+    const Case cases[] = {
+        {"message box", [&] { prompt.MsgBox(QStringLiteral("Speichern?"), BoxYesNo + BoxQuestion); }},
+        {"box with detail",
+         [&] { prompt.MsgBoxDetail(QStringLiteral("Fehler"), QStringLiteral("Datei fehlt"), BoxOKOnly); }},
+        {"file dialog", [&] { files.Run(FileRequest{}); }},
+    };
+    for (const Case& c : cases) {
+        bool openMeanwhile = false;
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            openMeanwhile = ModalDialogOpen();
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shown = true;
+                dialog->reject();
+            }
+        });
+        EXPECT_FALSE(ModalDialogOpen()) << c.name;
+        c.show();
+        EXPECT_TRUE(shown) << c.name;
+        EXPECT_TRUE(openMeanwhile) << c.name;
+        EXPECT_FALSE(ModalDialogOpen()) << c.name << ": closed";
+    }
 }

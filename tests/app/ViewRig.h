@@ -48,7 +48,9 @@ class ViewDialogs : public ScriptedDialogs {
         return Centres.isEmpty() ? 0 : Centres.takeFirst();
     }
     /// The distance, agent, task and document dialogs answer from their queues too (Cancel once empty), each
-    /// after running `During` (a command arriving while the dialog is open).
+    /// after running `During` (a command arriving while the dialog is open). These do not count as
+    /// open dialogs, so `During` reaches past the guard that refuses the person's commands then, as
+    /// a path that guard does not cover would.
     QList<std::optional<int>> Circles;
     QList<std::optional<ClusterDistance>> Matrices;
     QList<std::optional<Workflow::ItemList>> Agents;
@@ -89,9 +91,24 @@ class ViewDialogs : public ScriptedDialogs {
 class RecordingStatistics : public StatisticsRunner {
   public:
     QStringList Runs; ///< "entry documents"
-    bool Run(const StatisticRequest& request, Workflow&, const Workflow::DocList& documents) override {
+    /// Runs inside the next statistic as its item picker: counted as an open dialog meanwhile.
+    std::function<void()> WhilePicking;
+    /// After each picker, what the view's look-up gave: "same" workflow, "gone" or "none" (no look-up).
+    QStringList Found;
+    bool Run(const StatisticRequest& request, Workflow& workflow, const Workflow::DocList& documents,
+             const WorkflowLookUp& again = {}) override {
         const std::optional<StatisticKind> kind = StatisticOf(request);
         Runs.append(QStringLiteral("%1 %2").arg(kind ? EntryName(*kind) : QString()).arg(documents.Count()));
+        if (auto pick = std::exchange(WhilePicking, nullptr)) {
+            {
+                const ModalDialogScope open;
+                pick();
+            }
+            // Only compared: the workflow may be gone.
+            Found.append(!again                 ? QStringLiteral("none")
+                         : again() == &workflow ? QStringLiteral("same")
+                                                : QStringLiteral("gone"));
+        }
         return true;
     }
 };

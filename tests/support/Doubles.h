@@ -5,6 +5,7 @@
 #include "app/GraphView.h"
 #include "app/ImportAccess.h"
 #include "app/Workbook.h"
+#include "windows/CommandBoundary.h"
 #include "windows/Dialogs.h"
 #include "windows/Prompt.h"
 #include "windows/ToolWindows.h"
@@ -17,13 +18,21 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using Log = std::shared_ptr<QStringList>;
 
+/// Runs `during` once, if set, as events in a dialog's own loop would reach the program.
+inline void RunWhileOpen(std::function<void()>& during) {
+    if (auto run = std::exchange(during, nullptr)) run();
+}
+
 /// Answers from a queue (Cancel, or No for Yes/No boxes, once it is empty); records each text.
+/// Each box counts as open (`ModalDialogScope`) while it answers, as the program's boxes do.
 class ScriptedPrompt : public Prompt {
   public:
     QList<int> Answers;
+    std::function<void()> WhileOpen; ///< runs inside the next box, once
     QStringList Texts;
     QList<int> Flags;
     QStringList Details; ///< the detail of each box, "" for a box without one
@@ -34,18 +43,22 @@ class ScriptedPrompt : public Prompt {
         return answer;
     }
     int MsgBox(const QString& text, int flags, const QString& = QString()) override {
+        const ModalDialogScope open;
         Details.append(QString());
         Texts.append(text);
         Flags.append(flags);
+        RunWhileOpen(WhileOpen);
         if (!Answers.isEmpty()) return Answers.takeFirst();
         return (flags & 0xF) == BoxYesNo ? AnswerNo : ((flags & 0xF) == BoxOKOnly ? AnswerOK : AnswerCancel);
     }
 };
 
-/// Each dialog answers from its own queue (cancel once empty) and logs "dialog <name>".
+/// Each dialog answers from its own queue (cancel once empty) and logs "dialog <name>"; the queued
+/// ones count as open (`ModalDialogScope`) while they answer, as the program's dialogs do.
 class ScriptedDialogs : public Dialogs {
   public:
     explicit ScriptedDialogs(Log log) : log_(std::move(log)) {}
+    std::function<void()> WhileOpen; ///< runs inside the next queued dialog, once
 
     QStringList Databases, ViewNames, ViewTitles;
     QList<std::optional<FieldChoice>> Fields;
@@ -87,19 +100,25 @@ class ScriptedDialogs : public Dialogs {
 
   private:
     template <typename T> T next(const char* name, QList<T>& queue, T cancel) {
+        const ModalDialogScope open;
         log_->append(QStringLiteral("dialog ") + QLatin1String(name));
+        RunWhileOpen(WhileOpen);
         return queue.isEmpty() ? cancel : queue.takeFirst();
     }
     Log log_;
 };
 
-/// File dialogs answering from a queue ("" once empty); each request is kept.
+/// File dialogs answering from a queue ("" once empty); each request is kept. Each dialog counts as
+/// open (`ModalDialogScope`) while it answers, as the program's file dialogs do.
 class ScriptedFileDialogs : public FileDialogs {
   public:
     QStringList Answers;
     QList<FileRequest> Requests;
+    std::function<void()> WhileOpen; ///< runs inside the next dialog, once
     QString Run(const FileRequest& request) override {
+        const ModalDialogScope open;
         Requests.append(request);
+        RunWhileOpen(WhileOpen);
         return Answers.isEmpty() ? QString() : Answers.takeFirst();
     }
 };

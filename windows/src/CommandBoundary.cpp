@@ -7,6 +7,22 @@
 
 #include <exception>
 
+namespace {
+int openModalDialogs = 0;
+} // namespace
+
+ModalDialogScope::ModalDialogScope() {
+    ++openModalDialogs;
+}
+
+ModalDialogScope::~ModalDialogScope() {
+    --openModalDialogs;
+}
+
+bool ModalDialogOpen() {
+    return openModalDialogs > 0;
+}
+
 void TraceFailure(const QString& where, const QString& reason) {
     if (!TheDebug) return;
     TheDebug->myLog(where.isEmpty() ? reason : where + QStringLiteral(": ") + reason);

@@ -1,5 +1,7 @@
 #include "windows/QtFileDialogs.h"
 
+#include "windows/CommandBoundary.h"
+
 #include <QFileDialog>
 #include <QRegularExpression>
 
@@ -34,6 +36,7 @@ QString QtFileDialogs::Run(const FileRequest& request) {
                          });
     }
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+    const ModalDialogScope open;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().first();
 }

@@ -1,5 +1,6 @@
 #include "windows/QtPrompt.h"
 
+#include "windows/CommandBoundary.h"
 #include "windows/ProgramTexts.h"
 
 #include <QFontMetrics>
@@ -95,7 +96,11 @@ int QtPrompt::show(const QString& text, const QString& detail, int flags, const 
         set |= b.button;
     box.setStandardButtons(set);
     box.setDefaultButton(buttons.first().button);
-    const int chosen = box.exec();
+    int chosen = 0;
+    {
+        const ModalDialogScope open;
+        chosen = box.exec();
+    }
     for (const Button& b : buttons)
         if (b.button == chosen) return b.answer;
     // Closed with Escape or the close box: the box's cancel button, else its first.

@@ -4,6 +4,7 @@
 #include "SheetTexts.h"
 #include "sheet/XlsxExport.h"
 
+#include "windows/CommandBoundary.h"
 #include "windows/Dialogs.h"
 #include "windows/Icons.h"
 #include "windows/Prompt.h"
@@ -196,7 +197,10 @@ StatisticsWindow::StatisticsWindow(std::shared_ptr<SheetApplication> application
     auto action = [this](QMenu* menu, const char* name, auto slot) {
         QAction* a = menu->addAction(QString());
         a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, slot);
+        // Keys reach these menus inside a command's dialog, this window's own save dialog too.
+        connect(a, &QAction::triggered, this, [slot] {
+            if (!ModalDialogOpen()) slot();
+        });
         return a;
     };
     QMenu* file = menuBar()->addMenu(QString());

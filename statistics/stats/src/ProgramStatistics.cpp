@@ -36,7 +36,7 @@ StatisticRequest RequestOf(StatisticKind kind) {
 }
 
 bool ProgramStatistics::Run(const StatisticRequest& request, Workflow& workflow,
-                            const Workflow::DocList& documents) {
+                            const Workflow::DocList& documents, const WorkflowLookUp& again) {
     XLAccess* sheets = sheets_ ? sheets_ : TheXLAccess.get();
     const std::optional<StatisticKind> kind = StatisticOf(request);
     if (!kind || !sheets) {
@@ -50,6 +50,7 @@ bool ProgramStatistics::Run(const StatisticRequest& request, Workflow& workflow,
     }
     Statistik statistic(*sheets, prompt_, dialogs_);
     statistic.TheWorkflow = &workflow;
+    statistic.LookUpWorkflow = again;
     statistic.SelectedDocs = documents;
     return statistic.Run(*kind);
 }

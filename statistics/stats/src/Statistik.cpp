@@ -83,9 +83,17 @@ bool Statistik::fill(StatisticKind kind, const StatisticSettings& settings, cons
     }
 
     const ST::Room room{SheetMaxRows - settings.FirstRow + 1, SheetMaxColumns - settings.FirstColumn + 1};
-    const std::optional<ST::Result> made =
-        ST::Make(kind, *TheWorkflow, SelectedDocs, settings, room,
-                 [this](int16_t mode, const QStringList& names) { return dialogs_.SelectOne(mode, names); });
+    const std::optional<ST::Result> made = ST::Make(
+        kind, *TheWorkflow, SelectedDocs, settings, room, [&](int16_t mode, const QStringList& names) {
+            const int chosen = dialogs_.SelectOne(mode, names);
+            // Nothing chosen leaves the workflow unread, so a workflow gone meanwhile ends here.
+            if (LookUpWorkflow && LookUpWorkflow() != TheWorkflow) {
+                Log(QStringLiteral("Statistik %1: the workflow closed while the picker was open")
+                        .arg(SectionName(kind)));
+                return 0;
+            }
+            return chosen;
+        });
     if (!made) return false; // nothing chosen
     const ST::Result& result = *made;
     if (!result.Fits) {

@@ -392,6 +392,34 @@ TEST_F(StatistikRig, AFailureInsideAStatisticNeverLeavesIt) {
     EXPECT_TRUE(sheets.Application()->IsAlive());
 }
 
+// The picker's events may close the view's workflow: the statistic looks it up again after the
+// picker and reads nothing of one that has gone (the sanitizers catch a read of the freed one).
+TEST_F(StatistikRig, AWorkflowClosedWhileThePickerIsOpenIsNotRead) {
+    struct Case {
+        const char* name;
+        bool closes;
+    };
+    for (const Case c : {Case{"still open", false}, Case{"closed meanwhile", true}}) {
+        for (const char* entry : {"SingleOneAgent", "SingleOneTask"}) {
+            workflow = ReadHand(TwoCases()).Take();
+            ASSERT_TRUE(workflow);
+            dialogs.Picks = {1};
+            if (c.closes) dialogs.WhilePicking = [this] { workflow.reset(); };
+            const bool shown =
+                runner.Run(Request(entry), *workflow, DocLabels({1, 2}), [this] { return workflow.get(); });
+            dialogs.WhilePicking = nullptr;
+            EXPECT_EQ(shown, !c.closes) << c.name << " " << entry;
+            EXPECT_EQ(Workbooks().empty(), c.closes) << c.name << " " << entry;
+            EXPECT_TRUE(prompt.Texts.isEmpty()) << c.name << " " << entry;
+            EXPECT_EQ(QString::fromUtf8(state.Trace.Bytes())
+                          .contains(QStringLiteral("the workflow closed while the picker was open")),
+                      c.closes)
+                << c.name << " " << entry;
+            if (sheets.Application()) sheets.Application()->Quit();
+        }
+    }
+}
+
 TEST_F(StatistikRig, RequestsNamingNoStatisticAndMissingNamesMakeNoWorkbook) {
     // Commands without a statistic for combinations, and an entity outside the three.
     EXPECT_FALSE(Run(StatisticRequest{StatisticCommand::SingleOverview, ViewModeAgentTask}));

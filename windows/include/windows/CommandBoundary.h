@@ -34,9 +34,27 @@ enum class FailureBox { Show, CallerShows };
 CommandResult RunCommand(Prompt* prompt, const std::function<void()>& command,
                          FailureBox box = FailureBox::Show, const QString& where = QString());
 
+/// Marks a command's modal dialog (message box, file dialog, dialog) as open while it lives. A dialog's
+/// own loop still delivers menu keys and drops to the windows behind it; a command started there
+/// could close the workflow the waiting command holds, so the person's commands are refused while
+/// one is open (`ModalDialogOpen`). Nests; for the main thread only.
+class ModalDialogScope {
+  public:
+    ModalDialogScope();
+    ~ModalDialogScope();
+    ModalDialogScope(const ModalDialogScope&) = delete;
+    ModalDialogScope& operator=(const ModalDialogScope&) = delete;
+};
+
+/// Whether a command's modal dialog is open. The menus, toolbars, keys, drops and close boxes of the
+/// main window and of every view then do nothing: one command at a time owns the analysis.
+bool ModalDialogOpen();
+
 /// A modal dialog's load and run through the boundary: what `run` returns, or `cancelled` when the
-/// person stopped it or it failed (the failure shown and traced as `RunCommand` does).
+/// person stopped it or it failed (the failure shown and traced as `RunCommand` does). The dialog
+/// counts as open (`ModalDialogScope`) until it has returned.
 template <typename T, typename Run> T RunDialog(Prompt* prompt, const QString& where, T cancelled, Run run) {
+    const ModalDialogScope open;
     std::optional<T> answer;
     RunCommand(
         prompt, [&] { answer.emplace(run()); }, FailureBox::Show, where);

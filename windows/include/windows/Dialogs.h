@@ -41,7 +41,8 @@ struct ClusterDistance {
 
 /// Every modal dialog the main window, the workbook and the views show. The program's
 /// implementation shows the real dialogs; tests script the answers. Every call blocks until the
-/// dialog is closed; "cancelled" answers are as noted.
+/// dialog is closed, and the dialog counts as open (`ModalDialogScope`) meanwhile; "cancelled"
+/// answers are as noted.
 class Dialogs {
   public:
     virtual ~Dialogs() = default;
@@ -89,7 +90,8 @@ struct FileRequest {
     QString fileName; ///< the name a save dialog proposes in `folder` ("": none)
 };
 
-/// The open and save file dialogs; tests script the chosen names.
+/// The open and save file dialogs; tests script the chosen names. A dialog counts as open
+/// (`ModalDialogScope`) while it shows.
 class FileDialogs {
   public:
     virtual ~FileDialogs() = default;

@@ -27,7 +27,8 @@ enum BoxAnswer : int {
     AnswerNo = 7,
 };
 
-/// Every message box of the program goes through one of these, so tests can queue the answers.
+/// Every message box of the program goes through one of these, so tests can queue the answers. A box
+/// counts as open (`ModalDialogScope`, windows/CommandBoundary.h) while it shows.
 class Prompt {
   public:
     virtual ~Prompt() = default;

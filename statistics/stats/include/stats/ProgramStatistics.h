@@ -33,8 +33,8 @@ class ProgramStatistics : public StatisticsRunner {
     ProgramStatistics(Prompt& prompt, Dialogs& dialogs, XLAccess* sheets = nullptr)
         : prompt_(prompt), dialogs_(dialogs), sheets_(sheets) {}
 
-    bool Run(const StatisticRequest& request, Workflow& workflow,
-             const Workflow::DocList& documents) override;
+    bool Run(const StatisticRequest& request, Workflow& workflow, const Workflow::DocList& documents,
+             const WorkflowLookUp& again = {}) override;
 
   private:
     Prompt& prompt_;

@@ -7,6 +7,8 @@
 #include "model/TraceToken.h"
 #include "model/Workflow.h"
 
+#include <functional>
+
 class Dialogs;
 class Prompt;
 
@@ -26,6 +28,10 @@ class Statistik {
     Statistik(XLAccess& sheets, Prompt& prompt, Dialogs& dialogs);
 
     Workflow* TheWorkflow = nullptr;
+    /// Asked after the single-item picker: the workflow as it stands then. The picker's events may
+    /// have closed `TheWorkflow`; unless it is still the one, the statistic stops there and reads
+    /// nothing of it. None: `TheWorkflow` stays.
+    std::function<Workflow*()> LookUpWorkflow;
     /// The documents to evaluate, in this order; of each only `DocNumber` counts.
     Workflow::DocList SelectedDocs;
 
