@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-TEST(ProgramTexts, BothLanguagesHoldTheSame270Ids) {
+TEST(ProgramTexts, BothLanguagesHoldTheSame276Ids) {
     const TextTable& table = ProgramTextTable();
     QList<int> german, english;
     for (int id : table.Ids())
@@ -22,8 +22,9 @@ TEST(ProgramTexts, BothLanguagesHoldTheSame270Ids) {
     // and sort (1553, 1554), the eight of saving a view's drawing (7100-7107), the three of a file
     // named on the command line or dropped on the main window (7300-7302), and the eight of the
     // messages that say what happened and what to do (7400-7407), and the four zoom commands of a
-    // view's menu (7470-7473).
-    EXPECT_EQ(german.size(), 270);
+    // view's menu (7470-7473), and the six of a name that cannot be read as a file and of a command
+    // that ran out of memory (7520-7525).
+    EXPECT_EQ(german.size(), 276);
     for (int id : german)
         EXPECT_TRUE(table.Contains(id + LanguageOffsetEnglish)) << id;
     for (int id : english)
