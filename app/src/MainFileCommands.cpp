@@ -5,11 +5,14 @@
 #include "app/MainFrame.h"
 #include "windows/CommandBoundary.h"
 #include "windows/Dialogs.h"
+#include "windows/FileFaultText.h"
 #include "windows/ProgramTexts.h"
 #include "windows/Prompt.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/GetRegString.h"
+#include "model/ModelError.h"
+#include "model/ReadableFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,6 +39,26 @@ Workflow* FoundAgain(const MainAnalysis& analysis, const std::shared_ptr<Workboo
 }
 
 constexpr int kClosedWhileSaving = 7500;
+
+// A name that is no file to read, said in the person's words; none for any other failure.
+void RefuseFileFault(const ModelError& e, const QString& shown) {
+    const QString fault = FileFaultText(e.Number(), shown, e.Message());
+    if (!fault.isEmpty()) throw std::runtime_error(fault.toStdString());
+}
+
+// The settings of a file; a failure ends the open on the status line and says why in its box.
+std::shared_ptr<DBSetting> ReadSettings(const QString& file, MainFrame& frame) {
+    auto settings = std::make_shared<DBSetting>();
+    try {
+        settings->ReadSettingsFile(file);
+    } catch (const ModelError& e) {
+        frame.SetStatusText(ResString(4009));
+        const QString shown = QDir::toNativeSeparators(file);
+        RefuseFileFault(e, shown);
+        throw NamingFile(7302, shown);
+    }
+    return settings;
+}
 } // namespace
 
 MainFileCommands::MainFileCommands(const MainFormSeams& seams, MainAnalysis& analysis, MainFrame& frame)
@@ -90,13 +113,12 @@ void MainFileCommands::OpenWithSettings(const std::shared_ptr<DBSetting>& settin
 
 void MainFileCommands::mnuFileOpenWithSettings_Click() {
     if (RefuseThirdWorkflow()) return;
-    auto settings = std::make_shared<DBSetting>();
     const QString file = FileDialog(false, kSettingsFilter, 7648, QStringLiteral("SET"));
-    if (file.isEmpty() || !settings->LoadSettings(file)) {
+    if (file.isEmpty()) {
         frame_.SetStatusText(ResString(4009));
         return;
     }
-    OpenWithSettings(settings);
+    OpenWithSettings(ReadSettings(file, frame_));
 }
 
 void MainFileCommands::mnuFileLoad_Click() {
@@ -188,17 +210,18 @@ void MainFileCommands::OpenFiles(const QStringList& files) {
 void MainFileCommands::OpenFile(const QString& file) {
     const QString shown = QDir::toNativeSeparators(file);
     if (!IsOpenableFile(file)) throw NamingFile(7301, shown);
+    // What the name is, said before anything is read: a folder, a FIFO, a link in a loop.
+    try {
+        CheckReadable(file);
+    } catch (const ModelError& e) {
+        RefuseFileFault(e, shown);
+        throw;
+    }
     const QFileInfo info(file);
-    if (!info.isFile()) throw NamingFile(7300, shown);
     const QString path = info.absoluteFilePath();
     if (info.suffix().compare(u"AWB", Qt::CaseInsensitive) == 0) {
         LoadAnalysis(path);
         return;
     }
-    auto settings = std::make_shared<DBSetting>();
-    if (!settings->LoadSettings(path)) {
-        frame_.SetStatusText(ResString(4009));
-        throw NamingFile(7302, shown);
-    }
-    OpenWithSettings(settings);
+    OpenWithSettings(ReadSettings(path, frame_));
 }

@@ -3,6 +3,7 @@
 #include "WorkflowImport.h"
 #include "windows/BusyCursor.h"
 #include "windows/CommandBoundary.h"
+#include "windows/FileFaultText.h"
 #include "windows/ProgramTexts.h"
 #include "windows/Prompt.h"
 
@@ -12,6 +13,7 @@
 #include "model/ModelError.h"
 #include "model/StringHelpers.h"
 
+#include <QDir>
 #include <QStringList>
 
 namespace {
@@ -35,8 +37,11 @@ uint64_t ViewBasis(const Workflow& wf) {
 
 // What a load or save box says beneath its fixed text: the model's reason, shown so that names from
 // the file cannot break or turn its lines; a wrong version is first said in the program's language.
-QString FailureDetail(const CommandResult& result, int number) {
+QString FailureDetail(const CommandResult& result, int number, const QString& file = {}) {
     const QString reason = DisplayText(result.reason);
+    // A name that is no file to read is said so in the person's words.
+    const QString fault = FileFaultText(number, DisplayText(QDir::toNativeSeparators(file)), reason);
+    if (!fault.isEmpty()) return fault;
     if (number != ErrWrongFileVersion) return reason;
     return ResString(7400) + QLatin1Char('\n') + reason;
 }
@@ -115,7 +120,7 @@ int16_t Workbook::LoadWorkFlow(const QString& file) {
         FailureBox::CallerShows, QStringLiteral("Workbook: load"));
     if (!load.Done()) {
         if (load.Failed())
-            services_.prompt->MsgBoxDetail(LoadFailedText(), FailureDetail(load, number), BoxOKOnly);
+            services_.prompt->MsgBoxDetail(LoadFailedText(), FailureDetail(load, number, file), BoxOKOnly);
         return 0;
     }
     BusyCursor busy;

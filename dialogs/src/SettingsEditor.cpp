@@ -1,12 +1,15 @@
 #include "dialogs/SettingsEditor.h"
 
+#include "windows/CommandBoundary.h"
 #include "windows/Dialogs.h"
+#include "windows/FileFaultText.h"
 #include "windows/Prompt.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/Codes.h"
 #include "model/DBSetting.h"
 #include "model/GetRegString.h"
+#include "model/ModelError.h"
 #include "model/StringHelpers.h"
 
 #include <QDir>
@@ -123,8 +126,14 @@ void SettingsEditor::open() {
     const QString file = files_.Run(request);
     if (file.isEmpty()) return;
     auto loaded = std::make_shared<DBSetting>();
-    if (!loaded->LoadSettings(file)) {
-        Messages().MsgBox(Form().GetResString(1616).replace(QStringLiteral("|1"), file), BoxExclamation);
+    try {
+        loaded->ReadSettingsFile(file);
+    } catch (const ModelError& e) {
+        // A name that is no file to read is said so; a damaged record has its own text.
+        QString text = FileFaultText(e.Number(), file, e.Message());
+        if (text.isEmpty()) text = Form().GetResString(1616).replace(QStringLiteral("|1"), file);
+        TraceFailure(QStringLiteral("settings editor: open"), e.Message());
+        Messages().MsgBox(text, BoxExclamation);
         return;
     }
     SetTheSettings(std::move(loaded));

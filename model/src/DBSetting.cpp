@@ -3,6 +3,7 @@
 #include "model/BinaryReader.h"
 #include "model/BinaryWriter.h"
 #include "model/ModelError.h"
+#include "model/ReadableFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -72,13 +73,27 @@ bool DBSetting::SaveSettingsAs(const QString& sFileName) const {
 }
 
 bool DBSetting::LoadSettings(const QString& sFileName) {
-    QFile file(sFileName);
-    if (!file.open(QIODevice::ReadOnly)) return false;
     try {
-        BinaryReader in(&file);
-        ReadRecord(in);
+        ReadSettingsFile(sFileName);
     } catch (const ModelError&) {
         return false;
     }
     return true;
+}
+
+void DBSetting::ReadSettingsFile(const QString& sFileName) {
+    QFile file;
+    try {
+        OpenForReading(file, sFileName);
+    } catch (const ModelError& e) {
+        throw ModelError(QStringLiteral("Settings file %1 cannot be opened: %2").arg(sFileName, e.Message()),
+                         e.Number());
+    }
+    // A record is a few counted strings: it is read field by field and whatever follows stays unread.
+    try {
+        BinaryReader in(&file);
+        ReadRecord(in);
+    } catch (const ModelError& e) {
+        throw ModelError(QStringLiteral("Settings file %1: %2").arg(sFileName, e.Message()), e.Number());
+    }
 }

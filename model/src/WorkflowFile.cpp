@@ -9,6 +9,7 @@
 #include "model/LoadAhead.h"
 #include "model/ModelError.h"
 #include "model/OneTo.h"
+#include "model/ReadableFile.h"
 #include "model/StepArena.h"
 #include "model/WSTask.h"
 
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <hugeblocks/HugeBlocks.h>
 #include <optional>
 #include <span>
@@ -120,33 +122,166 @@ void CheckSteps(const ADJList& graph, const StepLimits& limits) {
     }
 }
 
+// Bytes in memory, walked by their counts.
+class MemoryCursor {
+  public:
+    MemoryCursor(const char*& at, const char* end) : at_(at), end_(end) {}
+    bool Take(qsizetype size) {
+        if (size < 0 || end_ - at_ < size) return false;
+        at_ += size;
+        return true;
+    }
+    bool Count(int16_t& n) {
+        if (end_ - at_ < 2) return false;
+        n = qFromLittleEndian<int16_t>(at_);
+        at_ += 2;
+        return n >= 0;
+    }
+
+  private:
+    const char*& at_;
+    const char* end_;
+};
+
 // Moves past a document by its counts alone. False when the bytes end inside it, a count is
 // negative or the vertices are not as many as the steps: the full read then says why.
-bool SkipDocument(const char*& at, const char* end) {
-    auto take = [&](qsizetype size) {
-        if (size < 0 || end - at < size) return false;
-        at += size;
-        return true;
-    };
-    auto count = [&](int16_t& n) {
-        if (end - at < 2) return false;
-        n = qFromLittleEndian<int16_t>(at);
-        at += 2;
-        return n >= 0;
-    };
+template <class Cursor> bool SkipDocument(Cursor& cursor) {
     int16_t n = 0;
     for (int text = 0; text < 2; ++text) // type and job
-        if (!count(n) || !take(n)) return false;
-    if (!take(8 + 8 + 4)) return false; // dates and note ID
+        if (!cursor.Count(n) || !cursor.Take(n)) return false;
+    if (!cursor.Take(8 + 8 + 4)) return false; // dates and note ID
     int16_t steps = 0, vertices = 0;
-    if (!count(steps) || !take(qsizetype{steps} * WSTask::kRecordSize)) return false;
-    if (!count(vertices) || vertices != steps) return false;
+    if (!cursor.Count(steps) || !cursor.Take(qsizetype{steps} * WSTask::kRecordSize)) return false;
+    if (!cursor.Count(vertices) || vertices != steps) return false;
     for (int16_t v = 0; v < vertices; ++v) {
-        if (!take(2)) return false;          // vertex number
+        if (!cursor.Take(2)) return false;   // vertex number
         for (int list = 0; list < 2; ++list) // predecessors, successors
-            if (!count(n) || !take(qsizetype{n} * 4)) return false;
+            if (!cursor.Count(n) || !cursor.Take(qsizetype{n} * 4)) return false;
     }
     return true;
+}
+
+bool SkipDocument(const char*& at, const char* end) {
+    MemoryCursor cursor(at, end);
+    return SkipDocument(cursor);
+}
+
+// The bytes of a file after its version, read into huge pages in pieces, only as far as they are
+// asked for.
+class FileBytes {
+  public:
+    FileBytes(QIODevice& device, qint64 available, qint64 piece)
+        : device_(device), available_(available), piece_(std::max<qint64>(1, piece)) {}
+    ~FileBytes() { release(run_, length_); }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    // The first `end` bytes there, read now if need be; false when the file ends before.
+    bool Has(qint64 end) { return end <= filled_ || fill(end); }
+    const char* Data() const { return run_; }
+    qint64 Filled() const { return filled_; }
+
+  private:
+    bool fill(qint64 end) {
+        // Whole pieces; where the data claims more than the file holds, all there is, so the parse
+        // can say where the data stops.
+        const qint64 want = std::min(available_, std::max(end, filled_ + piece_));
+        // A usual analysis file fits the first run whole; a larger one grows it by doubling.
+        if (want > capacity_) grow(std::min(available_, std::max({want, 2 * capacity_, 16 * piece_})));
+        while (filled_ < want) {
+            const qint64 n = device_.read(run_ + filled_, want - filled_);
+            if (n <= 0) {
+                available_ = filled_; // a file that shrank meanwhile ends where its bytes do
+                break;
+            }
+            filled_ += n;
+        }
+        return end <= filled_;
+    }
+
+    void grow(qint64 capacity) {
+        // A small file takes no huge page (length 0: from the heap).
+        size_t length = 0;
+        char* run = capacity < qint64{hugeblocks::kBlock / 2}
+                        ? new char[static_cast<size_t>(capacity)]
+                        : static_cast<char*>(hugeblocks::Map(static_cast<size_t>(capacity), &length));
+        if (run_) std::memcpy(run, run_, static_cast<size_t>(filled_));
+        release(run_, length_);
+        run_ = run;
+        length_ = length;
+        capacity_ = capacity;
+    }
+
+    static void release(char* run, size_t length) {
+        if (length != 0)
+            hugeblocks::Unmap(run, length);
+        else
+            delete[] run;
+    }
+
+    QIODevice& device_;
+    qint64 available_;
+    const qint64 piece_;
+    qint64 filled_ = 0;
+    qint64 capacity_ = 0;
+    char* run_ = nullptr;
+    size_t length_ = 0;
+};
+
+// A file's bytes walked by their counts, read in as the walk reaches them.
+class FileCursor {
+  public:
+    explicit FileCursor(FileBytes& bytes) : bytes_(bytes) {}
+    bool Take(qint64 size) {
+        if (size < 0 || !bytes_.Has(at_ + size)) return false;
+        at_ += size;
+        return true;
+    }
+    bool Int16(int16_t& n) {
+        if (!bytes_.Has(at_ + 2)) return false;
+        n = qFromLittleEndian<int16_t>(bytes_.Data() + at_);
+        at_ += 2;
+        return true;
+    }
+    bool Count(int16_t& n) { return Int16(n) && n >= 0; }
+    bool Text() {
+        int16_t n = 0;
+        return Count(n) && Take(n);
+    }
+    bool Records() {
+        int16_t n = 0;
+        if (!Count(n)) return false;
+        for (int16_t i = 0; i < n; ++i)
+            if (!Text() || !Take(2 + 2)) return false; // name, number, icon
+        return true;
+    }
+
+  private:
+    FileBytes& bytes_;
+    qint64 at_ = 0;
+};
+
+// Reads a file in as far as its data reaches, found by the counts the data holds, so bytes after
+// it (an older, longer file saved over, or gigabytes appended) are never read. The walk stops where
+// the parse will fail: at a count below 0, an unknown mode or the file's end; the parse then says why.
+void ReadInData(FileBytes& bytes) {
+    FileCursor in(bytes);
+    int16_t mode = 0;
+    if (!in.Int16(mode) || mode < WorkflowModeAgents || mode > WorkflowModeAgentsTasks) return;
+    // The settings: database, view, agent filter, nine field names, field-missing flag.
+    if (!in.Text() || !in.Text() || !in.Take(2)) return;
+    for (int field = 0; field < 9; ++field)
+        if (!in.Text()) return;
+    if (!in.Take(2) || !in.Text() || !in.Take(8)) return; // title, last update
+    const bool agents = mode != WorkflowModeTasks;
+    const bool tasks = mode != WorkflowModeAgents;
+    if (agents && (!in.Records() || !in.Records())) return; // full names, agents
+    if (tasks && !in.Records()) return;
+    if (agents && tasks && !in.Records()) return; // worksteps
+    int16_t highest = 0, documents = 0;
+    if (!in.Count(highest) || !in.Count(documents)) return;
+    for (int16_t i = 0; i < documents; ++i)
+        if (!SkipDocument(in)) return;
 }
 
 // The numbers a step is indexed by.
@@ -388,10 +523,14 @@ void Workflow::Save(const QString& sFullFileName) const {
 // ---- Load -----------------------------------------------------------------------------------------
 
 void Workflow::Load(const QString& sFullFileName) {
-    QFile file(sFullFileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    try {
+        OpenForReading(file, sFullFileName);
+    } catch (const ModelError& e) {
         throw ModelError(
-            QStringLiteral("Analysis file %1 cannot be opened: %2").arg(sFullFileName, file.errorString()));
+            QStringLiteral("Analysis file %1 cannot be opened: %2").arg(sFullFileName, e.Message()),
+            e.Number());
+    }
     try {
         Load(file);
     } catch (const ModelError& e) {
@@ -415,27 +554,20 @@ void Workflow::readAnalysis(QIODevice& device) {
         readSections(in);
         return;
     }
-    // A file is read whole and parsed in memory, hundreds of thousands of fields without a call
-    // into the device each; the position then goes back to the end of the data.
+    // A file is read and parsed in memory, hundreds of thousands of fields without a call into
+    // the device each; the position then goes back to the end of the data.
     // A file's bytes are copied into huge pages: a mapping of the file would fault in every small
     // page of it, each fault dearer than the copy.
     const qint64 start = device.pos();
     QByteArray bytes;
     const char* data = nullptr;
     qint64 size = 0;
-    void* buffer = nullptr;
-    size_t bufferLength = 0;
+    std::optional<FileBytes> file;
     if (qobject_cast<QFileDevice*>(&device) && device.size() > start) {
-        size = device.size() - start;
-        buffer = hugeblocks::Map(static_cast<size_t>(size), &bufferLength);
-        qint64 got = 0;
-        while (got < size) {
-            const qint64 n = device.read(static_cast<char*>(buffer) + got, size - got);
-            if (n <= 0) break;
-            got += n;
-        }
-        size = got; // a file that shrank meanwhile ends where its bytes do
-        data = static_cast<const char*>(buffer);
+        file.emplace(device, device.size() - start, LoadAhead::Settings().piece);
+        ReadInData(*file);
+        data = file->Data();
+        size = file->Filled();
     } else {
         bytes = device.readAll();
         data = bytes.constData();
@@ -443,7 +575,7 @@ void Workflow::readAnalysis(QIODevice& device) {
     }
     BinaryReader in(data, size);
     auto finish = [&] {
-        if (buffer) hugeblocks::Unmap(buffer, bufferLength);
+        file.reset();
         device.seek(start + in.Consumed());
     };
     try {

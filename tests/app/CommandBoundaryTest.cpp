@@ -8,6 +8,7 @@
 #include "model/MyDebug.h"
 
 #include <gtest/gtest.h>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -46,6 +47,13 @@ TEST(CommandBoundary, AFailureIsTracedAndShownACancelIsNeither) {
          "unknown failure",
          {"unknown failure"},
          {"LOG: Laden: unknown failure"}},
+        {"out of memory",
+         [] { throw std::bad_alloc(); },
+         FailureBox::Show,
+         O::Failed,
+         "Für diesen Befehl reicht der Arbeitsspeicher nicht aus.",
+         {"Für diesen Befehl reicht der Arbeitsspeicher nicht aus."},
+         {"LOG: Laden: Für diesen Befehl reicht der Arbeitsspeicher nicht aus."}},
         {"something that is no exception",
          [] { throw 42; },
          FailureBox::Show,

@@ -1,6 +1,7 @@
 // The main window offscreen, against fixture databases through the access library and the runtime,
 // with every dialog, box and file dialog scripted.
 #include "Doubles.h"
+#include "OddFiles.h"
 #include "Pictures.h"
 #include "TestProgram.h"
 #include "WindowTestSupport.h"
@@ -476,6 +477,10 @@ TEST_F(MainWindowTest, OpenWithSettingsReadsTheFileAndSaveSettingsWritesIt) {
     rig.Trigger("mnuFileOpenWithSettings");
     EXPECT_EQ(rig.window->StatusText(), "Öffnen abgebrochen");
     EXPECT_TRUE(rig.log->isEmpty());
+    // As from the command line: the box names the file.
+    EXPECT_EQ(rig.prompt.Texts, QStringList{"Die Einstellungsdatei " + kModelData +
+                                            "/settings-truncated.set kann nicht gelesen werden."});
+    rig.prompt.Texts.clear();
 
     DBSetting settings;
     settings.Database = "zwei.nsf";
@@ -501,6 +506,52 @@ TEST_F(MainWindowTest, OpenWithSettingsReadsTheFileAndSaveSettingsWritesIt) {
     ASSERT_TRUE(read.LoadSettings(again));
     EXPECT_EQ(read.Database, "zwei.nsf");
     EXPECT_EQ(rig.files.Requests.last().defaultExt, "SET");
+}
+
+// A name that is no file to read, chosen in File > Open analysis file or File > Open with settings,
+// named on the command line or dropped: refused at once (a FIFO would hold the window for good),
+// the box saying what the name is.
+TEST_F(MainWindowTest, TheOpenRoadsRefuseANameThatIsNoFileSayingWhatItIs) {
+    const QMap<int, QString> says{
+        {20010, "Die Datei |1 ist nicht zu finden."},
+        {20011, "|1 ist ein Ordner, keine Datei."},
+        {20012, "|1 ist keine gewöhnliche Datei, sondern etwa eine Pipe oder ein Gerät."},
+        {20013, "|1 ist eine Verknüpfung, die im Kreis verweist."},
+        {20014, "Die Datei |1 darf nicht gelesen werden: Die Berechtigung fehlt."},
+    };
+    for (const char* suffix : {".awb", ".SET"}) {
+        OddFiles odd{QLatin1String(suffix)};
+        ASSERT_TRUE(odd.Made());
+        const bool analysis = QLatin1String(suffix) == QLatin1String(".awb");
+        for (const OddFile& f : odd.Files()) {
+            const QString text = QString(says.value(f.number)).replace("|1", f.path);
+            {
+                SCOPED_TRACE(std::string("menu, ") + f.name + suffix);
+                AppRig rig;
+                rig.files.Answers << f.path;
+                rig.Trigger(analysis ? "mnuFileLoad" : "mnuFileOpenWithSettings");
+                if (analysis) {
+                    EXPECT_EQ(rig.prompt.Texts, QStringList{LoadFailedText()});
+                    EXPECT_EQ(rig.prompt.Details, QStringList{text});
+                    EXPECT_EQ(rig.window->StatusText(), "Laden abgebrochen");
+                } else {
+                    EXPECT_EQ(rig.prompt.Texts, QStringList{text});
+                    EXPECT_EQ(rig.LogLines(), QStringList{"LOG: mnuFileOpenWithSettings: " + text});
+                    EXPECT_EQ(rig.window->StatusText(), "Öffnen abgebrochen");
+                }
+                EXPECT_FALSE(rig.window->TheWorkbook());
+            }
+            {
+                SCOPED_TRACE(std::string("command line, ") + f.name + suffix);
+                AppRig rig;
+                rig.window->OpenFiles({f.path});
+                EXPECT_EQ(rig.prompt.Texts, QStringList{text});
+                EXPECT_EQ(rig.LogLines(), QStringList{"LOG: open file: " + text});
+                EXPECT_EQ(rig.window->StatusText(), "");
+                EXPECT_FALSE(rig.window->TheWorkbook());
+            }
+        }
+    }
 }
 
 TEST_F(MainWindowTest, CancellingTheFirstViewOfASecondWorkflowClosesOnlyThatOne) {

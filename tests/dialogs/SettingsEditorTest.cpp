@@ -2,6 +2,7 @@
 // record the boxes make, and the failures it reports.
 #include "DialogRig.h"
 #include "Doubles.h"
+#include "OddFiles.h"
 
 #include "dialogs/SettingsEditor.h"
 
@@ -201,6 +202,8 @@ TEST(SettingsEditor, FailuresAreReportedAndChangeNothing) {
     QTemporaryDir dir;
     const QFile damaged(QStringLiteral(MODEL_TEST_DATA "/settings-truncated.set"));
     ASSERT_TRUE(damaged.exists());
+    const OddFiles odd(QStringLiteral(".SET"));
+    ASSERT_TRUE(odd.Made());
     struct Case {
         const char* name;
         std::function<void(EditorRig&)> act;
@@ -220,7 +223,26 @@ TEST(SettingsEditor, FailuresAreReportedAndChangeNothing) {
              r.files.Answers << dir.filePath("fehlt.SET");
              Click(r.dialog, "cmdOpen");
          },
-         "Die Datei |1 enthält keine lesbaren Einstellungen.", dir.filePath("fehlt.SET"), 1},
+         "Die Datei |1 ist nicht zu finden.", dir.filePath("fehlt.SET"), 1},
+        // Refused at once, never waited on.
+        {"a FIFO",
+         [&](EditorRig& r) {
+             r.files.Answers << odd.Files()[0].path;
+             Click(r.dialog, "cmdOpen");
+         },
+         "|1 ist keine gewöhnliche Datei, sondern etwa eine Pipe oder ein Gerät.", odd.Files()[0].path, 1},
+        {"a folder",
+         [&](EditorRig& r) {
+             r.files.Answers << odd.Files()[1].path;
+             Click(r.dialog, "cmdOpen");
+         },
+         "|1 ist ein Ordner, keine Datei.", odd.Files()[1].path, 1},
+        {"a link in a loop",
+         [&](EditorRig& r) {
+             r.files.Answers << odd.Files()[3].path;
+             Click(r.dialog, "cmdOpen");
+         },
+         "|1 ist eine Verknüpfung, die im Kreis verweist.", odd.Files()[3].path, 1},
         {"a folder that does not exist",
          [&](EditorRig& r) {
              r.files.Answers << dir.filePath("fehlt/neu.SET");

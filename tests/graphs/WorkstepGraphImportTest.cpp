@@ -15,6 +15,7 @@
 #include "model/ProgramObjects.h"
 
 #include "GraphDoubles.h"
+#include "OddFiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -170,6 +171,22 @@ TEST(GraphsPngTool, PrintsTheDrawingOfAViewAsText) {
         run.out.contains(QStringLiteral("node 3|2 item 3 steps 0/1/0 element 3 at 3100,2600 size 480x480 "
                                         "icon agent 3 shown caption \"\" hidden")))
         << qPrintable(run.out);
+}
+
+// --load and --settings of a name that is no file to read: refused at once, saying what it is.
+TEST(GraphsPngTool, RefusesANameThatIsNoFileSayingWhatItIs) {
+    OddFiles odd(QStringLiteral(".awb"));
+    ASSERT_TRUE(odd.Made());
+    for (const OddFile& f : odd.Files()) {
+        for (const QStringList& args :
+             {QStringList{"--load", f.path, "--kind", "workstep", "--text"},
+              QStringList{"--data", odd.Folder(), "--settings", f.path, "--kind", "workstep", "--text"}}) {
+            SCOPED_TRACE(args.join(u' ').toStdString());
+            ToolRun run = RunTool(args);
+            EXPECT_EQ(run.exitCode, 3);
+            EXPECT_TRUE(run.err.contains(QLatin1String(f.reason))) << qPrintable(run.err);
+        }
+    }
 }
 
 TEST(GraphsPngTool, RefusesWhatItCannotDrawWithAReason) {

@@ -738,4 +738,83 @@ TEST(AnalysisFileAhead, AFileOnDiskLoadsAheadAndSavesTheSameBytes) {
     EXPECT_EQ(file.pos(), many.size());
     EXPECT_EQ(WorkflowText(fromDevice).toStdString(), WorkflowText(wf).toStdString());
 }
+// On disk a file is read in pieces only as far as its data reaches: every file, every cut and every
+// damaged byte of one loads or is refused as from memory, down to the message and the bytes left
+// unread, however small the pieces.
+TEST(AnalysisFileAhead, OnDiskEveryFileLoadsAsFromMemoryHoweverSmallThePiecesRead) {
+    const QByteArray many = ManyDocuments(); // before the scope: the import's own one ends with it
+    AppInfoScope appInfo;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("placed.awb"));
+    auto fromDisk = [&](const QByteArray& bytes) {
+        {
+            QFile out(path);
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(bytes);
+        }
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        Workflow wf;
+        try {
+            wf.Load(file);
+        } catch (const ModelError& e) {
+            return LoadOutcome{QStringLiteral("error %1: %2").arg(e.Number()).arg(e.Message()),
+                               file.bytesAvailable()};
+        }
+        return LoadOutcome{WorkflowText(wf), file.bytesAvailable()};
+    };
+    std::vector<std::pair<std::string, QByteArray>> files{{"forty documents", many},
+                                                          {"forty and more", many + QByteArray(3000, 'x')}};
+    for (const QString& name : QDir(kData).entryList({QStringLiteral("awb-*.awb")}, QDir::Files))
+        files.emplace_back(name.toStdString(), DataFile(name));
+    for (qsizetype cut = 0; cut < many.size(); cut += 67)
+        files.emplace_back("cut at " + std::to_string(cut), many.left(cut));
+    for (qsizetype at = 0; at < many.size(); at += 43) {
+        QByteArray bytes = many;
+        bytes[at] = char(0xFF); // counts turn negative, lengths reach past the end
+        files.emplace_back("byte " + std::to_string(at), bytes);
+    }
+    int refused = 0;
+    for (const qint64 piece : {qint64{3}, LoadAhead().piece}) {
+        AheadSettings ahead({0, 1, 1, piece});
+        for (const auto& [name, bytes] : files) {
+            SCOPED_TRACE(name + ", pieces of " + std::to_string(piece));
+            const LoadOutcome memory = LoadThrough<QBuffer>(bytes);
+            const LoadOutcome disk = fromDisk(bytes);
+            EXPECT_EQ(disk.text.toStdString(), memory.text.toStdString());
+            EXPECT_EQ(disk.unread, memory.unread);
+            refused += memory.text.startsWith(QLatin1String("error"));
+        }
+    }
+    EXPECT_GT(refused, 2 * 30); // the cases reach the checks, not only harmless bytes
+}
+
+// The bytes this process has read through the system so far, page cache included; -1 unknown.
+qint64 BytesRead() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// An analysis file followed by gigabytes (sparse: no room on the disk) loads reading its data
+// alone: the tail is never read, nor held in memory.
+TEST(AnalysisFile, GigabytesAfterTheDataAreNeverRead) {
+    AppInfoScope appInfo;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tail.awb"));
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(GoldenBytes());
+        if (!out.resize(GoldenBytes().size() + (qint64{2} << 30))) GTEST_SKIP() << "no sparse file here";
+    }
+    const qint64 before = BytesRead();
+    if (before < 0) GTEST_SKIP() << "/proc/self/io cannot be read";
+    Workflow wf;
+    wf.Load(path);
+    EXPECT_LT(BytesRead() - before, LoadAhead().piece + (qint64{1} << 20));
+    EXPECT_EQ(Saved(wf).toHex(' '), GoldenBytes().toHex(' '));
+}
 } // namespace

@@ -1,5 +1,6 @@
 // The import tool's analysis-file and difference options, end to end: fixture databases through the
 // access library and the runtime, analysis files on disk.
+#include "OddFiles.h"
 #include "fixture/FixtureBuilder.h"
 
 #include <QDir>
@@ -140,6 +141,27 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 "from --diff-load or from --diff-db"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A name that is no file to read, as --load, --diff-load or --settings: refused at once (a FIFO
+// would hold the tool for good), saying what the name is.
+TEST_F(AnalysisTool, ANameThatIsNoFileIsRefusedSayingWhatItIs) {
+    OddFiles odd(QStringLiteral(".awb"));
+    ASSERT_TRUE(odd.Made());
+    const QString golden = kData + QStringLiteral("/awb-golden.awb");
+    for (const OddFile& f : odd.Files()) {
+        for (const QStringList& args :
+             {QStringList{"--load", f.path}, QStringList{"--load", golden, "--diff-load", f.path},
+              QStringList{"--data", Path("pair"), "--settings", f.path}}) {
+            SCOPED_TRACE(args.join(u' ').toStdString());
+            ToolRun run = Tool(args);
+            EXPECT_NE(run.exitCode, 0);
+            EXPECT_TRUE(run.out.isEmpty()) << qPrintable(run.out);
+            EXPECT_TRUE(
+                run.err.contains(f.path + QStringLiteral(" cannot be opened: ") + QLatin1String(f.reason)))
+                << qPrintable(run.err);
+        }
+    }
+}
 
 // --save onto a FIFO: refused with a message and a non-zero exit, the FIFO left as it is.
 TEST_F(AnalysisTool, SaveRefusesATargetThatIsNoRegularFile) {

@@ -192,9 +192,11 @@ int ReadOptions(const QCommandLineParser& parser, Options& o) {
     if (database) {
         if (!isSet("data") || !isSet("settings"))
             return Fail(ExitUsage, QStringLiteral("a database is read with --data DIR and --settings FILE"));
-        if (!o.settings->LoadSettings(value("settings")))
-            return Fail(ExitFile,
-                        QStringLiteral("the settings file %1 cannot be read").arg(value("settings")));
+        try {
+            o.settings->ReadSettingsFile(value("settings"));
+        } catch (const ModelError& e) {
+            return Fail(ExitFile, QStringLiteral("the settings file cannot be read: %1").arg(e.Message()));
+        }
         if (isSet("db")) o.settings->Database = value("db");
         if (isSet("view")) o.settings->View = value("view");
         if (isSet("key")) o.settings->Key = value("key");

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QPixmap>
 #include <cstdio>
+#include <new>
 
 // The program's own icons: the tool's pictures look as the view windows do.
 QPixmap ToolIcon(const ImageRef& ref) {
@@ -104,5 +105,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The hand-built picture keeps its old command line: one file name and nothing else.
     if (argc == 2 && argv[1][0] != '-') return DrawDemo(argv[1]);
-    return RunWorkflowPicture(app);
+    try {
+        return RunWorkflowPicture(app);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "graphs-png: not enough memory\n");
+        return 3;
+    }
 }

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QSettings>
 #include <cstdio>
+#include <new>
 #include <optional>
 
 namespace {
@@ -181,8 +182,13 @@ int ReadOptions(const QCommandLineParser& parser, const QList<QCommandLineOption
     o.needsData = !o.fromFile || o.diffFromDb;
     if (o.needsData && !isSet("data"))
         return Fail(ExitUsage, QStringLiteral("--data DIR is required (see --help)"));
-    if (isSet("settings") && !o.settings->LoadSettings(value("settings")))
-        return Fail(ExitUsage, QStringLiteral("the settings file %1 cannot be read").arg(value("settings")));
+    if (isSet("settings")) {
+        try {
+            o.settings->ReadSettingsFile(value("settings"));
+        } catch (const ModelError& e) {
+            return Fail(ExitUsage, QStringLiteral("the settings file cannot be read: %1").arg(e.Message()));
+        }
+    }
     for (size_t i = 0; i < std::size(kFields); ++i)
         if (parser.isSet(fieldOptions[static_cast<qsizetype>(i)]))
             (*o.settings).*kFields[i].member = parser.value(fieldOptions[static_cast<qsizetype>(i)]);
@@ -311,5 +317,9 @@ int main(int argc, char** argv) {
     if (int code = ReadOptions(parser, fieldOptions, options); code != ExitOk) return code;
     ProgramObjects objects;
     StartProgram(options, objects);
-    return Run(options);
+    try {
+        return Run(options);
+    } catch (const std::bad_alloc&) {
+        return Fail(ExitFile, QStringLiteral("not enough memory"));
+    }
 }

@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <cstdio>
 #include <exception>
+#include <new>
 
 namespace {
 StatisticsWindow* TheWindow() {
@@ -118,6 +119,9 @@ int main(int argc, char** argv) {
             WorkbookRef closing = workbook;
             sheets->CloseWorkBook(closing, false);
         }
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "statistics-png: not enough memory\n");
+        status = 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "statistics-png: %s\n", e.what());
         status = 2;

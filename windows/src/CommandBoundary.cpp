@@ -1,11 +1,13 @@
 #include "windows/CommandBoundary.h"
 
 #include "windows/FormBase.h"
+#include "windows/ProgramTexts.h"
 #include "windows/Prompt.h"
 
 #include "model/MyDebug.h"
 
 #include <exception>
+#include <new>
 
 namespace {
 int openModalDialogs = 0;
@@ -42,6 +44,14 @@ CommandResult RunCommand(Prompt* prompt, const std::function<void()>& command, F
     } catch (const FormLoadAborted&) {
         // The person chose Abort in the caption's box: already told, nothing failed.
         result.outcome = CommandResult::Outcome::Cancelled;
+    } catch (const std::bad_alloc&) {
+        // What the library names it ("std::bad_alloc") says nothing to a person.
+        result.outcome = CommandResult::Outcome::Failed;
+        try {
+            result.reason = ResString(7525);
+        } catch (...) {
+            result.reason = QStringLiteral("not enough memory");
+        }
     } catch (const std::exception& e) {
         result.outcome = CommandResult::Outcome::Failed;
         result.reason = QString::fromUtf8(e.what());

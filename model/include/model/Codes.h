@@ -39,6 +39,16 @@ enum : int16_t {
 
 enum : int { ErrWrongFileVersion = 20000, LanguageOffsetEnglish = 10000 };
 
+// What a name chosen for reading is when it is not a file that can be read (`OpenForReading`).
+enum : int {
+    ErrFileMissing = 20010,
+    ErrFileIsFolder = 20011,
+    ErrFileNotRegular = 20012, // a FIFO, a device, a socket
+    ErrFileLinkLoop = 20013,
+    ErrFileNoPermission = 20014,
+    ErrFileUnreadable = 20015, // any other reason the system gives
+};
+
 // Bits of the agent-name filter, in the order the parts are joined.
 enum : int16_t {
     NamePartCommonName = 1,

@@ -33,6 +33,9 @@ class DBSetting {
     /// Reads one record from the start of the named file. False on any failure (missing file, short
     /// or damaged record); then every member is left as it was.
     bool LoadSettings(const QString& sFileName);
+    /// As `LoadSettings`, but a failure throws a `ModelError` that names the file and says why; a
+    /// name that is not a regular file fails with the number `OpenForReading` gives it.
+    void ReadSettingsFile(const QString& sFileName);
 
     /// Writes the record at the writer's position.
     void WriteRecord(BinaryWriter& out) const;
