@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-TEST(ProgramTexts, BothLanguagesHoldTheSame270Ids) {
+TEST(ProgramTexts, BothLanguagesHoldTheSame272Ids) {
     const TextTable& table = ProgramTextTable();
     QList<int> german, english;
     for (int id : table.Ids())
@@ -22,8 +22,8 @@ TEST(ProgramTexts, BothLanguagesHoldTheSame270Ids) {
     // and sort (1553, 1554), the eight of saving a view's drawing (7100-7107), the three of a file
     // named on the command line or dropped on the main window (7300-7302), and the eight of the
     // messages that say what happened and what to do (7400-7407), and the four zoom commands of a
-    // view's menu (7470-7473).
-    EXPECT_EQ(german.size(), 270);
+    // view's menu (7470-7473), and the two reasons a drawing's file cannot take it (7540, 7541).
+    EXPECT_EQ(german.size(), 272);
     for (int id : german)
         EXPECT_TRUE(table.Contains(id + LanguageOffsetEnglish)) << id;
     for (int id : english)
