@@ -557,7 +557,8 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
 }
 
-// This thread without the rights that let root write anywhere; false when it keeps them.
+// This thread without (`drop`) or again with the rights that let root write anywhere. Capabilities
+// are a thread's own: the rest of the process keeps them.
 bool WithoutOverride(bool drop) {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[2] = {};
