@@ -1,9 +1,10 @@
 // The whole drawing as one picture: PNG or SVG, written beside its file and renamed into place, and
-// refused when it would not fit in memory.
+// refused when it would not fit in memory or its file is no regular file.
 #include "app/DrawingPicture.h"
 #include "ElementRendererParts.h"
 #include "app/ElementPainter.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -14,6 +15,7 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 using renderer_parts::kT;
@@ -96,35 +98,113 @@ bool CannotWrite(const QString& file, const QString& reason, QString* error, con
             Fill(Text(text, DrawingTexts::CannotWrite, "The file |1 cannot be written: |2"), {file, reason});
     return false;
 }
+
+// Why `file` cannot take a picture, or an empty text. A save renames a new file into place: a pipe or
+// device there would be replaced by a regular file, not written.
+QString TargetRefusal(const QString& file, const TextSource& text) {
+    const QFileInfo target(file);
+    if (!target.exists() || target.isFile()) return {};
+    if (target.isDir()) return Text(text, DrawingTexts::TargetIsFolder, "it is a folder");
+    return Text(text, DrawingTexts::TargetNotRegular, "it is a pipe, device or socket, not a regular file");
+}
+
+// Opens a picture's file beside its place. Unbuffered: a write that fails does so at once, with the
+// system's reason, not later in a flush whose failure the commit does not see.
+bool OpenWhole(QSaveFile& out) {
+    return out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+// Writes `bytes` and renames the file into place. A write cut short (a disk running full) carries no
+// reason: the rest is written again, and that write fails with the system's.
+bool WriteAndCommit(QSaveFile& out, const QByteArray& bytes) {
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 written = out.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) return false;
+        done += written;
+    }
+    return out.commit();
+}
+
+// The SVG with what XML 1.0 cannot carry (C0 controls but tab, line feed and carriage return;
+// U+FFFE, U+FFFF; surrogates) written as names are shown ("\x01", "\ufffe"): the generator writes
+// texts and the title as they are, and one such character makes the whole file unreadable. The
+// generator's UTF-8 has these only as themselves, so bytes are enough.
+QByteArray WellFormedSvg(const QByteArray& svg) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(svg.constData());
+    const qsizetype size = svg.size();
+    // How many bytes at `i` form a character to replace, or 0.
+    auto forbidden = [&](qsizetype i) -> int {
+        const unsigned char b = bytes[i];
+        if (b < 0x20) return b == '\t' || b == '\n' || b == '\r' ? 0 : 1;
+        if (b == 0xEF && i + 2 < size && bytes[i + 1] == 0xBF && bytes[i + 2] >= 0xBE) return 3;
+        if (b == 0xED && i + 2 < size && bytes[i + 1] >= 0xA0) return 3; // a surrogate
+        return 0;
+    };
+    qsizetype first = 0;
+    while (first < size && !forbidden(first))
+        ++first;
+    if (first == size) return svg;
+    QByteArray out = svg.left(first);
+    out.reserve(size + 64);
+    char code[8];
+    for (qsizetype i = first; i < size; ++i) {
+        const int length = forbidden(i);
+        if (length == 0) {
+            out += char(bytes[i]);
+        } else if (length == 1) {
+            std::snprintf(code, sizeof code, "\\x%02x", bytes[i]);
+            out += code;
+        } else if (bytes[i] == 0xEF) {
+            out += bytes[i + 2] == 0xBE ? "\\ufffe" : "\\uffff";
+            i += 2;
+        } else {
+            out += "\xEF\xBF\xBD"; // U+FFFD, as the .xlsx writer has an unpaired surrogate
+            i += 2;
+        }
+    }
+    return out;
+}
 } // namespace
 
 bool DrawingPicture::SavePng(const QString& file, QString* error, const TextSource& text) {
+    if (QString refusal = TargetRefusal(file, text); !refusal.isEmpty())
+        return CannotWrite(file, refusal, error, text);
     // The picture first: a refused one leaves the file untouched.
     const QImage image = Image(error, text);
     if (image.isNull()) return false;
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return CannotWrite(file, out.errorString(), error, text);
-    QImageWriter writer(&out, "png");
+    if (!OpenWhole(out)) return CannotWrite(file, out.errorString(), error, text);
+    QByteArray png;
+    QBuffer encoded(&png);
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, "png");
     if (!writer.write(image)) return CannotWrite(file, writer.errorString(), error, text);
-    if (!out.commit()) return CannotWrite(file, out.errorString(), error, text);
+    if (!WriteAndCommit(out, png)) return CannotWrite(file, out.errorString(), error, text);
     return true;
 }
 
 bool DrawingPicture::SaveSvg(const QString& file, QString* error, const TextSource& text) {
+    if (QString refusal = TargetRefusal(file, text); !refusal.isEmpty())
+        return CannotWrite(file, refusal, error, text);
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return CannotWrite(file, out.errorString(), error, text);
+    if (!OpenWhole(out)) return CannotWrite(file, out.errorString(), error, text);
+    // The generator does not report a failed write: it writes into memory, and the file is written
+    // and checked here.
+    QBuffer drawn;
+    drawn.open(QIODevice::WriteOnly);
     const QSize pixels = Pixels().expandedTo(QSize(1, 1));
     QSvgGenerator generator;
-    generator.setOutputDevice(&out);
+    generator.setOutputDevice(&drawn);
     generator.setSize(pixels);
     generator.setViewBox(QRect(QPoint(0, 0), pixels));
     generator.setResolution(TextDpi());
     generator.setTitle(QFileInfo(file).completeBaseName());
     QPainter painter;
-    if (!painter.begin(&generator)) return CannotWrite(file, out.errorString(), error, text);
+    if (!painter.begin(&generator)) return CannotWrite(file, drawn.errorString(), error, text);
     painter_.Paint(painter, QRect(QPoint(0, 0), pixels), 1.0, false);
     painter.end();
-    if (!out.commit()) return CannotWrite(file, out.errorString(), error, text);
+    const QByteArray svg = WellFormedSvg(drawn.data());
+    if (!WriteAndCommit(out, svg)) return CannotWrite(file, out.errorString(), error, text);
     return true;
 }
 

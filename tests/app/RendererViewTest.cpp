@@ -16,6 +16,14 @@
 #include <gtest/gtest.h>
 #include <random>
 
+#include <csignal>
+#include <linux/capability.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 constexpr double kT = ElementRenderer::TwipsPerPixel;
 
@@ -535,6 +543,151 @@ TEST(RendererView, RefusesAPictureTooLargeAndReplacesFilesWhole) {
     EXPECT_TRUE(QFileInfo(dir.path()).isDir());
     // Nothing but the two files is left in the folder: no temporary files.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), QStringList({"old.png", "old.svg"}));
+}
+
+// What keeps a target's condition while a save runs: a mount, a lowered limit, rights given up.
+using Held = std::shared_ptr<void>;
+
+Held Holding(std::function<void()> release) {
+    return Held(nullptr, [release = std::move(release)](void*) { release(); });
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+}
+
+// This thread without (`drop`) or again with the rights that let root write anywhere. Capabilities
+// are a thread's own: the rest of the process keeps them.
+bool WithoutOverride(bool drop) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    const uint32_t rights = 1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH;
+    data[0].effective = drop ? data[0].effective & ~rights : data[0].effective | (data[0].permitted & rights);
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+// A save onto a target that cannot take it is refused with the reason, in PNG and SVG alike, and
+// leaves the target as it was: a folder or FIFO is not replaced, an older picture stays whole when
+// the folder is read-only or the disk runs full, and no temporary file is left beside it.
+TEST(RendererView, SavesRefuseWhatCannotTakeThePictureAndKeepTheOldFile) {
+    // Noise compresses badly: the pictures are tens of kilobytes, more than the small disk holds.
+    Drawing d(600 * kT, 240 * kT);
+    for (int k = 0; k < 24; ++k)
+        d.Node((10 + 48 * (k % 12)) * kT, (20 + 100 * (k / 12)) * kT, int16_t(1 + k % 4));
+    d.model.Changed();
+    ElementRenderer renderer(d.model);
+    std::mt19937 random(7);
+    QImage noise(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            noise.setPixel(x, y, random() & 0xFFFFFF);
+    renderer.SetImageSource([&](const ImageRef&) { return QPixmap::fromImage(noise); });
+    const QByteArray old = "the older picture";
+
+    struct Case {
+        const char* name;
+        // Makes `target` in `dir` and holds its condition while the save runs; `made` false when this
+        // machine cannot make it.
+        std::function<Held(const QString& dir, const QString& target, bool& made)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a folder",
+         [](const QString&, const QString& target, bool& made) {
+             made = QDir().mkpath(target + QStringLiteral("/inside"));
+             return Held();
+         },
+         "it is a folder"},
+        {"a FIFO",
+         [](const QString&, const QString& target, bool& made) {
+             made = ::mkfifo(QFile::encodeName(target).constData(), 0600) == 0;
+             return Held();
+         },
+         "not a regular file"},
+        {"a read-only folder",
+         [&](const QString& dir, const QString& target, bool& made) {
+             made = WriteFile(target, old) && ::chmod(QFile::encodeName(dir).constData(), 0555) == 0;
+             const bool dropped = WithoutOverride(true);
+             Held held = Holding([dir, dropped] {
+                 if (dropped) WithoutOverride(false);
+                 ::chmod(QFile::encodeName(dir).constData(), 0755);
+             });
+             const QString probe = dir + QStringLiteral("/probe");
+             if (WriteFile(probe, "x")) {
+                 QFile::remove(probe);
+                 made = false;
+             }
+             return held;
+         },
+         "Permission denied"},
+        {"a full disk",
+         [&](const QString& dir, const QString& target, bool& made) {
+             const QByteArray where = QFile::encodeName(dir);
+             made = ::mount("tmpfs", where.constData(), "tmpfs", 0, "size=16k") == 0;
+             if (!made) return Held();
+             Held held = Holding([where] { ::umount2(where.constData(), MNT_DETACH); });
+             made = WriteFile(target, old);
+             return held;
+         },
+         "No space left on device"},
+        {"a file size limit", // what an ordinary user meets in place of a full disk
+         [&](const QString&, const QString& target, bool& made) {
+             made = WriteFile(target, old);
+             rlimit before{};
+             ::getrlimit(RLIMIT_FSIZE, &before);
+             rlimit limit = before;
+             limit.rlim_cur = 4096;
+             const sighandler_t signal = ::signal(SIGXFSZ, SIG_IGN);
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+             return Holding([before, signal] {
+                 ::setrlimit(RLIMIT_FSIZE, &before);
+                 ::signal(SIGXFSZ, signal);
+             });
+         },
+         "File too large"},
+    };
+    const auto entries = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
+    for (const Case& c : cases) {
+        for (const char* suffix : {"png", "svg"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + suffix);
+            QTemporaryDir dir;
+            const QString folder = dir.filePath(QStringLiteral("in"));
+            ASSERT_TRUE(QDir().mkdir(folder));
+            const QString target = folder + QStringLiteral("/old.") + QLatin1String(suffix);
+            bool made = false;
+            Held held = c.make(folder, target, made);
+            if (!made) {
+                std::printf("[ SKIPPED  ] %s: this machine cannot make it\n", c.name);
+                continue;
+            }
+            const QFileInfo before(target);
+            const QStringList listed = QDir(folder).entryList(entries);
+            QString error;
+            EXPECT_FALSE(renderer.Picture().Save(target, &error));
+            EXPECT_TRUE(error.contains(target)) << qPrintable(error);
+            EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << qPrintable(error);
+            const QFileInfo after(target);
+            EXPECT_EQ(after.isDir(), before.isDir());
+            EXPECT_EQ(after.isFile(), before.isFile());
+            if (before.isFile()) {
+                QFile kept(target);
+                ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+                EXPECT_EQ(kept.readAll(), old);
+            }
+            EXPECT_EQ(QDir(folder).entryList(entries), listed);
+        }
+    }
+    // The same drawing saves where nothing stands in the way: the failures were the targets'.
+    QTemporaryDir dir;
+    for (const char* suffix : {"png", "svg"}) {
+        QString error;
+        EXPECT_TRUE(
+            renderer.Picture().Save(dir.filePath(QStringLiteral("new.") + QLatin1String(suffix)), &error))
+            << qPrintable(error);
+        EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("new.") + QLatin1String(suffix))).size(), 16384);
+    }
 }
 
 TEST(RendererView, ProposesFileNamesFromTheViewTitle) {

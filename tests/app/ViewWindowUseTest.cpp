@@ -30,6 +30,7 @@
 #include <QXmlStreamReader>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -285,6 +286,16 @@ TEST(ViewWindowUse, SaveDrawingThatCannotBeWrittenSaysWhyAndTracesIt) {
         QString::fromUtf8(rig.trace.data()).contains(QStringLiteral("LOG: ") + rig.prompt.Texts.first()))
         << rig.trace.data().toStdString();
     EXPECT_FALSE(QFile::exists(nowhere));
+    // A FIFO is not replaced by a picture: the box says why in the program's language.
+    rig.prompt.Texts.clear();
+    const QString fifo = dir.filePath(QStringLiteral("pipe.svg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    rig.files.Answers << fifo;
+    view->Controls().MenuItem("mnuFileSaveDrawing")->trigger();
+    ASSERT_EQ(rig.prompt.Texts.size(), 1);
+    EXPECT_TRUE(rig.prompt.Texts.first().endsWith(ResString(DrawingTexts::TargetNotRegular)))
+        << rig.prompt.Texts.first().toStdString();
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
     // A cancelled dialog writes nothing and says nothing.
     rig.prompt.Texts.clear();
     view->Controls().MenuItem("mnuFileSaveDrawing")->trigger();

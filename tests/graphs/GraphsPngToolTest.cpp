@@ -20,6 +20,7 @@
 #include <QSize>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #ifdef GRAPHS_PNG
@@ -157,6 +158,46 @@ TEST(GraphsPngTool, WritesTheWholeDrawingAsPngAndSvg) {
     EXPECT_FALSE(xml.hasError());
     EXPECT_EQ(viewBox, QStringLiteral("0 0 %1 %2").arg(size.captured(1), size.captured(2)));
     EXPECT_EQ(images, nodes);
+}
+
+// Names holding what XML cannot carry (controls, non-characters) or must escape reach the SVG of
+// every kind as well-formed XML, shown as the program shows them; a file name holding a control
+// character too, in the drawing's title.
+TEST(GraphsPngTool, SvgsOfHostileNamesAreWellFormedXml) {
+    QTemporaryDir dir;
+    const QString anna = QStringLiteral("A\x01nna"),
+                  x = QStringLiteral("X") + QChar(0xFFFE) + QStringLiteral("\x1f");
+    const QString b = QStringLiteral("B") + QChar(0xFFFF) + QStringLiteral("&<\"'"),
+                  y = QStringLiteral("Y\x1b\tZ");
+    const QString awb =
+        Saved({Chain(anna + u':' + x + u'>' + b + u':' + y), Chain(b + u':' + y + u'>' + anna + u':' + x),
+               Chain(QStringLiteral("C\x7f:") + x + u'>' + anna + u':' + y)},
+              dir, "hostile.awb");
+    for (const char* kind : {"workstep", "single", "onetask"}) {
+        for (const char* entity : {"agent", "task", "agenttask"}) {
+            SCOPED_TRACE(std::string(kind) + " " + entity);
+            const QString svg = dir.filePath(QStringLiteral("Bild\x01") + QLatin1String(kind) + u'-' +
+                                             QLatin1String(entity) + QStringLiteral(".svg"));
+            ToolRun run = RunTool({"--load", awb, "--kind", kind, "--entity", entity, "--svg", svg});
+            ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+            QFile file(svg);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            QXmlStreamReader xml(&file);
+            QString title, texts;
+            while (!xml.atEnd()) {
+                if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+                if (xml.name() == u"title") title = xml.readElementText();
+                if (xml.name() == u"text") texts += xml.readElementText() + u'\n';
+            }
+            EXPECT_FALSE(xml.hasError()) << qPrintable(xml.errorString()) << " at line " << xml.lineNumber();
+            EXPECT_EQ(title,
+                      QStringLiteral("Bild\\x01") + QLatin1String(kind) + u'-' + QLatin1String(entity));
+            // The names are shown, not dropped.
+            const bool agents = std::strcmp(entity, "task") != 0, tasks = std::strcmp(entity, "agent") != 0;
+            EXPECT_EQ(texts.contains(QStringLiteral("A\\x01nna")), agents) << qPrintable(texts);
+            EXPECT_EQ(texts.contains(QStringLiteral("X\\ufffe\\x1f")), tasks) << qPrintable(texts);
+        }
+    }
 }
 
 // A name of thousands of characters makes a drawing far wider than one picture can be: refused with

@@ -21,6 +21,8 @@ constexpr int TooLarge = 7104; ///< |1 x |2 the drawing's pixels, |3 the largest
 constexpr int CannotWrite = 7105; ///< |1 the file, |2 the system's reason
 constexpr int NoMemory = 7106;    ///< |1 x |2 the drawing's pixels
 constexpr int DefaultName = 7107; ///< the file name proposed for a view without a title
+constexpr int TargetIsFolder = 7540;   ///< why a folder cannot be the picture's file
+constexpr int TargetNotRegular = 7541; ///< why a pipe, device or socket cannot be the picture's file
 } // namespace DrawingTexts
 
 /// The whole drawing as one picture at 100 %, whatever the screen's zoom: PNG or SVG, written
@@ -42,7 +44,11 @@ class DrawingPicture {
     /// Writes the whole drawing into `file`: SVG when its name ends in ".svg", else PNG. The file is
     /// written beside its place and renamed into it, so a failed or killed save leaves the old file
     /// as it was. False with `error` (in the program's language when `text` is given, else in
-    /// English) when the drawing is too large for a PNG or the file cannot be written.
+    /// English) when the drawing is too large for a PNG or the file cannot be written; a target that
+    /// is a folder, pipe, device or socket is refused, as renaming would replace it. Every write and
+    /// the final flush are checked, and the reason names the system's (a full disk, no rights). An
+    /// SVG is well-formed XML whatever the names: characters XML cannot carry are written as names
+    /// are shown ("\x01", "\ufffe").
     bool Save(const QString& file, QString* error = nullptr, const TextSource& text = {});
     /// The same as a PNG or an SVG whatever the file's name. An SVG has no size limit.
     bool SavePng(const QString& file, QString* error = nullptr, const TextSource& text = {});
