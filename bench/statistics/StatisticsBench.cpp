@@ -1,7 +1,9 @@
-// The ten statistics of a view of 32,767 cases with ten steps each, run as the views run them (all
-// documents, settings read, a workbook made from the shipped template, the table pasted, the charts
-// pointed) into the spreadsheet layer without a window; against the import of the same view in the
-// same run. Ratios to the import are printed at the end.
+// The ten statistics of a view of a real log's shape (32,767 cases, 200 agents, 40 tasks, 6 to 14
+// steps; KELVO_BENCH_SMALL=1 takes the small shape), run as the views run them (all documents,
+// settings read, a workbook made from the shipped template, the table pasted, the charts pointed)
+// into the spreadsheet layer without a window; against the import of the same view in the same run.
+// The largest workbook is also written as .xlsx. Ratios to the import and the peak resident memory
+// of the whole run are printed at the end.
 #include "workflow_process.h"
 
 #include "OpenRoad.h"
@@ -16,12 +18,16 @@
 #include "windows/Dialogs.h"
 #include "windows/Prompt.h"
 
+#include "sheet/XlsxExport.h"
+
 #include <QApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <sys/resource.h>
 
 namespace {
 // A box would mean a statistic failed: it is printed, and the run counts as an error.
@@ -46,6 +52,14 @@ Workflow::DocList g_documents;
 Boxes g_boxes;
 FirstItem g_dialogs;
 std::unique_ptr<XLAccess> g_sheets;
+QTemporaryDir* g_dir = nullptr;
+
+// The peak resident memory of the process so far, in MB.
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
 
 void BM_Import(benchmark::State& state) {
     auto settings = bench::workflow_settings();
@@ -58,6 +72,7 @@ void BM_Import(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["documents"] = g_workflow ? g_workflow->NumOfDocs() : 0;
+    state.counters["peakMB"] = PeakMegabytes();
 }
 
 // Runs the statistics of `kinds` once per iteration; their workbooks are closed between iterations.
@@ -76,6 +91,7 @@ void RunStatistics(benchmark::State& state, std::vector<StatisticKind> kinds) {
         state.ResumeTiming();
     }
     if (g_boxes.shown) state.SkipWithError("a box was shown");
+    state.counters["peakMB"] = PeakMegabytes();
 }
 
 void BM_Statistic(benchmark::State& state) {
@@ -83,21 +99,45 @@ void BM_Statistic(benchmark::State& state) {
     state.SetLabel(EntryName(kAllStatistics[state.range(0)]).toStdString());
 }
 
-// The table of one statistic alone: the walk and the text, without settings and spreadsheet.
+// The table of one statistic alone: the walk and the cells, without settings and spreadsheet.
 void BM_Table(benchmark::State& state) {
     if (!g_workflow) return state.SkipWithError("no workflow imported");
     if (g_documents.IsEmpty()) g_documents = g_workflow->AvailableDocs();
     const StatisticKind kind = kAllStatistics[state.range(0)];
     const StatisticSettings settings = StatisticSettings::Load(kind);
     const auto first = [](int16_t, const QStringList&) { return 1; };
-    qsizetype length = 0;
+    double cells = 0, bytes = 0;
     for (auto _ : state) {
         auto made = StatisticTables::Make(kind, *g_workflow, g_documents, settings, {}, first);
-        length = made ? made->Table.Text().size() : 0;
-        benchmark::DoNotOptimize(length);
+        cells = made ? double(made->Table.Rows()) * made->Table.Columns() : 0;
+        bytes = made ? double(made->Table.Cells().HeapBytes()) : 0;
+        benchmark::DoNotOptimize(cells);
     }
     state.SetLabel("table " + EntryName(kind).toStdString());
-    state.counters["chars"] = static_cast<double>(length);
+    state.counters["cells"] = cells;
+    state.counters["heapMB"] = bytes / 1048576.0;
+}
+
+// The workbook of one statistic written as .xlsx (made once, outside the timing).
+void BM_Write(benchmark::State& state) {
+    if (!g_workflow) return state.SkipWithError("no workflow imported");
+    if (g_documents.IsEmpty()) g_documents = g_workflow->AvailableDocs();
+    const StatisticKind kind = kAllStatistics[state.range(0)];
+    ProgramStatistics statistics(g_boxes, g_dialogs, g_sheets.get());
+    if (!statistics.Run(RequestOf(kind), *g_workflow, g_documents))
+        return state.SkipWithError("the statistic failed");
+    auto workbooks = g_sheets->Application()->Workbooks();
+    if (workbooks.empty()) return state.SkipWithError("no workbook");
+    const QString file = g_dir->filePath(QStringLiteral("statistic.xlsx"));
+    for (auto _ : state) {
+        QString error;
+        if (!WriteXlsx(*workbooks.back(), file, &error)) return state.SkipWithError(qPrintable(error));
+    }
+    state.SetLabel("write " + EntryName(kind).toStdString());
+    state.counters["fileMB"] = double(QFileInfo(file).size()) / 1048576.0;
+    state.counters["peakMB"] = PeakMegabytes();
+    for (auto& workbook : workbooks)
+        g_sheets->CloseWorkBook(workbook, false);
 }
 
 void BM_AllTen(benchmark::State& state) {
@@ -108,6 +148,7 @@ BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Statistic)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Table)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_AllTen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Write)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
@@ -131,6 +172,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (name != "BM_Import")
                 std::cout << "  " << name << ": " << times_[name] / import->second << " ("
                           << cpuTimes_[name] / cpuTimes_["BM_Import"] << ")\n";
+        std::cout << "peak resident memory of the run: " << PeakMegabytes() << " MB\n";
     }
 
   private:
@@ -141,12 +183,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
 } // namespace
 
 int main(int argc, char** argv) {
+    // No display is needed: the statistics run without their window.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
     QTemporaryDir dir;
-    if (bench::start_workflow_process(dir, "bench-statistics", QStringLiteral(BRELLIN32_PATH)).isEmpty())
+    g_dir = &dir;
+    const bench::WorkflowShape shape =
+        qEnvironmentVariableIsSet("KELVO_BENCH_SMALL") ? bench::WorkflowShape{} : bench::kRealShape;
+    if (bench::start_workflow_process(dir, "bench-statistics", QStringLiteral(BRELLIN32_PATH), shape)
+            .isEmpty())
         return 1;
     g_sheets = std::make_unique<XLAccess>(g_boxes);
 

@@ -76,7 +76,7 @@ constexpr qsizetype kChartMostBarsSideBySide = 3000;
 
 // Cuts `cells` to what the window draws; the note for the person, empty when nothing is cut.
 QString CutToWhatIsDrawn(ChartData& cells, ChartDesign::Type type) {
-    const size_t series = cells.series.size();
+    const size_t series = cells.allSeries;
     const qsizetype categories = cells.categories.size();
     const size_t keptSeries = std::min(series, kChartMostSeries);
     const bool sideBySide = type == ChartDesign::Column || type == ChartDesign::Bar;
@@ -155,7 +155,7 @@ void ChartPage::Fill(const ChartSheet& sheet) {
         chart.removeAxis(axis), delete axis;
     legend_->clear();
     const ChartDesign& design = sheet.Design();
-    ChartData cells = sheet.Data();
+    ChartData cells = sheet.Data(kChartMostSeries, kChartMostCategories);
     const QString cut = CutToWhatIsDrawn(cells, design.type);
     note_->setText(cut);
     note_->setVisible(!cut.isEmpty());

@@ -3,6 +3,7 @@
 #include "sheet/SheetWorkbook.h"
 
 #include <QColor>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -28,7 +29,8 @@ uint32_t SeriesColor(int index) {
     return uint32_t(c.rgb() & 0xFFFFFF);
 }
 
-ChartData ResolveChart(const ChartDesign& design, const CellRange& range) {
+ChartData ResolveChart(const ChartDesign& design, const CellRange& range, size_t mostSeries,
+                       qsizetype mostValues) {
     ChartData data;
     const auto sheet = range.sheet.lock();
     if (!sheet || !range.IsValid() || range.Rows() < 2 || range.Columns() < 2) return data;
@@ -49,7 +51,13 @@ ChartData ResolveChart(const ChartDesign& design, const CellRange& range) {
     }
     const int first = inRows ? range.top + 1 : range.left + 1;
     const int last = inRows ? range.bottom : range.right;
-    for (int k = first; k <= last; ++k) {
+    data.allSeries = size_t(last - first + 1);
+    const int lastRead =
+        int(std::min<int64_t>(last, int64_t(first) + int64_t(std::min<size_t>(mostSeries, INT32_MAX)) - 1));
+    const auto valuesTo = [mostValues](int from, int to) {
+        return int(std::min<int64_t>(to, int64_t(from) + std::min<int64_t>(mostValues, INT32_MAX) - 1));
+    };
+    for (int k = first; k <= lastRead; ++k) {
         ChartData::Series series;
         if (inRows) {
             series.nameRow = k;
@@ -57,7 +65,7 @@ ChartData ResolveChart(const ChartDesign& design, const CellRange& range) {
             series.firstRow = series.lastRow = k;
             series.firstColumn = range.left + 1;
             series.lastColumn = range.right;
-            for (int c = series.firstColumn; c <= series.lastColumn; ++c)
+            for (int c = series.firstColumn; c <= valuesTo(series.firstColumn, series.lastColumn); ++c)
                 series.values.push_back(NumberIn(*sheet, k, c));
         } else {
             series.nameRow = range.top;
@@ -65,7 +73,7 @@ ChartData ResolveChart(const ChartDesign& design, const CellRange& range) {
             series.firstColumn = series.lastColumn = k;
             series.firstRow = range.top + 1;
             series.lastRow = range.bottom;
-            for (int r = series.firstRow; r <= series.lastRow; ++r)
+            for (int r = series.firstRow; r <= valuesTo(series.firstRow, series.lastRow); ++r)
                 series.values.push_back(NumberIn(*sheet, r, k));
         }
         series.name = sheet->Text(series.nameRow, series.nameColumn);

@@ -7,6 +7,7 @@
 #include "windows/CommandBoundary.h"
 #include "windows/Dialogs.h"
 #include "windows/Icons.h"
+#include "windows/ProgramTexts.h"
 #include "windows/Prompt.h"
 
 #include "model/ApplicationInfo.h"
@@ -95,6 +96,9 @@ class WorksheetModel : public QAbstractTableModel {
     int columns_ = 0;
 };
 
+// Most cells one copy takes to the clipboard: some tens of megabytes of text.
+constexpr int64_t CopyMostCells = int64_t(1) << 22;
+
 // The grid of a worksheet; Ctrl+C copies the selected cells as tab-separated rows.
 class SheetGrid : public QTableView {
   public:
@@ -114,32 +118,51 @@ class SheetGrid : public QTableView {
     }
 
     // The cells from the selection's top left to its bottom right: TAB between cells, a line feed
-    // between rows; cells between selected ones that are not selected themselves stay empty.
-    QString SelectionText() const {
-        const QModelIndexList selected =
-            selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
-        if (selected.isEmpty()) return QString();
+    // between rows; cells between selected ones that are not selected themselves stay empty. Read
+    // from the selection's ranges: a whole matrix selected is millions of cells, not a list of them.
+    // More than a copy can sensibly hold is refused with the reason in `refused`.
+    QString SelectionText(QString* refused = nullptr) const {
+        const QItemSelection selection = selectionModel() ? selectionModel()->selection() : QItemSelection();
         int top = INT_MAX, left = INT_MAX, bottom = -1, right = -1;
-        for (const QModelIndex& index : selected) {
-            top = std::min(top, index.row());
-            bottom = std::max(bottom, index.row());
-            left = std::min(left, index.column());
-            right = std::max(right, index.column());
+        for (const QItemSelectionRange& range : selection) {
+            if (!range.isValid()) continue;
+            top = std::min(top, range.top());
+            bottom = std::max(bottom, range.bottom());
+            left = std::min(left, range.left());
+            right = std::max(right, range.right());
+        }
+        if (bottom < 0) return QString();
+        const int64_t selected = int64_t(bottom - top + 1) * (right - left + 1);
+        if (selected > CopyMostCells) {
+            if (refused)
+                *refused = ResString(7564)
+                               .replace(QStringLiteral("|1"), QString::number(selected))
+                               .replace(QStringLiteral("|2"), QString::number(CopyMostCells));
+            return QString();
         }
         QStringList rows;
         for (int r = top; r <= bottom; ++r) {
             QStringList cells;
             for (int c = left; c <= right; ++c) {
                 const QModelIndex index = model()->index(r, c);
-                cells << (selectionModel()->isSelected(index) ? index.data().toString() : QString());
+                cells << (selection.contains(index) ? index.data().toString() : QString());
             }
             rows << cells.join(u'\t');
         }
         return rows.join(u'\n');
     }
 
+    // Tells the person why a copy is refused.
+    std::function<void(const QString&)> onRefused;
+
     void CopySelection() {
-        const QString text = SelectionText();
+        QString refused;
+        const QString text = SelectionText(&refused);
+        if (!refused.isEmpty()) {
+            Log(QStringLiteral("copy refused: ") + refused);
+            if (onRefused) onRefused(refused);
+            return;
+        }
         if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
     }
 
@@ -314,6 +337,9 @@ void StatisticsWindow::WorkbookAdded(const std::shared_ptr<SheetWorkbook>& workb
         if (sheet->SheetKind() == Sheet::WorksheetKind) {
             auto* grid = new SheetGrid;
             grid->Retranslate();
+            grid->onRefused = [this](const QString& text) {
+                if (seams_.prompt) seams_.prompt->MsgBox(text, BoxOKOnly + BoxExclamation);
+            };
             auto* model = new WorksheetModel(std::static_pointer_cast<const Worksheet>(sheet), grid);
             grid->setModel(model);
             grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

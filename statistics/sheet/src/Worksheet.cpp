@@ -155,6 +155,13 @@ void Worksheet::Slot::unbox() {
     delete reinterpret_cast<CellValue*>(bits_);
 }
 
+size_t Worksheet::Slot::HeapBytes() const {
+    if (bits_ == 0 || (bits_ & 1) != 0) return 0;
+    const auto* value = reinterpret_cast<const CellValue*>(bits_);
+    const auto* text = std::get_if<QString>(value);
+    return sizeof(CellValue) + (text ? size_t(text->capacity()) * 2 : 0);
+}
+
 CellValue Worksheet::Slot::Value() const {
     if (bits_ & 1) return int64_t(bits_) >> 1;
     return *reinterpret_cast<const CellValue*>(bits_);
@@ -167,7 +174,7 @@ const Worksheet::Slot* Worksheet::find(int row, int column) const {
     const auto after = std::partition_point(runs.begin(), runs.end(),
                                             [column](const Run& run) { return run.first <= column; });
     if (after == runs.begin() || column >= std::prev(after)->End()) return nullptr;
-    const Slot& slot = std::prev(after)->cells[size_t(column - std::prev(after)->first)];
+    const Slot& slot = std::prev(after)->At(column);
     return slot.IsEmpty() ? nullptr : &slot;
 }
 
@@ -176,6 +183,28 @@ void Worksheet::clear(Runs& runs, int from, int to) {
         std::partition_point(runs.begin(), runs.end(), [from](const Run& run) { return run.End() <= from; });
     while (it != runs.end() && it->first < to) {
         Run& run = *it;
+        if (run.repeat > 0) {
+            const int end = run.End();
+            count_ -= size_t(std::min(to, end) - std::max(from, run.first));
+            if (run.first < from && end > to) {
+                Run right{to, {}, end - to};
+                right.cells.emplace_back(run.cells[0].Value());
+                run.repeat = from - run.first;
+                runs.insert(it + 1, std::move(right));
+                return;
+            }
+            if (run.first < from) {
+                run.repeat = from - run.first;
+                ++it;
+            } else if (end > to) {
+                run.repeat = end - to;
+                run.first = to;
+                ++it;
+            } else {
+                it = runs.erase(it);
+            }
+            continue;
+        }
         const auto cut = run.cells.begin() + (std::max(from, run.first) - run.first);
         const auto cutEnd = run.cells.begin() + (std::min(to, run.End()) - run.first);
         count_ -= size_t(std::count_if(cut, cutEnd, [](const Slot& slot) { return !slot.IsEmpty(); }));
@@ -208,8 +237,10 @@ void Worksheet::place(Runs& runs, Run run) {
     auto next = std::partition_point(runs.begin(), runs.end(),
                                      [&run](const Run& held) { return held.first < run.first; });
     // Runs that touch become one, so a row filled cell by cell stays one block.
-    const bool joinsNext = next != runs.end() && next->first == run.End();
-    const bool joinsPrevious = next != runs.begin() && std::prev(next)->End() == run.first;
+    const bool plain = run.repeat == 0;
+    const bool joinsNext = plain && next != runs.end() && next->repeat == 0 && next->first == run.End();
+    const bool joinsPrevious =
+        plain && next != runs.begin() && std::prev(next)->repeat == 0 && std::prev(next)->End() == run.first;
     if (joinsNext)
         run.cells.insert(run.cells.end(), std::make_move_iterator(next->cells.begin()),
                          std::make_move_iterator(next->cells.end()));
@@ -337,7 +368,124 @@ int Worksheet::UsedColumns() const {
 void Worksheet::ForEachCell(
     const std::function<void(int row, int column, const CellValue& value)>& visit) const {
     for (const auto& [row, runs] : rows_)
-        for (const Run& run : runs)
+        for (const Run& run : runs) {
+            if (run.repeat > 0) {
+                const CellValue value = run.cells[0].Value();
+                for (int column = run.first; column < run.End(); ++column)
+                    visit(row, column, value);
+                continue;
+            }
             for (size_t i = 0; i < run.cells.size(); ++i)
                 if (!run.cells[i].IsEmpty()) visit(row, run.first + int(i), run.cells[i].Value());
+        }
+}
+
+size_t Worksheet::HeapBytes() const {
+    // A map node holds its key and value beside three links and a colour.
+    size_t bytes = rows_.size() * (sizeof(std::pair<const int, Runs>) + 4 * sizeof(void*));
+    for (const auto& [row, runs] : rows_) {
+        bytes += runs.capacity() * sizeof(Run);
+        for (const Run& run : runs) {
+            bytes += run.cells.capacity() * sizeof(Slot);
+            for (const Slot& slot : run.cells)
+                bytes += slot.HeapBytes();
+        }
+    }
+    return bytes;
+}
+
+namespace {
+// A stretch of equal numbers at least this long is held as one repeating run; shorter ones cost
+// less as cells of their own.
+constexpr int RepeatAtLeast = 4;
+} // namespace
+
+bool Worksheet::Put(int row, int column, const CellTable& table) {
+    int64_t lastRow = 0, lastColumn = 0;
+    if (!TableFits(row, column, table.Size(), lastRow, lastColumn)) return false;
+    int r = row;
+    for (const CellTable::Row& cells : table.Rows()) {
+        std::vector<Run> made;
+        Run plain;
+        int at = column;
+        auto endPlain = [&] {
+            TrimBack(plain);
+            if (!plain.cells.empty()) made.push_back(std::move(plain));
+            plain = Run{};
+        };
+        for (const CellTable::Entry& entry : cells) {
+            const auto* text = std::get_if<QString>(&entry.value);
+            if (text && text->isEmpty()) {
+                if (!plain.cells.empty()) plain.cells.resize(plain.cells.size() + size_t(entry.count));
+            } else if (!text && entry.count >= RepeatAtLeast) {
+                endPlain();
+                Run repeated{at, {}, entry.count};
+                repeated.cells.emplace_back(entry.value);
+                made.push_back(std::move(repeated));
+                count_ += size_t(entry.count);
+            } else {
+                if (plain.cells.empty()) plain.first = at;
+                for (int i = 0; i < entry.count; ++i)
+                    plain.cells.emplace_back(entry.value);
+                count_ += size_t(entry.count);
+            }
+            at += entry.count;
+        }
+        endPlain();
+        // The table replaces whatever the row held from its first column to its last, as a paste does.
+        auto held = rows_.find(r);
+        if (held != rows_.end()) clear(held->second, column, at);
+        if (!made.empty()) {
+            if (held == rows_.end()) held = rows_.try_emplace(r).first;
+            for (Run& run : made)
+                place(held->second, std::move(run));
+        } else if (held != rows_.end() && held->second.empty()) {
+            rows_.erase(held);
+        }
+        ++r;
+    }
+    Changed();
+    return true;
+}
+
+void CellTable::NewRow() {
+    rows_.emplace_back();
+    inRow_ = 0;
+}
+
+void CellTable::Add(const CellValue& value, int count) {
+    if (count <= 0) return;
+    if (rows_.empty()) NewRow();
+    Row& row = rows_.back();
+    const auto* number = std::get_if<int64_t>(&value);
+    const auto* last = row.empty() ? nullptr : std::get_if<int64_t>(&row.back().value);
+    if (number && last && *number == *last)
+        row.back().count += count;
+    else
+        row.push_back({value, count});
+    inRow_ += count;
+    columns_ = std::max(columns_, inRow_);
+}
+
+QString CellTable::Text() const {
+    QString text;
+    for (const Row& row : rows_) {
+        for (const Entry& entry : row) {
+            const QString cell = CellText(entry.value) + u'\t';
+            for (int i = 0; i < entry.count; ++i)
+                text += cell;
+        }
+        text += u'\r';
+    }
+    return text;
+}
+
+size_t CellTable::HeapBytes() const {
+    size_t bytes = rows_.capacity() * sizeof(Row);
+    for (const Row& row : rows_) {
+        bytes += row.capacity() * sizeof(Entry);
+        for (const Entry& entry : row)
+            if (const auto* text = std::get_if<QString>(&entry.value)) bytes += size_t(text->capacity()) * 2;
+    }
+    return bytes;
 }

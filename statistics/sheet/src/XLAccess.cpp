@@ -144,29 +144,42 @@ QString XLAccess::PasteText(const QVariant& Data, std::optional<int> Direction) 
     return text;
 }
 
-bool XLAccess::Paste(const SheetRef& xlSheet, int Column, int Row, const QVariant& Data,
-                     std::optional<int> Direction) {
+std::shared_ptr<Worksheet> XLAccess::PasteTarget(const SheetRef& xlSheet, int Column, int Row,
+                                                 const TableSize& size) {
     const std::shared_ptr<Worksheet> sheet = AsWorksheet(xlSheet);
     if (!xlSheet || !xlSheet->Parent()) {
         ReportText(SheetText(SheetTextId::WorkbookClosed));
-        return false;
+        return nullptr;
     }
     if (!sheet) {
         ReportText(SheetText(SheetTextId::NotAWorksheet).arg(xlSheet->Name()));
-        return false;
+        return nullptr;
     }
-    const QString text = PasteText(Data, Direction);
     int64_t lastRow = 0, lastColumn = 0;
-    if (!Worksheet::TableFits(Row, Column, MeasureTable(text), lastRow, lastColumn)) {
+    if (!Worksheet::TableFits(Row, Column, size, lastRow, lastColumn)) {
         ReportText(SheetText(SheetTextId::TableTooLarge)
                        .arg(sheet->Name())
                        .arg(lastRow)
                        .arg(lastColumn)
                        .arg(SheetMaxRows)
                        .arg(SheetMaxColumns));
-        return false;
+        return nullptr;
     }
-    return sheet->Paste(Row, Column, text);
+    return sheet;
+}
+
+bool XLAccess::Paste(const SheetRef& xlSheet, int Column, int Row, const QVariant& Data,
+                     std::optional<int> Direction) {
+    if (!xlSheet || !xlSheet->Parent() || !AsWorksheet(xlSheet))
+        return PasteTarget(xlSheet, Column, Row, {}) != nullptr;
+    const QString text = PasteText(Data, Direction);
+    const std::shared_ptr<Worksheet> sheet = PasteTarget(xlSheet, Column, Row, MeasureTable(text));
+    return sheet && sheet->Paste(Row, Column, text);
+}
+
+bool XLAccess::Paste(const SheetRef& xlSheet, int Column, int Row, const CellTable& Table) {
+    const std::shared_ptr<Worksheet> sheet = PasteTarget(xlSheet, Column, Row, Table.Size());
+    return sheet && sheet->Put(Row, Column, Table);
 }
 
 bool XLAccess::ChartWizard(const SheetRef& chartSheet, const SheetRef& dataSheet, int row1, int column1,

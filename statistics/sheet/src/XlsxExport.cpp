@@ -2,6 +2,8 @@
 
 #include "SheetTexts.h"
 
+#include "windows/ProgramTexts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,13 +11,20 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <map>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace {
 // Longest text one cell of an .xlsx file holds, in characters.
 constexpr qsizetype CellTextMax = 32767;
+// A workbook with a sheet of more cells is written a row at a time, through temporary files: held
+// whole, the writer takes some hundred bytes a cell. Smaller ones are written as they always were.
+constexpr size_t StreamedCellsFrom = size_t(1) << 18;
 // Column widths in characters: an empty column keeps the spreadsheet's own, a wide one is capped.
 constexpr double ColumnWidthMin = 8.43;
 constexpr double ColumnWidthMax = 80;
@@ -122,12 +131,61 @@ QString PlainXml(const QString& text, QChar with) {
 
 // Characters of a cell as a person counts them for the column's width.
 qsizetype ShownLength(const CellValue& value) {
-    if (const auto* number = std::get_if<int64_t>(&value)) return QString::number(*number).size();
+    if (const auto* number = std::get_if<int64_t>(&value)) {
+        // Counted, not printed: a matrix has millions of numbers.
+        qsizetype digits = *number < 0 ? 2 : 1;
+        for (uint64_t rest = *number < 0 ? uint64_t(0) - uint64_t(*number) : uint64_t(*number); rest >= 10;
+             rest /= 10)
+            ++digits;
+        return digits;
+    }
     const QString& text = std::get<QString>(value);
     qsizetype longest = 0;
     for (QStringView line : QStringView(text).split(u'\n'))
         longest = std::max(longest, line.size());
     return longest;
+}
+
+// A program text with "|1", "|2" replaced in one pass, so a value holding "|2" stays as it is.
+QString Fill(int id, const QStringList& values) {
+    const QString text = ResString(id);
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'|' && i + 1 < text.size() && text.at(i + 1).isDigit()) {
+            const qsizetype n = text.at(i + 1).digitValue();
+            if (n >= 1 && n <= values.size()) {
+                out += values.at(n - 1);
+                ++i;
+                continue;
+            }
+        }
+        out += text.at(i);
+    }
+    return out;
+}
+
+QString SystemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Why `fileName` cannot take a workbook; "" when it can (it is absent, or a regular file).
+QString TargetProblem(const QString& fileName) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0)
+        return errno == ENOENT ? QString() : Fill(7562, {fileName, SystemReason(errno)});
+    if (S_ISDIR(info.st_mode)) return Fill(7560, {fileName});
+    if (!S_ISREG(info.st_mode)) return Fill(7561, {fileName});
+    return QString();
+}
+
+// Makes sure the written file is on the disk: a write the system kept back can still fail here.
+QString Flush(const QString& fileName) {
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return SystemReason(errno);
+    const int synced = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    return synced == 0 ? QString() : SystemReason(error);
 }
 
 class Writer {
@@ -136,9 +194,19 @@ class Writer {
 
     // Builds the whole file at `path`; the cause in `error` on failure.
     bool Write(const QString& path, QString& error) {
-        lxw_workbook* file = workbook_new(QFile::encodeName(path).constData());
+        // The writer's temporary files go beside the file, on the disk that is to hold it.
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        lxw_workbook_options options{};
+        options.tmpdir = const_cast<char*>(folder.constData());
+        for (const auto& sheet : book_.Sheets())
+            if (sheet->SheetKind() == Sheet::WorksheetKind &&
+                static_cast<const Worksheet&>(*sheet).CellCount() >= StreamedCellsFrom)
+                options.constant_memory = options.use_zip64 = LXW_TRUE;
+        errno = 0;
+        lxw_workbook* file = workbook_new_opt(QFile::encodeName(path).constData(), &options);
         if (!file) {
-            error = QStringLiteral("%1: cannot be created").arg(path);
+            error = QStringLiteral("%1: %2").arg(path, errno ? SystemReason(errno)
+                                                             : QStringLiteral("cannot be created"));
             return false;
         }
         // Names as the file writes them, so that the charts' references find their sheets.
@@ -151,9 +219,19 @@ class Writer {
                 writeChartSheet(file, static_cast<const ChartSheet&>(*sheet), error);
             if (!error.isEmpty()) break;
         }
+        errno = 0;
         const lxw_error closed = workbook_close(file); // frees the workbook in every case
-        if (error.isEmpty() && closed != LXW_NO_ERROR)
-            error = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(lxw_strerror(closed)));
+        const int reason = errno;
+        if (error.isEmpty() && closed != LXW_NO_ERROR) {
+            // The writer's own text names only its step ("... ZIP_ERRNO ..."); the system knows why.
+            const QString step = QString::fromUtf8(lxw_strerror(closed));
+            error = QStringLiteral("%1: %2").arg(
+                path, reason ? QStringLiteral("%1 (%2)").arg(SystemReason(reason), step) : step);
+        }
+        if (error.isEmpty()) {
+            const QString unflushed = Flush(path);
+            if (!unflushed.isEmpty()) error = QStringLiteral("%1: %2").arg(path, unflushed);
+        }
         return error.isEmpty();
     }
 
@@ -176,10 +254,10 @@ class Writer {
     void writeWorksheet(lxw_workbook* file, const Worksheet& sheet, QString& error) {
         lxw_worksheet* target = addWorksheet(file, sheet, error);
         if (!target) return;
-        std::map<int, qsizetype> widths; // per column, the longest cell
+        std::vector<qsizetype> widths(size_t(sheet.UsedColumns()) + 1, -1); // per column, the longest cell
         sheet.ForEachCell([&](int row, int column, const CellValue& value) {
             if (!error.isEmpty()) return;
-            qsizetype& width = widths[column];
+            qsizetype& width = widths[size_t(column)];
             width = std::max(width, ShownLength(value));
             lxw_error written = LXW_NO_ERROR;
             if (const auto* number = std::get_if<int64_t>(&value)) {
@@ -200,7 +278,9 @@ class Writer {
                             .arg(sheet.Name(), ColumnLetters(column) + QString::number(row),
                                  QString::fromUtf8(lxw_strerror(written)));
         });
-        for (const auto& [column, characters] : widths) {
+        for (int column = 1; column < int(widths.size()); ++column) {
+            const qsizetype characters = widths[size_t(column)];
+            if (characters < 0) continue; // no cell: the spreadsheet's own width
             if (!error.isEmpty()) return;
             const double width = std::clamp(double(characters) + 2, ColumnWidthMin, ColumnWidthMax);
             const lxw_error set = worksheet_set_column(target, Col(column), Col(column), width, nullptr);
@@ -228,7 +308,8 @@ class Writer {
 
     void writeChartSheet(lxw_workbook* file, const ChartSheet& sheet, QString& error) {
         const ChartDesign& design = sheet.Design();
-        const ChartData data = sheet.Data();
+        // The file refers to the cells: no value is read, and no more series than a chart holds.
+        const ChartData data = sheet.Data(XlsxMaxSeriesPerChart, 0);
         const auto source = sheet.Source().sheet.lock();
         if (!source || data.series.empty()) return writeNoChart(file, sheet, error);
         lxw_chartsheet* target = workbook_add_chartsheet(file, keep(names_.value(&sheet)));
@@ -244,9 +325,9 @@ class Writer {
         const QString sourceKey = names_.value(source.get(), source->Name());
         const char* sourceName = keep(sourceKey);
         const size_t count = std::min<size_t>(data.series.size(), XlsxMaxSeriesPerChart);
-        if (count < data.series.size())
+        if (count < data.allSeries)
             warnings_.append(
-                SheetText(SheetTextId::SeriesLeftOut).arg(sheet.Name()).arg(count).arg(data.series.size()));
+                SheetText(SheetTextId::SeriesLeftOut).arg(sheet.Name()).arg(count).arg(data.allSeries));
         const bool pie = design.type == ChartDesign::Pie;
         for (size_t i = 0; i < count; ++i) {
             const ChartData::Series& s = data.series[i];
@@ -355,23 +436,30 @@ class Writer {
 bool WriteXlsx(const SheetWorkbook& workbook, const QString& fileName, QString* error,
                QStringList* warnings) {
     QStringList noted;
-    QString why;
+    QString why = TargetProblem(fileName);
     const QFileInfo target(fileName);
-    // The file is built beside its target and renamed into place, so a failure leaves no half file.
+    // The file is built beside its target and renamed into place, so a failure leaves no half file
+    // and the older file as it was.
     QTemporaryFile part(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                         QStringLiteral(".XXXXXX"));
-    if (!part.open()) {
-        why = QStringLiteral("%1: %2").arg(fileName, part.errorString());
+    if (!why.isEmpty()) {
+        // refused before a byte is written
+    } else if (!part.open()) {
+        why = Fill(7562, {fileName, part.errorString()});
     } else {
         part.close();
         Writer writer(workbook, noted);
         if (writer.Write(part.fileName(), why)) {
             part.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-            if (std::rename(QFile::encodeName(part.fileName()).constData(),
-                            QFile::encodeName(fileName).constData()) == 0)
-                part.setAutoRemove(false);
-            else
-                why = QStringLiteral("%1: cannot be replaced").arg(fileName);
+            // Looked at again: the target may have changed while the file was written.
+            why = TargetProblem(fileName);
+            if (why.isEmpty()) {
+                if (std::rename(QFile::encodeName(part.fileName()).constData(),
+                                QFile::encodeName(fileName).constData()) == 0)
+                    part.setAutoRemove(false);
+                else
+                    why = Fill(7563, {fileName, SystemReason(errno)});
+            }
         } else if (!why.startsWith(part.fileName())) {
             why = fileName + QStringLiteral(": ") + why;
         } else {

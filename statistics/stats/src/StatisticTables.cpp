@@ -68,10 +68,12 @@ class PairCounter {
         else
             ++sparse_[PairKey(from, to)];
     }
-    int64_t Get(int16_t from, int16_t to) const {
-        if (size_t(from) < side_ && size_t(to) < side_) return dense_[size_t(from) * side_ + size_t(to)];
-        auto it = sparse_.find(PairKey(from, to));
-        return it == sparse_.end() ? 0 : it->second;
+    // Calls `visit(from, to, count)` for every pair counted.
+    template <typename Visit> void ForEach(Visit&& visit) const {
+        for (size_t i = 0; i < dense_.size(); ++i)
+            if (dense_[i] != 0) visit(int16_t(i / side_), int16_t(i % side_), dense_[i]);
+        for (const auto& [key, count] : sparse_)
+            visit(int16_t(key >> 16), int16_t(key & 0xFFFF), count);
     }
 
   private:
@@ -80,6 +82,18 @@ class PairCounter {
     std::vector<int64_t> dense_;
     std::unordered_map<uint32_t, int64_t> sparse_;
 };
+
+// Appends counts by place to the row: `counts` (place, count) ascending, zero between them, up to
+// `places` cells. A matrix of thousands of items is mostly zeros: they go in as stretches.
+void CountRow(StatisticTable& t, const std::vector<std::pair<int, int64_t>>& counts, int places) {
+    int at = 0;
+    for (const auto& [place, count] : counts) {
+        if (place > at) t.Count(0, place - at);
+        t.Count(count);
+        at = place + 1;
+    }
+    if (places > at) t.Count(0, places - at);
+}
 
 // The size a table needs, checked against the room before a cell is written.
 bool Check(Result& r, int64_t rows, int64_t columns, Room room) {
@@ -280,16 +294,21 @@ Result OneVersusOther(const Workflow& workflow, const Workflow::DocList& documen
     const int n = static_cast<int>(order.Size());
     Result r;
     if (!Check(r, int64_t(n) + 1, int64_t(n) + 1, room)) return r;
+    // The hand-overs of each row's item by the place of its successor's item.
+    std::vector<std::vector<std::pair<int, int64_t>>> rows(static_cast<size_t>(n));
+    handOvers.ForEach([&](int16_t from, int16_t to, int64_t count) {
+        const size_t fromPlace = order.Add(from), toPlace = order.Add(to);
+        if (fromPlace < size_t(n) && toPlace < size_t(n)) rows[fromPlace].emplace_back(int(toPlace), count);
+    });
     StatisticTable& t = r.Table;
-    t.Reserve(qsizetype(n + 1) * (n + 1) * 2 + 16 * n); // mostly one digit and a TAB a cell
     t.Cell(MatrixCorner());
     for (int16_t item : order.Items())
         t.Cell(NameOf(workflow, entity, item));
-    for (int16_t from : order.Items()) {
+    for (size_t place = 0; place < size_t(n); ++place) {
         t.NewRow();
-        t.Cell(NameOf(workflow, entity, from));
-        for (int16_t to : order.Items())
-            t.Count(handOvers.Get(from, to));
+        t.Cell(NameOf(workflow, entity, order.Items()[place]));
+        std::sort(rows[place].begin(), rows[place].end());
+        CountRow(t, rows[place], n);
     }
     t.Charts = {{n + 1, n + 1}};
     return r;

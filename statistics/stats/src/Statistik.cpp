@@ -109,7 +109,7 @@ bool Statistik::fill(StatisticKind kind, const StatisticSettings& settings, cons
     }
 
     const StatisticTable& table = result.Table;
-    if (!sheets_.Paste(data, settings.FirstColumn, settings.FirstRow, table.Text())) return false;
+    if (!sheets_.Paste(data, settings.FirstColumn, settings.FirstRow, table.Cells())) return false;
     for (size_t i = 0; i < charts.size(); ++i) {
         const StatisticTable::Corners c = table.ChartRange(i, settings.FirstRow, settings.FirstColumn);
         if (!sheets_.ChartWizard(charts[i], data, c.FirstRow, c.FirstColumn, c.LastRow, c.LastColumn))

@@ -149,7 +149,7 @@ TEST(PastedCells, LaterTablesAndCellsReplaceExactlyWhatTheyCover) {
     const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
     Book book;
     std::map<std::pair<int, int>, CellValue> expected;
-    for (int step = 0; step < 1500; ++step) {
+    for (int step = 0; step < 3000; ++step) {
         const int row = 1 + pick(Area - 4), column = 1 + pick(Area - 5);
         QString what;
         if (pick(4) == 0) {
@@ -161,22 +161,41 @@ TEST(PastedCells, LaterTablesAndCellsReplaceExactlyWhatTheyCover) {
                 expected[{row, column}] = text;
             what = QStringLiteral("cell (%1, %2) set to \"%3\"").arg(row).arg(column).arg(text);
         } else {
-            // Every cell ends with a TAB, so an empty last one empties its cell too.
+            // Every cell ends with a TAB, so an empty last one empties its cell too. Half the tables
+            // are put as cells, where a number may stand for several alike neighbours.
+            const bool asCells = pick(2) == 0;
             QString table;
+            CellTable cells;
             const int rows = 1 + pick(4), columns = 1 + pick(5);
             for (int r = 0; r < rows; ++r) {
-                for (int c = 0; c < columns; ++c) {
+                cells.NewRow();
+                int c = 0;
+                for (int k = 0; k < columns; ++k) {
                     const QString text = texts[pick(std::size(texts))];
-                    table += text + u'\t';
-                    if (text.isEmpty())
-                        expected.erase({row + r, column + c});
-                    else
-                        expected[{row + r, column + c}] = TypedCell(text);
+                    const CellValue value = TypedCell(text);
+                    const int times = asCells && std::holds_alternative<int64_t>(value) ? 1 + pick(6) : 1;
+                    cells.Add(value, times);
+                    for (int t = 0; t < times; ++t, ++c) {
+                        table += text + u'\t';
+                        if (text.isEmpty())
+                            expected.erase({row + r, column + c});
+                        else
+                            expected[{row + r, column + c}] = value;
+                    }
                 }
                 table += u'\r';
             }
-            ASSERT_TRUE(book.data->Paste(row, column, table));
-            what = QStringLiteral("table at (%1, %2): %3").arg(row).arg(column).arg(table);
+            if (asCells) {
+                ASSERT_EQ(cells.Text(), table);
+                ASSERT_TRUE(book.data->Put(row, column, cells));
+            } else {
+                ASSERT_TRUE(book.data->Paste(row, column, table));
+            }
+            what = QStringLiteral("%1 at (%2, %3): %4")
+                       .arg(asCells ? "cells" : "table")
+                       .arg(row)
+                       .arg(column)
+                       .arg(table);
         }
         SCOPED_TRACE(qPrintable(QStringLiteral("step %1, %2").arg(step).arg(what)));
         for (int r = 1; r <= Area; ++r)
@@ -200,6 +219,59 @@ TEST(PastedCells, LaterTablesAndCellsReplaceExactlyWhatTheyCover) {
         });
         ASSERT_EQ(walked, expected);
     }
+}
+
+// A hand-over matrix of thousands of items is nearly all zeros: held as stretches, it costs what
+// it holds (a name and a count a row), not a word for each of its sixteen million cells.
+TEST(PastedCells, AMatrixOfZerosTakesWhatItHoldsNotItsSquare) {
+    constexpr int n = 4000;
+    CellTable table;
+    table.Add(QStringLiteral("von\\nach"));
+    for (int c = 1; c <= n; ++c)
+        table.Add(QStringLiteral("Bearbeiter %1").arg(c));
+    for (int r = 1; r <= n; ++r) {
+        table.NewRow();
+        table.Add(QStringLiteral("Bearbeiter %1").arg(r));
+        table.Add(int64_t(0), r - 1);
+        table.Add(int64_t(r));
+        table.Add(int64_t(0), n - r);
+    }
+    EXPECT_EQ(table.Size().rows, n + 1);
+    EXPECT_EQ(table.Size().columns, n + 1);
+    const size_t held = size_t(n + 1) * 2; // a name and a count a row; a word a cell would be 128 MB
+    EXPECT_LT(table.HeapBytes(), held * 256);
+
+    Book book;
+    ASSERT_TRUE(book.data->SetCell(3, n + 5, QStringLiteral("beyond the table")));
+    ASSERT_TRUE(book.data->Put(1, 1, table));
+    EXPECT_EQ(book.data->CellCount(), size_t(n + 1) * size_t(n + 1) + 1);
+    EXPECT_LT(book.data->HeapBytes(), held * 256);
+    EXPECT_EQ(book.data->UsedRows(), n + 1);
+    EXPECT_EQ(book.data->UsedColumns(), n + 5);
+    EXPECT_EQ(book.data->Cell(1, 1), std::optional<CellValue>(QStringLiteral("von\\nach")));
+    EXPECT_EQ(book.data->Cell(2, 2), std::optional<CellValue>(int64_t(1)));
+    EXPECT_EQ(book.data->Cell(2, 3), std::optional<CellValue>(int64_t(0)));
+    EXPECT_EQ(book.data->Cell(1000, 999), std::optional<CellValue>(int64_t(0)));
+    EXPECT_EQ(book.data->Cell(1000, 1000), std::optional<CellValue>(int64_t(999)));
+    EXPECT_EQ(book.data->Cell(n + 1, n + 1), std::optional<CellValue>(int64_t(n)));
+    EXPECT_EQ(book.data->Text(3, n + 5), QStringLiteral("beyond the table"));
+
+    // A cell set inside a stretch splits it; the rest of the stretch stays.
+    ASSERT_TRUE(book.data->SetCell(1000, 500, QStringLiteral("x")));
+    ASSERT_TRUE(book.data->SetCell(1000, 501, QString()));
+    EXPECT_EQ(book.data->Cell(1000, 499), std::optional<CellValue>(int64_t(0)));
+    EXPECT_EQ(book.data->Cell(1000, 500), std::optional<CellValue>(QStringLiteral("x")));
+    EXPECT_EQ(book.data->Cell(1000, 501), std::nullopt);
+    EXPECT_EQ(book.data->Cell(1000, 502), std::optional<CellValue>(int64_t(0)));
+    EXPECT_EQ(book.data->CellCount(), size_t(n + 1) * size_t(n + 1));
+    int64_t walked = 0, sum = 0;
+    book.data->ForEachCell([&](int, int, const CellValue& value) {
+        ++walked;
+        if (const auto* number = std::get_if<int64_t>(&value)) sum += *number;
+    });
+    EXPECT_EQ(walked, int64_t(n + 1) * (n + 1));
+    EXPECT_EQ(sum, int64_t(n) * (n + 1) / 2);
+    EXPECT_LT(book.data->HeapBytes(), held * 256);
 }
 
 TEST(PastedCells, ARowAsWideAsTheSheetAndNumbersOfEverySizeAreHeld) {

@@ -333,6 +333,55 @@ TEST_F(StatisticsWindowTest, CtrlCCopiesTheSelectedRangeAsTabSeparatedRows) {
     }
 }
 
+// A hand-over matrix of thousands of items shows as its grid and a chart of what can be drawn; a
+// copy of all of it is refused with the reason instead of filling memory.
+TEST_F(StatisticsWindowTest, AMatrixOfMillionsOfCellsShowsAndACopyOfItAllIsRefused) {
+    QString folder = templates.Path();
+    WorkbookRef workbook = xl->OpenWorkBook(folder, QStringLiteral("AgentMatrix.xlt"));
+    ASSERT_TRUE(workbook);
+    constexpr int n = 3000;
+    CellTable table;
+    table.Add(QStringLiteral("von\\nach"));
+    for (int c = 1; c <= n; ++c)
+        table.Add(QStringLiteral("Bearbeiter %1").arg(c));
+    for (int r = 1; r <= n; ++r) {
+        table.NewRow();
+        table.Add(QStringLiteral("Bearbeiter %1").arg(r));
+        table.Add(int64_t(0), r - 1);
+        table.Add(int64_t(r));
+        table.Add(int64_t(0), n - r);
+    }
+    SheetRef data = xl->OpenSheet(workbook, Data);
+    ASSERT_TRUE(xl->Paste(data, 1, 1, table));
+    for (const auto& sheet : workbook->Sheets())
+        if (sheet->SheetKind() == Sheet::ChartKind) {
+            ASSERT_TRUE(xl->ChartWizard(sheet, data, 1, 1, n + 1, n + 1));
+        }
+    xl->Visible(true);
+    QTabWidget* tabs = Window()->SheetTabs(*workbook);
+    ASSERT_TRUE(tabs);
+    auto* grid = qobject_cast<QTableView*>(tabs->widget(0));
+    ASSERT_TRUE(grid);
+    EXPECT_GE(grid->model()->rowCount(), n + 1);
+    EXPECT_GE(grid->model()->columnCount(), n + 1);
+    EXPECT_EQ(grid->model()->index(n, n).data().toString(), QString::number(n));
+    EXPECT_EQ(grid->model()->index(n, 1).data().toString(), QStringLiteral("0"));
+    auto* page = tabs->widget(1)->findChild<QLabel*>(QStringLiteral("ChartNote"));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->text().contains(QString::number(n))) << page->text().toStdString();
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    prompt.Boxes.clear();
+    grid->selectAll();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QCoreApplication::sendEvent(grid, &press);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    ASSERT_EQ(prompt.Boxes.size(), 1);
+    EXPECT_TRUE(prompt.Boxes[0].text.contains(
+        QString::number(int64_t(grid->model()->rowCount()) * grid->model()->columnCount())))
+        << prompt.Boxes[0].text.toStdString();
+}
+
 // The window's boxes and dialogs belong to the main window, which comes up when they close; the
 // statistics window goes back in front.
 TEST_F(StatisticsWindowTest, TheWindowStaysInFrontAfterItsOwnBoxes) {

@@ -5,10 +5,18 @@
 #include "sheet/XLAccess.h"
 #include "sheet/XlsxExport.h"
 
+#include "windows/ProgramTexts.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString Data = QStringLiteral("Bearbeitete Vorgänge");
@@ -367,4 +375,192 @@ TEST_F(XlsxExportTest, ALegendGoesBelowWhenLongAndIsLeftOutWhenItWouldHideThePlo
         }
         xl.CloseWorkBook(workbook, false);
     }
+}
+
+namespace {
+QByteArray Bytes(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+QString SystemText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Files larger than `bytes` cannot be written while it lives: a disk that fills up, as the process
+// sees it (a write past the limit fails with EFBIG).
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit old_{};
+    void (*signal_)(int) = nullptr;
+};
+} // namespace
+
+// A target that cannot take the workbook is refused with the reason; an older file stays as it was
+// to the byte, and nothing half-written is left beside it.
+TEST_F(XlsxExportTest, ATargetThatCannotTakeTheWorkbookIsRefusedWithItsReason) {
+    WorkbookRef workbook = Open(QStringLiteral("TaskMatrix.xlt"));
+    SheetRef data = Sheet(workbook, "Bearbeitete Vorgänge");
+    // Enough numbers that the file cannot stay below a few kilobytes.
+    QString table;
+    for (int r = 1; r <= 60; ++r) {
+        for (int c = 1; c <= 60; ++c)
+            table += QString::number((r * 7919 + c * 104729) % 1000003) + u'\t';
+        table += u'\r';
+    }
+    ASSERT_TRUE(xl.Paste(data, 1, 1, table));
+
+    const QByteArray older = "an older file, to be kept as it is";
+    auto olderFile = [&](const QString& file) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(older);
+    };
+    QDir root(out.path());
+    struct Case {
+        const char* name;
+        QString folder;
+        QString reason;                      // what the message must hold beside the name
+        std::function<void(QString&)> write; // the write with what it needs around it; none: as it is
+        bool olderFileThere;
+    };
+    root.mkpath(QStringLiteral("folder/target.xlsx"));
+    root.mkpath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(out.filePath(QStringLiteral("fifo/target.xlsx"))).constData(), 0600),
+              0);
+    for (const char* folder : {"full", "readonly"}) {
+        root.mkpath(QLatin1String(folder));
+        olderFile(out.filePath(QLatin1String(folder) + QStringLiteral("/target.xlsx")));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(out.filePath(QStringLiteral("readonly"))).constData(), 0555), 0);
+    const bool superuser = ::geteuid() == 0; // writes into any folder
+    const QString full = out.filePath(QStringLiteral("full/target.xlsx"));
+    const Case cases[] = {
+        {"a folder",
+         "folder",
+         ResString(7560).replace(QStringLiteral("|1"), out.filePath("folder/target.xlsx")),
+         {},
+         false},
+        {"a FIFO",
+         "fifo",
+         ResString(7561).replace(QStringLiteral("|1"), out.filePath("fifo/target.xlsx")),
+         {},
+         false},
+        {"a disk that is full", "full", SystemText(EFBIG),
+         [&](QString& error) {
+             FileSizeLimit limit(4096);
+             EXPECT_FALSE(WriteXlsx(*workbook, full, &error));
+         },
+         true},
+        {"a read-only folder", "readonly", SystemText(EACCES), {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.folder == u"readonly" && superuser) continue;
+        const QString file = out.filePath(c.folder + QStringLiteral("/target.xlsx"));
+        QString error;
+        if (c.write)
+            c.write(error);
+        else
+            EXPECT_FALSE(WriteXlsx(*workbook, file, &error));
+        EXPECT_TRUE(error.startsWith(file)) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString() << " lacks " << c.reason.toStdString();
+        if (c.olderFileThere) {
+            EXPECT_EQ(Bytes(file), older);
+        }
+        const QFileInfo info(file);
+        EXPECT_TRUE(c.folder != u"folder" || info.isDir());
+        EXPECT_TRUE(c.folder != u"fifo" || (info.exists() && !info.isFile()));
+        EXPECT_EQ(QDir(out.filePath(c.folder))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList({"target.xlsx"}));
+    }
+    ::chmod(QFile::encodeName(out.filePath(QStringLiteral("readonly"))).constData(), 0755);
+
+    // With room again, the same file is written and replaces the older one.
+    QString error;
+    ASSERT_TRUE(WriteXlsx(*workbook, full, &error)) << error.toStdString();
+    EXPECT_TRUE(Bytes(full).startsWith("PK"));
+}
+
+// A sheet of more cells than the writer holds at once is written a row at a time: the cells read
+// back as they are, numbers as numbers and names as texts of their own.
+TEST_F(XlsxExportTest, ALargeSheetIsWrittenRowByRowAndReadsBack) {
+    WorkbookRef workbook = Open(QStringLiteral("AgentMatrix.xlt"));
+    auto data = std::static_pointer_cast<Worksheet>(Sheet(workbook, "Bearbeitete Vorgänge"));
+    constexpr int n = 560; // above a quarter of a million cells
+    CellTable table;
+    table.Add(QStringLiteral("von\\nach"));
+    for (int c = 1; c <= n; ++c)
+        table.Add(QStringLiteral("Bearbeiter %1").arg(c));
+    for (int r = 1; r <= n; ++r) {
+        table.NewRow();
+        table.Add(QStringLiteral("Bearbeiter %1").arg(r));
+        table.Add(int64_t(0), r - 1);
+        table.Add(int64_t(r));
+        table.Add(int64_t(0), n - r);
+    }
+    ASSERT_TRUE(xl.Paste(data, 1, 1, table));
+    ASSERT_TRUE(xl.ChartWizard(Sheet(workbook, "Balkendiagramm"), data, 1, 1, n + 1, n + 1));
+    const QString file = Target("large.xlsx");
+    QString error;
+    QStringList warnings;
+    ASSERT_TRUE(WriteXlsx(*workbook, file, &error, &warnings)) << error.toStdString();
+    // The chart holds as many series as a chart can; the warning counts them all.
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings.first().contains(QString::number(n))) << warnings.first().toStdString();
+    EXPECT_EQ(Member(file, "xl/charts/chart1.xml").count("<c:ser>"), XlsxMaxSeriesPerChart);
+    EXPECT_TRUE(BrokenParts(file).isEmpty()) << BrokenParts(file).join(u'\n').toStdString();
+
+    QXmlStreamReader reader(Member(file, "xl/worksheets/sheet1.xml"));
+    int64_t cells = 0, sum = 0, zeros = 0;
+    QMap<QString, QString> seen; // a few cells by their reference
+    const QSet<QString> wanted{"A1", "B1", "A2", "B2", "C2", "C3", "B3", "UO561", "UN561", "UO1"};
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement() || reader.name() != u"c") continue;
+        ++cells;
+        const QString ref = reader.attributes().value(QStringLiteral("r")).toString();
+        const QString value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+        bool number = false;
+        const int64_t v = value.toLongLong(&number);
+        if (number) {
+            sum += v;
+            zeros += v == 0;
+        }
+        if (wanted.contains(ref)) seen.insert(ref, value);
+    }
+    ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_EQ(cells, int64_t(n + 1) * (n + 1));
+    EXPECT_EQ(sum, int64_t(n) * (n + 1) / 2);
+    EXPECT_EQ(zeros, int64_t(n) * n - n);
+    const QMap<QString, QString> expected{{"A1", "von\\nach"},
+                                          {"B1", "Bearbeiter 1"},
+                                          {"A2", "Bearbeiter 1"},
+                                          {"B2", "1"},
+                                          {"C2", "0"},
+                                          {"C3", "2"},
+                                          {"B3", "0"},
+                                          {"UO561", "560"},
+                                          {"UN561", "0"},
+                                          {"UO1", "Bearbeiter 560"}};
+    EXPECT_EQ(seen, expected);
+    // Nothing of the writer's own is left beside the file.
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"large.xlsx"}));
 }

@@ -275,6 +275,33 @@ TEST_F(Tables, CountsGoBeyondSixteenBits) {
               "Aufgabe|Schritt 1|/X|40000|/");
 }
 
+// Thousands of agent-task combinations make a matrix of millions of cells, nearly all zero: the
+// table holds what it counts, not its square, and reads as the same text.
+TEST_F(Tables, AHandOverMatrixOfThousandsOfCombinationsStaysSmall) {
+    constexpr int n = 3000;
+    QStringList steps;
+    for (int i = 0; i < n; ++i)
+        steps << QStringLiteral("A%1/T%2").arg(i % 600).arg(i % 7) +
+                     (i ? QStringLiteral("<%1").arg(i) : QString());
+    auto wf = ReadHand({Steps(steps.join(u';'))}).Take();
+    ASSERT_TRUE(wf);
+    const ST::Result r = ST::OneVersusOther(*wf, DocLabels({1}), StatisticEntity::AgentTask);
+    ASSERT_TRUE(r.Fits);
+    EXPECT_EQ(r.Table.Rows(), n + 1);
+    EXPECT_EQ(r.Table.Columns(), n + 1);
+    // A name and a hand-over a row, with the zeros between them as stretches.
+    EXPECT_LT(r.Table.Cells().HeapBytes(), size_t(n + 1) * 512);
+    const QStringList rows = r.Table.Text().split(u'\r', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), n + 1);
+    for (int row : {1, 2, 1500, n - 1, n}) {
+        const QStringList cells = rows[row].split(u'\t');
+        ASSERT_EQ(cells.size(), n + 2) << row; // the name, the counts, and after the last TAB nothing
+        // Each combination hands over to the next one only.
+        for (int column = 1; column <= n; ++column)
+            ASSERT_EQ(cells[column], column == row + 1 ? "1" : "0") << row << ", " << column;
+    }
+}
+
 TEST(StatisticNames, GuardsAgainstMissingNames) {
     auto wf = Read({"A; B<1"}, {.tasks = false});
     ASSERT_TRUE(wf);

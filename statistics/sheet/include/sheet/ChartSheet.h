@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 /// What a chart of a template draws and how.
@@ -34,6 +35,7 @@ struct ChartData {
     QStringList categories;
     int categoryFirstRow = 0, categoryFirstColumn = 0, categoryLastRow = 0, categoryLastColumn = 0;
     std::vector<Series> series; ///< empty when the range holds no value cell
+    size_t allSeries = 0;       ///< the series of the range, also those not read
 };
 
 /// The colour of series `index` (0-based) as 0xRRGGBB, the same in the window and in an .xlsx file:
@@ -42,8 +44,10 @@ struct ChartData {
 uint32_t SeriesColor(int index);
 
 /// Reads the series of `design` from `range`; a range of one row or column, or of a sheet that is
-/// gone, gives no series.
-ChartData ResolveChart(const ChartDesign& design, const CellRange& range);
+/// gone, gives no series. Of a large range only the first `mostSeries` series are read, each with
+/// the values of its first `mostValues` categories: a matrix of thousands of items would be millions.
+ChartData ResolveChart(const ChartDesign& design, const CellRange& range, size_t mostSeries = SIZE_MAX,
+                       qsizetype mostValues = std::numeric_limits<qsizetype>::max());
 
 /// A sheet holding one chart over a range of a worksheet of the same workbook.
 class ChartSheet : public Sheet {
@@ -58,7 +62,10 @@ class ChartSheet : public Sheet {
     /// The range the chart shows; empty (no sheet) until it is pointed.
     const CellRange& Source() const { return source_; }
     /// The series as the source's cells hold them now.
-    ChartData Data() const { return ResolveChart(design_, source_); }
+    ChartData Data(size_t mostSeries = SIZE_MAX,
+                   qsizetype mostValues = std::numeric_limits<qsizetype>::max()) const {
+        return ResolveChart(design_, source_, mostSeries, mostValues);
+    }
 
   private:
     ChartDesign design_;

@@ -43,6 +43,37 @@ TableSize MeasureTable(QStringView text);
 /// "A", "B", ... "Z", "AA", ... for a 1-based column; "" outside 1..SheetMaxColumns.
 QString ColumnLetters(int column);
 
+/// A table of cells made row by row, as compact as a worksheet holds it: neighbouring equal numbers
+/// are one entry, so a matrix of mostly zeros grows with what it holds rather than with its square.
+/// Pasted (`Worksheet::Put`) it gives the cells its `Text` gives pasted as text.
+class CellTable {
+  public:
+    /// Cells alike in a row: `count` neighbours holding `value`; an empty text is an empty cell.
+    struct Entry {
+        CellValue value;
+        int count = 1;
+    };
+    using Row = std::vector<Entry>;
+
+    /// Starts the next row.
+    void NewRow();
+    /// Appends `count` cells of `value` to the current row (an empty text: empty cells).
+    void Add(const CellValue& value, int count = 1);
+
+    /// The number of rows and the cells of the widest row.
+    TableSize Size() const { return {int64_t(rows_.size()), columns_}; }
+    const std::vector<Row>& Rows() const { return rows_; }
+    /// The table as `Worksheet::Paste` takes it: every cell followed by a TAB, every row by a CR.
+    QString Text() const;
+    /// Bytes the table holds on the heap, about.
+    size_t HeapBytes() const;
+
+  private:
+    std::vector<Row> rows_;
+    int64_t columns_ = 0;
+    int64_t inRow_ = 0;
+};
+
 /// A rectangle of cells of one worksheet, 1-based and inclusive, top left to bottom right.
 struct CellRange {
     std::weak_ptr<const class Worksheet> sheet;
@@ -106,6 +137,9 @@ class Worksheet : public Sheet {
     /// would reach past the sheet's edge is refused as a whole: false, nothing changed, and `error`
     /// says where it ends.
     bool Paste(int row, int column, QStringView text, QString* error = nullptr);
+    /// Puts `table` with its first cell at (row, column) as `Paste` puts its text; a stretch of equal
+    /// numbers is held as one. False (nothing changed) for a table reaching past the sheet's edge.
+    bool Put(int row, int column, const CellTable& table);
     /// Whether a table of `size` placed at (row, column) lies on a sheet; `lastRow` and `lastColumn`
     /// get its far corner (past the edge when it does not fit; below the start for an empty table).
     static bool TableFits(int row, int column, const TableSize& size, int64_t& lastRow, int64_t& lastColumn);
@@ -118,6 +152,8 @@ class Worksheet : public Sheet {
     int UsedColumns() const;
     /// Number of cells held.
     size_t CellCount() const { return count_; }
+    /// Bytes the cells take on the heap, about: what a sheet costs beyond its object.
+    size_t HeapBytes() const;
     /// Calls `visit` with every cell held, by row, then by column.
     void ForEachCell(const std::function<void(int row, int column, const CellValue& value)>& visit) const;
 
@@ -144,6 +180,8 @@ class Worksheet : public Sheet {
 
         bool IsEmpty() const { return bits_ == 0; }
         CellValue Value() const;
+        // What a boxed value takes beside the word.
+        size_t HeapBytes() const;
 
       private:
         static constexpr int64_t InWord = int64_t(1) << 62;
@@ -153,18 +191,22 @@ class Worksheet : public Sheet {
         uint64_t bits_ = 0;
     };
     // Neighbouring cells of a row, from column `first` on; the first and the last are never empty.
+    // A repeating run stands for `repeat` neighbours all holding its one cell: the zeros of a matrix.
     struct Run {
         int first = 0;
         std::vector<Slot> cells;
-        int End() const { return first + int(cells.size()); }
+        int repeat = 0;
+        int End() const { return first + (repeat > 0 ? repeat : int(cells.size())); }
+        const Slot& At(int column) const { return repeat > 0 ? cells[0] : cells[size_t(column - first)]; }
     };
-    // The runs of a row, left to right, apart from each other; a row held has at least one.
+    // The runs of a row, left to right, not overlapping; only a repeating run touches a neighbour. A
+    // row held has at least one.
     using Runs = std::vector<Run>;
 
     const Slot* find(int row, int column) const;
     // Empties columns [from, to) of a row.
     void clear(Runs& runs, int from, int to);
-    // Adds a run where the row holds nothing, joined to runs it touches.
+    // Adds a run where the row holds nothing, joined to plain runs it touches.
     static void place(Runs& runs, Run run);
 
     std::map<int, Runs> rows_;

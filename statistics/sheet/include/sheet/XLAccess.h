@@ -74,6 +74,10 @@ class XLAccess {
     /// or the table does not fit on it; nothing is pasted then.
     bool Paste(const SheetRef& xlSheet, int Column, int Row, const QVariant& Data,
                std::optional<int> Direction = std::nullopt);
+    /// Puts the cells of `Table` with its first cell at (`Row`, `Column`) as pasting its text would,
+    /// without making the text: a matrix of thousands of items stays as small as the table. False
+    /// after a message as for `Paste`.
+    bool Paste(const SheetRef& xlSheet, int Column, int Row, const CellTable& Table);
     /// The text `Paste` makes of `Data` and `Direction`.
     static QString PasteText(const QVariant& Data, std::optional<int> Direction = std::nullopt);
 
@@ -88,6 +92,9 @@ class XLAccess {
 
   private:
     bool IsApplicationAlive() const;
+    // The worksheet a table of `size` is pasted into; none after a message.
+    std::shared_ptr<Worksheet> PasteTarget(const SheetRef& xlSheet, int Column, int Row,
+                                           const TableSize& size);
     void Report(int textId);
     void ReportText(const QString& text);
 

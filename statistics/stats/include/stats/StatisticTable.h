@@ -1,12 +1,15 @@
 #pragma once
 
+#include "sheet/Worksheet.h"
+
 #include <QString>
 #include <cstdint>
 #include <vector>
 
-/// One statistic's table as the text pasted into the data sheet: every cell followed by a TAB,
-/// every row by a CR. Cell texts lose their TABs and CRs (each becomes a blank), so no name can
-/// shift a cell or a row. It also knows the part of itself each chart shows.
+/// One statistic's table, held as compactly as the data sheet holds it (a row of zeros is one entry)
+/// and put there as its text would be pasted: every cell followed by a TAB, every row by a CR. Cell
+/// texts lose their TABs and CRs (each becomes a blank), so no name can shift a cell or a row. It
+/// also knows the part of itself each chart shows.
 class StatisticTable {
   public:
     /// How much of the table one chart shows, counted from the table's first cell.
@@ -23,19 +26,19 @@ class StatisticTable {
         friend bool operator==(const Corners&, const Corners&) = default;
     };
 
-    /// Makes room for a text of this many characters.
-    void Reserve(qsizetype characters) { text_.reserve(characters); }
     /// Starts the next row.
-    void NewRow();
-    /// Appends a text cell, or a count, to the current row.
+    void NewRow() { cells_.NewRow(); }
+    /// Appends a text cell, or `times` cells of a count, to the current row.
     void Cell(const QString& text);
-    void Count(int64_t count);
+    void Count(int64_t count, int times = 1);
 
     /// The number of rows and the width of the widest row.
-    int Rows() const { return rows_; }
-    int Columns() const { return columns_; }
-    /// The text to paste; "" for a table without rows.
-    QString Text() const { return rows_ > 0 ? text_ + u'\r' : QString(); }
+    int Rows() const { return int(cells_.Size().rows); }
+    int Columns() const { return int(cells_.Size().columns); }
+    /// The cells, to put into the data sheet.
+    const CellTable& Cells() const { return cells_; }
+    /// The text the cells would be pasted from; "" for a table without rows.
+    QString Text() const { return cells_.Text(); }
 
     /// The charts in the order they are pointed.
     std::vector<Extent> Charts;
@@ -43,8 +46,5 @@ class StatisticTable {
     Corners ChartRange(size_t i, int firstRow, int firstColumn) const;
 
   private:
-    QString text_; ///< without the last row's CR
-    int rows_ = 0;
-    int columns_ = 0;
-    int cellsInRow_ = 0;
+    CellTable cells_;
 };
