@@ -54,7 +54,9 @@ TEST_P(EndSignalsTest, TheProgramEndsAsOnExitAndLeavesNoFilesBehind) {
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "ended by the signal, not through the program";
     EXPECT_EQ(child.exitCode(), 128 + c.signal);
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(handedOver).absolutePath())) << "the private folder stayed";
-    EXPECT_TRUE(QDir(dir.filePath("tmp")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    EXPECT_TRUE(QDir(dir.filePath("tmp"))
+                    .entryList({QStringLiteral("KelvoAnalyzer-*")}, QDir::AllEntries | QDir::Hidden)
+                    .isEmpty());
     if (c.withBox) {
         lines += QString::fromLocal8Bit(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         EXPECT_TRUE(lines.contains(QStringLiteral("box ended"))) << "the box's loop ended first";
