@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
         if (!files.isEmpty())
             QTimer::singleShot(0, &program.Window(),
                                [&program, files] { program.Window().OpenFiles(files); });
-        status = QApplication::exec();
+        // A logout or a kill ends the program as File > Exit does, leaving no files of its own behind.
+        status = program.Run();
     }
     return status;
 }

@@ -132,6 +132,12 @@ void MainForm::mnuExit_Click() {
     close();
 }
 
+void MainForm::CloseWithoutAsking() {
+    Release(analysis_, formBase_);
+    closingFromCode_ = true;
+    close();
+}
+
 void MainForm::RestoreWindowGeometry() {
     WindowGeometry::Restore(*this);
 }

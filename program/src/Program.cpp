@@ -1,5 +1,7 @@
 #include "program/Program.h"
 
+#include "program/EndSignals.h"
+
 #include "app/ProgramMainWindow.h"
 #include "app/WelcomeForm.h"
 #include "windows/ProgramTexts.h"
@@ -96,6 +98,21 @@ void Program::Start(const StartOptions& options) {
     qtTexts_ = QtTranslations(LanguageOffset());
     window_->RestoreWindowGeometry();
     window_->show();
+}
+
+int Program::Run() {
+    int ended = 0;
+    EndSignals endSignals([&ended](int number) {
+        ended = number;
+        // Every loop ends, a modal dialog's too: the command under it sees a cancel and unwinds
+        // before the main loop returns.
+        QCoreApplication::exit(128 + number);
+    });
+    const int status = QCoreApplication::exec();
+    if (ended == 0) return status;
+    if (TheDebug) TheDebug->myLog(QStringLiteral("ended by signal %1").arg(ended));
+    window_->CloseWithoutAsking();
+    return 128 + ended;
 }
 
 std::unique_ptr<QTranslator> Program::QtTranslations(int languageOffset) {

@@ -2,7 +2,10 @@
 // special notes and directory listings.
 #include "support.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -626,6 +629,78 @@ TEST_F(DatabaseTest, AFullDiskIsReportedAsSuch) {
     char buf[16];
     EXPECT_EQ(nrt_item_get_text(note, "Text", buf, sizeof buf, nullptr), 4);
 }
+
+// A WAL database in a folder the reader cannot write: while someone who may write there has it open, its
+// -shm index exists and the database reads; once closed, the index cannot be made and the status says
+// why instead of calling the intact file damaged. Root ignores folder rights, so the reader is a child
+// that gives them up.
+struct ReadOnlyFolderCase {
+    const char* name;
+    bool held_open_by_a_writer;
+    NRT_STATUS expected;
+};
+
+class ReadOnlyFolderTest : public RuntimeTest, public ::testing::WithParamInterface<ReadOnlyFolderCase> {};
+
+TEST_P(ReadOnlyFolderTest, ReadsOrNamesTheFolder) {
+    constexpr int kNotPossible = 77;
+    NRT_HANDLE db = make_db("ro/wal.nsf");
+    const NRT_NOTEID doc = make_doc(db, {{"Text", "intact"}});
+    if (!GetParam().held_open_by_a_writer) {
+        ASSERT_EQ(nrt_db_close(db), NRT_OK);
+    }
+    const std::string file = dir.file("ro/wal.nsf");
+    const std::string before = read_file(file);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(dir.file("ro").c_str(), 0555), 0);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::vector<int> codes = run_children(1, [&](int) {
+        ::close(fds[0]);
+        if (::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+                ::setuid(nobody->pw_uid) != 0)
+                return kNotPossible;
+        }
+        if (::access(dir.file("ro").c_str(), W_OK) == 0 || ::access(file.c_str(), R_OK) != 0)
+            return kNotPossible;
+        NRT_HANDLE mine = 0;
+        NRT_STATUS s = nrt_db_open("ro/wal.nsf", &mine);
+        if (s == NRT_OK) {
+            NRT_HANDLE note = 0;
+            char text[16] = {};
+            s = nrt_note_open(mine, doc, 0, &note);
+            if (s == NRT_OK && (nrt_item_get_text(note, "Text", text, sizeof text, nullptr) != 6 ||
+                                std::string(text) != "intact"))
+                s = NRT_ERR_NOT_A_DATABASE;
+            nrt_db_close(mine);
+        }
+        return ::write(fds[1], &s, sizeof s) == static_cast<ssize_t>(sizeof s) ? 0 : 1;
+    });
+    ::close(fds[1]);
+    NRT_STATUS got = NRT_ERR_INJECTED_DEFAULT;
+    const bool answered = ::read(fds[0], &got, sizeof got) == static_cast<ssize_t>(sizeof got);
+    ::close(fds[0]);
+    ::chmod(dir.file("ro").c_str(), 0755);
+    if (codes == std::vector<int>{kNotPossible})
+        GTEST_SKIP() << "no reader without write rights to the folder: cannot give up root here";
+    ASSERT_EQ(codes, std::vector<int>{0});
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(got, GetParam().expected) << status_text(got);
+    if (!GetParam().held_open_by_a_writer) {
+        EXPECT_EQ(status_text(got).rfind("The database's folder cannot be written", 0), 0u)
+            << status_text(got);
+        EXPECT_TRUE(read_file(file) == before) << "the reader changed the file";
+        EXPECT_FALSE(fs::exists(file + "-shm"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Notesrt, ReadOnlyFolderTest,
+                         ::testing::Values(ReadOnlyFolderCase{"HeldOpenByAWriter", true, NRT_OK},
+                                           ReadOnlyFolderCase{"Closed", false, NRT_ERR_FOLDER_READ_ONLY}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The listing for a data listing tool: .nsf files that do not open are listed too when asked for.
 TEST_F(DatabaseTest, ListingCanIncludeFilesThatDoNotOpen) {

@@ -59,6 +59,9 @@ class MainForm : public QMainWindow {
     void Load(const StartOptions& options = {});
     /// The end of the window: closes an open analysis, writes "T mdiMainForm" (once).
     void Terminate();
+    /// Quit as the session asks for it (a logout, a kill): the window closes as on File > Exit, but
+    /// without its question, since no one may be there to answer.
+    void CloseWithoutAsking();
 
     /// The workflow the save, settings and view commands act on: a filled slot, or 0 without one.
     int16_t ActiveWorkflow() const { return analysis_.ActiveWorkflow(); }

@@ -482,6 +482,16 @@ NRT_STATUS sqlite_status(int rc) {
     }
 }
 
+namespace {
+// The status of a failed first read of a file. A WAL database is read through its -shm index; when that
+// is missing and the folder cannot be written, SQLite cannot make it. Opening it immutable instead would
+// read wrong pages as soon as anyone with write rights changes it, so the reason is reported instead.
+NRT_STATUS first_read_status(sqlite3* db, int rc) {
+    if (sqlite3_extended_errcode(db) == SQLITE_READONLY_DIRECTORY) return NRT_ERR_FOLDER_READ_ONLY;
+    return sqlite_status(rc) == NRT_ERR_DATABASE_IN_USE ? NRT_ERR_DATABASE_IN_USE : NRT_ERR_NOT_A_DATABASE;
+}
+} // namespace
+
 NRT_STATUS open_database(const std::string& abs, sqlite3** out) {
     *out = nullptr;
     sqlite3* db = nullptr;
@@ -498,7 +508,7 @@ NRT_STATUS open_database(const std::string& abs, sqlite3** out) {
     rc = sqlite3_prepare_v2(db, "SELECT key, value FROM nrt_meta WHERE key IN ('magic', 'version')", -1, &st,
                             nullptr);
     if (rc != SQLITE_OK) {
-        s = (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) ? NRT_ERR_DATABASE_IN_USE : NRT_ERR_NOT_A_DATABASE;
+        s = first_read_status(db, rc);
     } else {
         bool magic = false, version = false;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -513,8 +523,7 @@ NRT_STATUS open_database(const std::string& abs, sqlite3** out) {
             }
         }
         if (rc != SQLITE_DONE)
-            s = sqlite_status(rc) == NRT_ERR_DATABASE_IN_USE ? NRT_ERR_DATABASE_IN_USE
-                                                             : NRT_ERR_NOT_A_DATABASE;
+            s = first_read_status(db, rc);
         else if (!magic || !version)
             s = NRT_ERR_NOT_A_DATABASE;
     }

@@ -153,6 +153,9 @@ const StatusText kStatusTexts[] = {
     {NRT_ERR_DISK_FULL, "The disk is full"},
     {NRT_ERR_FORKED, "The runtime was started by the parent process: end it and start it again"},
     {NRT_ERR_BAD_SETTING_VALUE, "A setting in notesrt.ini holds a NUL byte"},
+    {NRT_ERR_FOLDER_READ_ONLY,
+     "The database's folder cannot be written: a database in WAL mode needs to make "
+     "its index file (-shm) there, even to be read"},
 };
 
 namespace chr = std::chrono;

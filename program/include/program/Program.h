@@ -52,6 +52,11 @@ class Program {
     /// The start-up without the show: the model's window seam, the main window's start-up (trace
     /// log, settings, library) and the spreadsheet access; throws on failure.
     void Load(StartOptions options = {});
+    /// The event loop until File > Exit, or until SIGTERM, SIGHUP or SIGINT: such a signal ends every
+    /// event loop, an open dialog's too, and closes the window as Exit does without asking; the
+    /// program's end then removes what it made (the statistics' private folder). Gives the loop's
+    /// status, or 128 + the signal's number.
+    int Run();
     MainForm& Window() { return *window_; }
     /// The statistics the views' statistics commands run.
     StatisticsRunner& Statistics() { return *parts_.statistics; }

@@ -177,7 +177,8 @@ std::optional<SheetTemplate> SheetTemplate::Read(const QString& fileName, QStrin
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        Fail(error, fileName + QStringLiteral(": not a regular file"));
+        Fail(error, fileName + (S_ISDIR(info.st_mode) ? QStringLiteral(": is a folder, not a regular file")
+                                                      : QStringLiteral(": not a regular file")));
         return std::nullopt;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

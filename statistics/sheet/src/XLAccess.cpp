@@ -8,6 +8,7 @@
 #include "model/Codes.h"
 #include "model/MyDebug.h"
 #include "model/ProgramObjects.h"
+#include "model/StringHelpers.h"
 
 #include <QFileInfo>
 
@@ -99,12 +100,17 @@ WorkbookRef XLAccess::OpenWorkBook(QString& sPathName, const QString& sFileName)
     // Folders from settings written elsewhere may use "\" as their separator.
     const QString fileName = QString(sPathName + sFileName).replace(u'\\', u'/');
     const std::optional<SheetTemplate> tmpl = SheetTemplate::Read(fileName, &error);
-    WorkbookRef workbook =
-        tmpl ? application_->AddWorkbook(QFileInfo(sFileName).completeBaseName(),
-                                         tmpl->InLanguage(LanguageOffset() == LanguageOffsetEnglish))
-             : nullptr;
-    if (!workbook) {
+    if (!tmpl) {
         Log(QStringLiteral("workbook not opened: ") + error);
+        // The reason names the file and its fault; shown as it stands, beneath the fixed text.
+        prompt_.MsgBoxDetail(ResString(2202), ResString(7580) + u'\n' + DisplayText(error),
+                             BoxOKOnly + BoxCritical, ResString(2000));
+        return nullptr;
+    }
+    WorkbookRef workbook = application_->AddWorkbook(
+        QFileInfo(sFileName).completeBaseName(), tmpl->InLanguage(LanguageOffset() == LanguageOffsetEnglish));
+    if (!workbook) {
+        Log(QStringLiteral("workbook not opened: the spreadsheet application has ended"));
         Report(2202);
     }
     return workbook;

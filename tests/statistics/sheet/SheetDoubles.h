@@ -18,11 +18,16 @@ class RecordingPrompt : public Prompt {
         QString text;
         int flags = 0;
         QString title;
+        QString detail; ///< the reason beneath the fixed text, "" for a box without one
     };
     QList<Box> Boxes;
     std::function<void()> WhileShown; ///< runs as the box would be up
     int MsgBox(const QString& text, int flags, const QString& title = QString()) override {
-        Boxes.append({text, flags, title});
+        return MsgBoxDetail(text, QString(), flags, title);
+    }
+    int MsgBoxDetail(const QString& text, const QString& detail, int flags,
+                     const QString& title = QString()) override {
+        Boxes.append({text, flags, title, detail});
         if (WhileShown) WhileShown();
         return AnswerOK;
     }

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 const QString Data = QStringLiteral("Bearbeitete Vorgänge");
@@ -107,6 +108,61 @@ TEST_F(XLAccessTest, AMissingOrForeignTemplateShowsTheWorkbookBoxInTheProgramsLa
     }
     objects.End();
     EXPECT_TRUE(xl->Application()->Workbooks().empty());
+}
+
+// A template that cannot be used names its file and its fault beneath the workbook box's fixed text,
+// framed in the program's language; the trace log keeps the same reason.
+TEST_F(XLAccessTest, ATemplateThatCannotBeUsedShowsWhyBeneathTheWorkbookBox) {
+    const QByteArray deep = QByteArray(5000, '[') + QByteArray(5000, ']');
+    const struct Case {
+        const char* name;
+        const char* file;
+        std::function<bool(const QString&)> make;
+        const char* cause;
+    } cases[] = {
+        {"a FIFO", "Fifo.xlt",
+         [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         "not a regular file"},
+        {"a folder", "Folder.xlt", [](const QString& path) { return QDir().mkdir(path); }, "is a folder"},
+        {"not JSON", "Text.xlt",
+         [](const QString& path) {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly) && file.write("sheet = 1") > 0;
+         },
+         "not JSON"},
+        {"nested too deep", "Deep.xlt",
+         [&deep](const QString& path) {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly) && file.write(deep) == deep.size();
+         },
+         "deeply nested"},
+    };
+    ProgramObjects objects;
+    objects.SetApplicationInfo(std::make_unique<ApplicationInfo>(&RawResString));
+    QBuffer trace;
+    trace.open(QIODevice::ReadWrite);
+    objects.SetDebug(std::make_unique<MyDebug>(&trace));
+    for (const Case& c : cases)
+        ASSERT_TRUE(c.make(templates.FilePath(QLatin1String(c.file)))) << c.name;
+    QStringList reasons;
+    for (int language : {0, int(LanguageOffsetEnglish)}) {
+        TheApplicationInfo->nLanguage = int16_t(language);
+        for (const Case& c : cases) {
+            prompt.Boxes.clear();
+            EXPECT_FALSE(Open(QLatin1String(c.file))) << c.name;
+            ASSERT_EQ(ShownIds(), QList<int>({2202})) << c.name;
+            const QString detail = prompt.Boxes[0].detail;
+            const QString frame = ProgramTextTable().At(7580 + language) + u'\n';
+            EXPECT_TRUE(detail.startsWith(frame + templates.FilePath(QLatin1String(c.file))))
+                << c.name << ": " << detail.toStdString();
+            EXPECT_TRUE(detail.contains(QLatin1String(c.cause))) << c.name << ": " << detail.toStdString();
+            reasons.append(detail.mid(frame.size()));
+        }
+    }
+    objects.EndDebug();
+    for (const QString& reason : reasons)
+        EXPECT_TRUE(trace.data().contains(reason.toUtf8())) << reason.toStdString();
+    objects.End();
 }
 
 TEST_F(XLAccessTest, AnApplicationThatCannotStartShowsTheStartBoxThenTheWorkbookBox) {

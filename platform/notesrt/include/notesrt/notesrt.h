@@ -87,6 +87,11 @@ enum {
                                   nrt_end, then nrt_start again in the child */
     NRT_ERR_BAD_SETTING_VALUE  /* a key or value of notesrt.ini holds a NUL byte; the text names the key */
 };
+enum {
+    /* A WAL database whose folder cannot be written and whose -shm file is missing: it cannot be read
+       until someone who may write there opens it. */
+    NRT_ERR_FOLDER_READ_ONLY = NRT_ERR_BAD_SETTING_VALUE + 1
+};
 
 /* ---- Value types (first two bytes of every stored value) ---------------- */
 enum {
