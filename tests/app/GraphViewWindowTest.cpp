@@ -2,6 +2,7 @@
 // toolbar, drawing, scrolling, node dragging and closing; pictures of each kind in both languages.
 #include "ViewRig.h"
 
+#include "app/CircleCaptions.h"
 #include "app/ElementRenderer.h"
 #include "app/GraphViewWindow.h"
 #include "app/MainForm.h"
@@ -12,6 +13,7 @@
 #include "graphs/DrawingText.h"
 #include "graphs/GraphKinds.h"
 #include "graphs/HeadlessView.h"
+#include "graphs/OneTaskGraph.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/LoadedNotesLibrary.h"
@@ -150,7 +152,13 @@ TEST_P(RealKinds, TheViewDrawsTheKindAsTheEngineDoesAndDragsItsEdges) {
     graph->SetTheWorkbook(MakeWorkflowSource(rig.window->TheWorkbook()));
     graph->SetTheWorkflowNumber(1);
     graph->Initialize(c.entity);
+    // The view's ring is as wide as its window allows; a circle's captions stand outward.
+    graph->SetDist(view->State().graph->Dist());
     graph->Draw(*engine);
+    if (CircleDrawing(view->State())) {
+        const auto* one = dynamic_cast<const OneTaskGraph*>(graph.get());
+        SpreadCircleCaptions(alone.Model, one && one->CentreNode() ? one->CentreNode()->ControlIndex() : 0);
+    }
     EXPECT_EQ(DrawingText(*view->State().graph, view->Surface().Elements()).toStdString(),
               DrawingText(*graph, alone.Model).toStdString());
     engine->MyForm = nullptr;
