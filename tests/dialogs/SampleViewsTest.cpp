@@ -119,9 +119,9 @@ class SampleViews : public ::testing::TestWithParam<Case> {
 };
 
 // A box of the model as the person sees it in the view's viewport, in pixels.
-QRectF InFrame(const GraphViewWindow& view, const QRectF& twips) {
-    const ElementRenderer& pic = *const_cast<GraphViewWindow&>(view).Surface().Pic();
-    const QPointF corner = pic.mapTo(const_cast<GraphViewWindow&>(view).Surface().Frame(), QPoint(0, 0));
+QRectF InFrame(GraphViewWindow& view, const QRectF& twips) {
+    const ElementRenderer& pic = *view.Surface().Pic();
+    const QPointF corner = pic.mapTo(view.Surface().Frame(), QPoint(0, 0));
     return {corner + pic.ToPixels(twips.topLeft()), corner + pic.ToPixels(twips.bottomRight())};
 }
 } // namespace
