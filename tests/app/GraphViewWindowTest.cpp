@@ -332,14 +332,20 @@ TEST_F(Dragging, DraggingBeyondTheDrawingGrowsItAndItsScrollRange) {
     view->Surface().Window()->showNormal();
     view->Surface().Window()->resize(420, 320);
     QApplication::processEvents();
-    const double width = view->Surface().Elements().Pic.Width;
-    const QPoint far =
-        Pic()->mapFrom(view->Surface().Frame(), QPoint(view->Surface().Frame()->width() - 2, 40));
-    QTest::mousePress(Pic(), Qt::LeftButton, {}, PixelCentre(Node(1)));
-    QTest::mouseMove(Pic(), far);
-    QTest::mouseRelease(Pic(), Qt::LeftButton, {}, far);
-    EXPECT_GE(view->Surface().Elements().Pic.Width, far.x() * kT + 240);
-    EXPECT_GE(view->Surface().Elements().Pic.Width, width);
+    // A drawing smaller than the viewport stands in its middle: each drop at the viewport's right
+    // edge grows it, and it moves to the middle again, until it is wider than the viewport.
+    for (int drop = 0; drop < 6 && !view->Surface().HScrollbar()->isVisible(); ++drop) {
+        SCOPED_TRACE(drop);
+        const double width = view->Surface().Elements().Pic.Width;
+        const QPoint far =
+            Pic()->mapFrom(view->Surface().Frame(), QPoint(view->Surface().Frame()->width() - 2, 40));
+        QTest::mousePress(Pic(), Qt::LeftButton, {}, PixelCentre(Node(1)));
+        QTest::mouseMove(Pic(), far);
+        QTest::mouseRelease(Pic(), Qt::LeftButton, {}, far);
+        QApplication::processEvents();
+        EXPECT_GE(view->Surface().Elements().Pic.Width, far.x() * kT + 240);
+        EXPECT_GE(view->Surface().Elements().Pic.Width, width);
+    }
     EXPECT_TRUE(view->Surface().HScrollbar()->isVisible());
     EXPECT_GT(view->Surface().HScrollbar()->maximum(), 0);
 }
@@ -458,12 +464,14 @@ TEST(GraphViewWindow, ScrollsADrawingLargerThanTheWindow) {
     EXPECT_TRUE(frame.contains(farCorner)) << farCorner.x() << "," << farCorner.y();
     QApplication::processEvents();
     SavePicture(*rig.window, QStringLiteral("view-scrolled"));
-    // Made large again, the drawing goes back to the top-left corner.
+    // Made large again, the drawing stands in the middle of the viewport.
     view->Surface().Window()->showMaximized();
     rig.window->resize(7000, 5000);
     QApplication::processEvents();
     EXPECT_FALSE(view->Surface().HScrollbar()->isVisible());
-    EXPECT_EQ(view->Surface().Pic()->pos(), QPoint(0, 0));
+    const QSize room = view->Surface().Frame()->size() - view->Surface().Pic()->size();
+    EXPECT_NEAR(view->Surface().Pic()->x(), room.width() / 2.0, 1);
+    EXPECT_NEAR(view->Surface().Pic()->y(), room.height() / 2.0, 1);
 }
 
 TEST(GraphViewWindow, ResizeThatChangesTheBarsScaleKeepsTheDrawingInPlace) {
