@@ -1,5 +1,5 @@
-// Painting the element model: lines below captions, marked lines wide over black ones, captions on a
-// light ground, and on screen the pictures and caption glyphs that repeat kept.
+// Painting the element model: lines below captions and arrow heads above them, marked lines wide over
+// black ones, captions on a light ground, and on screen the pictures and caption glyphs that repeat kept.
 #include "app/ElementPainter.h"
 #include "ElementRendererParts.h"
 
@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 using renderer_parts::kT;
@@ -192,18 +193,24 @@ void ElementPainter::Paint(QPainter& painter, const QRect& exposed, double zoom,
             return nullptr;
         }
     };
+    // Edges go below the captions, their arrow heads above them: a caption's ground never hides which
+    // way a hand-over runs. The heads are kept in their order as the lines go by.
+    std::vector<const LineElement*> heads;
     bool marked = false;
     forEach([&](const Item& item) {
-        if (const LineElement* e = lineOf(item)) {
-            if (e->BorderColor == 0)
-                addLine(*e, 1);
-            else
-                marked = true;
-        }
+        const LineElement* e = lineOf(item);
+        if (!e) return;
+        if (item.Kind != ElementKind::Edge)
+            heads.push_back(e);
+        else if (e->BorderColor == 0)
+            addLine(*e, 1);
+        else
+            marked = true;
     });
     flush();
     if (marked) {
         forEach([&](const Item& item) {
+            if (item.Kind != ElementKind::Edge) return;
             if (const LineElement* e = lineOf(item); e && e->BorderColor != 0) addLine(*e, kMarkedWidth);
         });
         flush();
@@ -273,4 +280,9 @@ void ElementPainter::Paint(QPainter& painter, const QRect& exposed, double zoom,
             break;
         }
     });
+    for (const bool wide : {false, true}) {
+        for (const LineElement* e : heads)
+            if ((e->BorderColor != 0) == wide) addLine(*e, wide ? kMarkedWidth : 1);
+        flush();
+    }
 }

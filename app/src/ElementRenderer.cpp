@@ -16,6 +16,8 @@ namespace {
 using renderer_parts::kT;
 // A line counts as hit within this many pixels.
 constexpr double kLineReach = 3.0;
+// Pixels left free at each side of a drawing fitted to its window.
+constexpr int kFitRoom = 8;
 } // namespace
 
 ElementRenderer::ElementRenderer(ElementModel& model, QWidget* parent)
@@ -145,12 +147,15 @@ void ElementRenderer::SetZoom(double zoom) {
 }
 
 void ElementRenderer::ZoomToFit(QSize available) {
-    if (available.isEmpty() && parentWidget()) available = parentWidget()->size();
+    // In its window a little room stays free at every side: the outermost captions do not touch
+    // the window's edge.
+    if (available.isEmpty() && parentWidget())
+        available = parentWidget()->size() - QSize(2 * kFitRoom, 2 * kFitRoom);
     const std::optional<double> fit =
         ZoomGeometry::Fit(available, QSizeF(model_.Pic.Width, model_.Pic.Height));
     if (!fit) return;
     SetZoom(*fit, QPointF(0, 0));
-    // The whole drawing shows from its corner.
+    // The whole drawing shows; a view puts it in its middle.
     if (OnZoomed)
         OnZoomed(QPoint(0, 0));
     else

@@ -151,6 +151,7 @@ bool GraphViewWindow::Initialize() {
     graph->SetTheWorkbook(MakeWorkflowSource(workbook_));
     graph->SetTheWorkflowNumber(state_.workflowNumber);
     graph->Initialize(state_.viewMode);
+    if (state_.graphMode == GraphModeOneTask) surface_.FitRing(*graph);
     surface_.DrawStep();
     if (QToolBar* toolbar = controls_.Toolbar()) toolbar->show();
     surface_.Form_Resize();

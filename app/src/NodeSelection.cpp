@@ -3,6 +3,7 @@
 #include "app/GraphView.h"
 #include "app/ViewControls.h"
 #include "app/ViewForm.h"
+#include "app/ViewSurface.h"
 #include "app/Workbook.h"
 #include "windows/ProgramTexts.h"
 
@@ -33,7 +34,10 @@ ToolDocListPtr NodeSelection::SelectDocuments() {
 void NodeSelection::MarkEdges(ToolDocListPtr documents) {
     if (state_.closing) return;
     state_.markedDocuments = documents;
-    if (state_.graph && state_.drawing) state_.graph->MarkEdges(*state_.drawing, std::move(documents));
+    if (!state_.graph || !state_.drawing) return;
+    state_.graph->MarkEdges(*state_.drawing, std::move(documents));
+    // Marking while hiding may have drawn the graph anew.
+    SpreadViewCaptions(state_);
 }
 
 void NodeSelection::UnselectAndUnmarkAgent() {
@@ -65,6 +69,7 @@ void NodeSelection::FilterHide() {
         state_.graph->Hide(*state_.drawing);
     else
         state_.graph->Show(*state_.drawing);
+    SpreadViewCaptions(state_);
     state_.model->Changed();
 }
 

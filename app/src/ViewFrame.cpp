@@ -1,5 +1,6 @@
 #include "app/ViewFrame.h"
 
+#include "app/CircleCaptions.h"
 #include "app/ElementRenderer.h"
 #include "app/GraphViewWindow.h"
 #include "app/MainForm.h"
@@ -13,9 +14,12 @@
 #include "graphs/OneTaskGraph.h"
 #include "model/MyDebug.h"
 
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QToolBar>
+#include <algorithm>
 
 namespace {
 constexpr double kT = ElementRenderer::TwipsPerPixel;
@@ -78,6 +82,7 @@ void ViewFrame::Load() {
         activated_ =
             QObject::connect(area, &QMdiArea::subWindowActivated, form, [view](QMdiSubWindow* active) {
                 if (!active || active != view->State().window) return;
+                view->Surface().ShowZoom();
                 view->Guarded([view] { view->Commands().Selection().Activated(); });
             });
         area->addSubWindow(window);
@@ -132,15 +137,27 @@ void ViewFrame::showCentre() {
     centrePending_ = false;
     if (!state_.graph || !state_.form) return;
     surface_.Form_Resize();
-    if (state_.graphMode != GraphModeOneTask) return surface_.BringANodeIntoSight();
+    // A circle or matrix opens whole as far as its captions stay readable: a one-in-the-centre graph
+    // about its centre, the others in the middle, or at their top when larger than the window.
+    const bool one = state_.graphMode == GraphModeOneTask;
+    if (!one &&
+        !(state_.graphMode == GraphModeSingle && dynamic_cast<const NodeArrayGraph*>(state_.graph.get())))
+        return surface_.BringANodeIntoSight();
     const ElementModel& model = *state_.model;
-    QPointF middle(model.Pic.Width / 2, model.Pic.Height / 2);
-    const auto* one = dynamic_cast<const OneTaskGraph*>(state_.graph.get());
-    std::shared_ptr<WFNode> centre = one ? one->CentreNode() : nullptr;
-    if (!centre) centre = state_.graph->GetNode(QString::number(state_.graph->OneAgentNumber()));
-    if (const ImageElement* node = centre ? model.Node.At(centre->ControlIndex()) : nullptr)
-        middle = QPointF(node->Left + node->Width / 2, node->Top + node->Height / 2);
-    surface_.CentreOn(middle);
+    QRectF drawn;
+    for (int32_t n = 1; n < model.Node.Bound(); ++n)
+        drawn |= NodeIconBox(model, n) | NodeCaptionBox(model, n);
+    if (drawn.isEmpty()) drawn = QRectF(0, 0, model.Pic.Width, model.Pic.Height);
+    std::optional<QPointF> middle;
+    if (one) {
+        middle = QPointF(model.Pic.Width / 2, model.Pic.Height / 2);
+        const auto* graph = dynamic_cast<const OneTaskGraph*>(state_.graph.get());
+        std::shared_ptr<WFNode> centre = graph ? graph->CentreNode() : nullptr;
+        if (!centre) centre = state_.graph->GetNode(QString::number(state_.graph->OneAgentNumber()));
+        if (const ImageElement* node = centre ? model.Node.At(centre->ControlIndex()) : nullptr)
+            middle = QPointF(node->Left + node->Width / 2, node->Top + node->Height / 2);
+    }
+    surface_.OpenOn(drawn, middle);
 }
 
 void ViewFrame::Close() {
@@ -153,6 +170,16 @@ void ViewFrame::Close() {
     }
     controls_.Detach();
     if (QMdiSubWindow* window = state_.window.data()) {
+        // With the last view goes the zoom shown in the status bar.
+        MainForm* main = surface_.Pictures().Main();
+        const QMdiArea* area = window->mdiArea();
+        const QList<QMdiSubWindow*> others = area ? area->subWindowList() : QList<QMdiSubWindow*>();
+        const bool last = std::none_of(others.begin(), others.end(), [window](const QMdiSubWindow* w) {
+            return w != window && w->isVisible();
+        });
+        if (auto* zoom =
+                main && last ? main->statusBar()->findChild<QLabel*>(QStringLiteral("ZoomLevel")) : nullptr)
+            zoom->hide();
         window->hide();
         window->deleteLater();
     }

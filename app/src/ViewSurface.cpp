@@ -1,21 +1,55 @@
 #include "app/ViewSurface.h"
 
+#include "app/CircleCaptions.h"
 #include "app/ElementRenderer.h"
+#include "app/MainForm.h"
 #include "app/ViewForm.h"
 
+#include "graphs/GraphDrawing.h"
+#include "graphs/OneTaskGraph.h"
+#include "model/Entity.h"
+#include "model/Workflow.h"
+
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double kT = ElementRenderer::TwipsPerPixel;
+constexpr int kZoomText = 7600; // "Zoom: %1 %"
+// Captions whose lines stand this many pixels apart can be read.
+constexpr double kReadableLine = 9.0;
 
 int Px(double twips) {
     return RoundHalfEven(twips / kT);
 }
 } // namespace
+
+bool CircleDrawing(const ViewState& state) {
+    return state.graph && state.graph->DrawMode() == DrawModeCircle &&
+           (state.graphMode == GraphModeSingle || state.graphMode == GraphModeOneTask) &&
+           dynamic_cast<const NodeArrayGraph*>(state.graph.get());
+}
+
+void SpreadViewCaptions(ViewState& state) {
+    if (!state.model || !state.nodeCaptionOn || !CircleDrawing(state)) return;
+    int32_t centre = 0;
+    if (state.graphMode == GraphModeOneTask) {
+        const auto* one = dynamic_cast<const OneTaskGraph*>(state.graph.get());
+        const std::shared_ptr<WFNode> node = one ? one->CentreNode() : nullptr;
+        if (!node) return;
+        centre = node->ControlIndex();
+    }
+    SpreadCircleCaptions(*state.model, centre);
+    state.model->Changed();
+}
 
 QWidget* ViewSurface::Form() const {
     return state_.form.data();
@@ -61,6 +95,7 @@ void ViewSurface::DrawStep() {
     state_.model->Pic.Visible = false;
     if (form) form->pic->hide();
     state_.graph->Draw(*state_.drawing);
+    SpreadViewCaptions(state_);
     SetResizeForm(true);
     state_.model->Pic.Visible = true;
     if (ViewForm* still = state_.form.data()) still->pic->show();
@@ -124,10 +159,13 @@ void ViewSurface::SelectRange() {
     const LayoutResult& r = layout_.Last();
     const ElementModel& model = *state_.model;
     const double zoom = form->pic->Zoom();
-    const int32_t top =
-        ViewBase::PicOffset(model.Pic.ScaleHeight() * zoom, r.FrameHeight, form->vbar->value(), r.V.Scale);
-    const int32_t left =
-        ViewBase::PicOffset(model.Pic.ScaleWidth() * zoom, r.FrameWidth, form->hbar->value(), r.H.Scale);
+    // A drawing smaller than the viewport stands in its middle, not in a corner.
+    auto offset = [](double pic, int32_t frame, const QScrollBar* bar, int16_t scale) {
+        if (pic < frame) return static_cast<int32_t>(std::floor((frame - pic) / 2));
+        return ViewBase::PicOffset(pic, frame, bar->value(), scale);
+    };
+    const int32_t top = offset(model.Pic.ScaleHeight() * zoom, r.FrameHeight, form->vbar, r.V.Scale);
+    const int32_t left = offset(model.Pic.ScaleWidth() * zoom, r.FrameWidth, form->hbar, r.H.Scale);
     form->pic->move(Px(left), Px(top));
 }
 
@@ -148,6 +186,91 @@ void ViewSurface::Zoomed(QPoint picTopLeft) {
     // The bars take the new size first, then the place that keeps the anchor where it was.
     Form_Resize();
     ScrollTo(QPointF(-picTopLeft.x() * kT, -picTopLeft.y() * kT));
+    ShowZoom();
+}
+
+void ViewSurface::ShowZoom() {
+    MainForm* main = pictures_.Main();
+    const ElementRenderer* pic = Pic();
+    QMdiSubWindow* window = Window();
+    if (!main || !pic || !window) return;
+    // Another view's zoom is not overwritten by this one's.
+    if (const QMdiArea* area = window->mdiArea();
+        area && area->activeSubWindow() && area->activeSubWindow() != window)
+        return;
+    QStatusBar* bar = main->statusBar();
+    auto* label = bar->findChild<QLabel*>(QStringLiteral("ZoomLevel"));
+    if (!label) {
+        label = new QLabel(bar);
+        label->setObjectName(QStringLiteral("ZoomLevel"));
+        bar->addPermanentWidget(label);
+    }
+    label->setText(ResString(kZoomText).arg(std::lround(pic->Zoom() * 100)));
+    label->show();
+}
+
+void ViewSurface::FitRing(WFGraph& graph) {
+    const auto* one = dynamic_cast<const OneTaskGraph*>(&graph);
+    const ViewForm* form = state_.form.data();
+    const Workflow* wf = graph.TheWorkflow();
+    if (!one || !form || !wf || !state_.model || graph.DrawMode() != DrawModeCircle) return;
+    const auto count = static_cast<double>(one->Nodes().size()) - 1;
+    if (count < 2) return;
+    // The room the view has, or will have when it fills the main window's frame.
+    QSize room = form->size();
+    if (const QMdiSubWindow* window = Window(); window && !window->isVisible())
+        if (const QMdiArea* area = window->mdiArea()) room = area->viewport()->size();
+    const double zoom = std::min(ReadableZoom(), 1.0);
+    const double roomW = (room.width() * kT - layout_.InfoWidth) / zoom - 2 * ViewBase::Margin;
+    const double roomH = (room.height() * kT - layout_.TopOffset) / zoom - 2 * ViewBase::Margin;
+    // The captions stand outward: beside the ring at its sides, above and below it at its top and
+    // bottom, where crowded ones move out by half a caption more.
+    double captionW = 0, captionH = 0;
+    const Entity items = Entity::OfViewMode(graph.Mode());
+    for (size_t n = 1; n < one->Nodes().size(); ++n) {
+        if (!state_.nodeCaptionOn) break;
+        const QString name = items.GetName(*wf, one->Nodes()[n]->Agent());
+        const TextSize size =
+            state_.model->Measure(GraphDrawing::WrapWords(name, 16) + QStringLiteral("\r\n000/000/000"));
+        captionW = std::max(captionW, size.Width);
+        captionH = std::max(captionH, size.Height);
+    }
+    const ImageElement& icon = state_.model->Node.Template();
+    constexpr double kGap = 60;
+    const double radius = std::min((roomW - icon.Width - 2 * (captionW + kGap)) / 2,
+                                   (roomH - icon.Height - 3 * (captionH + kGap)) / 2);
+    // Neighbours a little more than an icon apart along the ring at the least.
+    constexpr double kLeast = 500;
+    const double dist =
+        std::clamp(std::floor(radius * 3.14159265358979 / count), kLeast, double(graph.Dist()));
+    if (dist < graph.Dist()) graph.SetDist(static_cast<int16_t>(dist));
+}
+
+double ViewSurface::ReadableZoom() {
+    return kReadableLine / std::ceil(QFontMetricsF(ElementRenderer::CaptionFont()).height());
+}
+
+double ViewSurface::OpeningZoom(QSizeF twips) const {
+    const ViewForm* form = state_.form.data();
+    if (!form) return 1.0;
+    // The room without bars, less the layout's margin at each side.
+    const QSize room(static_cast<int>((form->width() * kT - layout_.InfoWidth - 2 * ViewBase::Margin) / kT),
+                     static_cast<int>((form->height() * kT - layout_.TopOffset - 2 * ViewBase::Margin) / kT));
+    const double fit = ZoomGeometry::Fit(room, twips).value_or(1.0);
+    return std::clamp(fit, std::min(ReadableZoom(), 1.0), 1.0);
+}
+
+void ViewSurface::OpenOn(const QRectF& subject, std::optional<QPointF> middle) {
+    ViewForm* form = state_.form.data();
+    if (!form || subject.isEmpty()) return;
+    form->pic->SetZoom(OpeningZoom(subject.size()), QPointF(0, 0));
+    if (middle) return CentreOn(*middle);
+    const LayoutResult& r = layout_.Last();
+    const QRectF shown(form->pic->ToPixels(subject.topLeft()) * kT,
+                       form->pic->ToPixels(subject.bottomRight()) * kT);
+    if (shown.width() <= r.FrameWidth && shown.height() <= r.FrameHeight) return CentreOn(subject.center());
+    // The top of what does not fit, with a little room above it.
+    ScrollTo(QPointF(shown.center().x() - r.FrameWidth / 2.0, shown.top() - ViewBase::Margin));
 }
 
 void ViewSurface::CentreOn(QPointF twips) {

@@ -2,6 +2,7 @@
 // toolbar, drawing, scrolling, node dragging and closing; pictures of each kind in both languages.
 #include "ViewRig.h"
 
+#include "app/CircleCaptions.h"
 #include "app/ElementRenderer.h"
 #include "app/GraphViewWindow.h"
 #include "app/MainForm.h"
@@ -12,6 +13,7 @@
 #include "graphs/DrawingText.h"
 #include "graphs/GraphKinds.h"
 #include "graphs/HeadlessView.h"
+#include "graphs/OneTaskGraph.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/LoadedNotesLibrary.h"
@@ -150,7 +152,13 @@ TEST_P(RealKinds, TheViewDrawsTheKindAsTheEngineDoesAndDragsItsEdges) {
     graph->SetTheWorkbook(MakeWorkflowSource(rig.window->TheWorkbook()));
     graph->SetTheWorkflowNumber(1);
     graph->Initialize(c.entity);
+    // The view's ring is as wide as its window allows; a circle's captions stand outward.
+    graph->SetDist(view->State().graph->Dist());
     graph->Draw(*engine);
+    if (CircleDrawing(view->State())) {
+        const auto* one = dynamic_cast<const OneTaskGraph*>(graph.get());
+        SpreadCircleCaptions(alone.Model, one && one->CentreNode() ? one->CentreNode()->ControlIndex() : 0);
+    }
     EXPECT_EQ(DrawingText(*view->State().graph, view->Surface().Elements()).toStdString(),
               DrawingText(*graph, alone.Model).toStdString());
     engine->MyForm = nullptr;
@@ -324,14 +332,20 @@ TEST_F(Dragging, DraggingBeyondTheDrawingGrowsItAndItsScrollRange) {
     view->Surface().Window()->showNormal();
     view->Surface().Window()->resize(420, 320);
     QApplication::processEvents();
-    const double width = view->Surface().Elements().Pic.Width;
-    const QPoint far =
-        Pic()->mapFrom(view->Surface().Frame(), QPoint(view->Surface().Frame()->width() - 2, 40));
-    QTest::mousePress(Pic(), Qt::LeftButton, {}, PixelCentre(Node(1)));
-    QTest::mouseMove(Pic(), far);
-    QTest::mouseRelease(Pic(), Qt::LeftButton, {}, far);
-    EXPECT_GE(view->Surface().Elements().Pic.Width, far.x() * kT + 240);
-    EXPECT_GE(view->Surface().Elements().Pic.Width, width);
+    // A drawing smaller than the viewport stands in its middle: each drop at the viewport's right
+    // edge grows it, and it moves to the middle again, until it is wider than the viewport.
+    for (int drop = 0; drop < 6 && !view->Surface().HScrollbar()->isVisible(); ++drop) {
+        SCOPED_TRACE(drop);
+        const double width = view->Surface().Elements().Pic.Width;
+        const QPoint far =
+            Pic()->mapFrom(view->Surface().Frame(), QPoint(view->Surface().Frame()->width() - 2, 40));
+        QTest::mousePress(Pic(), Qt::LeftButton, {}, PixelCentre(Node(1)));
+        QTest::mouseMove(Pic(), far);
+        QTest::mouseRelease(Pic(), Qt::LeftButton, {}, far);
+        QApplication::processEvents();
+        EXPECT_GE(view->Surface().Elements().Pic.Width, far.x() * kT + 240);
+        EXPECT_GE(view->Surface().Elements().Pic.Width, width);
+    }
     EXPECT_TRUE(view->Surface().HScrollbar()->isVisible());
     EXPECT_GT(view->Surface().HScrollbar()->maximum(), 0);
 }
@@ -450,12 +464,14 @@ TEST(GraphViewWindow, ScrollsADrawingLargerThanTheWindow) {
     EXPECT_TRUE(frame.contains(farCorner)) << farCorner.x() << "," << farCorner.y();
     QApplication::processEvents();
     SavePicture(*rig.window, QStringLiteral("view-scrolled"));
-    // Made large again, the drawing goes back to the top-left corner.
+    // Made large again, the drawing stands in the middle of the viewport.
     view->Surface().Window()->showMaximized();
     rig.window->resize(7000, 5000);
     QApplication::processEvents();
     EXPECT_FALSE(view->Surface().HScrollbar()->isVisible());
-    EXPECT_EQ(view->Surface().Pic()->pos(), QPoint(0, 0));
+    const QSize room = view->Surface().Frame()->size() - view->Surface().Pic()->size();
+    EXPECT_NEAR(view->Surface().Pic()->x(), room.width() / 2.0, 1);
+    EXPECT_NEAR(view->Surface().Pic()->y(), room.height() / 2.0, 1);
 }
 
 TEST(GraphViewWindow, ResizeThatChangesTheBarsScaleKeepsTheDrawingInPlace) {

@@ -162,6 +162,52 @@ TEST(RendererView, CaptionsStandAboveLinesOnALightGround) {
     EXPECT_LT(count.Z, d.model.Edge.At(vertical)->Z);
 }
 
+// An edge that enters its node from below ends with its arrow head on the node's caption: the head
+// is drawn over the caption's ground, black or marked, so the hand-over's direction shows.
+TEST(RendererView, ArrowHeadsStandAboveCaptionGrounds) {
+    for (const uint32_t colour : {0u, 0xFF0000u}) {
+        SCOPED_TRACE(colour);
+        Drawing d(4000, 3200);
+        d.Node(1500, 600);
+        // The name begins right of the head: the head lies on the bare ground.
+        const LabelElement& name =
+            d.Caption(d.model.NodeCaption, 1500, 1140, QStringLiteral("          Budget prüfen"), true);
+        d.Line(1740, 2800, 1740, 840, colour);
+        // The engine's arrow head: its tip 340 twips from the node's middle, 100 long, 100 wide.
+        LineElement& one = *d.model.Arrow1.At(d.Line(1690, 1280, 1740, 1180, colour, &d.model.Arrow1));
+        LineElement& two = *d.model.Arrow2.At(d.Line(1790, 1280, 1740, 1180, colour, &d.model.Arrow2));
+        ElementRenderer renderer(d.model);
+        renderer.SetImageSource(Pictures);
+        // Without its head, the places the head takes show the caption's light ground.
+        one.Visible = two.Visible = false;
+        d.model.Changed();
+        const QImage bare = Grab(renderer);
+        one.Visible = two.Visible = true;
+        d.model.Changed();
+        const QImage image = Grab(renderer);
+        const QRect box = PixelBox(name);
+        ASSERT_TRUE(box.contains(QPoint(116, 80))) << "the head lies on the caption";
+        auto dark = [](const QImage& picture, QPoint p) {
+            // A smoothed stroke may fall between two pixels: either counts.
+            return picture.pixelColor(p).lightness() < 200 ||
+                   picture.pixelColor(p + QPoint(1, 0)).lightness() < 200 ||
+                   picture.pixelColor(p - QPoint(1, 0)).lightness() < 200;
+        };
+        int drawn = 0, ground = 0;
+        for (double t = 0.1; t <= 0.9; t += 0.1) {
+            for (const double side : {-50.0, 50.0}) {
+                const QPoint p(static_cast<int>((1740 + side * (1 - t)) / kT),
+                               static_cast<int>((1180 + 100 * (1 - t)) / kT));
+                if (!box.contains(p) || dark(bare, p)) continue;
+                ++ground;
+                drawn += dark(image, p);
+            }
+        }
+        ASSERT_GT(ground, 4);
+        EXPECT_EQ(drawn, ground);
+    }
+}
+
 // A marked line is three pixels wide and drawn over the black lines that cross it.
 TEST(RendererView, MarkedEdgesAreWideAndAboveBlackOnes) {
     Drawing d(6000, 3000);
@@ -255,8 +301,8 @@ TEST(RendererView, ZoomScalesPaintingHitsAndPositions) {
     renderer.ZoomToFit(QSize(200, 300));
     EXPECT_DOUBLE_EQ(renderer.Zoom(), 0.5);
     EXPECT_EQ(renderer.pos(), QPoint(0, 0));
-    renderer.ZoomToFit(); // the parent's 300 x 200
-    EXPECT_DOUBLE_EQ(renderer.Zoom(), 200.0 / 300.0);
+    renderer.ZoomToFit(); // the parent's 300 x 200, less 8 pixels at each side
+    EXPECT_DOUBLE_EQ(renderer.Zoom(), 184.0 / 300.0);
 }
 
 // Ctrl and the wheel zoom about the pointer; the wheel alone is left to the view; small turns of a
@@ -304,7 +350,7 @@ TEST(RendererView, WheelAndKeysZoom) {
     actions[2]->trigger();
     EXPECT_EQ(renderer.Zoom(), 1.0);
     actions[3]->trigger();
-    EXPECT_DOUBLE_EQ(renderer.Zoom(), 200.0 / 300.0);
+    EXPECT_DOUBLE_EQ(renderer.Zoom(), 184.0 / 300.0); // the parent's height less 8 pixels at each side
     QWidget scope;
     renderer.InstallZoomKeys(&scope);
     EXPECT_EQ(scope.actions(), actions);

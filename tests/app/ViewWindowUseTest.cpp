@@ -352,7 +352,8 @@ TEST(ViewWindowUse, OneInTheCentreViewKeepsItsCentreWhenResized) {
         SCOPED_TRACE(language);
         ViewRig rig(language);
         rig.places[1] = QPoint(20000, 15000);
-        rig.places[2] = QPoint(40000, 30000); // the horizontal bar needs scale 2 in a small window only
+        // At the zoom the view opens at, the horizontal bar needs scale 2 in a small window only.
+        rig.places[2] = QPoint(58000, 30000);
         rig.dialogs.Centres << 1;
         GraphViewWindow* view = rig.Open("mnuViewOneAgent");
         ASSERT_NE(view, nullptr);

@@ -14,9 +14,9 @@ class QPainter;
 using ImageSource = std::function<QPixmap(const ImageRef&)>;
 
 /// Paints a drawing's element model, every visible element in the one stacking order, at a zoom.
-/// Lines go below captions, which stand on a light background, and coloured (marked) lines are
-/// drawn wide, over black ones. On screen it keeps what repeats: pictures at the zoom and the laid
-/// out glyphs of caption lines.
+/// Lines go below captions, which stand on a light background, and arrow heads above them;
+/// coloured (marked) lines are drawn wide, over black ones. On screen it keeps what repeats: pictures at the
+/// zoom and the laid out glyphs of caption lines.
 class ElementPainter {
   public:
     /// Captions are drawn in `font` at 100 %.

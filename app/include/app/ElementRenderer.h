@@ -51,7 +51,8 @@ class ElementRenderer : public QWidget {
     void SetZoom(double zoom, QPointF anchor);
     /// The same about the pointer when it is over the visible part, else about that part's centre.
     void SetZoom(double zoom);
-    /// The zoom that shows the whole drawing in `available` pixels (the parent's size when empty).
+    /// The zoom that shows the whole drawing in `available` pixels (when empty, the parent's size
+    /// less a few pixels at each side).
     void ZoomToFit(QSize available = {});
     /// The next zoom step above or below `zoom`.
     static double ZoomStep(double zoom, int steps) { return ZoomGeometry::Step(zoom, steps); }

@@ -14,7 +14,9 @@
 #include <QPixmap>
 #include <QPointF>
 #include <QPointer>
+#include <QRectF>
 #include <QSize>
+#include <optional>
 
 class ElementRenderer;
 class MainForm;
@@ -52,6 +54,14 @@ class QtEventLoop : public EventLoop {
     void WaitForEvents() override;
 };
 
+/// Whether the view shows a graph laid out on a circle: an interaction circle or a one-in-the-centre
+/// graph.
+bool CircleDrawing(const ViewState& state);
+/// Node captions of a circle drawing (an interaction circle, a one-in-the-centre graph) stand
+/// outward and clear of one another (`SpreadCircleCaptions`); other drawings stay as drawn. Runs
+/// after everything that may draw the graph again.
+void SpreadViewCaptions(ViewState& state);
+
 /// Where the drawing engine meets the window: the view as the engine reads and calls it, the
 /// layout of toolbar, panel, viewport and scroll bars, and the pictures the renderer paints.
 class ViewSurface final : public GraphView {
@@ -83,6 +93,21 @@ class ViewSurface final : public GraphView {
     void Zoomed(QPoint picTopLeft);
     /// Scrolls so that the drawing's point `twips` (of the model) is in the viewport's middle.
     void CentreOn(QPointF twips);
+    /// The least zoom at which a caption's lines stand 9 pixels apart, readable.
+    static double ReadableZoom();
+    /// The zoom a view opens at to show `twips` (a part of the model) whole: as large as the
+    /// viewport allows, but not above 100 % and not below `ReadableZoom`.
+    double OpeningZoom(QSizeF twips) const;
+    /// Opens on `subject` (twips of the model) at its `OpeningZoom`. With a `middle`, that point
+    /// stands in the viewport's middle; without one, a subject that fits stands in the middle and a
+    /// larger one shows its top, centred across.
+    void OpenOn(const QRectF& subject, std::optional<QPointF> middle);
+    /// Before a one-in-the-centre graph is first drawn: narrows its ring, never widens it, so that
+    /// the ring with its captions fits the room the view has (or, not shown yet, the main window's
+    /// frame) at a readable zoom, as far as its neighbours keep room beside one another.
+    void FitRing(WFGraph& graph);
+    /// Shows the zoom in the main window's status bar while this view is the active one.
+    void ShowZoom();
     /// A view opens at its drawing's top-left corner. When no node stands there (a large circle
     /// leaves its corner empty), scrolls so the topmost node stands near the top-left instead.
     void BringANodeIntoSight();

@@ -1,0 +1,202 @@
+// Node captions of a circle, outward and clear of one another.
+#include "app/CircleCaptions.h"
+
+#include <QPointF>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+// Room between an icon and its caption, as the engine leaves below an icon.
+constexpr double kGap = 60;
+// The drawing's margin at its top and left, as the layouts leave it.
+constexpr double kMargin = 100;
+// A caption that finds its place taken tries this many places further out.
+constexpr int kTries = 16;
+
+QPointF Middle(const ImageElement& node) {
+    return {node.Left + node.Width / 2, node.Top + node.Height / 2};
+}
+
+bool Shown(const ImageElement* node) {
+    return node && node->Visible;
+}
+
+/// Boxes in cells of a grid, so that a caption is checked against its neighbours only: a circle of
+/// thousands of nodes stays quick.
+class Boxes {
+  public:
+    explicit Boxes(double cell) : cell_(cell) {}
+    void Add(const QRectF& box) {
+        const auto at = static_cast<uint32_t>(boxes_.size());
+        boxes_.push_back(box);
+        forCells(box, [&](int64_t key) { cells_[key].push_back(at); });
+    }
+    bool Hits(const QRectF& box) const {
+        bool hit = false;
+        forCells(box, [&](int64_t key) {
+            if (hit) return;
+            if (auto it = cells_.find(key); it != cells_.end())
+                for (uint32_t b : it->second)
+                    if (boxes_[b].intersects(box)) {
+                        hit = true;
+                        return;
+                    }
+        });
+        return hit;
+    }
+
+  private:
+    template <typename F> void forCells(const QRectF& box, F&& f) const {
+        const auto x0 = static_cast<int64_t>(std::floor(box.left() / cell_));
+        const auto x1 = static_cast<int64_t>(std::floor(box.right() / cell_));
+        const auto y0 = static_cast<int64_t>(std::floor(box.top() / cell_));
+        const auto y1 = static_cast<int64_t>(std::floor(box.bottom() / cell_));
+        for (int64_t y = y0; y <= y1; ++y)
+            for (int64_t x = x0; x <= x1; ++x)
+                f(y * 1000003 + x);
+    }
+    double cell_;
+    std::vector<QRectF> boxes_;
+    std::unordered_map<int64_t, std::vector<uint32_t>> cells_;
+};
+
+/// The middle of the circle through three points; none when they lie on a line.
+bool Circumcentre(QPointF a, QPointF b, QPointF c, QPointF& centre) {
+    const double d = 2 * (a.x() * (b.y() - c.y()) + b.x() * (c.y() - a.y()) + c.x() * (a.y() - b.y()));
+    if (std::abs(d) < 1e-6) return false;
+    const double a2 = a.x() * a.x() + a.y() * a.y();
+    const double b2 = b.x() * b.x() + b.y() * b.y();
+    const double c2 = c.x() * c.x() + c.y() * c.y();
+    centre = QPointF((a2 * (b.y() - c.y()) + b2 * (c.y() - a.y()) + c2 * (a.y() - b.y())) / d,
+                     (a2 * (c.x() - b.x()) + b2 * (a.x() - c.x()) + c2 * (b.x() - a.x())) / d);
+    return true;
+}
+
+template <typename E> void MoveImages(ElementArray<E>& elements, double dx, double dy) {
+    for (int32_t i = 1; i < elements.Bound(); ++i)
+        if (E* e = elements.At(i)) {
+            e->Left += dx;
+            e->Top += dy;
+        }
+}
+
+void MoveLines(ElementArray<LineElement>& lines, double dx, double dy) {
+    for (int32_t i = 1; i < lines.Bound(); ++i)
+        if (LineElement* e = lines.At(i)) {
+            e->X1 = static_cast<float>(e->X1 + dx);
+            e->X2 = static_cast<float>(e->X2 + dx);
+            e->Y1 = static_cast<float>(e->Y1 + dy);
+            e->Y2 = static_cast<float>(e->Y2 + dy);
+        }
+}
+} // namespace
+
+QRectF NodeIconBox(const ElementModel& model, int32_t node) {
+    const ImageElement* e = model.Node.At(node);
+    return Shown(e) ? QRectF(e->Left, e->Top, e->Width, e->Height) : QRectF();
+}
+
+QRectF NodeCaptionBox(const ElementModel& model, int32_t node) {
+    const LabelElement* e = model.NodeCaption.At(node);
+    return e && e->Visible && !e->Caption.isEmpty() && Shown(model.Node.At(node))
+               ? QRectF(e->Left, e->Top, e->Width, e->Height)
+               : QRectF();
+}
+
+void SpreadCircleCaptions(ElementModel& model, int32_t centreNode) {
+    std::vector<int32_t> ring;
+    double widest = 0;
+    for (int32_t n = 1; n < model.Node.Bound(); ++n) {
+        if (!Shown(model.Node.At(n))) continue;
+        widest = std::max({widest, NodeCaptionBox(model, n).width(), model.Node.At(n)->Width});
+        if (n != centreNode) ring.push_back(n);
+    }
+    if (ring.empty()) return;
+
+    QPointF middle;
+    if (const ImageElement* centre = model.Node.At(centreNode); Shown(centre)) {
+        middle = Middle(*centre);
+    } else {
+        // The nodes of a circle drawn in part (hiding) lie on an arc of the whole: three of them,
+        // far apart, give its middle.
+        const size_t n = ring.size();
+        const QPointF a = Middle(*model.Node.At(ring[0]));
+        const QPointF b = Middle(*model.Node.At(ring[n / 3]));
+        const QPointF c = Middle(*model.Node.At(ring[2 * n / 3]));
+        if (n < 3 || !Circumcentre(a, b, c, middle)) {
+            QRectF all;
+            for (int32_t r : ring)
+                all |= NodeIconBox(model, r);
+            middle = all.center();
+        }
+    }
+
+    Boxes taken(std::max(widest, 1.0) * 2);
+    for (int32_t n = 1; n < model.Node.Bound(); ++n)
+        if (Shown(model.Node.At(n))) taken.Add(NodeIconBox(model, n));
+    if (const QRectF box = NodeCaptionBox(model, centreNode); !box.isEmpty()) taken.Add(box);
+
+    for (int32_t n : ring) {
+        LabelElement* label = model.NodeCaption.At(n);
+        const QRectF caption = NodeCaptionBox(model, n);
+        if (!label || caption.isEmpty()) continue;
+        const ImageElement& node = *model.Node.At(n);
+        const QPointF at = Middle(node);
+        QPointF out = at - middle;
+        const double length = std::hypot(out.x(), out.y());
+        out = length > 1e-6 ? out / length : QPointF(0, 1);
+        // The least distance out at which the caption clears its own icon, and steps beyond it.
+        constexpr double kNever = std::numeric_limits<double>::max();
+        const double byX = std::abs(out.x()) > 1e-9
+                               ? ((caption.width() + node.Width) / 2 + kGap) / std::abs(out.x())
+                               : kNever;
+        const double byY = std::abs(out.y()) > 1e-9
+                               ? ((caption.height() + node.Height) / 2 + kGap) / std::abs(out.y())
+                               : kNever;
+        const double first = std::min(byX, byY);
+        const double step = std::max(caption.height(), 1.0) / 2;
+        QRectF placed;
+        for (int k = 0; k <= kTries; ++k) {
+            QRectF box(QPointF(0, 0), caption.size());
+            box.moveCenter(at + out * (first + k * step));
+            if (k == 0) placed = box;
+            if (!taken.Hits(box)) {
+                placed = box;
+                break;
+            }
+        }
+        label->Left = placed.left();
+        label->Top = placed.top();
+        taken.Add(placed);
+    }
+
+    // Captions beyond the margin take the whole drawing with them.
+    double left = kMargin, top = kMargin, right = 0, bottom = 0;
+    for (int32_t n = 1; n < model.Node.Bound(); ++n) {
+        for (const QRectF& box : {NodeIconBox(model, n), NodeCaptionBox(model, n)}) {
+            if (box.isEmpty()) continue;
+            left = std::min(left, box.left());
+            top = std::min(top, box.top());
+            right = std::max(right, box.right());
+            bottom = std::max(bottom, box.bottom());
+        }
+    }
+    const double dx = std::ceil(kMargin - left);
+    const double dy = std::ceil(kMargin - top);
+    if (dx > 0 || dy > 0) {
+        MoveImages(model.Node, dx, dy);
+        MoveImages(model.NodeCaption, dx, dy);
+        MoveImages(model.EdgeCaption, dx, dy);
+        MoveImages(model.AnimationIcon, dx, dy);
+        MoveLines(model.Edge, dx, dy);
+        MoveLines(model.Arrow1, dx, dy);
+        MoveLines(model.Arrow2, dx, dy);
+        model.Pic.Width += dx;
+        model.Pic.Height += dy;
+    }
+    model.Pic.Width = std::max(model.Pic.Width, std::ceil(right + dx));
+    model.Pic.Height = std::max(model.Pic.Height, std::ceil(bottom + dy));
+}
