@@ -268,6 +268,48 @@ TEST(ViewCommands, CentreCommandRebuildsAroundANewCentreOnly) {
     EXPECT_NE(view->State().graph->OneAgentNumber(), first);
 }
 
+// A centre view chosen in a view's View menu whose picker is cancelled leaves the view the person
+// came from: of the same kind, arrangement and centre, with no second question.
+TEST(ViewCommands, ACancelledCentrePickerLeavesTheViewItCameFrom) {
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {{"interaction, matrix", "mnuViewSingleTask", "mnuViewOneAgent"},
+                          {"one in the centre", "mnuViewOneAgent", "mnuViewOneTask"},
+                          {"step sequence", "mnuViewWorkstepAgent", "mnuViewOneAgentTask"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewRig rig;
+        rig.RealKinds = true;
+        rig.dialogs.Centres << 2;
+        GraphViewWindow* view = rig.Open(c.from);
+        ASSERT_NE(view, nullptr);
+        if (view->State().graphMode == GraphModeSingle)
+            view->Controls().MenuItem("mnuViewArrangeCluster")->trigger();
+        const ViewRecipe before = view->Recipe();
+        const int asked = static_cast<int>(rig.dialogs.Offered.size());
+        view->Controls().MenuItem(QLatin1String(c.to))->trigger(); // no centre queued: Cancel
+        QApplication::processEvents();
+        EXPECT_EQ(rig.dialogs.Offered.size(), asked + 1) << "one question only";
+        auto workbook = rig.window->TheWorkbook();
+        ASSERT_EQ(workbook->Views(1).size(), 1);
+        GraphViewWindow* now = rig.Newest();
+        ASSERT_NE(now, nullptr);
+        EXPECT_TRUE(now->IsOpen());
+        const ViewRecipe after = now->Recipe();
+        EXPECT_EQ(after.kind, before.kind);
+        EXPECT_EQ(after.entity, before.entity);
+        EXPECT_EQ(after.title, before.title);
+        EXPECT_EQ(after.drawMode, before.drawMode);
+        EXPECT_EQ(after.centre, before.centre);
+        EXPECT_EQ(now->Index(), before.title + "|1");
+        ASSERT_NE(now->State().graph, nullptr);
+        EXPECT_GT(now->Surface().Elements().Node.Count(), 0);
+    }
+}
+
 TEST(ViewCommands, AgentFilterRebuildsEveryViewOfTheWorkflow) {
     RealView v;
     ASSERT_NE(v.view, nullptr);
