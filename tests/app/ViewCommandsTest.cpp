@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QToolBar>
@@ -537,6 +538,34 @@ TEST(ViewCommands, DifferenceWorkflowListsAndFiltersTheDocumentsTheOtherLacks) {
 
 // The difference filter in force shows in the titles of its workflow's views, new ones too, and
 // goes when another document filter replaces it.
+// Two workflows of one database: their views' titles and Window menu entries differ at the front,
+// by kind and number, where a cut of a narrow title bar cannot hide them.
+TEST(ViewCommands, TwoWorkflowsOfOneDatabaseDifferAtTheFrontOfTitlesAndWindowMenu) {
+    RealView v;
+    ASSERT_NE(v.view, nullptr);
+    auto workbook = v.LoadSecondWorkflow();
+    ASSERT_TRUE(workbook->SlotFilled(2));
+    ASSERT_EQ(workbook->Views(2).size(), 1);
+    auto* second = dynamic_cast<GraphViewWindow*>(workbook->Views(2).first());
+    ASSERT_NE(second, nullptr);
+    const QString kind = v.rig.window->Caption(QStringLiteral("mnuViewSingleAgent"));
+    const QString titles[] = {v.view->Surface().Window()->windowTitle(),
+                              second->Surface().Window()->windowTitle()};
+    EXPECT_TRUE(titles[0].startsWith(kind + "(1) ")) << titles[0].toStdString();
+    EXPECT_TRUE(titles[1].startsWith(kind + "(2) ")) << titles[1].toStdString();
+    EXPECT_TRUE(titles[0].contains(", ")) << "the database's title and date follow";
+
+    QMenu* menu = second->Controls().MenuItem("mnuWindow")->menu();
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QStringList entries;
+    for (QAction* a : menu->actions())
+        if (PlainMenuText(a->text()).contains(kind)) entries << PlainMenuText(a->text());
+    ASSERT_EQ(entries.size(), 2) << entries.join('\n').toStdString();
+    EXPECT_TRUE(entries[0].startsWith("1 " + kind + "(1) ")) << entries[0].toStdString();
+    EXPECT_TRUE(entries[1].startsWith("2 " + kind + "(2) ")) << entries[1].toStdString();
+}
+
 TEST(ViewCommands, TheDifferenceFilterShowsInTheViewsTitles) {
     RealView v;
     ASSERT_NE(v.view, nullptr);
