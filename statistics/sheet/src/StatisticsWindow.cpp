@@ -7,6 +7,7 @@
 #include "windows/Dialogs.h"
 #include "windows/Icons.h"
 #include "windows/Prompt.h"
+#include "windows/WindowPlace.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/GetRegString.h"
@@ -220,7 +221,8 @@ StatisticsWindow::StatisticsWindow(std::shared_ptr<SheetApplication> application
     connect(area_, &QMdiArea::subWindowActivated, this, updateCommands);
     updateCommands();
     RetranslateUi();
-    resize(900, 640);
+    // Over the window whose statistics these are, inside the screen.
+    PlaceOver(*this, seams_.owner.data(), QSize(900, 640));
 
     application_->SetObserver(this);
     for (const auto& workbook : application_->Workbooks())
