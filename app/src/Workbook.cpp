@@ -228,7 +228,6 @@ bool Workbook::ChangeView(int16_t kind, int16_t entity, int16_t n, const QString
         openView(before.kind, before.entity, n, before.title, &before);
     return false;
 }
-}
 
 bool Workbook::CloseView(int16_t n) {
     if (!validSlot(n)) return false;

@@ -79,7 +79,7 @@ void SelectItemsForm::SetAvailable(const Workflow::ItemList& available) {
     }
     // Both lists wide enough for the longest name, together never wider than most of the screen.
     const QScreen* screen = this->screen();
-    const int limit = screen ? screen->availableGeometry().width() / 3 : 600;
+    const int limit = screen ? screen->availableGeometry().width() * 2 / 5 : 600;
     const int width = std::clamp(widest + 40, 200, std::max(200, limit));
     ui_->lboAvailable->setMinimumWidth(width);
     ui_->lboSelected->setMinimumWidth(width);

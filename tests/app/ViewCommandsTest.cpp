@@ -287,6 +287,7 @@ TEST(ViewCommands, ACancelledCentrePickerLeavesTheViewItCameFrom) {
         rig.dialogs.Centres << 2;
         GraphViewWindow* view = rig.Open(c.from);
         ASSERT_NE(view, nullptr);
+        rig.dialogs.Centres.clear();
         if (view->State().graphMode == GraphModeSingle)
             view->Controls().MenuItem("mnuViewArrangeCluster")->trigger();
         const ViewRecipe before = view->Recipe();

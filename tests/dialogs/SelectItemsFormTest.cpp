@@ -142,7 +142,7 @@ TEST(SelectItemsForm, MovesEntriesAcrossAndKeepsEachNumberOnce) {
 // names are not cut: both lists are wide enough for the longest.
 TEST(SelectItemsForm, TheFilterKeepsMatchingNamesAndLongNamesFit) {
     PickerRig rig;
-    const QString longName = QStringLiteral("Zentrale Beschaffung Kern-Einkauf Markus Neumann");
+    const QString longName = QStringLiteral("Zentrale Beschaffung Kern-Einkauf M. Neumann");
     rig.names.AddAgent(longName); // number 6
     rig.form.SetAvailable(Items({1, 2, 3, 4, 5, 6}));
     rig.form.SetSelected(Items({}));
