@@ -315,10 +315,8 @@ TEST_F(MainWindowTest, OpenSaveCloseLoadEndToEnd) {
     EXPECT_EQ(offered.last(), "Ein Arbeitsschritt im Mittelpunkt");
     ASSERT_EQ(rig.Views().size(), 1);
     const QString title = rig.Views().first()->windowTitle();
-    // Kind and number first, where no cut hides them; then the database's title and date.
-    EXPECT_TRUE(title.startsWith(
-        QString::fromUtf8("Kommunikationsbeziehungen Bearbeiter(1) \u2013 Bestellungen Januar, ")))
-        << title.toStdString();
+    EXPECT_TRUE(title.startsWith("Bestellungen Januar, ")) << title.toStdString();
+    EXPECT_TRUE(title.endsWith(", Kommunikationsbeziehungen Bearbeiter(1)")) << title.toStdString();
     for (const char* name : {"mnuView", "mnuFileSave", "mnuFileDatabaseClose", "mnuViewOneTask"})
         EXPECT_TRUE(rig.Enabled(name)) << name;
     EXPECT_FALSE(rig.Enabled("mnuFileSaveSettings"));
@@ -370,7 +368,7 @@ TEST_F(MainWindowTest, OpenSaveCloseLoadEndToEnd) {
     ASSERT_TRUE(rig.window->TheWorkbook());
     EXPECT_EQ(rig.window->TheWorkbook()->TheWorkflow(1)->NumOfDocs(), 3);
     ASSERT_EQ(rig.Views().size(), 1);
-    EXPECT_TRUE(rig.Views().first()->windowTitle().startsWith("Eine Aufgabe im Mittelpunkt(1) "));
+    EXPECT_TRUE(rig.Views().first()->windowTitle().endsWith("Eine Aufgabe im Mittelpunkt(1)"));
     EXPECT_EQ(BusyCursor::Depth(), 0);
     EXPECT_TRUE(rig.prompt.Texts.isEmpty());
 }
@@ -632,7 +630,7 @@ TEST_F(MainWindowTest, TheFirstViewChoiceOffersTheViewsOfTheWorkflowsFields) {
         ASSERT_EQ(rig.dialogs.OfferedTitles.size(), 1) << c.language;
         EXPECT_EQ(rig.dialogs.OfferedTitles.first(), c.offered) << c.language;
         ASSERT_EQ(rig.Views().size(), 1) << c.language;
-        EXPECT_TRUE(rig.Views().first()->windowTitle().startsWith(c.offered.value(1) + "(1) "));
+        EXPECT_TRUE(rig.Views().first()->windowTitle().endsWith(c.offered.value(1) + "(1)"));
         for (const char* name : {"mnuViewWorkstepAgent", "mnuViewWorkstepTask", "mnuViewWorkstepAgentTask",
                                  "mnuViewSingleAgent", "mnuViewSingleTask", "mnuViewSingleAgentTask",
                                  "mnuViewOneAgent", "mnuViewOneTask", "mnuViewOneAgentTask"})
