@@ -23,6 +23,10 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QSettings>
 #include <cstdio>
 
@@ -65,6 +69,21 @@ void Picture(QDialog& dialog, const QString& file) {
 
 /// The database view opened as File > Open database does, the first view painted once; 0 when it was
 /// shown, 2 (with the reason on standard error) when not.
+/// The window with one of its bar's menus dropped down, as the person sees it: the menu is a window
+/// of its own, which a grab of the main window leaves out.
+QPixmap WithMenu(MainForm& window, const QString& name) {
+    QPixmap picture = window.grab();
+    QMenu* menu = window.menuBar()->findChild<QMenu*>(name);
+    if (!menu) return picture;
+    menu->ensurePolished();
+    menu->adjustSize();
+    const QRect title = window.menuBar()->actionGeometry(menu->menuAction());
+    const QPoint at = window.menuBar()->mapTo(&window, title.bottomLeft());
+    QPainter painter(&picture);
+    painter.drawPixmap(at, menu->grab());
+    return picture;
+}
+
 int FirstView(MainForm& window) {
     window.resize(1000, 680);
     window.show();
@@ -116,15 +135,19 @@ int main(int argc, char** argv) {
         Program program(parts);
         program.Load();
         MainForm& window = program.Window();
-        window.resize(1000, 680);
+        // The main window's page shows it at a size that fits the help window: just started with its
+        // File menu down, then with the sample's first view.
+        window.resize(720, 490);
         window.show();
         QApplication::processEvents();
         const QString started = QDir(out).filePath(QStringLiteral("main-window.png"));
-        window.grab().save(started);
+        WithMenu(window, QStringLiteral("mnuFile")).save(started);
         window.mnuFileDatabaseOpen_Click();
         QApplication::processEvents();
         const QString opened = QDir(out).filePath(QStringLiteral("main-window-opened.png"));
         window.grab().save(opened);
+        window.resize(1000, 680);
+        QApplication::processEvents();
         std::printf("%s\n%s\n", qUtf8Printable(started), qUtf8Printable(opened));
         if (!window.TheWorkbook()) {
             std::fprintf(stderr, "kelvo-snapshot: the view was not opened: %s\n",

@@ -3,7 +3,9 @@
 #include "app/ElementOrder.h"
 #include "ElementRendererParts.h"
 
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -16,6 +18,9 @@ constexpr double kCellTwips = 4096;
 constexpr std::size_t kMaxCellEntries = std::size_t(1) << 25;
 // Entries the cells are sized for: 32 MB of them.
 constexpr std::size_t kCellEntryBudget = std::size_t(1) << 23;
+// The time the cells are built in with a paint, and at a time while the program idles.
+constexpr auto kPaintSlice = std::chrono::milliseconds(8);
+constexpr auto kIdleSlice = std::chrono::milliseconds(15);
 
 // Where a kind stands among items of equal Z: the order in which the arrays were always collected.
 int Rank(ElementKind kind) {
@@ -306,37 +311,59 @@ const std::vector<ElementOrder::Item>& ElementOrder::Items() const {
     return order_;
 }
 
-void ElementOrder::buildCells() {
+ElementOrder::ElementOrder(const ElementModel& model) : model_(model) {}
+
+ElementOrder::~ElementOrder() = default;
+
+bool ElementOrder::buildCells(std::chrono::steady_clock::duration budget) {
     const std::vector<Item>& items = Items();
     Cells& c = cells_;
-    c.Revision = model_.Revision();
-    c.Start.clear();
-    c.Items.clear();
-    c.Size = kCellTwips;
+    Building& b = building_;
+    const uint64_t revision = model_.Revision();
+    if (c.Revision == revision) return false;
+    if (b.Revision != revision) {
+        b = Building{};
+        b.Revision = revision;
+        c.Start.clear();
+        c.Items.clear();
+        c.Size = kCellTwips;
+    }
+    // A slice at a time, so that no paint or idle moment waits long for the whole: the clock is
+    // read every few thousand items.
+    const auto until = std::chrono::steady_clock::now() + budget;
+    auto sliceOver = [&] {
+        return (b.Next & 4095) == 0 && b.Next < items.size() && std::chrono::steady_clock::now() >= until;
+    };
     auto span = [](double extent, double size) {
         return std::max(1, static_cast<int>(std::ceil(extent / size)));
     };
     // A line enters about one cell per cell side it spans across and down: long lines in their
     // hundreds of thousands (an interaction graph) would take hundreds of millions of entries and
     // seconds to file at the first scroll. Cells grow until the entries stay within the budget.
-    double lineSpan = 0;
-    for (const Item& item : items) {
+    for (; b.Pass == 0 && b.Next < items.size(); ++b.Next) {
+        if (sliceOver()) return true;
+        const Item& item = items[b.Next];
         const ElementArray<LineElement>* array = item.Kind == ElementKind::Edge     ? &model_.Edge
                                                  : item.Kind == ElementKind::Arrow1 ? &model_.Arrow1
                                                  : item.Kind == ElementKind::Arrow2 ? &model_.Arrow2
                                                                                     : nullptr;
         if (const LineElement* e = array ? array->At(item.Index) : nullptr)
-            lineSpan +=
+            b.LineSpan +=
                 std::abs(static_cast<double>(e->X2) - e->X1) + std::abs(static_cast<double>(e->Y2) - e->Y1);
     }
-    while (static_cast<double>(items.size()) + 2 * lineSpan / c.Size > static_cast<double>(kCellEntryBudget))
-        c.Size *= 2;
-    c.Columns = span(model_.Pic.Width, c.Size);
-    c.Rows = span(model_.Pic.Height, c.Size);
-    while (static_cast<int64_t>(c.Columns) * c.Rows > (int64_t(1) << 20)) {
-        c.Size *= 2;
+    if (b.Pass == 0) {
+        while (static_cast<double>(items.size()) + 2 * b.LineSpan / c.Size >
+               static_cast<double>(kCellEntryBudget))
+            c.Size *= 2;
         c.Columns = span(model_.Pic.Width, c.Size);
         c.Rows = span(model_.Pic.Height, c.Size);
+        while (static_cast<int64_t>(c.Columns) * c.Rows > (int64_t(1) << 20)) {
+            c.Size *= 2;
+            c.Columns = span(model_.Pic.Width, c.Size);
+            c.Rows = span(model_.Pic.Height, c.Size);
+        }
+        b.Pass = 1;
+        b.Next = 0;
     }
     auto column = [&](double x) {
         return std::clamp(static_cast<int>(std::floor(x / c.Size)), 0, c.Columns - 1);
@@ -398,27 +425,46 @@ void ElementOrder::buildCells() {
         }
     };
     const std::size_t cellCount = static_cast<std::size_t>(c.Columns) * static_cast<std::size_t>(c.Rows);
-    std::vector<uint32_t> counts(cellCount + 1, 0);
-    std::size_t total = 0;
-    for (const Item& item : items)
-        forCells(item, [&](int cell) {
-            ++counts[static_cast<std::size_t>(cell)];
-            ++total;
+    if (b.Pass == 1 && b.Counts.empty()) b.Counts.assign(cellCount + 1, 0);
+    for (; b.Pass == 1 && b.Next < items.size(); ++b.Next) {
+        if (sliceOver()) return true;
+        forCells(items[b.Next], [&](int cell) {
+            ++b.Counts[static_cast<std::size_t>(cell)];
+            ++b.Total;
         });
-    if (total > kMaxCellEntries) {
-        // Far too many long lines: painting looks at every item, as a small drawing does.
-        c.Columns = c.Rows = 0;
-        return;
     }
-    c.Start.assign(cellCount + 1, 0);
-    for (std::size_t i = 0; i < cellCount; ++i)
-        c.Start[i + 1] = c.Start[i] + counts[i];
-    c.Items.resize(total);
-    std::vector<uint32_t> next(c.Start.begin(), c.Start.end() - 1);
-    for (std::size_t p = 0; p < items.size(); ++p)
-        forCells(items[p], [&](int cell) {
-            c.Items[next[static_cast<std::size_t>(cell)]++] = static_cast<uint32_t>(p);
+    if (b.Pass == 1) {
+        if (b.Total > kMaxCellEntries) {
+            // Far too many long lines: painting looks at every item, as a small drawing does.
+            c.Columns = c.Rows = 0;
+            c.Revision = revision;
+            b = Building{};
+            return false;
+        }
+        c.Start.assign(cellCount + 1, 0);
+        for (std::size_t i = 0; i < cellCount; ++i)
+            c.Start[i + 1] = c.Start[i] + b.Counts[i];
+        c.Items.resize(b.Total);
+        // The counts become each cell's next free entry.
+        b.Counts.assign(c.Start.begin(), c.Start.end() - 1);
+        b.Pass = 2;
+        b.Next = 0;
+    }
+    for (; b.Next < items.size(); ++b.Next) {
+        if (sliceOver()) return true;
+        forCells(items[b.Next], [&](int cell) {
+            c.Items[b.Counts[static_cast<std::size_t>(cell)]++] = static_cast<uint32_t>(b.Next);
         });
+    }
+    c.Revision = revision;
+    b = Building{};
+    return false;
+}
+
+void ElementOrder::buildWhileIdle() {
+    // Only the drawing whose build began: a drawing changed meanwhile starts again at its next
+    // paint in parts.
+    if (building_.Revision != model_.Revision() || !buildCells(kIdleSlice)) idle_->stop();
 }
 
 bool ElementOrder::itemsIn(const QRectF& twips, std::vector<uint32_t>& positions) const {
@@ -450,8 +496,17 @@ bool ElementOrder::itemsIn(const QRectF& twips, std::vector<uint32_t>& positions
 bool ElementOrder::ItemsToPaint(const QRectF& twips, std::vector<uint32_t>& positions) {
     if (Items().size() < kCellsFrom) return false;
     // The cells pay when a drawing is painted in parts more than once, as scrolling does; a drawing
-    // that changes at every paint (a drag, the animation) is simply gone through.
-    if (cells_.Revision != model_.Revision() && paintedRevision_ == model_.Revision()) buildCells();
+    // that changes at every paint (a drag, the animation) is simply gone through. A large drawing's
+    // cells take longer than a paint may: a slice with each paint, the rest while the program idles,
+    // and until they stand the paint goes through every item.
+    if (cells_.Revision != model_.Revision() && paintedRevision_ == model_.Revision() &&
+        buildCells(kPaintSlice)) {
+        if (!idle_) {
+            idle_ = std::make_unique<QTimer>();
+            QObject::connect(idle_.get(), &QTimer::timeout, idle_.get(), [this] { buildWhileIdle(); });
+        }
+        if (!idle_->isActive()) idle_->start(0);
+    }
     paintedRevision_ = model_.Revision();
     return itemsIn(twips, positions);
 }

@@ -2,7 +2,23 @@
 #include "app/MainForm.h"
 #include "windows/Prompt.h"
 
-// The engine has written the text to the trace log already; here it reaches the person.
+#include <QPointer>
+#include <QTimer>
+
+// The engine has written the text to the trace log already; here it reaches the person. It speaks
+// while it draws, before the view that holds the drawing is shown: the box comes once control is
+// back in the event loop, over the view as it is drawn rather than over an empty frame.
 void ProgramGraphMainWindow::ShowMessage(const QString& text) {
-    if (prompt_) prompt_->MsgBox(text, BoxOKOnly + BoxExclamation);
+    if (!prompt_) return;
+    MainForm* main = main_.data();
+    if (!main) {
+        prompt_->MsgBox(text, BoxOKOnly + BoxExclamation);
+        return;
+    }
+    Prompt* prompt = prompt_;
+    const QPointer<MainForm> window = main;
+    QTimer::singleShot(0, main, [prompt, text, window] {
+        if (window && window->isVisible()) window->repaint();
+        prompt->MsgBox(text, BoxOKOnly + BoxExclamation);
+    });
 }

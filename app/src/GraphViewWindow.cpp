@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QMdiSubWindow>
 #include <QToolBar>
+#include <utility>
 
 namespace {
 constexpr int16_t kCtrlKey = 17;
@@ -132,7 +133,8 @@ bool GraphViewWindow::Initialize() {
         if (!graph) return false;
         break;
     case GraphModeOneTask: {
-        int16_t centre = state_.graph ? state_.graph->OneAgentNumber() : int16_t(0);
+        int16_t centre =
+            state_.graph ? state_.graph->OneAgentNumber() : std::exchange(state_.presetCentre, int16_t(0));
         if (centre == 0) centre = commands_.SelectOneAgent();
         // The picker may have run events: the view may be gone by now.
         if (centre <= 0 || state_.closing) return false;
@@ -158,6 +160,19 @@ bool GraphViewWindow::Initialize() {
     frame_.ShowTitle();
     frame_.Built();
     return true;
+}
+
+ViewRecipe GraphViewWindow::Recipe() const {
+    if (state_.unloaded) return {};
+    ViewRecipe recipe{state_.graphMode, state_.viewMode, state_.index.section(QLatin1Char('|'), 0, -2),
+                      state_.drawMode, 0};
+    if (state_.graphMode == GraphModeOneTask && state_.graph) recipe.centre = state_.graph->OneAgentNumber();
+    return recipe;
+}
+
+void GraphViewWindow::Preset(const ViewRecipe& recipe) {
+    if (recipe.drawMode != 0) state_.drawMode = recipe.drawMode;
+    state_.presetCentre = recipe.centre;
 }
 
 void GraphViewWindow::RefreshView() {

@@ -78,9 +78,10 @@ MainMenus::MainMenus(QMenuBar& bar) {
     item(help, "mnuOnlineHelp");
     item(help, "mnuAbout");
 
-    Action(QStringLiteral("mnuFileDatabaseOpen"))->setShortcut(QKeySequence::Open);
-    Action(QStringLiteral("mnuFileSave"))->setShortcut(QKeySequence::Save);
-    Action(QStringLiteral("mnuFileDatabaseClose"))->setShortcuts(QKeySequence::Close);
+    // The keys stand in the command records, which the views' menus share.
+    for (const ViewCommandRecord& c : ViewCommandRecords())
+        if (c.key != QKeySequence::UnknownKey && c.home != ItemHome::ViewOnly)
+            if (QAction* a = Action(QString::fromLatin1(c.name))) a->setShortcuts(c.key);
     Action(QStringLiteral("mnuExit"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     titles_ = bar.actions();
 }

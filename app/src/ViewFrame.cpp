@@ -95,6 +95,12 @@ void ViewFrame::ShowTitle() {
     QMdiSubWindow* window = state_.window.data();
     if (!window) return;
     QString title = state_.caption;
+    // The view's kind and workflow number come first, where no cut of a narrow title bar or of a
+    // long database title hides them: two views of one database differ there.
+    const QString kind =
+        state_.index.section(QLatin1Char('|'), 0, -2) + u'(' + QString::number(state_.workflowNumber) + u')';
+    if (state_.index.contains(u'|') && title.endsWith(QStringLiteral(", ") + kind))
+        title = kind + QStringLiteral(" \u2013 ") + title.chopped(kind.size() + 2);
     // A workflow cut down to the difference's documents says so in each of its views.
     auto workbook = workbook_.lock();
     const Workflow* wf = workbook ? workbook->TheWorkflow(state_.workflowNumber) : nullptr;

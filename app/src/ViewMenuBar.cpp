@@ -86,6 +86,13 @@ ViewMenuBar::ViewMenuBar(QWidget& owner, QMdiArea* area) : area_(area) {
         action->setObjectName(name);
         actions_.insert(name, action);
     }
+    // The main window's keys of the commands it shares with the view work here too, since the
+    // view's menus stand in for the main window's. Closing is the exception: in a view its key
+    // belongs to the view's window and asks whether the view or the analysis closes.
+    for (const ViewCommandRecord& item : ViewCommandRecords())
+        if (item.key != QKeySequence::UnknownKey && item.key != QKeySequence::Close &&
+            item.home == ItemHome::Both)
+            actions_.value(QLatin1String(item.name))->setShortcuts(item.key);
     // The usual key of saving something as another file.
     actions_.value(QStringLiteral("mnuFileSaveDrawing"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));

@@ -176,6 +176,11 @@ QList<WorkbookView*> Workbook::Views(int16_t n) const {
 }
 
 bool Workbook::OpenView(int16_t kind, int16_t entity, int16_t n, const QString& title) {
+    return openView(kind, entity, n, title, nullptr);
+}
+
+bool Workbook::openView(int16_t kind, int16_t entity, int16_t n, const QString& title,
+                        const ViewRecipe* preset) {
     Workflow* workflow = TheWorkflow(n);
     if (!workflow) return false;
     const QString key = ViewKey(title, n);
@@ -197,6 +202,7 @@ bool Workbook::OpenView(int16_t kind, int16_t entity, int16_t n, const QString& 
             view->SetWorkflowNumber(n);
             view->SetCaption(ViewWindowTitle(n, title));
             view->SetIndex(key);
+            if (preset) view->Preset(*preset);
             ProcessPaintEvents();
             // The pass above cannot run commands, but a closed slot is checked all the same.
             built = TheWorkflow(n) == workflow && view->Initialize();
@@ -225,8 +231,15 @@ bool Workbook::ChangeView(int16_t kind, int16_t entity, int16_t n, const QString
         open->BringToFront();
         return true;
     }
+    // The replaced view closes first, as it always has; what it showed is kept to bring it back.
+    ViewRecipe before;
+    if (validSlot(n) && !views_[static_cast<size_t>(n - 1)].isEmpty())
+        before = views_[static_cast<size_t>(n - 1)].first()->Recipe();
     CloseView(n);
-    return OpenView(kind, entity, n, title);
+    if (OpenView(kind, entity, n, title)) return true;
+    if (before.kind != 0 && SlotFilled(n) && !findView(n, ViewKey(before.title, n)))
+        openView(before.kind, before.entity, n, before.title, &before);
+    return false;
 }
 
 bool Workbook::CloseView(int16_t n) {

@@ -10,7 +10,10 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 // A tool window floats above its parent, the main window, and leaves the focus where it is.
 ListForm::ListForm(QWidget* parent) : QWidget(parent, Qt::Tool) {
@@ -65,6 +68,16 @@ void ListForm::SetItems(const TupelList* items) {
         row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         list_->addTopLevelItem(row);
     }
+    // Wide enough for the longest name beside the count, as far as a third of the screen allows.
+    const QAbstractItemView& view = *list_;
+    const int names = view.sizeHintForColumn(0) + 8;
+    const int counts = std::max(view.sizeHintForColumn(1), list_->header()->sectionSizeHint(1)) + 8;
+    const int chrome =
+        width() - list_->viewport()->width() + list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QScreen* screen = this->screen();
+    const int limit = screen ? screen->availableGeometry().width() / 3 : 600;
+    const int wanted = std::min(names + counts + chrome, std::max(limit, width()));
+    if (wanted > width()) resize(wanted, height());
 }
 
 void ListForm::SelectionEvent() {

@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QScreen>
 #include <QStyle>
 #include <algorithm>
@@ -16,6 +17,8 @@ namespace {
 QString RowKey(int16_t number) {
     return QLatin1Char('#') + QString::number(number);
 }
+constexpr int kCountText = 7620;    // "Cases: |1"
+constexpr int kSelectedText = 7621; // "Cases: |1, selected: |2"
 } // namespace
 
 SelectDocumentsForm::SelectDocumentsForm(QWidget* parent, Prompt& prompt)
@@ -29,6 +32,11 @@ SelectDocumentsForm::SelectDocumentsForm(QWidget* parent, Prompt& prompt)
     list.setMinimumWidth(2 * 1400 / 15 + list.fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) +
                          4 * list.style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     connect(&list, &ClickList::Clicked, this, &SelectDocumentsForm::SelectionEvent);
+    // Beneath the list: how many cases it holds, and how many of them are chosen.
+    count_ = new QLabel(this);
+    count_->setObjectName(QStringLiteral("lblCount"));
+    ui_->layout->addWidget(count_);
+    connect(&list, &QTreeWidget::itemSelectionChanged, this, &SelectDocumentsForm::showCount);
     connect(list.header(), &QHeaderView::sectionClicked, this, &SelectDocumentsForm::SortBy);
     connect(ui_->cmdSelectAll, &QPushButton::clicked, this, &SelectDocumentsForm::SelectAll);
     connect(ui_->cmdOK, &QPushButton::clicked, this, &SelectDocumentsForm::ok);
@@ -79,6 +87,15 @@ void SelectDocumentsForm::SetAvailableDocuments(const Workflow::DocList* documen
         }
     sortRows();
     fitColumns();
+    showCount();
+}
+
+void SelectDocumentsForm::showCount() {
+    const int rows = static_cast<int>(rows_.size());
+    const auto chosen = static_cast<int>(ui_->livDocuments->selectedItems().size());
+    QString text = ResString(chosen == 0 ? kCountText : kSelectedText);
+    count_->setText(text.replace(QStringLiteral("|2"), QString::number(chosen))
+                        .replace(QStringLiteral("|1"), QString::number(rows)));
 }
 
 // Every column as wide as what it shows (a date with its time stays whole), never narrower than the

@@ -2,6 +2,11 @@
 
 #include "ui_SelectItemsForm.h"
 
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QScreen>
+#include <algorithm>
+
 namespace {
 struct KindTexts {
     const char* form;
@@ -9,6 +14,8 @@ struct KindTexts {
     const char* selected;
     int caption;
 };
+
+constexpr int kFilterText = 1553;
 
 KindTexts TextsOf(SelectItemsForm::Kind kind) {
     if (kind == SelectItemsForm::Kind::Agents)
@@ -39,6 +46,13 @@ SelectItemsForm::SelectItemsForm(Kind kind, QWidget* parent, Prompt& prompt)
     connect(ui_->cmdRemoveAll, &QPushButton::clicked, this, &SelectItemsForm::RemoveAll);
     connect(ui_->cmdOK, &QPushButton::clicked, this, &SelectItemsForm::ok);
     connect(ui_->cmdCancel, &QPushButton::clicked, this, &SelectItemsForm::reject);
+    // Below the available names, a filter keeps those that contain its text.
+    filter_ = new QLineEdit(this);
+    filter_->setObjectName(QStringLiteral("txtFilter"));
+    filter_->setClearButtonEnabled(true);
+    ui_->grid->addWidget(filter_, 2, 0);
+    setTabOrder(filter_, ui_->lboAvailable);
+    connect(filter_, &QLineEdit::textChanged, this, &SelectItemsForm::applyFilter);
 }
 
 SelectItemsForm::~SelectItemsForm() = default;
@@ -47,6 +61,7 @@ void SelectItemsForm::Load() {
     const int caption = TextsOf(kind_).caption;
     LoadTexts(caption, caption + 1,
               QStringLiteral("lblAvailable, lblSelected, cmdAdd, cmdRemove, cmdAddAll, cmdRemoveAll"));
+    filter_->setPlaceholderText(Form().GetResString(kFilterText));
     result_ = DialogResultCancel;
 }
 
@@ -55,9 +70,31 @@ void SelectItemsForm::SetAvailable(const Workflow::ItemList& available) {
     ui_->lboAvailable->clear();
     ui_->lboSelected->clear();
     chosen_.reset();
+    int widest = 0;
+    const QFontMetrics metrics(ui_->lboAvailable->font());
     for (int16_t number : available_) {
         auto* item = new QListWidgetItem(nameOf(number), ui_->lboAvailable);
         item->setData(Qt::UserRole, int(number));
+        widest = std::max(widest, metrics.horizontalAdvance(item->text()));
+    }
+    // Both lists wide enough for the longest name, together never wider than most of the screen.
+    const QScreen* screen = this->screen();
+    const int limit = screen ? screen->availableGeometry().width() * 2 / 5 : 600;
+    const int width = std::clamp(widest + 40, 200, std::max(200, limit));
+    ui_->lboAvailable->setMinimumWidth(width);
+    ui_->lboSelected->setMinimumWidth(width);
+    applyFilter(filter_->text());
+}
+
+void SelectItemsForm::applyFilter(const QString& text) {
+    const QString wanted = text.trimmed();
+    QListWidget& left = *ui_->lboAvailable;
+    for (int row = 0; row < left.count(); ++row) {
+        QListWidgetItem* item = left.item(row);
+        const bool shown = wanted.isEmpty() || item->text().contains(wanted, Qt::CaseInsensitive);
+        item->setHidden(!shown);
+        // What is hidden is not chosen: Add takes only what the person sees selected.
+        if (!shown) item->setSelected(false);
     }
 }
 
@@ -83,7 +120,8 @@ void SelectItemsForm::choose(bool selectedOnly) {
     QListWidget& left = *ui_->lboAvailable;
     for (int row = 0; row < left.count(); ++row) {
         const QListWidgetItem& entry = *left.item(row);
-        if (selectedOnly && !entry.isSelected()) continue;
+        // Add All takes the names the filter shows.
+        if (entry.isHidden() || (selectedOnly && !entry.isSelected())) continue;
         const int16_t number = NumberOf(entry);
         if (!chosen_->Add(number, KeyOf(number))) continue;
         auto* item = new QListWidgetItem(entry.text(), ui_->lboSelected);

@@ -51,15 +51,15 @@ SelectOneDialog::SelectOneDialog(QWidget* parent, Prompt& prompt) : DialogBase(p
     filter_->setClearButtonEnabled(true);
     sorted_ = new QCheckBox(this);
     sorted_->setObjectName(QStringLiteral("chkSorted"));
-    QPushButton* okButton = NewButton("cmdOK");
-    okButton->setDefault(true);
+    okButton_ = NewButton("cmdOK");
+    okButton_->setDefault(true);
     QPushButton* cancelButton = NewButton("cmdCancel");
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(filter_, 0, 0);
     grid->addWidget(list_, 1, 0, 3, 1);
     grid->addWidget(sorted_, 4, 0);
-    grid->addWidget(okButton, 1, 1);
+    grid->addWidget(okButton_, 1, 1);
     grid->addWidget(cancelButton, 2, 1);
     grid->setRowStretch(3, 1);
     setTabOrder(filter_, list_);
@@ -69,9 +69,11 @@ SelectOneDialog::SelectOneDialog(QWidget* parent, Prompt& prompt) : DialogBase(p
     // Up and down in the filter box move through the rows still shown, so the keyboard alone picks.
     filter_->installEventFilter(this);
 
-    connect(okButton, &QPushButton::clicked, this, &SelectOneDialog::ok);
+    connect(okButton_, &QPushButton::clicked, this, &SelectOneDialog::ok);
     connect(cancelButton, &QPushButton::clicked, this, &SelectOneDialog::reject);
     connect(list_, &QListWidget::itemDoubleClicked, this, &SelectOneDialog::ok);
+    // OK, the default button, acts only on a chosen row: Enter never closes the picker on nothing.
+    connect(list_, &QListWidget::itemSelectionChanged, this, &SelectOneDialog::enableOk);
 }
 
 SelectOneDialog::~SelectOneDialog() {
@@ -102,6 +104,20 @@ void SelectOneDialog::SetAvailable(const QStringList& names) {
     list_->setMinimumWidth(std::clamp(widest + 40, 200, std::max(200, limit)));
     sortRows(sorted_->isChecked());
     applyFilter(filter_->text());
+    // The first row stands chosen, so OK and Enter take it at once.
+    if (list_->selectedItems().isEmpty())
+        for (int i = 0; i < list_->count(); ++i)
+            if (QListWidgetItem* row = list_->item(i); !row->isHidden()) {
+                list_->setCurrentItem(row);
+                row->setSelected(true);
+                break;
+            }
+    enableOk();
+}
+
+void SelectOneDialog::enableOk() {
+    const QList<QListWidgetItem*> chosen = list_->selectedItems();
+    okButton_->setEnabled(!chosen.isEmpty() && !chosen.first()->isHidden());
 }
 
 void SelectOneDialog::applyFilter(const QString& text) {
@@ -118,7 +134,7 @@ void SelectOneDialog::applyFilter(const QString& text) {
     const QList<QListWidgetItem*> chosen = list_->selectedItems();
     QListWidgetItem* keep = chosen.isEmpty() || chosen.first()->isHidden() ? nullptr : chosen.first();
     if (!keep && !wanted.isEmpty()) keep = firstShown;
-    if (keep == (chosen.isEmpty() ? nullptr : chosen.first())) return;
+    if (keep == (chosen.isEmpty() ? nullptr : chosen.first())) return enableOk();
     list_->clearSelection();
     if (keep) {
         list_->setCurrentItem(keep);

@@ -90,6 +90,7 @@ void Program::Load(StartOptions options) {
     StatisticsWindowSeams sheet;
     sheet.prompt = parts_.prompt;
     sheet.files = parts_.files;
+    sheet.owner = window_.get();
     InstallXLAccess(objects_, std::make_unique<XLAccess>(*parts_.prompt, StatisticsWindow::Starter(sheet)));
 }
 

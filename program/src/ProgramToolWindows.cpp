@@ -6,8 +6,10 @@
 #include "app/GraphView.h"
 #include "app/Workbook.h"
 #include "windows/CommandBoundary.h"
+#include "windows/WindowPlace.h"
 
 #include <QPointer>
+#include <utility>
 
 namespace {
 ToolWindowView* ToolViewOf(WorkbookView* view) {
@@ -28,7 +30,16 @@ template <typename Form> class FormHold {
     Form* Get() const { return form_.data(); }
     explicit operator bool() const { return !form_.isNull(); }
     void Show() {
-        if (form_) form_->show();
+        Form* form = form_.data();
+        if (!form) return;
+        form->show();
+        // Beside the main window and its graphs, below the other tool windows, not over them.
+        if (std::exchange(placed_, true) || !form->parentWidget()) return;
+        QList<const QWidget*> others;
+        for (const QWidget* child :
+             form->parentWidget()->template findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child != form && child->isWindow() && child->windowType() == Qt::Tool) others.append(child);
+        PlaceBeside(*form, *form->parentWidget(), others);
     }
     /// Hides a shown window and shows it again: a tool window has no taskbar entry to come back
     /// from when minimised.
@@ -53,6 +64,7 @@ template <typename Form> class FormHold {
   private:
     QPointer<Form> form_;
     bool hidden_ = false;
+    bool placed_ = false;
 };
 
 class DocumentListAdapter : public DocumentListWindow, public ToolWindowOwner {

@@ -208,7 +208,11 @@ TEST(ElementRenderer, PaintsFromTheCellsWhatEveryElementShowsWhenLinesAreLong) {
         return image;
     };
     const QImage everyElement = paint(false);
-    paint(true); // the cells are built at the second paint of one drawing
+    paint(true); // the cells are begun at the second paint of one drawing and built while idle
+    EXPECT_EQ(paint(true), everyElement) << "while the cells are being built";
+    for (int i = 0; i < 100000 && !renderer.IndexReady(); ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(renderer.IndexReady());
     const QImage fromCells = paint(true);
     EXPECT_EQ(fromCells, everyElement);
     int dark = 0;

@@ -64,7 +64,8 @@ TEST_P(ViewKinds, OpensWithTitleMenusToolbarAndNodes) {
     EXPECT_EQ(view->State().viewMode, c.entity);
     EXPECT_TRUE(
         view->Surface().Window()->windowTitle().contains(rig.window->Caption(QString::fromLatin1(c.item))));
-    EXPECT_TRUE(view->Surface().Window()->windowTitle().endsWith(QStringLiteral("(1)")));
+    EXPECT_TRUE(view->Surface().Window()->windowTitle().startsWith(
+        rig.window->Caption(QString::fromLatin1(c.item)) + QStringLiteral("(1) ")));
     // Menus: fixed and entity texts in the program's language (with mnemonics), the bar swapped in.
     auto shown = [&](const char* name) { return PlainMenuText(view->Controls().MenuItem(name)->text()); };
     EXPECT_EQ(shown("mnuFile"), ProgramTextTable().At(1801 + offset));

@@ -8,18 +8,23 @@
 
 #include "model/Codes.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMap>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -209,4 +214,47 @@ TEST(Help, EveryWindowFindsItsPageAndTheWindowShowsIt) {
     EXPECT_TRUE(browser->source().toString().endsWith("graphs.html#captions"));
     EXPECT_TRUE(browser->toPlainText().contains("54/54/0"));
     EXPECT_FALSE(help.Window()->windowTitle().isEmpty());
+}
+
+// The help window opens centred on the window it explains and wholly inside the screen, even where
+// the screen is smaller than the window would like to be; Escape puts it away.
+TEST(Help, TheWindowOpensOverItsOwnerInsideTheScreenAndEscapeClosesIt) {
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QRect owner; ///< relative to the free screen's top left
+    };
+    const Case cases[] = {{"in the middle", QRect(200, 150, 500, 400)},
+                          {"at the bottom right", QRect(free.width() - 300, free.height() - 200, 280, 180)},
+                          {"at the top left", QRect(0, 0, 300, 200)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget owner;
+        owner.setGeometry(c.owner.translated(free.topLeft()));
+        owner.show();
+        HelpWindow help;
+        help.SetParent(&owner);
+        ASSERT_TRUE(help.ShowPage(QStringLiteral("index.html")));
+        QWidget* window = help.Window();
+        ASSERT_TRUE(window);
+        QApplication::processEvents();
+        EXPECT_TRUE(free.contains(window->frameGeometry()))
+            << window->frameGeometry().x() << "," << window->frameGeometry().y();
+        // Centred on the owner as far as the screen's edges let it.
+        const QRect frame = window->frameGeometry();
+        const QPoint wish = owner.frameGeometry().center();
+        const int x = std::clamp(wish.x(), free.left() + frame.width() / 2, free.right() - frame.width() / 2);
+        const int y =
+            std::clamp(wish.y(), free.top() + frame.height() / 2, free.bottom() - frame.height() / 2);
+        // Before it is first shown the window's frame is guessed: up to that much off.
+        EXPECT_NEAR(frame.center().x(), x, 20);
+        EXPECT_NEAR(frame.center().y(), y, 41);
+        QPointer<QWidget> alive = window;
+        QShortcut* escape = window->findChild<QShortcut*>();
+        ASSERT_NE(escape, nullptr);
+        EXPECT_EQ(escape->key(), QKeySequence(Qt::Key_Escape));
+        emit escape->activated();
+        QApplication::processEvents();
+        EXPECT_TRUE(!alive || !alive->isVisible()) << "Escape closes the help";
+    }
 }

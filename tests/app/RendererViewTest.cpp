@@ -438,7 +438,11 @@ TEST(RendererView, PartsOfALargeDrawingPaintAsAWalkThroughEveryElement) {
     for (int round = 0; round < 2; ++round) {
         for (const QRect& part : parts) {
             SCOPED_TRACE(testing::Message() << "round " << round << " part " << part.x() << "," << part.y());
-            const QImage first = paint(part);  // the first paint of a state walks through everything
+            const QImage first = paint(part); // the first paint of a state walks through everything
+            paint(part);                      // the second begins the cells, built while idle
+            for (int i = 0; i < 100000 && !renderer.IndexReady(); ++i)
+                QCoreApplication::processEvents();
+            ASSERT_TRUE(renderer.IndexReady());
             const QImage second = paint(part); // later ones go by the cells
             EXPECT_EQ(first, second);
             int dark = 0;

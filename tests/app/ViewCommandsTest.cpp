@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QToolBar>
@@ -268,6 +269,49 @@ TEST(ViewCommands, CentreCommandRebuildsAroundANewCentreOnly) {
     EXPECT_NE(view->State().graph->OneAgentNumber(), first);
 }
 
+// A centre view chosen in a view's View menu whose picker is cancelled leaves the view the person
+// came from: of the same kind, arrangement and centre, with no second question.
+TEST(ViewCommands, ACancelledCentrePickerLeavesTheViewItCameFrom) {
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {{"interaction, matrix", "mnuViewSingleTask", "mnuViewOneAgent"},
+                          {"one in the centre", "mnuViewOneAgent", "mnuViewOneTask"},
+                          {"step sequence", "mnuViewWorkstepAgent", "mnuViewOneAgentTask"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewRig rig;
+        rig.RealKinds = true;
+        rig.dialogs.Centres << 2;
+        GraphViewWindow* view = rig.Open(c.from);
+        ASSERT_NE(view, nullptr);
+        rig.dialogs.Centres.clear();
+        if (view->State().graphMode == GraphModeSingle)
+            view->Controls().MenuItem("mnuViewArrangeCluster")->trigger();
+        const ViewRecipe before = view->Recipe();
+        const int asked = static_cast<int>(rig.dialogs.Offered.size());
+        view->Controls().MenuItem(QLatin1String(c.to))->trigger(); // no centre queued: Cancel
+        QApplication::processEvents();
+        EXPECT_EQ(rig.dialogs.Offered.size(), asked + 1) << "one question only";
+        auto workbook = rig.window->TheWorkbook();
+        ASSERT_EQ(workbook->Views(1).size(), 1);
+        GraphViewWindow* now = rig.Newest();
+        ASSERT_NE(now, nullptr);
+        EXPECT_TRUE(now->IsOpen());
+        const ViewRecipe after = now->Recipe();
+        EXPECT_EQ(after.kind, before.kind);
+        EXPECT_EQ(after.entity, before.entity);
+        EXPECT_EQ(after.title, before.title);
+        EXPECT_EQ(after.drawMode, before.drawMode);
+        EXPECT_EQ(after.centre, before.centre);
+        EXPECT_EQ(now->Index(), before.title + "|1");
+        ASSERT_NE(now->State().graph, nullptr);
+        EXPECT_GT(now->Surface().Elements().Node.Count(), 0);
+    }
+}
+
 TEST(ViewCommands, AgentFilterRebuildsEveryViewOfTheWorkflow) {
     RealView v;
     ASSERT_NE(v.view, nullptr);
@@ -495,6 +539,34 @@ TEST(ViewCommands, DifferenceWorkflowListsAndFiltersTheDocumentsTheOtherLacks) {
 
 // The difference filter in force shows in the titles of its workflow's views, new ones too, and
 // goes when another document filter replaces it.
+// Two workflows of one database: their views' titles and Window menu entries differ at the front,
+// by kind and number, where a cut of a narrow title bar cannot hide them.
+TEST(ViewCommands, TwoWorkflowsOfOneDatabaseDifferAtTheFrontOfTitlesAndWindowMenu) {
+    RealView v;
+    ASSERT_NE(v.view, nullptr);
+    auto workbook = v.LoadSecondWorkflow();
+    ASSERT_TRUE(workbook->SlotFilled(2));
+    ASSERT_EQ(workbook->Views(2).size(), 1);
+    auto* second = dynamic_cast<GraphViewWindow*>(workbook->Views(2).first());
+    ASSERT_NE(second, nullptr);
+    const QString kind = v.rig.window->Caption(QStringLiteral("mnuViewSingleAgent"));
+    const QString titles[] = {v.view->Surface().Window()->windowTitle(),
+                              second->Surface().Window()->windowTitle()};
+    EXPECT_TRUE(titles[0].startsWith(kind + "(1) ")) << titles[0].toStdString();
+    EXPECT_TRUE(titles[1].startsWith(kind + "(2) ")) << titles[1].toStdString();
+    EXPECT_TRUE(titles[0].contains(", ")) << "the database's title and date follow";
+
+    QMenu* menu = second->Controls().MenuItem("mnuWindow")->menu();
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QStringList entries;
+    for (QAction* a : menu->actions())
+        if (PlainMenuText(a->text()).contains(kind)) entries << PlainMenuText(a->text());
+    ASSERT_EQ(entries.size(), 2) << entries.join('\n').toStdString();
+    EXPECT_TRUE(entries[0].startsWith("1 " + kind + "(1) ")) << entries[0].toStdString();
+    EXPECT_TRUE(entries[1].startsWith("2 " + kind + "(2) ")) << entries[1].toStdString();
+}
+
 TEST(ViewCommands, TheDifferenceFilterShowsInTheViewsTitles) {
     RealView v;
     ASSERT_NE(v.view, nullptr);

@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
@@ -29,6 +30,7 @@
 #include <QWheelEvent>
 #include <QXmlStreamReader>
 #include <QtTest/QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -235,8 +237,8 @@ TEST(ViewWindowUse, SaveDrawingWritesTheWholeDrawingAsPngOrSvg) {
         const FileRequest& asked = rig.files.Requests.first();
         EXPECT_TRUE(asked.save);
         EXPECT_EQ(asked.title, ResString(DrawingTexts::SaveTitle));
-        EXPECT_EQ(asked.fileName, DrawingPicture::ProposedFileName(view->Surface().Window()->windowTitle(),
-                                                                   QStringLiteral("png")));
+        EXPECT_EQ(asked.fileName,
+                  DrawingPicture::ProposedFileName(view->State().caption, QStringLiteral("png")));
         // Each pattern once: the dialog adds it to the shown text.
         const QStringList pairs = asked.filter.split(u'|');
         ASSERT_EQ(pairs.size(), 4);
@@ -467,6 +469,64 @@ TEST(ViewWindowUse, EveryMenuHasMnemonicsEachOnce) {
             }
         }
     SetLanguage("g");
+}
+
+// The engine tells of a drawing cut at its node limit while it draws, before the new view is shown:
+// the box comes once the view stands, over it, and not in the middle of the build.
+TEST(ViewWindowUse, TheDrawingsLimitIsToldOverTheViewAsDrawn) {
+    class WitnessPrompt : public ScriptedPrompt {
+      public:
+        std::function<void()> OnBox;
+        int MsgBox(const QString& text, int flags, const QString& title = QString()) override {
+            if (OnBox) OnBox();
+            return ScriptedPrompt::MsgBox(text, flags, title);
+        }
+    };
+    ViewRig rig;
+    GraphViewWindow* view = rig.Open("mnuViewSingleAgent");
+    ASSERT_NE(view, nullptr);
+    QPointer<QMdiSubWindow> window = view->Surface().Window();
+    WitnessPrompt prompt;
+    ProgramGraphMainWindow engine(rig.window, &prompt);
+    bool shown = false;
+    prompt.OnBox = [&] { shown = window && window->isVisible(); };
+    window->hide(); // as while a new view is being built
+    engine.ShowMessage(QStringLiteral("limit"));
+    EXPECT_TRUE(prompt.Texts.isEmpty()) << "no box in the middle of the drawing";
+    window->show();
+    QApplication::processEvents();
+    EXPECT_EQ(prompt.Texts, QStringList{"limit"});
+    EXPECT_EQ(prompt.Flags.value(0), BoxOKOnly + BoxExclamation);
+    EXPECT_TRUE(shown) << "the box stands over the view";
+}
+
+// The main window's File keys work while a view's menus stand in the frame, and its File menu shows
+// them, in both languages and with two views open.
+TEST(ViewWindowUse, TheMainWindowsFileKeysWorkInAView) {
+    for (const char* language : {"g", "e"}) {
+        SCOPED_TRACE(language);
+        ViewRig rig(language);
+        ASSERT_NE(rig.Open("mnuViewSingleAgent"), nullptr);
+        GraphViewWindow* view = rig.OpenMore("mnuViewWorkstepAgent");
+        ASSERT_NE(view, nullptr);
+        QApplication::processEvents();
+        EXPECT_EQ(view->Controls().MenuItem("mnuFileDatabaseOpen")->shortcut(),
+                  QKeySequence(QKeySequence::Open));
+        EXPECT_EQ(view->Controls().MenuItem("mnuFileSave")->shortcut(), QKeySequence(QKeySequence::Save));
+        QWidget* form = view->Surface().Form();
+        form->setFocus();
+
+        rig.files.Requests.clear();
+        QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(rig.files.Requests.size(), 1) << "Ctrl+S asks for the analysis file";
+        EXPECT_TRUE(rig.files.Requests.first().save);
+        EXPECT_TRUE(rig.files.Requests.first().filter.contains("awb", Qt::CaseInsensitive));
+
+        rig.log->clear();
+        QTest::keyClick(form, Qt::Key_O, Qt::ControlModifier);
+        EXPECT_TRUE(rig.log->contains("dialog database")) << rig.log->join('\n').toStdString();
+        EXPECT_EQ(rig.window->TheWorkbook()->Views(1).size(), 2) << "the cancelled open keeps the views";
+    }
 }
 
 TEST(ViewWindowUse, KeysSaveTheDrawingCloseTheViewAndQuit) {

@@ -363,6 +363,51 @@ TEST_F(WorkbookRig, ChangeViewReplacesTheOldestViewOrBringsTheSameKindToTheFront
     EXPECT_EQ(workbook->Views(1).first()->Index(), "B|1");
 }
 
+// A replacement that does not come (its picker cancelled, its build failed) brings back the view it
+// replaced, on that view's centre, after the same road as a replacement that comes.
+TEST_F(WorkbookRig, AChangeThatDoesNotComeBringsBackTheReplacedView) {
+    ASSERT_NE(Open(), 0);
+    ASSERT_TRUE(workbook->OpenView(GraphModeOneTask, ViewModeAgent, 1, "A"));
+    auto a = views.Last();
+    a->Centre = 7;
+    log->clear();
+    views.Initializes << false;
+    EXPECT_FALSE(workbook->ChangeView(GraphModeOneTask, ViewModeTask, 1, "B"));
+    auto b = views.Made[views.Made.size() - 2];
+    auto again = views.Last();
+    const QString old = QStringLiteral("view%1: ").arg(a->Serial());
+    const QString refused = QStringLiteral("view%1: ").arg(b->Serial());
+    const QString back = QStringLiteral("view%1: ").arg(again->Serial());
+    const QStringList expected = {old + "unload",
+                                  refused + "entity 10",
+                                  refused + "kind 17",
+                                  refused + "workflow 1",
+                                  refused + "caption Bestellungen, , B(1)",
+                                  refused + "index B|1",
+                                  refused + "initialize",
+                                  refused + "unload",
+                                  back + "entity 9",
+                                  back + "kind 17",
+                                  back + "workflow 1",
+                                  back + "caption Bestellungen, , A(1)",
+                                  back + "index A|1",
+                                  back + "preset 7",
+                                  back + "initialize",
+                                  back + "show",
+                                  back + "event 3",
+                                  back + "event 9",
+                                  back + "event 17",
+                                  back + "event 5"};
+    EXPECT_EQ(Joined(*log).toStdString(), Joined(expected).toStdString());
+    EXPECT_EQ(workbook->Views(1), QList<WorkbookView*>{again.get()});
+
+    // When the old one cannot come back either, nothing is left, and nothing loops.
+    views.Initializes << false << false;
+    EXPECT_FALSE(workbook->ChangeView(GraphModeSingle, ViewModeAgent, 1, "C"));
+    EXPECT_TRUE(workbook->Views(1).isEmpty());
+    EXPECT_TRUE(views.Last()->Unloaded);
+}
+
 TEST_F(WorkbookRig, ClosingOneThenTheOtherWorkflow) {
     ASSERT_NE(Open(), 0);
     ASSERT_NE(Open(WorkflowModeAgents), 0);

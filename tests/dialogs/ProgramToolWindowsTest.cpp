@@ -13,6 +13,8 @@
 #include "model/Codes.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -111,6 +113,51 @@ TEST_F(WorkbookRig, TheListsMarkInTheViewThatFedThemUntilItCloses) {
     ClickFirstRow(itemList->List());
     QTest::keyClick(&itemList->List(), Qt::Key_Control);
     EXPECT_TRUE(view->Calls.isEmpty());
+}
+
+// Over a main window, the two tool windows open beside it where the screen has room (else inside
+// its right edge), one below the other, not over each other; the document list says how many cases
+// it holds and how many are chosen.
+TEST_F(WorkbookRig, ToolWindowsOpenBesideTheMainWindowNotOverEachOther) {
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QRect main; ///< relative to the free screen's top left
+        bool beside;
+    };
+    const Case cases[] = {{"room on the right", QRect(0, 0, free.width() / 3, free.height() - 60), true},
+                          {"maximised", QRect(0, 0, free.width() - 16, free.height() - 40), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget main;
+        main.setGeometry(c.main.translated(free.topLeft()));
+        main.show();
+        tools.SetMainWindow(&main);
+        workbook->Tools().ShowTasksOrAgents(rows, ViewModeAgent, view.get());
+        workbook->Tools().ShowDocuments(documents, view.get());
+        auto* documentList = Shown<SelectDocumentsForm>("frmSelectDocuments");
+        auto* itemList = Shown<ListForm>("frmList");
+        ASSERT_TRUE(documentList && itemList);
+        QApplication::processEvents();
+        const QRect outer = main.frameGeometry();
+        for (QWidget* tool : {static_cast<QWidget*>(documentList), static_cast<QWidget*>(itemList)}) {
+            const QRect at = tool->frameGeometry();
+            EXPECT_TRUE(free.contains(at)) << tool->objectName().toStdString();
+            if (c.beside)
+                EXPECT_GT(at.left(), outer.right()) << tool->objectName().toStdString();
+            else
+                EXPECT_TRUE(outer.contains(at)) << tool->objectName().toStdString();
+        }
+        EXPECT_FALSE(documentList->frameGeometry().intersects(itemList->frameGeometry()));
+        EXPECT_EQ(documentList->findChild<QLabel*>("lblCount")->text().toStdString(), "Vorgänge: 2");
+        documentList->findChild<ClickList*>()->topLevelItem(1)->setSelected(true);
+        EXPECT_EQ(documentList->findChild<QLabel*>("lblCount")->text().toStdString(),
+                  "Vorgänge: 2, gewählt: 1");
+        workbook->Tools().UnloadSelectDocuments();
+        workbook->Tools().UnloadFrmList();
+        DeleteClosedWindows();
+        tools.SetMainWindow(nullptr);
+    }
 }
 
 TEST_F(WorkbookRig, ToolWindowsGoAsideAroundADialogAndComeBack) {

@@ -11,7 +11,9 @@
 #include "model/Codes.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -134,6 +136,39 @@ TEST(SelectItemsForm, MovesEntriesAcrossAndKeepsEachNumberOnce) {
     EXPECT_FALSE(rig.form.isVisible());
     ASSERT_TRUE(rig.form.Selected());
     EXPECT_EQ(Numbers(*rig.form.Selected()), (std::vector<int>{2, 4}));
+}
+
+// The filter keeps the names that contain its text; Add and Add All take only what it shows. Long
+// names are not cut: both lists are wide enough for the longest.
+TEST(SelectItemsForm, TheFilterKeepsMatchingNamesAndLongNamesFit) {
+    PickerRig rig;
+    const QString longName = QStringLiteral("Zentrale Beschaffung Kern-Einkauf M. Neumann");
+    rig.names.AddAgent(longName); // number 6
+    rig.form.SetAvailable(Items({1, 2, 3, 4, 5, 6}));
+    rig.form.SetSelected(Items({}));
+    auto* filter = rig.form.findChild<QLineEdit*>(QStringLiteral("txtFilter"));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->placeholderText(), QString::fromUtf8("Namen filtern"));
+    const int needed = QFontMetrics(rig.left->font()).horizontalAdvance(longName);
+    EXPECT_GT(rig.left->minimumWidth(), needed);
+    EXPECT_EQ(rig.right->minimumWidth(), rig.left->minimumWidth());
+
+    rig.SelectRows(*rig.left, {0, 1});      // Anna, Bernd
+    filter->setText(QStringLiteral("ERN")); // Bernd, Kern-Einkauf
+    QStringList shown;
+    for (int i = 0; i < rig.left->count(); ++i)
+        if (!rig.left->item(i)->isHidden()) shown << rig.left->item(i)->text();
+    EXPECT_EQ(shown, QStringList({"Bernd", longName}));
+    rig.Click("cmdAdd");
+    EXPECT_EQ(PickerRig::Texts(*rig.right), QStringList{"Bernd"}) << "the hidden Anna is not added";
+    rig.Click("cmdAddAll");
+    EXPECT_EQ(PickerRig::Texts(*rig.right), QStringList({"Bernd", longName}));
+    filter->clear();
+    rig.Click("cmdAddAll");
+    EXPECT_EQ(rig.right->count(), 6);
+    rig.Click("cmdOK");
+    ASSERT_TRUE(rig.form.Selected());
+    EXPECT_EQ(Numbers(*rig.form.Selected()), (std::vector<int>{2, 6, 1, 3, 4, 5}));
 }
 
 TEST(SelectItemsForm, RepeatedInitialNumbersShowOnce) {

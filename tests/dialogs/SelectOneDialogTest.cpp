@@ -68,7 +68,9 @@ TEST(SelectOneDialog, ThePositionOfTheChosenNameOrNothing) {
     const Case cases[] = {
         {"OK on the third", [](PickRig& r) { r.List().setCurrentRow(2), Click(r.dialog, "cmdOK"); }, 3},
         {"double click on the second", [](PickRig& r) { DoubleClickRow(r.List(), 1); }, 2},
-        {"OK with none chosen", [](PickRig& r) { Click(r.dialog, "cmdOK"); }, 0},
+        {"OK at once takes the first row", [](PickRig& r) { Click(r.dialog, "cmdOK"); }, 1},
+        {"Enter at once takes the first row", [](PickRig& r) { QTest::keyClick(&r.List(), Qt::Key_Return); },
+         1},
         {"Cancel", [](PickRig& r) { r.List().setCurrentRow(2), Click(r.dialog, "cmdCancel"); }, 0},
         {"close box", [](PickRig& r) { r.List().setCurrentRow(2), r.dialog.close(); }, 0},
     };
@@ -80,8 +82,27 @@ TEST(SelectOneDialog, ThePositionOfTheChosenNameOrNothing) {
     }
     PickRig empty(ViewModeTask, {});
     EXPECT_EQ(empty.List().count(), 0);
+    EXPECT_FALSE(Child<QPushButton>(empty.dialog, "cmdOK").isEnabled());
     Click(empty.dialog, "cmdOK");
     EXPECT_EQ(empty.dialog.Selected(), 0);
+}
+
+// OK, the default button, is enabled only while a shown row is chosen: Enter never closes on nothing.
+TEST(SelectOneDialog, OkWaitsForAChosenRow) {
+    PickRig rig(ViewModeAgent, kNames);
+    QPushButton& ok = Child<QPushButton>(rig.dialog, "cmdOK");
+    EXPECT_TRUE(ok.isEnabled()) << "the first row stands chosen";
+    rig.List().clearSelection();
+    EXPECT_FALSE(ok.isEnabled());
+    QTest::keyClick(&rig.List(), Qt::Key_Return);
+    EXPECT_TRUE(rig.dialog.isVisible()) << "Enter on nothing keeps the picker open";
+    Child<QLineEdit>(rig.dialog, "txtFilter").setText("nobody");
+    EXPECT_FALSE(ok.isEnabled());
+    Child<QLineEdit>(rig.dialog, "txtFilter").setText("car");
+    EXPECT_TRUE(ok.isEnabled());
+    QTest::keyClick(&Child<QLineEdit>(rig.dialog, "txtFilter"), Qt::Key_Return);
+    EXPECT_FALSE(rig.dialog.isVisible());
+    EXPECT_EQ(rig.dialog.Selected(), 3);
 }
 
 TEST(SelectOneDialog, TheCallersHourglassComesBackAfterEveryWayOut) {

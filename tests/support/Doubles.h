@@ -164,6 +164,7 @@ class FakeView : public WorkbookView {
     QList<int16_t> Events;
     QString Caption;
     int16_t Entity = 0, Kind = 0;
+    int16_t Centre = 0; ///< what Recipe names as the centre, and what Preset set
 
     void SetViewMode(int16_t e) override { Entity = e, note(QStringLiteral("entity %1").arg(e)); }
     void SetGraphMode(int16_t k) override { Kind = k, note(QStringLiteral("kind %1").arg(k)); }
@@ -178,6 +179,12 @@ class FakeView : public WorkbookView {
         note(QStringLiteral("initialize"));
         if (DuringInitialize) DuringInitialize();
         return InitializeResult;
+    }
+    ViewRecipe Recipe() const override {
+        return {Kind, Entity, index_.section(QLatin1Char('|'), 0, -2), 0, Centre};
+    }
+    void Preset(const ViewRecipe& r) override {
+        Centre = r.centre, note(QStringLiteral("preset %1").arg(r.centre));
     }
     void RefreshMenu(int16_t event) override {
         Events.append(event), note(QStringLiteral("event %1").arg(event));

@@ -2,8 +2,10 @@
 
 #include "windows/HelpPages.h"
 #include "windows/ProgramTexts.h"
+#include "windows/WindowPlace.h"
 
 #include <QApplication>
+#include <QShortcut>
 #include <QUrl>
 
 HelpWindow::~HelpWindow() {
@@ -30,7 +32,10 @@ bool HelpWindow::ShowPage(const QString& page) {
         window_->setWindowFlag(Qt::Window);
         window_->setAttribute(Qt::WA_DeleteOnClose);
         window_->setOpenExternalLinks(false);
-        window_->resize(760, 600);
+        // Over the window it explains, inside the screen; Escape puts it away as a dialog's would.
+        PlaceOver(*window_, owner, QSize(760, 600));
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window_);
+        QObject::connect(escape, &QShortcut::activated, window_.data(), &QWidget::close);
     }
     window_->setSource(QUrl(HelpUrl(LanguageOffset(), page)));
     if (window_->toPlainText().isEmpty()) return false;

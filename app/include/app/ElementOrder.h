@@ -4,9 +4,13 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class QTimer;
 
 /// Which element lies at a point: its array and index (kind `None` for the bare drawing area).
 struct ElementHit {
@@ -29,7 +33,10 @@ class ElementOrder {
     };
     static_assert(sizeof(Item) == 4 && kMostElements < (int32_t{1} << 28));
 
-    explicit ElementOrder(const ElementModel& model) : model_(model) {}
+    explicit ElementOrder(const ElementModel& model);
+    ~ElementOrder();
+    ElementOrder(const ElementOrder&) = delete;
+    ElementOrder& operator=(const ElementOrder&) = delete;
 
     /// Visible elements from back to front; sorted anew only for the elements whose visibility or
     /// place in the stacking order changed.
@@ -37,11 +44,14 @@ class ElementOrder {
     /// Visible lines, arrow heads included, as of the last `Items`.
     std::size_t LineCount() const { return lineCount_; }
     /// Positions in the stacking order of the items a paint of `twips` needs; false when every item
-    /// is to be looked at.
+    /// is to be looked at. The cells that say where items lie are built from the second paint of a
+    /// drawing on, a slice with each paint and the rest while the event loop idles.
     bool ItemsToPaint(const QRectF& twips, std::vector<uint32_t>& positions);
     /// The topmost visible element at `twips`, lines counting within `lineReach` twips; captions and
     /// icons win over lines, as a person sees them.
     ElementHit At(QPointF twips, double lineReach) const;
+    /// Whether the cells stand for the drawing as it is now.
+    bool CellsReady() const { return cells_.Revision == model_.Revision(); }
 
   private:
     struct Cells {
@@ -52,9 +62,21 @@ class ElementOrder {
         std::vector<uint32_t> Items; ///< positions in the stacking order, ascending per cell
     };
 
+    /// A build of the cells under way: its pass (line lengths, counts per cell, filing) and item.
+    struct Building {
+        uint64_t Revision = UINT64_MAX; ///< the drawing's; none under way
+        int Pass = 0;
+        std::size_t Next = 0;
+        double LineSpan = 0;
+        std::size_t Total = 0;
+        std::vector<uint32_t> Counts; ///< per cell: entries, then its next free entry
+    };
+
     /// The Z of a visible element, nothing for a hidden or missing one.
     std::optional<int64_t> zOf(ElementKind kind, int32_t index) const;
-    void buildCells();
+    /// Builds the cells for about `budget`; true while there is more to do.
+    bool buildCells(std::chrono::steady_clock::duration budget);
+    void buildWhileIdle();
     /// Positions in the stacking order of the items that may reach into `twips`; false when the
     /// cells are not worth it and every item is to be looked at.
     bool itemsIn(const QRectF& twips, std::vector<uint32_t>& positions) const;
@@ -66,4 +88,6 @@ class ElementOrder {
     mutable std::vector<uint8_t> placed_[8]; ///< per kind and index: 1 while it stands in `order_`
     uint64_t paintedRevision_ = UINT64_MAX;
     Cells cells_;
+    Building building_;
+    std::unique_ptr<QTimer> idle_; ///< goes on with the cells while the program idles
 };

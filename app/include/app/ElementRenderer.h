@@ -33,6 +33,9 @@ class ElementRenderer : public QWidget {
     void Paint(QPainter& painter, const QRect& exposed);
     /// Off: every paint goes through every element, as a small drawing does (for comparisons).
     void SetCulling(bool on) { painter_.SetCulling(on); }
+    /// Whether the index of where the elements lie stands for the drawing as it is (it is built in
+    /// slices, from the second paint of a drawing on).
+    bool IndexReady() const { return order_.CellsReady(); }
 
     /// The font captions are drawn in, and a text measurement that agrees with it, for the model.
     /// The measurement keeps the width of every line it measured: names repeat across a graph.

@@ -6,6 +6,16 @@
 
 class Workbook;
 
+/// What a view shows, enough to open it again as it was chosen: kind, entity, the title of its key,
+/// the arrangement of an interaction view and the item in the centre of a one-in-the-centre view.
+struct ViewRecipe {
+    int16_t kind = 0;
+    int16_t entity = 0;
+    QString title;
+    int16_t drawMode = 0;
+    int16_t centre = 0;
+};
+
 /// A graph view window as the workbook drives it. The workbook sets entity, graph kind and
 /// workflow number in this order, then the caption (which creates and loads the window), then
 /// the key; `Initialize` builds the graph. Named apart from the engine's `GraphView` (graphs/), which the
@@ -23,6 +33,10 @@ class WorkbookView {
     virtual int16_t WorkflowNumber() const = 0;
     /// Builds the graph; false when the view cannot be shown (a picker was cancelled).
     virtual bool Initialize() = 0;
+    /// What the view shows; a kind of 0 for a view that cannot say.
+    virtual ViewRecipe Recipe() const { return {}; }
+    /// Opens the view on `recipe`'s arrangement and centre instead of asking; before `Initialize`.
+    virtual void Preset(const ViewRecipe& recipe) { (void)recipe; }
     /// One event of the menu state machine.
     virtual void RefreshMenu(int16_t event) = 0;
     /// Rebuilds the graph after the workflow's selection changed.

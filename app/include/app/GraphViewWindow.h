@@ -63,6 +63,8 @@ class GraphViewWindow final : public WorkbookView,
     QString Index() const override { return state_.index; }
     int16_t WorkflowNumber() const override { return state_.workflowNumber; }
     bool Initialize() override;
+    ViewRecipe Recipe() const override;
+    void Preset(const ViewRecipe& recipe) override;
     void RefreshMenu(int16_t event) override { controls_.RefreshMenu(event); }
     void RefreshView() override;
     void Show() override { frame_.Show(); }

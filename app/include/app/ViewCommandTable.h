@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <cstdint>
 #include <span>
 
@@ -38,6 +39,8 @@ struct ViewCommandRecord {
     ViewHandler run = nullptr; ///< the view's command; nullptr for menus and separators
     int16_t graphKind = 0;     ///< the nine view items: the graph kind and entity they open
     int16_t entity = 0;
+    /// The item's key in the main window and, but for closing, in a view.
+    QKeySequence::StandardKey key = QKeySequence::UnknownKey;
 };
 
 /// Every record, in menu order.

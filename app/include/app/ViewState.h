@@ -30,6 +30,7 @@ struct ViewState {
     int16_t graphMode = 0;
     int16_t workflowNumber = 0;
     int16_t drawMode = DrawModeCircle;
+    int16_t presetCentre = 0; ///< the centre a new one-in-the-centre view opens on without asking
     int32_t captionOffsetX = 0;
     int32_t captionOffsetY = 0;
     bool nodeCaptionOn = false;

@@ -13,6 +13,7 @@
 namespace Ui {
 class SelectDocumentsForm;
 }
+class QLabel;
 class QTreeWidgetItem;
 
 /// A list of documents (type, job, created), in two modes. Mark mode: a tool window kept above the
@@ -65,6 +66,7 @@ class SelectDocumentsForm : public DialogBase {
     void ok();
     void collect();
     void fitColumns();
+    void showCount();
     void sortRows();
 
     std::unique_ptr<Ui::SelectDocumentsForm> ui_;
@@ -75,6 +77,7 @@ class SelectDocumentsForm : public DialogBase {
     std::unique_ptr<Workflow::DocList> available_;
     ToolDocListPtr selected_;
     QHash<QString, QTreeWidgetItem*> rows_;
+    QLabel* count_ = nullptr;
     QString defaultTitle_;
     int sortColumn_ = 0;
     bool descending_ = false;

@@ -10,12 +10,14 @@
 #include <memory>
 #include <optional>
 
+class QLineEdit;
+
 namespace Ui {
 class SelectItemsForm;
 }
 /// The agent picker and the task picker: the available items on the left, the chosen ones on the
-/// right, buttons to move entries across, OK and Cancel. One design for both; `Kind` picks names
-/// and texts.
+/// right, buttons to move entries across, OK and Cancel; a filter box keeps the available names
+/// that contain its text. One design for both; `Kind` picks names and texts.
 class SelectItemsForm : public DialogBase {
   public:
     enum class Kind { Agents, Tasks };
@@ -48,11 +50,13 @@ class SelectItemsForm : public DialogBase {
   private:
     void ok();
     void choose(bool selectedOnly);
+    void applyFilter(const QString& text);
     QString nameOf(int16_t number) const {
         return names_ ? DisplayText(names_(number)) : QString::number(number);
     }
 
     std::unique_ptr<Ui::SelectItemsForm> ui_;
+    QLineEdit* filter_;
     Kind kind_;
     NameOf names_;
     Workflow::ItemList available_;

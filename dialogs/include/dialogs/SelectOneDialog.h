@@ -10,10 +10,12 @@
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 
 /// Picks exactly one name of a list: an agent, a task or a workstep. A filter box above the list
 /// keeps the rows that contain its text, and the list can be sorted by name; the result is always
-/// the position in the caller's list. While it is shown the mouse pointer is the plain arrow; the
+/// the position in the caller's list. The first row stands chosen at the start, and OK is enabled
+/// only while a shown row is chosen. While it is shown the mouse pointer is the plain arrow; the
 /// caller's pointer (typically the hourglass) comes back when it hides.
 class SelectOneDialog : public DialogBase {
     Q_OBJECT
@@ -41,10 +43,12 @@ class SelectOneDialog : public DialogBase {
     void ok();
     void applyFilter(const QString& text);
     void sortRows(bool byName);
+    void enableOk();
 
     QListWidget* list_;
     QLineEdit* filter_;
     QCheckBox* sorted_;
+    QPushButton* okButton_;
     int selected_ = SelectOneNone;
     bool arrowPushed_ = false;
 };

@@ -9,6 +9,7 @@
 #include "windows/Icons.h"
 #include "windows/ProgramTexts.h"
 #include "windows/Prompt.h"
+#include "windows/WindowPlace.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/GetRegString.h"
@@ -247,7 +248,8 @@ StatisticsWindow::StatisticsWindow(std::shared_ptr<SheetApplication> application
     connect(area_, &QMdiArea::subWindowActivated, this, updateCommands);
     updateCommands();
     RetranslateUi();
-    resize(900, 640);
+    // Over the window whose statistics these are, inside the screen.
+    PlaceOver(*this, seams_.owner.data(), QSize(900, 640));
 
     application_->SetObserver(this);
     for (const auto& workbook : application_->Workbooks())

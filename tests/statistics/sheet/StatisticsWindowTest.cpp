@@ -30,9 +30,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPieSeries>
+#include <QScreen>
 #include <QSet>
 #include <QTabWidget>
 #include <QTableView>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -62,6 +64,7 @@ class StatisticsWindowTest : public ::testing::Test {
             return openSucceeds;
         };
         seams.saveFolder = out.path();
+        seams.owner = &owner;
         xl = std::make_unique<XLAccess>(prompt, StatisticsWindow::Starter(seams));
     }
 
@@ -105,6 +108,7 @@ class StatisticsWindowTest : public ::testing::Test {
     ScriptedFileDialogs files;
     QList<QUrl> opened;
     bool openSucceeds = true;
+    QWidget owner; ///< the main window the statistics belong to
     std::unique_ptr<XLAccess> xl;
     ProgramObjects objects;
 };
@@ -163,6 +167,28 @@ TEST_F(StatisticsWindowTest, AStatisticShowsItsWorkbookMaximisedWithASheetTabEac
     ASSERT_EQ(axes.size(), 1);
     EXPECT_EQ(qobject_cast<QBarCategoryAxis*>(axes.front())->categories(),
               QStringList({"Anna Adler", "Bernd Berg", "Clara Conrad"}));
+}
+
+// The window opens over the window it belongs to, as far as the screen lets it, never beyond the
+// screen's edge.
+TEST_F(StatisticsWindowTest, TheWindowOpensOverItsOwnerInsideTheScreen) {
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    owner.setGeometry(QRect(free.right() - 260, free.top() + 30, 240, 180));
+    owner.show();
+    ASSERT_TRUE(RunStatistic());
+    StatisticsWindow* window = Window();
+    ASSERT_TRUE(window);
+    QApplication::processEvents();
+    const QRect frame = window->frameGeometry();
+    EXPECT_TRUE(free.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    const QPoint wish = owner.frameGeometry().center();
+    // Before it is first shown the window's frame is guessed: up to that much off.
+    EXPECT_NEAR(frame.center().x(),
+                std::clamp(wish.x(), free.left() + frame.width() / 2, free.right() - frame.width() / 2), 20);
+    EXPECT_NEAR(frame.center().y(),
+                std::clamp(wish.y(), free.top() + frame.height() / 2, free.bottom() - frame.height() / 2),
+                41);
 }
 
 TEST_F(StatisticsWindowTest, AnEmptyTableShowsAnEmptyChartAndLaterCellsRedrawIt) {

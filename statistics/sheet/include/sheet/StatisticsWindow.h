@@ -4,6 +4,7 @@
 #include "sheet/XLAccess.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@ struct StatisticsWindowSeams {
     FileDialogs* files = nullptr;
     std::function<bool(const QUrl&)> openUrl; ///< none: the desktop's handler
     QString saveFolder; ///< where the save dialog starts ("": the program setting "SavePathName")
+    QPointer<QWidget> owner; ///< the window the statistics belong to: they open over it
 };
 
 /// The spreadsheet's window: one framed window per workbook with a tab per sheet (the cells as a
