@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-TEST(ProgramTexts, BothLanguagesHoldTheSame280Ids) {
+TEST(ProgramTexts, BothLanguagesHoldTheSame298Ids) {
     const TextTable& table = ProgramTextTable();
     QList<int> german, english;
     for (int id : table.Ids())
@@ -22,10 +22,14 @@ TEST(ProgramTexts, BothLanguagesHoldTheSame280Ids) {
     // and sort (1553, 1554), the eight of saving a view's drawing (7100-7107), the three of a file
     // named on the command line or dropped on the main window (7300-7302), and the eight of the
     // messages that say what happened and what to do (7400-7407), and the four zoom commands of a
-    // view's menu (7470-7473), the fixed texts of the load and save failure boxes (7640, 7641), and
-    // the two of documents left out of the graphs (7642, 7643), and the filters and titles of the file
-    // dialogs of analysis and settings files (7644-7649).
-    EXPECT_EQ(german.size(), 280);
+    // view's menu (7470-7473); the one of a save whose workflow closed while its file dialog was open
+    // (7500), the six of files that are no files to read and of memory running out (7520-7525), the
+    // two of drawing targets that are no files (7540, 7541), the five of workbook saves and copies
+    // (7560-7564), the statistic template's failure (7580), the zoom level (7600), the document
+    // list's counts (7620, 7621), the fixed texts of the load and save failure boxes (7640, 7641),
+    // the two of documents left out of the graphs (7642, 7643), and the filters and titles of the
+    // file dialogs of analysis and settings files (7644-7649).
+    EXPECT_EQ(german.size(), 298);
     for (int id : german)
         EXPECT_TRUE(table.Contains(id + LanguageOffsetEnglish)) << id;
     for (int id : english)
