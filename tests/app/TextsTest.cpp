@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-TEST(ProgramTexts, BothLanguagesHoldTheSame270Ids) {
+TEST(ProgramTexts, BothLanguagesHoldTheSame272Ids) {
     const TextTable& table = ProgramTextTable();
     QList<int> german, english;
     for (int id : table.Ids())
@@ -21,9 +21,9 @@ TEST(ProgramTexts, BothLanguagesHoldTheSame270Ids) {
     // drawing that reached its node limit (4020, 5020), the two of the single-item picker's filter
     // and sort (1553, 1554), the eight of saving a view's drawing (7100-7107), the three of a file
     // named on the command line or dropped on the main window (7300-7302), and the eight of the
-    // messages that say what happened and what to do (7400-7407), and the four zoom commands of a
-    // view's menu (7470-7473).
-    EXPECT_EQ(german.size(), 270);
+    // messages that say what happened and what to do (7400-7407), the four zoom commands of a
+    // view's menu (7470-7473), and the two of the document list's count (7620, 7621).
+    EXPECT_EQ(german.size(), 272);
     for (int id : german)
         EXPECT_TRUE(table.Contains(id + LanguageOffsetEnglish)) << id;
     for (int id : english)
