@@ -16,8 +16,9 @@ constexpr double kMargin = 100;
 // A caption that finds its place taken tries this many places further out.
 constexpr int kTries = 16;
 
-QPointF Middle(const ImageElement& node) {
-    return {node.Left + node.Width / 2, node.Top + node.Height / 2};
+// Nodes here were checked as shown; a missing one has no middle to speak of.
+QPointF Middle(const ImageElement* node) {
+    return node ? QPointF(node->Left + node->Width / 2, node->Top + node->Height / 2) : QPointF();
 }
 
 bool Shown(const ImageElement* node) {
@@ -110,22 +111,23 @@ void SpreadCircleCaptions(ElementModel& model, int32_t centreNode) {
     std::vector<int32_t> ring;
     double widest = 0;
     for (int32_t n = 1; n < model.Node.Bound(); ++n) {
-        if (!Shown(model.Node.At(n))) continue;
-        widest = std::max({widest, NodeCaptionBox(model, n).width(), model.Node.At(n)->Width});
+        const ImageElement* node = model.Node.At(n);
+        if (!node || !node->Visible) continue;
+        widest = std::max({widest, NodeCaptionBox(model, n).width(), node->Width});
         if (n != centreNode) ring.push_back(n);
     }
     if (ring.empty()) return;
 
     QPointF middle;
     if (const ImageElement* centre = model.Node.At(centreNode); Shown(centre)) {
-        middle = Middle(*centre);
+        middle = Middle(centre);
     } else {
         // The nodes of a circle drawn in part (hiding) lie on an arc of the whole: three of them,
         // far apart, give its middle.
         const size_t n = ring.size();
-        const QPointF a = Middle(*model.Node.At(ring[0]));
-        const QPointF b = Middle(*model.Node.At(ring[n / 3]));
-        const QPointF c = Middle(*model.Node.At(ring[2 * n / 3]));
+        const QPointF a = Middle(model.Node.At(ring[0]));
+        const QPointF b = Middle(model.Node.At(ring[n / 3]));
+        const QPointF c = Middle(model.Node.At(ring[2 * n / 3]));
         if (n < 3 || !Circumcentre(a, b, c, middle)) {
             QRectF all;
             for (int32_t r : ring)
@@ -142,8 +144,8 @@ void SpreadCircleCaptions(ElementModel& model, int32_t centreNode) {
     for (int32_t n : ring) {
         LabelElement* label = model.NodeCaption.At(n);
         const QRectF caption = NodeCaptionBox(model, n);
-        if (!label || caption.isEmpty()) continue;
-        const ImageElement& node = *model.Node.At(n);
+        const ImageElement* node = model.Node.At(n);
+        if (!label || !node || caption.isEmpty()) continue;
         const QPointF at = Middle(node);
         QPointF out = at - middle;
         const double length = std::hypot(out.x(), out.y());
@@ -151,10 +153,10 @@ void SpreadCircleCaptions(ElementModel& model, int32_t centreNode) {
         // The least distance out at which the caption clears its own icon, and steps beyond it.
         constexpr double kNever = std::numeric_limits<double>::max();
         const double byX = std::abs(out.x()) > 1e-9
-                               ? ((caption.width() + node.Width) / 2 + kGap) / std::abs(out.x())
+                               ? ((caption.width() + node->Width) / 2 + kGap) / std::abs(out.x())
                                : kNever;
         const double byY = std::abs(out.y()) > 1e-9
-                               ? ((caption.height() + node.Height) / 2 + kGap) / std::abs(out.y())
+                               ? ((caption.height() + node->Height) / 2 + kGap) / std::abs(out.y())
                                : kNever;
         const double first = std::min(byX, byY);
         const double step = std::max(caption.height(), 1.0) / 2;

@@ -18,7 +18,8 @@ void ProgramGraphMainWindow::ShowMessage(const QString& text) {
     Prompt* prompt = prompt_;
     const QPointer<MainForm> window = main;
     QTimer::singleShot(0, main, [prompt, text, window] {
-        if (window && window->isVisible()) window->repaint();
+        // A hidden window ignores the repaint.
+        if (window) window->repaint();
         prompt->MsgBox(text, BoxOKOnly + BoxExclamation);
     });
 }

@@ -437,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(
         Damaged{"awb-reference-type.awb", General, "Vertex reference of type 3"},
         Damaged{"awb-date-not-a-number.awb", General, "last update is not a number"},
         Damaged{"awb-truncated.awb", General, "Document 2 of 2: Data end before"},
-        Damaged{"does-not-exist.awb", General, "cannot be opened"}),
+        Damaged{"does-not-exist.awb", ErrFileMissing, "cannot be opened: it does not exist"}),
     [](const auto& param) {
         std::string name = param.param.file;
         for (char& ch : name)
