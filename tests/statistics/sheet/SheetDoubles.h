@@ -2,6 +2,7 @@
 
 // What the spreadsheet tests share: a prompt that keeps every box, and a folder with copies of the
 // shipped templates.
+#include "sheet/Worksheet.h"
 #include "windows/Prompt.h"
 
 #include <QDir>
@@ -48,3 +49,20 @@ class TemplateFolder {
   private:
     QTemporaryDir dir_;
 };
+
+/// A hand-over matrix of n agents, as the statistics paste it: a corner, n names across, then n rows
+/// of a name and zeros with the row's number on the diagonal.
+inline CellTable DiagonalMatrix(int n) {
+    CellTable table;
+    table.Add(QStringLiteral("von\\nach"));
+    for (int c = 1; c <= n; ++c)
+        table.Add(QStringLiteral("Bearbeiter %1").arg(c));
+    for (int r = 1; r <= n; ++r) {
+        table.NewRow();
+        table.Add(QStringLiteral("Bearbeiter %1").arg(r));
+        table.Add(int64_t(0), r - 1);
+        table.Add(int64_t(r));
+        table.Add(int64_t(0), n - r);
+    }
+    return table;
+}

@@ -1,5 +1,7 @@
 // The spreadsheet layer without windows: typing and splitting of pasted tables, sheet limits,
 // sheets by name, templates, chart ranges and the application's workbooks.
+#include "SheetDoubles.h"
+
 #include "sheet/SheetApplication.h"
 
 #include <QDir>
@@ -225,17 +227,7 @@ TEST(PastedCells, LaterTablesAndCellsReplaceExactlyWhatTheyCover) {
 // it holds (a name and a count a row), not a word for each of its sixteen million cells.
 TEST(PastedCells, AMatrixOfZerosTakesWhatItHoldsNotItsSquare) {
     constexpr int n = 4000;
-    CellTable table;
-    table.Add(QStringLiteral("von\\nach"));
-    for (int c = 1; c <= n; ++c)
-        table.Add(QStringLiteral("Bearbeiter %1").arg(c));
-    for (int r = 1; r <= n; ++r) {
-        table.NewRow();
-        table.Add(QStringLiteral("Bearbeiter %1").arg(r));
-        table.Add(int64_t(0), r - 1);
-        table.Add(int64_t(r));
-        table.Add(int64_t(0), n - r);
-    }
+    const CellTable table = DiagonalMatrix(n);
     EXPECT_EQ(table.Size().rows, n + 1);
     EXPECT_EQ(table.Size().columns, n + 1);
     const size_t held = size_t(n + 1) * 2; // a name and a count a row; a word a cell would be 128 MB

@@ -366,17 +366,7 @@ TEST_F(StatisticsWindowTest, AMatrixOfMillionsOfCellsShowsAndACopyOfItAllIsRefus
     WorkbookRef workbook = xl->OpenWorkBook(folder, QStringLiteral("AgentMatrix.xlt"));
     ASSERT_TRUE(workbook);
     constexpr int n = 3000;
-    CellTable table;
-    table.Add(QStringLiteral("von\\nach"));
-    for (int c = 1; c <= n; ++c)
-        table.Add(QStringLiteral("Bearbeiter %1").arg(c));
-    for (int r = 1; r <= n; ++r) {
-        table.NewRow();
-        table.Add(QStringLiteral("Bearbeiter %1").arg(r));
-        table.Add(int64_t(0), r - 1);
-        table.Add(int64_t(r));
-        table.Add(int64_t(0), n - r);
-    }
+    const CellTable table = DiagonalMatrix(n);
     SheetRef data = xl->OpenSheet(workbook, Data);
     ASSERT_TRUE(xl->Paste(data, 1, 1, table));
     for (const auto& sheet : workbook->Sheets())

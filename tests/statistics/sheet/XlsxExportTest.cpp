@@ -504,17 +504,7 @@ TEST_F(XlsxExportTest, ALargeSheetIsWrittenRowByRowAndReadsBack) {
     WorkbookRef workbook = Open(QStringLiteral("AgentMatrix.xlt"));
     auto data = std::static_pointer_cast<Worksheet>(Sheet(workbook, "Bearbeitete Vorgänge"));
     constexpr int n = 560; // above a quarter of a million cells
-    CellTable table;
-    table.Add(QStringLiteral("von\\nach"));
-    for (int c = 1; c <= n; ++c)
-        table.Add(QStringLiteral("Bearbeiter %1").arg(c));
-    for (int r = 1; r <= n; ++r) {
-        table.NewRow();
-        table.Add(QStringLiteral("Bearbeiter %1").arg(r));
-        table.Add(int64_t(0), r - 1);
-        table.Add(int64_t(r));
-        table.Add(int64_t(0), n - r);
-    }
+    const CellTable table = DiagonalMatrix(n);
     ASSERT_TRUE(xl.Paste(data, 1, 1, table));
     ASSERT_TRUE(xl.ChartWizard(Sheet(workbook, "Balkendiagramm"), data, 1, 1, n + 1, n + 1));
     const QString file = Target("large.xlsx");
