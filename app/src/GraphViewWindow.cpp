@@ -7,7 +7,7 @@
 #include "windows/BusyCursor.h"
 #include "windows/Dialogs.h"
 #include "windows/Icons.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 #include "windows/Prompt.h"
 
 #include "graphs/WorkflowSource.h"

@@ -7,7 +7,7 @@
 #include "app/ViewCommandTable.h"
 #include "app/ViewMenuBar.h"
 #include "windows/Dialogs.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 #include "windows/Prompt.h"
 
 #include "model/StringHelpers.h"

@@ -7,7 +7,7 @@
 #include "windows/CommandBoundary.h"
 #include "windows/Dialogs.h"
 #include "windows/HelpPages.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 #include "windows/Prompt.h"
 
 #include "model/ApplicationInfo.h"

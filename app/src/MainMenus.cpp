@@ -4,7 +4,7 @@
 #include "app/ViewCommandTable.h"
 #include "windows/CommandBoundary.h"
 #include "windows/FormBase.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "model/Codes.h"
 

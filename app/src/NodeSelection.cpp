@@ -5,7 +5,7 @@
 #include "app/ViewForm.h"
 #include "app/ViewSurface.h"
 #include "app/Workbook.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "model/Entity.h"
 #include "model/TupelSI.h"

@@ -10,7 +10,7 @@
 #include "app/Workbook.h"
 #include "windows/BusyCursor.h"
 #include "windows/Dialogs.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 #include "windows/Prompt.h"
 #include "windows/Statistics.h"
 

@@ -9,7 +9,7 @@
 #include "app/ViewMenuBar.h"
 #include "app/Workbook.h"
 #include "windows/Icons.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "graphs/OneTaskGraph.h"
 #include "model/MyDebug.h"

@@ -4,7 +4,7 @@
 #include "windows/BusyCursor.h"
 #include "windows/CommandBoundary.h"
 #include "windows/FileFaultText.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 #include "windows/Prompt.h"
 
 #include "model/Codes.h"

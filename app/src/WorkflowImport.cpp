@@ -4,7 +4,7 @@
 #include "windows/BusyCursor.h"
 #include "windows/CommandBoundary.h"
 #include "windows/Dialogs.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "model/Codes.h"
 #include "model/StringHelpers.h"

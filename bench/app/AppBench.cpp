@@ -10,7 +10,7 @@
 #include "StandIns.h"
 #include "app/ImportAccess.h"
 #include "app/MainForm.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/LoadedNotesLibrary.h"

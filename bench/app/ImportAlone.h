@@ -6,7 +6,7 @@
 #include "OpenRoad.h"
 
 #include "model/ProgramObjects.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 /// Imports the bench view as the import tool does, with the program's objects already installed,
 /// once per iteration; the workflow is released outside the timing.

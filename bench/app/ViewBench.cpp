@@ -13,7 +13,7 @@
 #include "app/ImportAccess.h"
 #include "app/MainForm.h"
 #include "app/ProgramMainWindow.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "graphs/GraphKinds.h"
 #include "model/ApplicationInfo.h"

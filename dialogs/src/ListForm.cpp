@@ -6,7 +6,7 @@
 #include "model/DocIdentifier.h"
 #include "model/Entity.h"
 #include "model/StringHelpers.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

@@ -4,7 +4,7 @@
 
 #include "model/DocIdentifier.h"
 #include "model/StringHelpers.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

@@ -4,7 +4,7 @@
 
 #include "app/ProgramMainWindow.h"
 #include "app/WelcomeForm.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "stats/ProgramStatistics.h"
 

@@ -6,7 +6,7 @@
 #include "app/ViewCommandTable.h"
 #include "app/Workbook.h"
 #include "windows/CommandBoundary.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include <QFileInfo>
 #include <QMdiSubWindow>

@@ -3,7 +3,7 @@
 #include "Doubles.h"
 
 #include "windows/FormBase.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "app/MainForm.h"
 #include "app/ProgramMainWindow.h"
 #include "app/ViewMenuBar.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "graphs/DrawingText.h"
 #include "graphs/GraphKinds.h"

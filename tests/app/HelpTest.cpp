@@ -4,7 +4,7 @@
 #include "app/ViewMenuBar.h"
 #include "windows/HelpPages.h"
 #include "windows/HelpWindow.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "model/Codes.h"
 

@@ -16,7 +16,7 @@
 #include "windows/HelpPages.h"
 #include "windows/HelpWindow.h"
 #include "windows/Icons.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 #include "windows/QtPrompt.h"
 
 #include "dialogs/ViewTitleDialog.h"

@@ -2,7 +2,7 @@
 // Cascade, and quits by its key while a view's menus stand in the bar.
 #include "ViewRig.h"
 
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

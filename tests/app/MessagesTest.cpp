@@ -6,7 +6,7 @@
 #include "app/GraphViewWindow.h"
 #include "app/MainForm.h"
 #include "app/ViewControls.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include <QAction>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The program's texts: both languages complete, the offset rule, and the text form itself.
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/Codes.h"

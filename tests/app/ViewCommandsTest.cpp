@@ -5,7 +5,7 @@
 
 #include "app/ViewMenuBar.h"
 #include "app/Workbook.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "graphs/DrawingText.h"
 

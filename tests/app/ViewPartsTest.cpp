@@ -5,7 +5,7 @@
 #include "app/NodeDrag.h"
 #include "app/ViewCommandTable.h"
 #include "app/ViewState.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "graphs/HeadlessView.h"
 

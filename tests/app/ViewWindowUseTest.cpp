@@ -9,7 +9,7 @@
 #include "app/ViewBase.h"
 #include "app/ViewCommandTable.h"
 #include "app/ViewMenuBar.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "graphs/OneTaskGraph.h"
 

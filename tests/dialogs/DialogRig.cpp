@@ -1,6 +1,6 @@
 #include "DialogRig.h"
 
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "fixture/FixtureBuilder.h"
 #include "model/ApplicationInfo.h"

@@ -7,7 +7,7 @@
 
 #include "model/DocIdentifier.h"
 #include "model/TupelSI.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include <QObject>
 #include <QStringList>

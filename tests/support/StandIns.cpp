@@ -2,7 +2,7 @@
 
 #include "app/Workbook.h"
 #include "windows/Icons.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "model/Codes.h"
 #include "model/GetRegString.h"

@@ -12,7 +12,7 @@
 #include "sheet/XLAccess.h"
 #include "sheet/XlsxExport.h"
 #include "stats/ProgramStatistics.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 #include "windows/Unattended.h"
 
 #include <QApplication>

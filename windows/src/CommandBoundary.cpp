@@ -1,7 +1,7 @@
 #include "windows/CommandBoundary.h"
 
 #include "windows/FormBase.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 #include "windows/Prompt.h"
 
 #include "model/MyDebug.h"

@@ -1,6 +1,6 @@
 #include "windows/FileFaultText.h"
 
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "model/Codes.h"
 

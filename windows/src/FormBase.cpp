@@ -1,6 +1,6 @@
 #include "windows/FormBase.h"
 
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 #include "windows/Prompt.h"
 
 #include <QAbstractButton>

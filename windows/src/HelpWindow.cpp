@@ -1,7 +1,7 @@
 #include "windows/HelpWindow.h"
 
 #include "windows/HelpPages.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 #include "windows/WindowPlace.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "app/NodeDrag.h"
 #include "app/ViewBase.h"
 #include "app/ViewState.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "graphs/EventLoop.h"
 #include "graphs/GraphMainWindow.h"

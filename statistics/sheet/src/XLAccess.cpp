@@ -2,7 +2,7 @@
 
 #include "SheetTexts.h"
 
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 #include "windows/Prompt.h"
 
 #include "model/Codes.h"

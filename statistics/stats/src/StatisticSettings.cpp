@@ -2,7 +2,7 @@
 
 #include "sheet/Worksheet.h"
 
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/Codes.h"

@@ -1,6 +1,6 @@
 #include "stats/StatisticTables.h"
 
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "model/ADJList.h"
 #include "model/DocumentInfo.h"

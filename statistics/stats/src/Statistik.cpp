@@ -3,7 +3,7 @@
 #include "stats/StatisticTables.h"
 
 #include "windows/Dialogs.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 #include "windows/Prompt.h"
 
 #include "model/MyDebug.h"

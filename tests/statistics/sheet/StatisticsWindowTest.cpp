@@ -8,7 +8,7 @@
 #include "sheet/StatisticsWindow.h"
 #include "sheet/XlsxExport.h"
 
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/ProgramObjects.h"

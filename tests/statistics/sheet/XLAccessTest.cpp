@@ -5,7 +5,7 @@
 
 #include "sheet/XLAccess.h"
 
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/Codes.h"

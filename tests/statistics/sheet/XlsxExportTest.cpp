@@ -5,7 +5,7 @@
 #include "sheet/XLAccess.h"
 #include "sheet/XlsxExport.h"
 
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -11,7 +11,7 @@
 #include "sheet/XlsxExport.h"
 
 #include "program/Program.h"
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "model/MainWindowDouble.h"
 #include "model/ProgramObjects.h"

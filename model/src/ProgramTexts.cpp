@@ -1,4 +1,4 @@
-#include "windows/ProgramTexts.h"
+#include "model/ProgramTexts.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/Codes.h"
@@ -9,7 +9,7 @@
 
 static void InitAppResources() {
     // The resource lives in a static library; naming it keeps the linker from dropping it.
-    Q_INIT_RESOURCE(kelvo_windows);
+    Q_INIT_RESOURCE(kelvo_model);
 }
 
 TextMissing::TextMissing(int id)
