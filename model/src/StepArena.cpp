@@ -1,5 +1,6 @@
 #include "model/StepArena.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <hugeblocks/HugeBlocks.h>
@@ -14,8 +15,12 @@ std::atomic<std::size_t> g_mapped{0};
 
 StepArena::~StepArena() {
     for (const Block& block : blocks_) {
-        hugeblocks::Unmap(block.base, block.length);
-        g_mapped -= block.length;
+        if (block.mapped) {
+            hugeblocks::Unmap(block.base, block.length);
+            g_mapped -= block.length;
+        } else {
+            ::operator delete(block.base);
+        }
     }
 }
 
@@ -52,9 +57,20 @@ void* StepArena::do_allocate(std::size_t bytes, std::size_t alignment) {
     if (alignment > hugeblocks::kBlock) throw std::bad_alloc();
     blocks_.reserve(blocks_.size() + 1); // so a failure below leaves no mapping behind
     std::size_t length = 0;
-    char* block = static_cast<char*>(hugeblocks::Map(bytes, &length));
-    blocks_.push_back({block, length});
-    g_mapped += length;
+    char* block = nullptr;
+    // A small workflow takes small memory: the first blocks come from the heap, each twice the last,
+    // until one would be worth a huge page.
+    const std::size_t small = std::max(bytes, heapBlock_);
+    if (small < hugeblocks::kBlock / 2 && alignment <= alignof(std::max_align_t)) {
+        block = static_cast<char*>(::operator new(small));
+        length = small;
+        heapBlock_ = small * 2;
+        blocks_.push_back({block, length, false});
+    } else {
+        block = static_cast<char*>(hugeblocks::Map(bytes, &length));
+        blocks_.push_back({block, length, true});
+        g_mapped += length;
+    }
     // A block made for one large request leaves the current block in use for the small ones.
     if (length - bytes >= std::size_t(end_ - next_)) {
         next_ = block + bytes;

@@ -37,12 +37,14 @@ class StepArena final : public std::pmr::memory_resource {
     struct Block {
         char* base;
         std::size_t length;
+        bool mapped; ///< a huge-page mapping, else a heap block
     };
     std::vector<Block> blocks_;
     char* next_ = nullptr;
     char* end_ = nullptr;
     std::shared_ptr<StepArena> source_; ///< where the slabs come from; none for an arena of blocks
     std::size_t slab_ = 0;
+    std::size_t heapBlock_ = 64 * 1024; ///< the next heap block's size, while blocks are small
     std::mutex lock_; ///< held while a slab arena takes from this one
 };
 
