@@ -1,7 +1,6 @@
 #include "model/ApplicationInfo.h"
 #include "model/Codes.h"
 #include "model/ConsoleMainWindow.h"
-#include "model/MainWindowDouble.h"
 #include "model/MyDebug.h"
 
 #include <unistd.h>
@@ -52,26 +51,6 @@ class ConsoleProgress : public ProgressWindow {
     int16_t count_ = 0;
 };
 
-class RecordingProgress : public ProgressWindow {
-  public:
-    explicit RecordingProgress(std::shared_ptr<QStringList> log) : log_(std::move(log)) {
-        log_->append(QStringLiteral("new"));
-    }
-    ~RecordingProgress() override { RecordingProgress::Unload(); }
-
-    void SetDocuments(int16_t count) override { log_->append(QStringLiteral("documents %1").arg(count)); }
-    void Show() override { log_->append(QStringLiteral("show")); }
-    void Repaint() override { log_->append(QStringLiteral("repaint")); }
-    void Unload() override {
-        if (unloaded_) return;
-        unloaded_ = true;
-        log_->append(QStringLiteral("unload"));
-    }
-
-  private:
-    std::shared_ptr<QStringList> log_;
-    bool unloaded_ = false;
-};
 } // namespace
 
 bool ConsoleMainWindow::RetryCancelBox(const QString& text) {
@@ -85,17 +64,4 @@ void ConsoleMainWindow::ErrorBox(const QString& text) {
 
 std::unique_ptr<ProgressWindow> ConsoleMainWindow::NewProgressWindow() {
     return std::make_unique<ConsoleProgress>(out_);
-}
-
-bool MainWindowDouble::RetryCancelBox(const QString& text) {
-    Boxes.append(text);
-    return RetryAnswers.isEmpty() ? false : RetryAnswers.takeFirst();
-}
-
-std::unique_ptr<ProgressWindow> MainWindowDouble::NewProgressWindow() {
-    return std::make_unique<RecordingProgress>(Progress);
-}
-
-bool MainWindowDouble::ProgressClosed() const {
-    return Progress->count(QStringLiteral("new")) == Progress->count(QStringLiteral("unload"));
 }

@@ -6,7 +6,7 @@
 
 #include "fixture/FixtureBuilder.h"
 #include "model/LoadedNotesLibrary.h"
-#include "model/MainWindowDouble.h"
+#include "MainWindowDouble.h"
 #include "model/NotesAccess.h"
 #include "model/ProgramObjects.h"
 

@@ -3,7 +3,7 @@
 #include "FakeNotesLibrary.h"
 #include "TestSupport.h"
 
-#include "model/MainWindowDouble.h"
+#include "MainWindowDouble.h"
 #include "model/NotesAccess.h"
 #include "model/ProgramObjects.h"
 #include "model/Workflow.h"

@@ -2,7 +2,7 @@
 // leaves alone what others installed.
 #include "model/ProgramObjects.h"
 #include "model/ApplicationInfo.h"
-#include "model/MainWindowDouble.h"
+#include "MainWindowDouble.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
 

@@ -13,7 +13,7 @@
 #include "program/Program.h"
 #include "model/ProgramTexts.h"
 
-#include "model/MainWindowDouble.h"
+#include "MainWindowDouble.h"
 #include "model/ProgramObjects.h"
 
 #include <QClipboard>
