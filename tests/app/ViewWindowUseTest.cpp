@@ -500,6 +500,56 @@ TEST(ViewWindowUse, TheDrawingsLimitIsToldOverTheViewAsDrawn) {
     EXPECT_TRUE(shown) << "the box stands over the view";
 }
 
+// A cut drawing's status line belongs to its view: shown while that view is the active one, gone
+// in a view whose drawing is whole, back when the cut view comes up again, and gone with the view.
+// A text the main window wrote since stays.
+TEST(ViewWindowUse, ACutDrawingsStatusStaysWithItsView) {
+    for (const char* language : {"g", "e"}) {
+        SCOPED_TRACE(language);
+        ViewRig rig(language);
+        rig.RealKinds = true;
+        GraphViewWindow* cut = rig.Open("mnuViewWorkstepAgent");
+        ASSERT_NE(cut, nullptr);
+        cut->State().drawing->SetNodeLimit(2);
+        cut->Commands().Redraw();
+        QApplication::processEvents();
+        const QString said = rig.window->StatusText();
+        EXPECT_TRUE(said.startsWith(ResString(4020).section(u':', 0, 0))) << said.toStdString();
+        QPointer<QMdiSubWindow> cutWindow = cut->Surface().Window();
+
+        GraphViewWindow* whole = rig.OpenMore("mnuViewSingleAgent");
+        ASSERT_NE(whole, nullptr);
+        QApplication::processEvents();
+        EXPECT_EQ(rig.window->StatusText(), QString()) << "a whole drawing shows nothing of the cut";
+
+        rig.window->MdiArea()->setActiveSubWindow(cutWindow);
+        QApplication::processEvents();
+        EXPECT_EQ(rig.window->StatusText(), said);
+
+        // Drawn whole again, the view says nothing of a cut any more.
+        cut->State().drawing->SetNodeLimit(INT16_MAX);
+        cut->Commands().Redraw();
+        EXPECT_EQ(rig.window->StatusText(), QString());
+        cut->State().drawing->SetNodeLimit(2);
+        cut->Commands().Redraw();
+        QApplication::processEvents();
+        EXPECT_EQ(rig.window->StatusText(), said);
+
+        rig.window->SetStatusText(QStringLiteral("other news"));
+        rig.window->MdiArea()->setActiveSubWindow(whole->Surface().Window());
+        QApplication::processEvents();
+        EXPECT_EQ(rig.window->StatusText(), "other news") << "only the cut's own text goes";
+
+        rig.window->MdiArea()->setActiveSubWindow(cutWindow);
+        QApplication::processEvents();
+        ASSERT_EQ(rig.window->StatusText(), said);
+        rig.prompt.Answers << AnswerNo; // the view alone
+        cutWindow->close();
+        QApplication::processEvents();
+        EXPECT_EQ(rig.window->StatusText(), QString()) << "the cut goes with its view";
+    }
+}
+
 // The main window's File keys work while a view's menus stand in the frame, and its File menu shows
 // them, in both languages and with two views open.
 TEST(ViewWindowUse, TheMainWindowsFileKeysWorkInAView) {
