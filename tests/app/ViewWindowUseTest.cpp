@@ -14,6 +14,7 @@
 #include "graphs/OneTaskGraph.h"
 
 #include "model/ProgramObjects.h"
+#include "model/StringHelpers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -228,9 +229,25 @@ TEST(ViewWindowUse, SaveDrawingWritesTheWholeDrawingAsPngOrSvg) {
         QAction* save = view->Controls().MenuItem("mnuFileSaveDrawing");
         ASSERT_NE(save, nullptr);
         EXPECT_EQ(PlainMenuText(save->text()), ResString(DrawingTexts::SaveCommand));
+        // Each save that worked says so in the status line, naming its file.
+        rig.window->SetStatusText(QString());
         save->trigger();
+        EXPECT_EQ(rig.window->StatusText(), ResString(DrawingTexts::Saved).arg(png));
         save->trigger();
+        EXPECT_EQ(rig.window->StatusText(), ResString(DrawingTexts::Saved).arg(svg));
         save->trigger();
+        EXPECT_EQ(rig.window->StatusText(),
+                  ResString(DrawingTexts::Saved).arg(dir.filePath(QStringLiteral("noext.png"))));
+        EXPECT_TRUE(ResString(DrawingTexts::Saved)
+                        .startsWith(language == std::string("g") ? "Zeichnung" : "Drawing"));
+        // A line feed in the file's name cannot break the status line.
+        const QString twoLines = dir.filePath(QStringLiteral("two\nlines.png"));
+        rig.files.Answers << twoLines;
+        save->trigger();
+        EXPECT_TRUE(QFileInfo(twoLines).isFile());
+        EXPECT_EQ(rig.window->StatusText(), ResString(DrawingTexts::Saved).arg(DisplayText(twoLines)));
+        EXPECT_FALSE(rig.window->StatusText().contains(u'\n'));
+        rig.files.Requests.removeLast();
         EXPECT_TRUE(rig.prompt.Texts.isEmpty()) << rig.prompt.Texts.join(u'\n').toStdString();
 
         ASSERT_EQ(rig.files.Requests.size(), 3);
@@ -288,6 +305,7 @@ TEST(ViewWindowUse, SaveDrawingThatCannotBeWrittenSaysWhyAndTracesIt) {
         QString::fromUtf8(rig.trace.data()).contains(QStringLiteral("LOG: ") + rig.prompt.Texts.first()))
         << rig.trace.data().toStdString();
     EXPECT_FALSE(QFile::exists(nowhere));
+    EXPECT_FALSE(rig.window->StatusText().contains(nowhere)) << "no word of a save that failed";
     // A FIFO is not replaced by a picture: the box says why in the program's language.
     rig.prompt.Texts.clear();
     const QString fifo = dir.filePath(QStringLiteral("pipe.svg"));
