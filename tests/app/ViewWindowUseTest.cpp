@@ -458,7 +458,7 @@ TEST(ViewWindowUse, OneInTheCentreGraphShowsEachNewCentre) {
 
 // ---------------------------------------------------------------------------------------------------
 // The views' menus: a mnemonic on every item, none twice in one menu, in both languages and for
-// every entity; the keys of saving, closing and quitting.
+// every entity, the same for Statistics in each; the keys of saving, closing and quitting.
 
 TEST(ViewWindowUse, EveryMenuHasMnemonicsEachOnce) {
     for (const char* language : {"g", "e"})
@@ -485,6 +485,9 @@ TEST(ViewWindowUse, EveryMenuHasMnemonicsEachOnce) {
                 // The text itself is the program's, as it stands.
                 EXPECT_EQ(PlainMenuText(text), ResString(TextIdFor(*r, entity)));
             }
+            // Statistics keeps its letter in every view, whatever the entity's items before it take.
+            EXPECT_EQ(bar.Action(QStringLiteral("mnuStatistic"))->text(),
+                      language == std::string("g") ? "&Statistik" : "&Statistics");
         }
     SetLanguage("g");
 }
