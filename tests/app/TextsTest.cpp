@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-TEST(ProgramTexts, BothLanguagesHoldTheSame299Ids) {
+TEST(ProgramTexts, BothLanguagesHoldTheSame301Ids) {
     const TextTable& table = ProgramTextTable();
     QList<int> german, english;
     for (int id : table.Ids())
@@ -28,9 +28,9 @@ TEST(ProgramTexts, BothLanguagesHoldTheSame299Ids) {
     // (7560-7564), the statistic template's failure (7580), the zoom level (7600), the document
     // list's counts (7620, 7621), the fixed texts of the load and save failure boxes (7640, 7641),
     // the two of documents left out of the graphs (7642, 7643), the filters and titles of the
-    // file dialogs of analysis and settings files (7644-7649), and the status line of a saved
-    // drawing (7750).
-    EXPECT_EQ(german.size(), 299);
+    // file dialogs of analysis and settings files (7644-7649), the status line of a saved drawing
+    // (7750), and the two lines of a hand-over matrix's corner (7751, 7752).
+    EXPECT_EQ(german.size(), 301);
     for (int id : german)
         EXPECT_TRUE(table.Contains(id + LanguageOffsetEnglish)) << id;
     for (int id : english)
@@ -60,6 +60,8 @@ TEST(ProgramTexts, TextsStandAsTheSystemHasThem) {
         {7640, "Fehler beim Laden des Workflows", "Error while loading the workflow"},
         {7641, "Fehler beim Speichern des Workflows", "Error while saving the workflow"},
         {7750, "Zeichnung gespeichert: %1", "Drawing saved: %1"},
+        {7751, "von", "from"},
+        {7752, "nach", "to"},
         {5005, "Kelvo Analyzer schließen?", "Quit Kelvo Analyzer?"},
         {5020,
          "Die Zeichnung hat ihre Grenze von %1 Knoten erreicht. %2 Knoten und %3 Kanten wurden weggelassen.",
