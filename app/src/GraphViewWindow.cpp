@@ -55,6 +55,14 @@ void ProgramGraphMainWindow::SetStatusText(int panel, const QString& text) {
     if (panel == 1 && main_) main_->SetStatusText(text);
 }
 
+void ProgramGraphMainWindow::SetDrawingCut(const QString& status) {
+    cut_ = status;
+    if (cutChanged_)
+        cutChanged_();
+    else
+        GraphMainWindow::SetDrawingCut(status);
+}
+
 QString ProgramGraphMainWindow::ProgramText(int id) const {
     const TextTable& table = ProgramTextTable();
     return table.Contains(id) ? table.At(id) : QString();

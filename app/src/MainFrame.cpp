@@ -40,6 +40,12 @@ void MainFrame::SetStatusText(const QString& text) {
     status_->setText(text);
 }
 
+void MainFrame::SetViewStatus(const QString& text) {
+    if (text.isEmpty() && !viewStatus_.isEmpty() && status_->text() == viewStatus_) status_->clear();
+    if (!text.isEmpty()) status_->setText(text);
+    viewStatus_ = text;
+}
+
 void MainFrame::FollowViews(std::function<void()> activated) {
     activated_ = std::move(activated);
     connect(area_, &QMdiArea::subWindowActivated, this, &MainFrame::ShowMenusOf);

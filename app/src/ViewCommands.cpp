@@ -17,6 +17,7 @@
 #include "model/ApplicationInfo.h"
 #include "model/Entity.h"
 #include "model/GetRegString.h"
+#include "model/StringHelpers.h"
 
 #include <QAction>
 #include <QDir>
@@ -393,6 +394,8 @@ void ViewCommands::SaveDrawing() {
     QString error;
     if (!pic->Picture().Save(file, &error, [](int id) { return ResString(id); }))
         throw std::runtime_error(error.toStdString());
+    if (MainForm* main = view_.Surface().Pictures().Main())
+        main->SetStatusText(ResString(DrawingTexts::Saved).arg(DisplayText(file)));
 }
 
 void ViewCommands::CloseWorkflow() {

@@ -83,6 +83,7 @@ void ViewFrame::Load() {
             QObject::connect(area, &QMdiArea::subWindowActivated, form, [view](QMdiSubWindow* active) {
                 if (!active || active != view->State().window) return;
                 view->Surface().ShowZoom();
+                view->Surface().ShowDrawingCut();
                 view->Guarded([view] { view->Commands().Selection().Activated(); });
             });
         area->addSubWindow(window);
@@ -186,6 +187,7 @@ void ViewFrame::Close() {
         if (auto* zoom =
                 main && last ? main->statusBar()->findChild<QLabel*>(QStringLiteral("ZoomLevel")) : nullptr)
             zoom->hide();
+        surface_.ForgetDrawingCut();
         window->hide();
         window->deleteLater();
     }

@@ -3,6 +3,7 @@
 
 #include "app/ViewCommandTable.h"
 #include "windows/FormBase.h"
+#include "model/ProgramTexts.h"
 
 #include "model/Codes.h"
 
@@ -21,10 +22,14 @@
 #include <map>
 
 namespace {
-/// `text` with a mnemonic on its first word start (else its first letter or digit) not in `taken`,
-/// which then takes it; a "&" of the text itself stays a plain "&".
-QString WithMnemonic(const QString& text, QSet<QChar>& taken) {
+/// `text` with a mnemonic on `wish` when given and free, else on its first word start (else its
+/// first letter or digit) not in `taken`, which then takes it; a "&" of the text itself stays a
+/// plain "&".
+QString WithMnemonic(const QString& text, QSet<QChar>& taken, QChar wish = {}) {
     qsizetype chosen = -1;
+    if (!wish.isNull() && !taken.contains(wish.toLower()))
+        for (qsizetype i = 0; i < text.size() && chosen < 0; ++i)
+            if (text[i].toLower() == wish.toLower()) chosen = i;
     for (int pass = 0; pass < 2 && chosen < 0; ++pass)
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QChar c = text[i];
@@ -41,6 +46,20 @@ QString WithMnemonic(const QString& text, QSet<QChar>& taken) {
     }
     if (chosen >= 0) taken.insert(text[chosen].toLower());
     return out;
+}
+
+// Letters a person learns once: the same in every view whatever the entity's texts take before
+// them, by caption id (German, then English).
+struct FixedMnemonic {
+    int text;
+    char16_t german, english;
+};
+constexpr FixedMnemonic kFixedMnemonics[] = {{1908, u'S', u'S'}};
+
+QChar FixedMnemonicOf(int text) {
+    for (const FixedMnemonic& m : kFixedMnemonics)
+        if (m.text == text) return QChar(LanguageOffset() == LanguageOffsetEnglish ? m.english : m.german);
+    return {};
 }
 } // namespace
 
@@ -124,15 +143,19 @@ void ViewMenuBar::SetMenuCaptions(int16_t viewMode) {
             if (QMenu* menu = menus_.value(QLatin1String(item.name))) menu->setTitle(text);
         }
     // Mnemonics, in menu order within each menu (the bar is one menu too), each letter once.
+    // The fixed ones first, so that no item before them takes their letter.
     QHash<QString, QSet<QChar>> taken; // by the parent's name; "" for the bar
-    for (const ViewCommandRecord& item : ViewCommandRecords()) {
-        if (item.home == ItemHome::MainOnly || item.text == 0) continue;
-        QAction* action = actions_.value(QLatin1String(item.name));
-        const QString text =
-            WithMnemonic(action->text(), taken[item.parent ? QLatin1String(item.parent) : QString()]);
-        action->setText(text);
-        if (QMenu* menu = menus_.value(QLatin1String(item.name))) menu->setTitle(text);
-    }
+    for (int pass = 0; pass < 2; ++pass)
+        for (const ViewCommandRecord& item : ViewCommandRecords()) {
+            if (item.home == ItemHome::MainOnly || item.text == 0) continue;
+            const QChar wish = FixedMnemonicOf(item.text);
+            if (wish.isNull() != (pass == 1)) continue;
+            QAction* action = actions_.value(QLatin1String(item.name));
+            const QString text = WithMnemonic(
+                action->text(), taken[item.parent ? QLatin1String(item.parent) : QString()], wish);
+            action->setText(text);
+            if (QMenu* menu = menus_.value(QLatin1String(item.name))) menu->setTitle(text);
+        }
     // The zoom's keys belong to the drawing (they work without the menu bar); the menu shows them.
     for (int kind = 0; kind < ZoomInput::KeyCount; ++kind)
         if (QAction* action = actions_.value(QLatin1String(ZoomInput::MenuItem(kind))))

@@ -209,6 +209,23 @@ void ViewSurface::ShowZoom() {
     label->show();
 }
 
+bool ViewSurface::Active() const {
+    const QMdiSubWindow* window = Window();
+    if (!window) return false;
+    const QMdiArea* area = window->mdiArea();
+    return !area || !area->activeSubWindow() || area->activeSubWindow() == window;
+}
+
+void ViewSurface::ShowDrawingCut() {
+    // Only the active view speaks for its drawing.
+    if (MainForm* main = pictures_.Main(); main && Active()) main->SetViewStatus(pictures_.DrawingCut());
+}
+
+void ViewSurface::ForgetDrawingCut() {
+    if (MainForm* main = pictures_.Main(); main && Active() && !pictures_.DrawingCut().isEmpty())
+        main->SetViewStatus(QString());
+}
+
 void ViewSurface::FitRing(WFGraph& graph) {
     const auto* one = dynamic_cast<const OneTaskGraph*>(&graph);
     const ViewForm* form = state_.form.data();

@@ -20,7 +20,10 @@
 #include <QPushButton>
 
 namespace {
-const QString kFilter = QStringLiteral("*.SET|*.SET|*.*|*.*");
+// The file dialogs' texts, as the main window's own settings commands have them.
+constexpr int kTextFilter = 7645;
+constexpr int kTextOpenTitle = 7648;
+constexpr int kTextSaveTitle = 7649;
 
 // Label and box of each setting, in the order of the form.
 struct Row {
@@ -122,7 +125,8 @@ QString SettingsEditor::settingsFolder() const {
 void SettingsEditor::open() {
     FileRequest request;
     request.folder = settingsFolder();
-    request.filter = kFilter;
+    request.filter = Form().GetResString(kTextFilter);
+    request.title = Form().GetResString(kTextOpenTitle);
     const QString file = files_.Run(request);
     if (file.isEmpty()) return;
     auto loaded = std::make_shared<DBSetting>();
@@ -151,7 +155,8 @@ void SettingsEditor::save() {
     FileRequest request;
     request.save = true;
     request.folder = settingsFolder();
-    request.filter = kFilter;
+    request.filter = Form().GetResString(kTextFilter);
+    request.title = Form().GetResString(kTextSaveTitle);
     request.defaultExt = QStringLiteral("SET");
     const QString file = files_.Run(request);
     if (file.isEmpty()) return;

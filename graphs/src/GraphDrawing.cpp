@@ -292,7 +292,10 @@ void GraphDrawing::LeaveOutEdges(int32_t count) {
 }
 
 void GraphDrawing::ReportLeftOut() {
-    if (nodesLeftOut_ == 0 && edgesLeftOut_ == 0) return;
+    if (nodesLeftOut_ == 0 && edgesLeftOut_ == 0) {
+        mainWindow_.SetDrawingCut(QString());
+        return;
+    }
     const int offset = mainWindow_.LanguageOffset();
     // Without a string table the words still reach the person.
     const auto text = [&](int id, const char* fallback) {
@@ -311,7 +314,7 @@ void GraphDrawing::ReportLeftOut() {
     nodesLeftOut_ = 0;
     edgesLeftOut_ = 0;
     mainWindow_.Log(QStringLiteral("GraphDrawing: ") + message);
-    mainWindow_.SetStatusText(1, status);
+    mainWindow_.SetDrawingCut(status);
     mainWindow_.ShowMessage(message);
 }
 

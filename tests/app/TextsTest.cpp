@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-TEST(ProgramTexts, BothLanguagesHoldTheSame298Ids) {
+TEST(ProgramTexts, BothLanguagesHoldTheSame301Ids) {
     const TextTable& table = ProgramTextTable();
     QList<int> german, english;
     for (int id : table.Ids())
@@ -27,9 +27,10 @@ TEST(ProgramTexts, BothLanguagesHoldTheSame298Ids) {
     // two of drawing targets that are no files (7540, 7541), the five of workbook saves and copies
     // (7560-7564), the statistic template's failure (7580), the zoom level (7600), the document
     // list's counts (7620, 7621), the fixed texts of the load and save failure boxes (7640, 7641),
-    // the two of documents left out of the graphs (7642, 7643), and the filters and titles of the
-    // file dialogs of analysis and settings files (7644-7649).
-    EXPECT_EQ(german.size(), 298);
+    // the two of documents left out of the graphs (7642, 7643), the filters and titles of the
+    // file dialogs of analysis and settings files (7644-7649), the status line of a saved drawing
+    // (7750), and the two lines of a hand-over matrix's corner (7751, 7752).
+    EXPECT_EQ(german.size(), 301);
     for (int id : german)
         EXPECT_TRUE(table.Contains(id + LanguageOffsetEnglish)) << id;
     for (int id : english)
@@ -58,6 +59,9 @@ TEST(ProgramTexts, TextsStandAsTheSystemHasThem) {
          "This window closes. Do you want to close the analysis of workflow '|1' as well?"},
         {7640, "Fehler beim Laden des Workflows", "Error while loading the workflow"},
         {7641, "Fehler beim Speichern des Workflows", "Error while saving the workflow"},
+        {7750, "Zeichnung gespeichert: %1", "Drawing saved: %1"},
+        {7751, "von", "from"},
+        {7752, "nach", "to"},
         {5005, "Kelvo Analyzer schließen?", "Quit Kelvo Analyzer?"},
         {5020,
          "Die Zeichnung hat ihre Grenze von %1 Knoten erreicht. %2 Knoten und %3 Kanten wurden weggelassen.",

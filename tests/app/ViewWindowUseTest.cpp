@@ -14,6 +14,7 @@
 #include "graphs/OneTaskGraph.h"
 
 #include "model/ProgramObjects.h"
+#include "model/StringHelpers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -228,9 +229,25 @@ TEST(ViewWindowUse, SaveDrawingWritesTheWholeDrawingAsPngOrSvg) {
         QAction* save = view->Controls().MenuItem("mnuFileSaveDrawing");
         ASSERT_NE(save, nullptr);
         EXPECT_EQ(PlainMenuText(save->text()), ResString(DrawingTexts::SaveCommand));
+        // Each save that worked says so in the status line, naming its file.
+        rig.window->SetStatusText(QString());
         save->trigger();
+        EXPECT_EQ(rig.window->StatusText(), ResString(DrawingTexts::Saved).arg(png));
         save->trigger();
+        EXPECT_EQ(rig.window->StatusText(), ResString(DrawingTexts::Saved).arg(svg));
         save->trigger();
+        EXPECT_EQ(rig.window->StatusText(),
+                  ResString(DrawingTexts::Saved).arg(dir.filePath(QStringLiteral("noext.png"))));
+        EXPECT_TRUE(ResString(DrawingTexts::Saved)
+                        .startsWith(language == std::string("g") ? "Zeichnung" : "Drawing"));
+        // A line feed in the file's name cannot break the status line.
+        const QString twoLines = dir.filePath(QStringLiteral("two\nlines.png"));
+        rig.files.Answers << twoLines;
+        save->trigger();
+        EXPECT_TRUE(QFileInfo(twoLines).isFile());
+        EXPECT_EQ(rig.window->StatusText(), ResString(DrawingTexts::Saved).arg(DisplayText(twoLines)));
+        EXPECT_FALSE(rig.window->StatusText().contains(u'\n'));
+        rig.files.Requests.removeLast();
         EXPECT_TRUE(rig.prompt.Texts.isEmpty()) << rig.prompt.Texts.join(u'\n').toStdString();
 
         ASSERT_EQ(rig.files.Requests.size(), 3);
@@ -288,6 +305,7 @@ TEST(ViewWindowUse, SaveDrawingThatCannotBeWrittenSaysWhyAndTracesIt) {
         QString::fromUtf8(rig.trace.data()).contains(QStringLiteral("LOG: ") + rig.prompt.Texts.first()))
         << rig.trace.data().toStdString();
     EXPECT_FALSE(QFile::exists(nowhere));
+    EXPECT_FALSE(rig.window->StatusText().contains(nowhere)) << "no word of a save that failed";
     // A FIFO is not replaced by a picture: the box says why in the program's language.
     rig.prompt.Texts.clear();
     const QString fifo = dir.filePath(QStringLiteral("pipe.svg"));
@@ -440,7 +458,7 @@ TEST(ViewWindowUse, OneInTheCentreGraphShowsEachNewCentre) {
 
 // ---------------------------------------------------------------------------------------------------
 // The views' menus: a mnemonic on every item, none twice in one menu, in both languages and for
-// every entity; the keys of saving, closing and quitting.
+// every entity, the same for Statistics in each; the keys of saving, closing and quitting.
 
 TEST(ViewWindowUse, EveryMenuHasMnemonicsEachOnce) {
     for (const char* language : {"g", "e"})
@@ -467,6 +485,9 @@ TEST(ViewWindowUse, EveryMenuHasMnemonicsEachOnce) {
                 // The text itself is the program's, as it stands.
                 EXPECT_EQ(PlainMenuText(text), ResString(TextIdFor(*r, entity)));
             }
+            // Statistics keeps its letter in every view, whatever the entity's items before it take.
+            EXPECT_EQ(bar.Action(QStringLiteral("mnuStatistic"))->text(),
+                      language == std::string("g") ? "&Statistik" : "&Statistics");
         }
     SetLanguage("g");
 }
@@ -498,6 +519,56 @@ TEST(ViewWindowUse, TheDrawingsLimitIsToldOverTheViewAsDrawn) {
     EXPECT_EQ(prompt.Texts, QStringList{"limit"});
     EXPECT_EQ(prompt.Flags.value(0), BoxOKOnly + BoxExclamation);
     EXPECT_TRUE(shown) << "the box stands over the view";
+}
+
+// A cut drawing's status line belongs to its view: shown while that view is the active one, gone
+// in a view whose drawing is whole, back when the cut view comes up again, and gone with the view.
+// A text the main window wrote since stays.
+TEST(ViewWindowUse, ACutDrawingsStatusStaysWithItsView) {
+    for (const char* language : {"g", "e"}) {
+        SCOPED_TRACE(language);
+        ViewRig rig(language);
+        rig.RealKinds = true;
+        GraphViewWindow* cut = rig.Open("mnuViewWorkstepAgent");
+        ASSERT_NE(cut, nullptr);
+        cut->State().drawing->SetNodeLimit(2);
+        cut->Commands().Redraw();
+        QApplication::processEvents();
+        const QString said = rig.window->StatusText();
+        EXPECT_TRUE(said.startsWith(ResString(4020).section(u':', 0, 0))) << said.toStdString();
+        QPointer<QMdiSubWindow> cutWindow = cut->Surface().Window();
+
+        GraphViewWindow* whole = rig.OpenMore("mnuViewSingleAgent");
+        ASSERT_NE(whole, nullptr);
+        QApplication::processEvents();
+        EXPECT_EQ(rig.window->StatusText(), QString()) << "a whole drawing shows nothing of the cut";
+
+        rig.window->MdiArea()->setActiveSubWindow(cutWindow);
+        QApplication::processEvents();
+        EXPECT_EQ(rig.window->StatusText(), said);
+
+        // Drawn whole again, the view says nothing of a cut any more.
+        cut->State().drawing->SetNodeLimit(INT16_MAX);
+        cut->Commands().Redraw();
+        EXPECT_EQ(rig.window->StatusText(), QString());
+        cut->State().drawing->SetNodeLimit(2);
+        cut->Commands().Redraw();
+        QApplication::processEvents();
+        EXPECT_EQ(rig.window->StatusText(), said);
+
+        rig.window->SetStatusText(QStringLiteral("other news"));
+        rig.window->MdiArea()->setActiveSubWindow(whole->Surface().Window());
+        QApplication::processEvents();
+        EXPECT_EQ(rig.window->StatusText(), "other news") << "only the cut's own text goes";
+
+        rig.window->MdiArea()->setActiveSubWindow(cutWindow);
+        QApplication::processEvents();
+        ASSERT_EQ(rig.window->StatusText(), said);
+        rig.prompt.Answers << AnswerNo; // the view alone
+        cutWindow->close();
+        QApplication::processEvents();
+        EXPECT_EQ(rig.window->StatusText(), QString()) << "the cut goes with its view";
+    }
 }
 
 // The main window's File keys work while a view's menus stand in the frame, and its File menu shows

@@ -90,6 +90,13 @@ TEST(SettingsEditor, CaptionsInBothLanguagesAndTheBoxesOfTheSettingsHandedIn) {
         EXPECT_EQ(Child<QPushButton>(rig.dialog, "cmdSave").text(),
                   language == 0 ? "Speichern unter..." : "Save As...");
         EXPECT_EQ(Child<QPushButton>(rig.dialog, "cmdClose").text(), language == 0 ? "Schließen" : "Close");
+        // The file dialog names its files and what it is for, as the main window's does.
+        Click(rig.dialog, "cmdOpen");
+        ASSERT_EQ(rig.files.Requests.size(), 1);
+        EXPECT_EQ(rig.files.Requests[0].filter, language == 0 ? "Einstellungsdateien|*.SET|Alle Dateien|*.*"
+                                                              : "Settings files|*.SET|All files|*.*");
+        EXPECT_EQ(rig.files.Requests[0].title,
+                  language == 0 ? "Einstellungsdatei öffnen" : "Open Settings File");
         for (const char* name : kBoxes)
             EXPECT_EQ(rig.Box(name).text(), "") << "no analysis open: " << name;
         const auto settings = Sample();
@@ -122,7 +129,8 @@ TEST(SettingsEditor, SaveAndOpenMakeARoundTripAndNeverTouchTheSettingsHandedIn) 
         ASSERT_EQ(rig.files.Requests.size(), 1);
         EXPECT_TRUE(rig.files.Requests[0].save);
         EXPECT_EQ(rig.files.Requests[0].folder, dir.path());
-        EXPECT_EQ(rig.files.Requests[0].filter, "*.SET|*.SET|*.*|*.*");
+        EXPECT_EQ(rig.files.Requests[0].filter, "Einstellungsdateien|*.SET|Alle Dateien|*.*");
+        EXPECT_EQ(rig.files.Requests[0].title, "Einstellungen speichern");
         EXPECT_EQ(rig.files.Requests[0].defaultExt, "SET");
         EXPECT_TRUE(rig.prompt.Texts.isEmpty());
         EXPECT_EQ(rig.Box("txtView").text(), "  Archiv\\Alt  ") << "Save leaves the boxes as they are";

@@ -21,6 +21,7 @@ constexpr int TooLarge = 7104; ///< |1 x |2 the drawing's pixels, |3 the largest
 constexpr int CannotWrite = 7105; ///< |1 the file, |2 the system's reason
 constexpr int NoMemory = 7106;    ///< |1 x |2 the drawing's pixels
 constexpr int DefaultName = 7107; ///< the file name proposed for a view without a title
+constexpr int Saved = 7750;       ///< the status line after a save, %1 the file
 constexpr int TargetIsFolder = 7540;   ///< why a folder cannot be the picture's file
 constexpr int TargetNotRegular = 7541; ///< why a pipe, device or socket cannot be the picture's file
 } // namespace DrawingTexts

@@ -75,6 +75,7 @@ class MainForm : public QMainWindow {
     QString Caption(const QString& name) const { return frame_.Menus().Caption(name); }
     QString StatusText() const { return frame_.StatusText(); }
     void SetStatusText(const QString& text) { frame_.SetStatusText(text); }
+    void SetViewStatus(const QString& text) { frame_.SetViewStatus(text); }
     /// The node icons of an image list: plain and marked ones per entity; empty for the others.
     const PictureList& IconList(ImageList list) const { return iconLists_.Of(list); }
     QMdiArea* MdiArea() const { return frame_.Area(); }

@@ -30,6 +30,9 @@ class MainFrame : public QObject {
     QMdiArea* Area() const { return area_; }
     QString StatusText() const;
     void SetStatusText(const QString& text);
+    /// The active view's own status (its drawing was cut), or "" for a view without one: the line
+    /// shows it, and takes the last one away unless another text has replaced it since.
+    void SetViewStatus(const QString& text);
 
     /// From now on every activation places a new view, runs `activated` and shows the menus of the
     /// active view that brings its own, else the window's.
@@ -52,6 +55,7 @@ class MainFrame : public QObject {
     QMainWindow& window_;
     QMdiArea* area_ = nullptr;
     QLabel* status_ = nullptr;
+    QString viewStatus_; ///< the view's status the line shows, if it still does
     MainMenus menus_;
     std::function<void()> activated_;
     QPointer<QWidget> menusOf_; ///< the child window whose menus are shown

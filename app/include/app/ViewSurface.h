@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QSize>
+#include <functional>
 #include <optional>
 
 class ElementRenderer;
@@ -31,6 +32,11 @@ class ProgramGraphMainWindow : public GraphMainWindow {
     explicit ProgramGraphMainWindow(MainForm* main, Prompt* prompt = nullptr);
     int16_t ImageCount(ImageList list) const override;
     void SetStatusText(int panel, const QString& text) override;
+    /// Kept as the view's own status and handed to `cutChanged`; without one, written as the base does.
+    void SetDrawingCut(const QString& status) override;
+    /// What the last drawing left out, as the status line says it; "" when it took everything.
+    const QString& DrawingCut() const { return cut_; }
+    void OnDrawingCut(std::function<void()> cutChanged) { cutChanged_ = std::move(cutChanged); }
     void ShowMessage(const QString& text) override;
     QString ProgramText(int id) const override;
     int LanguageOffset() const override { return ::LanguageOffset(); }
@@ -45,6 +51,8 @@ class ProgramGraphMainWindow : public GraphMainWindow {
   private:
     QPointer<MainForm> main_;
     Prompt* prompt_ = nullptr;
+    QString cut_;
+    std::function<void()> cutChanged_;
 };
 
 /// The program's event loop as the animation's waits use it.
@@ -68,7 +76,9 @@ class ViewSurface final : public GraphView {
   public:
     /// `dragEnded` runs at the end of every node drag.
     ViewSurface(ViewState& state, MainForm* main, Prompt* prompt, std::function<void()> dragEnded)
-        : state_(state), pictures_(main, prompt), drag_(*this, state, std::move(dragEnded)) {}
+        : state_(state), pictures_(main, prompt), drag_(*this, state, std::move(dragEnded)) {
+        pictures_.OnDrawingCut([this] { ShowDrawingCut(); });
+    }
 
     ElementModel& Elements() override { return *state_.model; }
     int16_t ViewMode() const override { return state_.viewMode; }
@@ -108,6 +118,11 @@ class ViewSurface final : public GraphView {
     void FitRing(WFGraph& graph);
     /// Shows the zoom in the main window's status bar while this view is the active one.
     void ShowZoom();
+    /// Shows what the view's drawing left out in the main window's status line while this view is
+    /// the active one; a view whose drawing is whole takes another view's such text away.
+    void ShowDrawingCut();
+    /// The view goes: the status line keeps nothing of its drawing.
+    void ForgetDrawingCut();
     /// A view opens at its drawing's top-left corner. When no node stands there (a large circle
     /// leaves its corner empty), scrolls so the topmost node stands near the top-left instead.
     void BringANodeIntoSight();
@@ -133,6 +148,9 @@ class ViewSurface final : public GraphView {
     EventLoop& Events() { return events_; }
 
   private:
+    /// This view is the active one, or no view is.
+    bool Active() const;
+
     ViewState& state_;
     ProgramGraphMainWindow pictures_;
     QtEventLoop events_;

@@ -83,8 +83,9 @@ class GraphDrawing : public std::enable_shared_from_this<GraphDrawing> {
     void LeaveOutEdges(int32_t count);
     int32_t NodesLeftOut() const { return nodesLeftOut_; }
     int32_t EdgesLeftOut() const { return edgesLeftOut_; }
-    /// Ends a drawing: when it left something out, the status bar says so, the person gets one
-    /// message naming how many nodes and edges, and the trace log keeps it. The counts start anew.
+    /// Ends a drawing: when it left something out, the drawing's status says so, the person gets one
+    /// message naming how many nodes and edges, and the trace log keeps it; a drawing that took
+    /// everything clears that status. The counts start anew.
     void ReportLeftOut();
 
     // Edges, arrows and edge captions.

@@ -17,6 +17,11 @@ class GraphMainWindow {
     virtual int16_t ImageCount(ImageList list) const = 0;
     /// Writes the text of a 1-based status bar panel.
     virtual void SetStatusText(int panel, const QString& text) = 0;
+    /// The drawing just made left something out (`status` says what), or took everything (""). A
+    /// window with several views ties it to the view; this one writes a cut into panel 1.
+    virtual void SetDrawingCut(const QString& status) {
+        if (!status.isEmpty()) SetStatusText(1, status);
+    }
     /// Tells the person something they must not miss (a drawing that could not take everything).
     virtual void ShowMessage(const QString& text) = 0;
     /// String-table entry `id` (the caller adds the language offset); "" when absent.

@@ -30,6 +30,11 @@ void SheetWorkbook::Close() {
     if (application_) application_->Remove(*this);
 }
 
+void SheetWorkbook::SetCaption(const QString& caption) {
+    caption_ = caption;
+    Changed();
+}
+
 void SheetWorkbook::SetWindowState(int state) {
     windowState_ = state;
     Changed();

@@ -59,6 +59,16 @@ class WorksheetModel : public QAbstractTableModel {
     }
 
     int UsedColumns() const { return sheet_->UsedColumns(); }
+    int UsedRows() const { return sheet_->UsedRows(); }
+    /// Whether a text among the first `columns` cells of `row` (0-based) has a line feed.
+    bool BreaksLine(int row, int columns) const {
+        for (int column = 1; column <= columns; ++column) {
+            const auto value = sheet_->Cell(row + 1, column);
+            const auto* text = value ? std::get_if<QString>(&*value) : nullptr;
+            if (text && text->contains(u'\n')) return true;
+        }
+        return false;
+    }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : rows_;
@@ -325,7 +335,7 @@ void StatisticsWindow::WorkbookAdded(const std::shared_ptr<SheetWorkbook>& workb
     shown->key = workbook.get();
     auto* frame = new WorkbookFrame;
     frame->setAttribute(Qt::WA_DeleteOnClose);
-    frame->setWindowTitle(workbook->Name());
+    frame->setWindowTitle(workbook->Caption());
     frame->setWindowIcon(windowIcon());
     frame->setObjectName(workbook->Name());
     std::weak_ptr<SheetWorkbook> weak = workbook;
@@ -385,11 +395,16 @@ void StatisticsWindow::fillWorkbook(Shown& shown) {
             grid->resizeColumnToContents(column);
             grid->setColumnWidth(column, std::clamp(grid->columnWidth(column) + 8, 80, 320));
         }
+        // A row with a cell of two lines (a matrix's corner) shows both.
+        const int rows = std::min(model->UsedRows(), kFittedRows);
+        for (int row = 0; row < rows; ++row)
+            if (model->BreaksLine(row, columns)) grid->resizeRowToContents(row);
     }
     for (auto& [sheet, page] : shown.charts)
         if (auto s = sheet.lock()) page->Fill(*s);
     auto workbook = shown.workbook.lock();
     if (!workbook || !shown.frame) return;
+    shown.frame->setWindowTitle(workbook->Caption());
     switch (workbook->WindowState()) {
     case SheetStateMaximized:
         shown.frame->showMaximized();

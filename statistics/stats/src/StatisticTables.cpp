@@ -9,6 +9,8 @@
 
 namespace StatisticTables {
 namespace {
+constexpr int kTextMatrixFrom = 7751; // the rows of a hand-over matrix: where a step comes from
+constexpr int kTextMatrixTo = 7752;   // its columns: where it goes
 
 uint32_t PairKey(int16_t from, int16_t to) {
     return uint32_t(uint16_t(from)) << 16 | uint16_t(to);
@@ -109,7 +111,7 @@ QString LevelLabel(const QString& label, int level) {
 } // namespace
 
 QString MatrixCorner() {
-    return LanguageOffset() == LanguageOffsetEnglish ? QStringLiteral("from\\nto") : kMatrixCorner;
+    return ResString(kTextMatrixFrom) + u'\n' + ResString(kTextMatrixTo);
 }
 
 QString FlattenName(const QString& text) {
@@ -173,7 +175,10 @@ Result Workstep(const Workflow& workflow, const Workflow::DocList& documents, En
     Result r;
     if (!Check(r, int64_t(n) + 1, int64_t(highest) + (agents ? 2 : 1), room)) return r;
     StatisticTable& t = r.Table;
-    t.Cell(agents ? settings.Agent : settings.Task);
+    // A row of agent-task combinations names both, the agent first.
+    t.Cell(agents                        ? settings.Agent
+           : entity == Entity::AgentTask ? settings.Agent + QStringLiteral(" / ") + settings.Task
+                                         : settings.Task);
     for (int level = 1; level <= highest; ++level)
         t.Cell(LevelLabel(settings.Workstep, level));
     if (agents) t.Cell(settings.LastAgent);

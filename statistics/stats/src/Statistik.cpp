@@ -6,7 +6,9 @@
 #include "model/ProgramTexts.h"
 #include "windows/Prompt.h"
 
+#include "model/DateText.h"
 #include "model/MyDebug.h"
+#include "model/StringHelpers.h"
 
 #include <exception>
 #include <optional>
@@ -32,6 +34,40 @@ QString Say(Text id) {
 void Log(const QString& text) {
     if (TheDebug) TheDebug->myLog(text);
 }
+
+// The caption of the statistic's item in a view's Statistics menu, whose entity names the kind.
+int MenuTextOf(StatisticKind kind) {
+    switch (kind) {
+    case StatisticKind::WorkstepAgentOverview:
+    case StatisticKind::WorkstepTaskOverview:
+    case StatisticKind::WorkstepAgentTaskOverview:
+        return 1919;
+    case StatisticKind::SingleAgentOverview:
+        return 1972;
+    case StatisticKind::SingleTaskOverview:
+        return 1940;
+    case StatisticKind::SingleOneAgent:
+        return 1970;
+    case StatisticKind::SingleOneTask:
+        return 1938;
+    case StatisticKind::AgentOneVsOther:
+        return 1971;
+    case StatisticKind::TaskOneVsOther:
+        return 1939;
+    case StatisticKind::AgentTaskOneVsOther:
+        return 2007;
+    }
+    return 1908;
+}
+
+// The statistic's name as the menu shows it and the workflow as a view's title shows it.
+QString CaptionOf(StatisticKind kind, const Workflow& workflow) {
+    QString name = ResString(MenuTextOf(kind));
+    if (name.endsWith(QStringLiteral("..."))) name.chop(3);
+    // The database's title is the database's text: it may not break or turn the caption.
+    return name + QStringLiteral(" - ") + DisplayText(workflow.DBTitle) + QStringLiteral(", ") +
+           DateToText(workflow.LastUpdate());
+}
 } // namespace
 
 Statistik::Statistik(XLAccess& sheets, Prompt& prompt, Dialogs& dialogs)
@@ -55,6 +91,7 @@ bool Statistik::Run(StatisticKind kind) {
         QString folder = settings.TemplatePathName;
         workbook = sheets_.OpenWorkBook(folder, settings.TemplateFileName);
         if (!workbook) return false;
+        workbook->SetCaption(CaptionOf(kind, *TheWorkflow));
         if (fill(kind, settings, workbook)) {
             showMaximized(workbook);
             return true;

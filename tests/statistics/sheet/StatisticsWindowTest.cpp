@@ -208,6 +208,32 @@ TEST_F(StatisticsWindowTest, AnEmptyTableShowsAnEmptyChartAndLaterCellsRedrawIt)
     EXPECT_EQ(grid->model()->index(2, 1).data().toString(), "1");
 }
 
+// A workbook's window is titled with what it holds once the statistic says so, else its name.
+TEST_F(StatisticsWindowTest, AWorkbooksWindowShowsItsCaption) {
+    WorkbookRef workbook = RunStatistic();
+    QMdiSubWindow* frame = Window()->WorkbookWindow(*workbook);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->windowTitle(), workbook->Name());
+    const QString caption = QStringLiteral("Struktur Übersicht - Beschaffung, 14.12.2026");
+    workbook->SetCaption(caption);
+    EXPECT_EQ(frame->windowTitle(), caption);
+    EXPECT_EQ(workbook->Name(), "WorkstepAgent1") << "the file's name stays";
+    EXPECT_TRUE(Window()->windowTitle().contains(caption)) << Window()->windowTitle().toStdString();
+}
+
+// A matrix's corner is "from" over "to": its row is high enough for both lines, the others stay
+// one line high.
+TEST_F(StatisticsWindowTest, ACellOfTwoLinesShowsBoth) {
+    WorkbookRef workbook = RunStatistic(QStringLiteral("AgentMatrix.xlt"),
+                                        QStringLiteral("von\nnach\tA\tB\t\rA\t0\t1\t\rB\t1\t0\t\r"));
+    auto* grid = qobject_cast<QTableView*>(Window()->SheetTabs(*workbook)->widget(0));
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), "von\nnach");
+    const int line = grid->fontMetrics().height();
+    EXPECT_GE(grid->rowHeight(0), 2 * line);
+    EXPECT_LT(grid->rowHeight(1), 2 * line);
+}
+
 TEST_F(StatisticsWindowTest, AMinimisedWindowIsRestoredAndAMaximisedOneStays) {
     RunStatistic();
     StatisticsWindow* window = Window();

@@ -14,7 +14,9 @@
 #include "model/ProgramTexts.h"
 
 #include "MainWindowDouble.h"
+#include "model/DateText.h"
 #include "model/ProgramObjects.h"
+#include "model/StringHelpers.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -131,6 +133,7 @@ TEST_F(StatistikRig, EachStatisticPastesItsTableAndPointsItsCharts) {
         const char* entry;
         QList<int> picks;
         const char* workbook;
+        const char* statistic; ///< as the view's Statistics menu names it
         const char* grid;
         QList<std::pair<const char*, const char*>> charts; // name, range
     };
@@ -138,52 +141,62 @@ TEST_F(StatistikRig, EachStatisticPastesItsTableAndPointsItsCharts) {
         {"WorkstepAgentOverview",
          {},
          "WorkstepAgent1",
+         "Struktur Übersicht",
          "Bearbeiter|Schritt 1|Schritt 2|Schritt 3|Letzter Bearbeiter/A|1|0|1|1/B|1|1|0|0/C|0|1|0|1",
          {{"Bearbeiter Diagramm", "1 1 4 4"}, {"Bearbeitungsschritte Diagramm", "1 1 4 5"}}},
         {"WorkstepTaskOverview",
          {},
          "WorkstepTask1",
+         "Struktur Übersicht",
          "Aufgabe|Schritt 1|Schritt 2|Schritt 3/X|2|0|1/Y|0|1|0/Z|0|1|0",
          {{"Aufgaben Diagramm", "1 1 4 4"}, {"Bearbeitungsschritte Diagramm", "1 1 4 4"}}},
         {"WorkstepAgentTaskOverview",
          {},
          "WorkstepAgentTask1",
-         "Aufgabe|Schritt 1|Schritt 2|Schritt 3/A X|1|0|1/B Y|0|1|0/B X|1|0|0/C Z|0|1|0",
+         "Struktur Übersicht",
+         "Bearbeiter / Aufgabe|Schritt 1|Schritt 2|Schritt 3/A X|1|0|1/B Y|0|1|0/B X|1|0|0/C Z|0|1|0",
          {{"Arbeitsschritte Diagramm", "1 1 5 4"}, {"Bearbeitungsschritte Diagramm", "1 1 5 4"}}},
         {"SingleAgentOverview",
          {},
          "SingleAgentOverview1",
+         "Bearbeiter Übersicht",
          "Bearbeiter|X|Y|Z/A|2|0|0/B|1|1|0/C|0|0|1",
          {{"Bearbeiter Diagramm", "1 1 4 4"}, {"Aufgaben Diagramm", "1 1 4 4"}}},
         {"SingleTaskOverview",
          {},
          "SingleTaskOverview1",
+         "Aufgaben Übersicht",
          "Bearbeiter|X|Y|Z/A|2|0|0/B|1|1|0/C|0|0|1",
          {{"Bearbeiter Diagramm", "1 1 4 4"}, {"Aufgaben Diagramm", "1 1 4 4"}}},
         {"SingleOneAgent",
          {2},
          "SingleOneAgent1",
+         "Ein Bearbeiter",
          "Bearbeiter|X|Y/B|1|1",
          {{"Kreisdiagramm", "1 1 2 3"}, {"Balkendiagramm", "1 1 2 3"}}},
         {"SingleOneTask",
          {1},
          "SingleOneTask1",
+         "Eine Aufgabe",
          "Aufgabe|A|B/X|2|1",
          {{"Kreisdiagramm", "1 1 2 3"}, {"Balkendiagramm", "1 1 2 3"}}},
         {"AgentOneVsOther",
          {},
          "AgentMatrix1",
-         "von\\nach|A|B|C/A|0|1|0/B|1|0|1/C|0|0|0",
+         "Bearbeiter Matrix",
+         "von\nnach|A|B|C/A|0|1|0/B|1|0|1/C|0|0|0",
          {{"Balkendiagramm", "1 1 4 4"}}},
         {"TaskOneVsOther",
          {},
          "TaskMatrix1",
-         "von\\nach|X|Y|Z/X|0|1|1/Y|1|0|0/Z|0|0|0",
+         "Aufgaben Matrix",
+         "von\nnach|X|Y|Z/X|0|1|1/Y|1|0|0/Z|0|0|0",
          {{"Balkendiagramm", "1 1 4 4"}}},
         {"AgentTaskOneVsOther",
          {},
          "AgentTaskMatrix1",
-         "von\\nach|A X|B Y|B X|C Z/A X|0|1|0|0/B Y|1|0|0|0/B X|0|0|0|1/C Z|0|0|0|0",
+         "Arbeitsschritt Matrix",
+         "von\nnach|A X|B Y|B X|C Z/A X|0|1|0|0/B Y|1|0|0|0/B X|0|0|0|1/C Z|0|0|0|0",
          {{"Balkendiagramm", "1 1 5 5"}}},
     };
     for (const Case& c : cases) {
@@ -192,6 +205,10 @@ TEST_F(StatistikRig, EachStatisticPastesItsTableAndPointsItsCharts) {
         ASSERT_TRUE(Run(QString::fromLatin1(c.entry)));
         const auto& workbook = Workbooks().back();
         EXPECT_EQ(workbook->Name(), c.workbook);
+        // Its window names the statistic and the workflow, as a view's title does.
+        EXPECT_EQ(workbook->Caption(), QString::fromUtf8(c.statistic) + QStringLiteral(" - ") +
+                                           DisplayText(workflow->DBTitle) + QStringLiteral(", ") +
+                                           DateToText(workflow->LastUpdate()));
         EXPECT_EQ(workbook->WindowState(), SheetStateMaximized);
         auto data = Data();
         ASSERT_TRUE(data);
@@ -241,7 +258,7 @@ TEST_F(StatistikRig, AFirstRowOrColumnOffTheSheetIsKeptOnIt) {
     SetSetting("TaskOneVersusOther", "FirstRow", "abc");
     SetSetting("TaskOneVersusOther", "FirstColumn", "-7");
     ASSERT_TRUE(Run("TaskOneVsOther"));
-    EXPECT_EQ(Data()->Text(1, 1), "von\\nach");
+    EXPECT_EQ(Data()->Text(1, 1), "von\nnach");
     EXPECT_EQ(Range("Balkendiagramm"), "1 1 4 4");
 }
 
@@ -251,7 +268,7 @@ TEST_F(StatistikRig, EmptyDocumentListsGiveTheHeaderAlone) {
     EXPECT_EQ(Range("Bearbeiter Diagramm"), "1 1 1 1");
     EXPECT_EQ(Range("Bearbeitungsschritte Diagramm"), "1 1 1 2");
     ASSERT_TRUE(Run("AgentTaskOneVsOther", {}));
-    EXPECT_EQ(Grid(*Data()), "von\\nach");
+    EXPECT_EQ(Grid(*Data()), "von\nnach");
     // The picker is asked with nothing to offer; nothing can be chosen.
     EXPECT_FALSE(Run("SingleOneAgent", {}));
     EXPECT_EQ(dialogs.Offered, QList<QStringList>{QStringList()});
@@ -264,7 +281,7 @@ TEST_F(StatistikRig, TwoRunsMakeTwoWorkbooks) {
     EXPECT_EQ(Workbooks()[0]->Name(), "AgentMatrix1");
     EXPECT_EQ(Workbooks()[1]->Name(), "AgentMatrix2");
     EXPECT_TRUE(Workbooks()[0]->IsOpen());
-    EXPECT_EQ(Grid(*Data()), "von\\nach|B|C/B|0|1/C|0|0");
+    EXPECT_EQ(Grid(*Data()), "von\nnach|B|C/B|0|1/C|0|0");
 }
 
 TEST_F(StatistikRig, AMinimisedSpreadsheetIsRestoredAndAMaximisedOneStaysMaximised) {
@@ -435,7 +452,7 @@ TEST_F(StatistikRig, RequestsNamingNoStatisticAndMissingNamesMakeNoWorkbook) {
     EXPECT_FALSE(sheets.Application());
     EXPECT_TRUE(prompt.Texts.isEmpty());
     EXPECT_TRUE(runner.Run(Request("AgentOneVsOther"), *wf, DocLabels({1})));
-    EXPECT_EQ(Grid(*Data()), "von\\nach|A|B/A|0|1/B|0|0");
+    EXPECT_EQ(Grid(*Data()), "von\nnach|A|B/A|0|1/B|0|0");
 
     ProgramStatistics withoutSheets(prompt, dialogs); // before the program made its access
     EXPECT_FALSE(withoutSheets.Run(Request("AgentOneVsOther"), *wf, DocLabels({1})));
@@ -480,8 +497,14 @@ TEST_F(StatistikRig, InEnglishTheSheetsHeadingsAndChartsAreEnglish) {
     EXPECT_EQ(chart->Design().title, "Steps per Agent by Step Level");
     EXPECT_EQ(Range("Step Levels Chart"), "1 1 4 5");
     ASSERT_TRUE(Run("AgentOneVsOther"));
-    EXPECT_EQ(Grid(*Data("Processed Workflows")), "from\\nto|A|B|C/A|0|1|0/B|1|0|1/C|0|0|0");
+    EXPECT_EQ(Grid(*Data("Processed Workflows")), "from\nto|A|B|C/A|0|1|0/B|1|0|1/C|0|0|0");
+    EXPECT_TRUE(Workbooks().back()->Caption().startsWith(QStringLiteral("Agent Matrix - ")))
+        << Workbooks().back()->Caption().toStdString();
     EXPECT_EQ(Range("Bar Chart"), "1 1 4 4");
+    // Rows of agent-task combinations are headed by both labels.
+    ASSERT_TRUE(Run("WorkstepAgentTaskOverview"));
+    EXPECT_TRUE(Grid(*Data("Processed Workflows")).startsWith(QStringLiteral("Agent / Task|Step 1|")))
+        << Grid(*Data("Processed Workflows")).toStdString();
     EXPECT_TRUE(prompt.Texts.isEmpty());
 
     // A template with German sheet names alone still serves the English defaults.

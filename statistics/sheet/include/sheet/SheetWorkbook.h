@@ -28,6 +28,9 @@ class SheetWorkbook : public std::enable_shared_from_this<SheetWorkbook> {
     SheetWorkbook& operator=(const SheetWorkbook&) = delete;
 
     QString Name() const { return name_; }
+    /// The title its window shows: what the workbook holds once it is given, else its name.
+    QString Caption() const { return caption_.isEmpty() ? name_ : caption_; }
+    void SetCaption(const QString& caption);
     /// The sheets in order.
     const std::vector<std::shared_ptr<Sheet>>& Sheets() const { return sheets_; }
     /// The sheet named `name` without regard to case, else the one with that alias; none when there
@@ -54,6 +57,7 @@ class SheetWorkbook : public std::enable_shared_from_this<SheetWorkbook> {
         : name_(std::move(name)), application_(application) {}
 
     QString name_;
+    QString caption_;
     SheetApplication* application_;
     std::vector<std::shared_ptr<Sheet>> sheets_;
     int windowState_ = SheetStateNormal;

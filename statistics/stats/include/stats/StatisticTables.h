@@ -83,9 +83,7 @@ using Picker = std::function<int(int16_t mode, const QStringList& names)>;
 std::optional<Result> Make(StatisticKind kind, const Workflow& workflow, const Workflow::DocList& documents,
                            const StatisticSettings& settings, Room room, const Picker& pick);
 
-/// The corner text of a hand-over matrix, a backslash and an "n" included.
-inline const QString kMatrixCorner = QStringLiteral("von\\nach");
-/// The corner text in the program's language ("from\nto" in English).
+/// The corner text of a hand-over matrix in the program's language: "from" over "to", on two lines.
 QString MatrixCorner();
 
 } // namespace StatisticTables
