@@ -192,6 +192,7 @@ void SpreadCircleCaptions(ElementModel& model, int32_t centreNode) {
         QRectF placed;
         double best = kNever;
         bool bestBeside = false;
+        int found = kTries;
         for (int k = 0; k <= kTries; ++k) {
             for (int j = 0; j <= 2 * kAside; ++j) {
                 const int side = (j + 1) / 2 * (j % 2 ? 1 : -1);
@@ -205,11 +206,15 @@ void SpreadCircleCaptions(ElementModel& model, int32_t centreNode) {
                 best = gap;
                 bestBeside = beside;
                 placed = box;
+                found = std::min(found, k);
             }
             // Further out, every place lies farther from the icon than the one found.
             QRectF next(QPointF(0, 0), caption.size());
             next.moveCenter(at + out * (first + (k + 1) * step));
             if (bestBeside && best <= Apart(next, icon)) break;
+            // A crowded ring looks one step beyond its first free place, not to the last try: a
+            // circle of thousands of nodes stays quick.
+            if (k > found) break;
         }
         label->Left = placed.left();
         label->Top = placed.top();
