@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
         Program program(parts);
         program.Load();
         MainForm& window = program.Window();
-        // The main window's page shows it at a size that fits the help window: just started with its
-        // File menu down, then with the sample's first view.
+        // The handbook shows the window at a size that fits the help window: just started with its
+        // File menu down, then with the sample's first view, then each view over the whole frame.
         window.resize(720, 490);
         window.show();
         QApplication::processEvents();
@@ -146,7 +146,6 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         const QString opened = QDir(out).filePath(QStringLiteral("main-window-opened.png"));
         window.grab().save(opened);
-        window.resize(1000, 680);
         QApplication::processEvents();
         std::printf("%s\n%s\n", qUtf8Printable(started), qUtf8Printable(opened));
         if (!window.TheWorkbook()) {

@@ -15,6 +15,15 @@ constexpr double kGap = 60;
 constexpr double kMargin = 100;
 // A caption that finds its place taken tries this many places further out.
 constexpr int kTries = 16;
+// ... and at each, this many places to either side along the circle.
+constexpr int kAside = 2;
+
+// How far apart two boxes are: 0 when they touch or overlap.
+double Apart(const QRectF& a, const QRectF& b) {
+    const double dx = std::max({0.0, a.left() - b.right(), b.left() - a.right()});
+    const double dy = std::max({0.0, a.top() - b.bottom(), b.top() - a.bottom()});
+    return std::hypot(dx, dy);
+}
 
 // Nodes here were checked as shown; a missing one has no middle to speak of.
 QPointF Middle(const ImageElement* node) {
@@ -30,18 +39,21 @@ bool Shown(const ImageElement* node) {
 class Boxes {
   public:
     explicit Boxes(double cell) : cell_(cell) {}
-    void Add(const QRectF& box) {
+    /// `owner` tells whose box it is (a node), for `Hits` to pass over.
+    void Add(const QRectF& box, int32_t owner = 0) {
         const auto at = static_cast<uint32_t>(boxes_.size());
         boxes_.push_back(box);
+        owners_.push_back(owner);
         forCells(box, [&](int64_t key) { cells_[key].push_back(at); });
     }
-    bool Hits(const QRectF& box) const {
+    /// Whether `box` meets a box of another owner than `skip` (0 passes over none).
+    bool Hits(const QRectF& box, int32_t skip = 0) const {
         bool hit = false;
         forCells(box, [&](int64_t key) {
             if (hit) return;
             if (auto it = cells_.find(key); it != cells_.end())
                 for (uint32_t b : it->second)
-                    if (boxes_[b].intersects(box)) {
+                    if ((skip == 0 || owners_[b] != skip) && boxes_[b].intersects(box)) {
                         hit = true;
                         return;
                     }
@@ -55,12 +67,19 @@ class Boxes {
         const auto x1 = static_cast<int64_t>(std::floor(box.right() / cell_));
         const auto y0 = static_cast<int64_t>(std::floor(box.top() / cell_));
         const auto y1 = static_cast<int64_t>(std::floor(box.bottom() / cell_));
+        // A box far beyond the drawing would walk through more cells than there are boxes.
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > 4096) {
+            for (const auto& [key, list] : cells_)
+                f(key);
+            return;
+        }
         for (int64_t y = y0; y <= y1; ++y)
             for (int64_t x = x0; x <= x1; ++x)
                 f(y * 1000003 + x);
     }
     double cell_;
     std::vector<QRectF> boxes_;
+    std::vector<int32_t> owners_;
     std::unordered_map<int64_t, std::vector<uint32_t>> cells_;
 };
 
@@ -137,8 +156,12 @@ void SpreadCircleCaptions(ElementModel& model, int32_t centreNode) {
     }
 
     Boxes taken(std::max(widest, 1.0) * 2);
+    Boxes icons(std::max(widest, 1.0) * 2);
     for (int32_t n = 1; n < model.Node.Bound(); ++n)
-        if (Shown(model.Node.At(n))) taken.Add(NodeIconBox(model, n));
+        if (Shown(model.Node.At(n))) {
+            taken.Add(NodeIconBox(model, n));
+            icons.Add(NodeIconBox(model, n), n);
+        }
     if (const QRectF box = NodeCaptionBox(model, centreNode); !box.isEmpty()) taken.Add(box);
 
     for (int32_t n : ring) {
@@ -146,10 +169,12 @@ void SpreadCircleCaptions(ElementModel& model, int32_t centreNode) {
         const QRectF caption = NodeCaptionBox(model, n);
         const ImageElement* node = model.Node.At(n);
         if (!label || !node || caption.isEmpty()) continue;
+        const QRectF icon = NodeIconBox(model, n);
         const QPointF at = Middle(node);
         QPointF out = at - middle;
         const double length = std::hypot(out.x(), out.y());
         out = length > 1e-6 ? out / length : QPointF(0, 1);
+        const QPointF along(-out.y(), out.x());
         // The least distance out at which the caption clears its own icon, and steps beyond it.
         constexpr double kNever = std::numeric_limits<double>::max();
         const double byX = std::abs(out.x()) > 1e-9
@@ -160,15 +185,36 @@ void SpreadCircleCaptions(ElementModel& model, int32_t centreNode) {
                                : kNever;
         const double first = std::min(byX, byY);
         const double step = std::max(caption.height(), 1.0) / 2;
+        const double aside = std::max(caption.width(), 1.0) / 4;
+        // Of the free places, the one nearest its own icon and nearer to it than to any other icon,
+        // so that a caption crowded out of its place moves beside its icon rather than far out; on
+        // a ring too crowded for that, the free place nearest its icon.
         QRectF placed;
+        double best = kNever;
+        bool bestBeside = false;
+        int found = kTries;
         for (int k = 0; k <= kTries; ++k) {
-            QRectF box(QPointF(0, 0), caption.size());
-            box.moveCenter(at + out * (first + k * step));
-            if (k == 0) placed = box;
-            if (!taken.Hits(box)) {
+            for (int j = 0; j <= 2 * kAside; ++j) {
+                const int side = (j + 1) / 2 * (j % 2 ? 1 : -1);
+                QRectF box(QPointF(0, 0), caption.size());
+                box.moveCenter(at + out * (first + k * step) + along * (side * aside));
+                if (k == 0 && j == 0) placed = box;
+                const double gap = Apart(box, icon);
+                if ((bestBeside && gap >= best) || taken.Hits(box) || box.intersects(icon)) continue;
+                const bool beside = !icons.Hits(box.adjusted(-gap, -gap, gap, gap), n);
+                if (!beside && (bestBeside || gap >= best)) continue;
+                best = gap;
+                bestBeside = beside;
                 placed = box;
-                break;
+                found = std::min(found, k);
             }
+            // Further out, every place lies farther from the icon than the one found.
+            QRectF next(QPointF(0, 0), caption.size());
+            next.moveCenter(at + out * (first + (k + 1) * step));
+            if (bestBeside && best <= Apart(next, icon)) break;
+            // A crowded ring looks one step beyond its first free place, not to the last try: a
+            // circle of thousands of nodes stays quick.
+            if (k > found) break;
         }
         label->Left = placed.left();
         label->Top = placed.top();

@@ -97,6 +97,7 @@ GraphViewWindow::GraphViewWindow(const ViewServices& services, Workbook& workboo
                        pic->unsetCursor();
                        if (pic == QWidget::mouseGrabber()) pic->releaseMouse();
                    }
+                   state_.nodesMoved = true;
                }),
       commands_(*this, services_, workbook_, state_, controls_),
       frame_(*this, services_, workbook_, state_, surface_, controls_) {
@@ -188,6 +189,14 @@ void GraphViewWindow::RefreshView() {
     commands_.Animation().StopForRedraw();
     state_.drawing->ClearDrawing();
     Initialize();
+}
+
+void GraphViewWindow::FollowWindowShape() {
+    if (!state_.drawing || state_.closing || commands_.Animation().Running() ||
+        !surface_.MatrixWantsRelayout())
+        return;
+    surface_.DrawStep(true);
+    surface_.BringANodeIntoSight();
 }
 
 void GraphViewWindow::Unload() {

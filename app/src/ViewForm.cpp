@@ -93,7 +93,16 @@ void ViewForm::Detach() {
 
 void ViewForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (owner_) owner_->Surface().Form_Resize();
+    if (!owner_) return;
+    owner_->Surface().Form_Resize();
+    // Laid out again once the resize is over, not inside it.
+    if (owner_->Surface().MatrixWantsRelayout())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (owner_) owner_->FollowWindowShape();
+            },
+            Qt::QueuedConnection);
 }
 
 void ViewForm::changeEvent(QEvent* event) {

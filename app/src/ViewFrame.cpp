@@ -145,7 +145,8 @@ void ViewFrame::showCentre() {
     if (!state_.graph || !state_.form) return;
     surface_.Form_Resize();
     // A circle or matrix opens whole as far as its captions stay readable: a one-in-the-centre graph
-    // about its centre, the others in the middle, or at their top when larger than the window.
+    // about its centre (its ring's top above the centre when larger than the window), the others in
+    // the middle, or at their top when larger than the window.
     const bool one = state_.graphMode == GraphModeOneTask;
     if (!one &&
         !(state_.graphMode == GraphModeSingle && dynamic_cast<const NodeArrayGraph*>(state_.graph.get())))
@@ -164,7 +165,7 @@ void ViewFrame::showCentre() {
         if (const ImageElement* node = centre ? model.Node.At(centre->ControlIndex()) : nullptr)
             middle = QPointF(node->Left + node->Width / 2, node->Top + node->Height / 2);
     }
-    surface_.OpenOn(drawn, middle);
+    surface_.OpenOn(drawn, middle, one && CircleDrawing(state_));
 }
 
 void ViewFrame::Close() {

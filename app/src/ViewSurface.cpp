@@ -87,14 +87,25 @@ void ViewSurface::InfoVisible(bool visible) {
     Form_Resize();
 }
 
-void ViewSurface::DrawStep() {
+void ViewSurface::DrawStep(bool keepMarks) {
     if (!state_.graph || !state_.drawing) return;
     ViewForm* form = state_.form.data();
     SetResizeForm(false);
     // A hidden drawing takes its growth without a resize and repaint per node.
     state_.model->Pic.Visible = false;
     if (form) form->pic->hide();
-    state_.graph->Draw(*state_.drawing);
+    // A matrix takes the shape of the window it is laid out in.
+    auto* array = dynamic_cast<NodeArrayGraph*>(state_.graph.get());
+    if (array) {
+        // Measured once a layout: a resize asks again for the columns.
+        matrixCaption_ = matrixDrawing(*array) ? captionSize(*array, 0) : QSizeF();
+        array->SetMatrixColumns(MatrixColumns(*array, matrixCaption_));
+    }
+    state_.nodesMoved = false;
+    if (keepMarks && array)
+        array->Redraw(*state_.drawing);
+    else
+        state_.graph->Draw(*state_.drawing);
     SpreadViewCaptions(state_);
     SetResizeForm(true);
     state_.model->Pic.Visible = true;
@@ -226,41 +237,84 @@ void ViewSurface::ForgetDrawingCut() {
         main->SetViewStatus(QString());
 }
 
+QSize ViewSurface::room() const {
+    const ViewForm* form = state_.form.data();
+    if (!form) return {};
+    if (const QMdiSubWindow* window = Window(); window && !window->isVisible())
+        if (const QMdiArea* area = window->mdiArea()) return area->viewport()->size();
+    return form->size();
+}
+
+QSizeF ViewSurface::captionSize(const WFGraph& graph, size_t from) const {
+    const auto* array = dynamic_cast<const NodeArrayGraph*>(&graph);
+    const Workflow* wf = graph.TheWorkflow();
+    if (!array || !wf || !state_.model || !state_.nodeCaptionOn) return {};
+    double width = 0, height = 0;
+    const Entity items = Entity::OfViewMode(graph.Mode());
+    for (size_t n = from; n < array->Nodes().size(); ++n) {
+        const QString name = items.GetName(*wf, array->Nodes()[n]->Agent());
+        const TextSize size =
+            state_.model->Measure(GraphDrawing::WrapWords(name, 16) + QStringLiteral("\r\n000/000/000"));
+        width = std::max(width, size.Width);
+        height = std::max(height, size.Height);
+    }
+    return {width, height};
+}
+
 void ViewSurface::FitRing(WFGraph& graph) {
     const auto* one = dynamic_cast<const OneTaskGraph*>(&graph);
-    const ViewForm* form = state_.form.data();
-    const Workflow* wf = graph.TheWorkflow();
-    if (!one || !form || !wf || !state_.model || graph.DrawMode() != DrawModeCircle) return;
+    if (!one || !state_.form || !graph.TheWorkflow() || !state_.model || graph.DrawMode() != DrawModeCircle)
+        return;
     const auto count = static_cast<double>(one->Nodes().size()) - 1;
     if (count < 2) return;
-    // The room the view has, or will have when it fills the main window's frame.
-    QSize room = form->size();
-    if (const QMdiSubWindow* window = Window(); window && !window->isVisible())
-        if (const QMdiArea* area = window->mdiArea()) room = area->viewport()->size();
+    const QSize room = this->room();
     const double zoom = std::min(ReadableZoom(), 1.0);
     const double roomW = (room.width() * kT - layout_.InfoWidth) / zoom - 2 * ViewBase::Margin;
     const double roomH = (room.height() * kT - layout_.TopOffset) / zoom - 2 * ViewBase::Margin;
     // The captions stand outward: beside the ring at its sides, above and below it at its top and
     // bottom, where crowded ones move out by half a caption more.
-    double captionW = 0, captionH = 0;
-    const Entity items = Entity::OfViewMode(graph.Mode());
-    for (size_t n = 1; n < one->Nodes().size(); ++n) {
-        if (!state_.nodeCaptionOn) break;
-        const QString name = items.GetName(*wf, one->Nodes()[n]->Agent());
-        const TextSize size =
-            state_.model->Measure(GraphDrawing::WrapWords(name, 16) + QStringLiteral("\r\n000/000/000"));
-        captionW = std::max(captionW, size.Width);
-        captionH = std::max(captionH, size.Height);
-    }
+    const QSizeF caption = captionSize(graph, 1);
     const ImageElement& icon = state_.model->Node.Template();
     constexpr double kGap = 60;
-    const double radius = std::min((roomW - icon.Width - 2 * (captionW + kGap)) / 2,
-                                   (roomH - icon.Height - 3 * (captionH + kGap)) / 2);
+    const double radius = std::min((roomW - icon.Width - 2 * (caption.width() + kGap)) / 2,
+                                   (roomH - icon.Height - 3 * (caption.height() + kGap)) / 2);
     // Neighbours a little more than an icon apart along the ring at the least.
     constexpr double kLeast = 500;
     const double dist =
         std::clamp(std::floor(radius * 3.14159265358979 / count), kLeast, double(graph.Dist()));
     if (dist < graph.Dist()) graph.SetDist(static_cast<int16_t>(dist));
+}
+
+bool ViewSurface::matrixDrawing(const WFGraph& graph) const {
+    return state_.graphMode == GraphModeSingle && graph.DrawMode() == DrawModeMatrix && state_.model &&
+           dynamic_cast<const NodeArrayGraph*>(&graph);
+}
+
+int16_t ViewSurface::MatrixColumns(const WFGraph& graph, QSizeF caption) const {
+    if (!matrixDrawing(graph)) return 0;
+    const auto* array = static_cast<const NodeArrayGraph*>(&graph);
+    const auto count = static_cast<double>(array->Nodes().size());
+    const QSize room = this->room();
+    const double roomW = room.width() * kT - layout_.InfoWidth - 2 * ViewBase::Margin;
+    const double roomH = room.height() * kT - layout_.TopOffset - 2 * ViewBase::Margin;
+    if (count < 1 || roomW <= 0 || roomH <= 0) return 0;
+    // A node's cell: the distances apart, or its icon and caption with the least gaps when larger.
+    const ImageElement& icon = state_.model->Node.Template();
+    const double cellW =
+        std::max<double>(graph.DistLeft(), std::max(icon.Width, caption.width()) + graph.DistMinLeft());
+    const double cellH = std::max<double>(
+        graph.DistTop(),
+        std::max<double>(icon.Height, state_.captionOffsetY + caption.height()) + graph.DistMinTop());
+    // Columns over rows as the room's width over its height: columns² · cellW / count · cellH.
+    const double columns = std::round(std::sqrt(count * roomW * cellH / (roomH * cellW)));
+    return static_cast<int16_t>(std::clamp(columns, 1.0, count));
+}
+
+bool ViewSurface::MatrixWantsRelayout() const {
+    const auto* array = dynamic_cast<const NodeArrayGraph*>(state_.graph.get());
+    if (!array || !state_.drawing || state_.nodesMoved || state_.closing) return false;
+    const int16_t wanted = MatrixColumns(*array, matrixCaption_);
+    return wanted > 0 && wanted != array->MatrixColumns();
 }
 
 double ViewSurface::ReadableZoom() {
@@ -277,14 +331,28 @@ double ViewSurface::OpeningZoom(QSizeF twips) const {
     return std::clamp(fit, std::min(ReadableZoom(), 1.0), 1.0);
 }
 
-void ViewSurface::OpenOn(const QRectF& subject, std::optional<QPointF> middle) {
+void ViewSurface::OpenOn(const QRectF& subject, std::optional<QPointF> middle, bool ringTop) {
     ViewForm* form = state_.form.data();
     if (!form || subject.isEmpty()) return;
-    form->pic->SetZoom(OpeningZoom(subject.size()), QPointF(0, 0));
-    if (middle) return CentreOn(*middle);
+    // About a middle, the farther side counts each way: a subject fitted by its size alone and then
+    // centred on its middle would lose what lies beyond the middle's nearer side.
+    QSizeF fit = subject.size();
+    if (middle)
+        fit = QSizeF(2 * std::max(middle->x() - subject.left(), subject.right() - middle->x()),
+                     2 * std::max(middle->y() - subject.top(), subject.bottom() - middle->y()));
+    form->pic->SetZoom(OpeningZoom(fit), QPointF(0, 0));
     const LayoutResult& r = layout_.Last();
     const QRectF shown(form->pic->ToPixels(subject.topLeft()) * kT,
                        form->pic->ToPixels(subject.bottomRight()) * kT);
+    if (middle) {
+        const QPointF at = form->pic->ToPixels(*middle) * kT;
+        // A ring larger than the window shows its top part above its centre rather than the centre
+        // alone in white space.
+        const double top = at.y() - r.FrameHeight / 2.0;
+        ScrollTo(QPointF(at.x() - r.FrameWidth / 2.0,
+                         ringTop ? std::min(top, shown.top() - ViewBase::Margin) : top));
+        return;
+    }
     if (shown.width() <= r.FrameWidth && shown.height() <= r.FrameHeight) return CentreOn(subject.center());
     // The top of what does not fit, with a little room above it.
     ScrollTo(QPointF(shown.center().x() - r.FrameWidth / 2.0, shown.top() - ViewBase::Margin));

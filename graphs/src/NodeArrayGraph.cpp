@@ -280,7 +280,9 @@ void NodeArrayGraph::LayoutStart(int16_t count, int16_t distance, int16_t margin
         return;
     }
     columns_ = 0;
-    if (count >= 1)
+    if (count >= 1 && matrixColumns_ > 0)
+        columns_ = std::min(matrixColumns_, count);
+    else if (count >= 1)
         columns_ = static_cast<int16_t>(std::max(Round(std::sqrt(static_cast<double>(count))), 1));
     column_ = 1;
     x = margin;

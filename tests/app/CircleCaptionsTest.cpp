@@ -1,7 +1,9 @@
-// Node captions of a circle: outward, clear of one another, inside the drawing, and stable.
+// Node captions of a circle: outward, beside their own icons, clear of one another, inside the
+// drawing, and stable.
 #include "app/CircleCaptions.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
@@ -65,6 +67,13 @@ struct Circle {
     }
 };
 
+// How far apart two boxes are: 0 when they touch or overlap.
+double Apart(const QRectF& a, const QRectF& b) {
+    const double dx = std::max({0.0, a.left() - b.right(), b.left() - a.right()});
+    const double dy = std::max({0.0, a.top() - b.bottom(), b.top() - a.bottom()});
+    return std::hypot(dx, dy);
+}
+
 struct Case {
     const char* name;
     int count;
@@ -108,6 +117,14 @@ TEST_P(CircleCaptions, StandOutwardClearOfEachOtherInsideTheDrawing) {
             EXPECT_FALSE(caption.intersects(NodeCaptionBox(m, o))) << n << " on caption " << o;
         }
         EXPECT_FALSE(caption.intersects(icon)) << n << " on its own icon";
+        // Beside its own icon: nearer to it than to any other, and no more than a line further out
+        // than the least gap.
+        const double own = Apart(caption, icon);
+        EXPECT_LE(own, 60 + caption.height() / 2) << n << " far from its icon";
+        for (int32_t o : circle.nodes)
+            if (o != n) {
+                EXPECT_LT(own, Apart(caption, NodeIconBox(m, o))) << n << " nearer icon " << o;
+            }
     }
     // Lines moved with their nodes.
     const LineElement& line = *m.Edge.At(1);

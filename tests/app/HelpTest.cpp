@@ -128,8 +128,11 @@ TEST(Help, EveryLinkAndPictureResolvesAndBothLanguagesHaveTheSamePages) {
                                          : QDir::cleanPath(QFileInfo(base + page).path() + u'/' + file);
                 ASSERT_TRUE(QFile::exists(path)) << where;
                 if (match.captured(1) == u"src") {
-                    EXPECT_FALSE(QImage(path).isNull()) << where;
+                    const QImage picture(path);
+                    EXPECT_FALSE(picture.isNull()) << where;
                     EXPECT_LT(QFile(path).size(), 150 * 1024) << where;
+                    // Whole in the help window (760 pixels wide) beside its scroll bar and margins.
+                    EXPECT_LE(picture.width(), 720) << where;
                 } else if (!anchor.isEmpty()) {
                     EXPECT_TRUE(Anchors(Read(path)).contains(anchor)) << where;
                 }

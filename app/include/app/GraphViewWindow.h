@@ -67,6 +67,9 @@ class GraphViewWindow final : public WorkbookView,
     void Preset(const ViewRecipe& recipe) override;
     void RefreshMenu(int16_t event) override { controls_.RefreshMenu(event); }
     void RefreshView() override;
+    /// A matrix whose window changed its shape is laid out again in the new shape, keeping its
+    /// marks; not while the flow is animated or once a node was dragged.
+    void FollowWindowShape();
     void Show() override { frame_.Show(); }
     void BringToFront() override { frame_.BringToFront(); }
     void Unload() override;

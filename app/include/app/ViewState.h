@@ -37,6 +37,7 @@ struct ViewState {
     bool edgeCaptionOn = false;
     bool timerEvent = false;
     bool closing = false;
+    bool nodesMoved = false; ///< a node was dragged since the graph was last laid out
     bool unloaded = false;
     bool ctrlKeyDown = false;
 };

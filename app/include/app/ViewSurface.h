@@ -109,13 +109,22 @@ class ViewSurface final : public GraphView {
     /// viewport allows, but not above 100 % and not below `ReadableZoom`.
     double OpeningZoom(QSizeF twips) const;
     /// Opens on `subject` (twips of the model) at its `OpeningZoom`. With a `middle`, that point
-    /// stands in the viewport's middle; without one, a subject that fits stands in the middle and a
-    /// larger one shows its top, centred across.
-    void OpenOn(const QRectF& subject, std::optional<QPointF> middle);
+    /// stands in the viewport's middle and the zoom fits the subject's farther side each way; a
+    /// `ringTop` subject (a ring about its middle) too tall for the viewport moves down to show its
+    /// top, the middle still centred across. Without a middle, a subject that fits stands in the
+    /// middle and a larger one shows its top, centred across.
+    void OpenOn(const QRectF& subject, std::optional<QPointF> middle, bool ringTop = false);
     /// Before a one-in-the-centre graph is first drawn: narrows its ring, never widens it, so that
     /// the ring with its captions fits the room the view has (or, not shown yet, the main window's
     /// frame) at a readable zoom, as far as its neighbours keep room beside one another.
     void FitRing(WFGraph& graph);
+    /// The columns an interaction graph drawn as a matrix takes in the room the view has (as for
+    /// `FitRing`): as many as give the matrix the shape of that room, so that a wide window is used
+    /// across its width; `caption` is the largest node caption's size. 0 for any other graph.
+    int16_t MatrixColumns(const WFGraph& graph, QSizeF caption) const;
+    /// Whether a resize made the matrix's columns differ from those the window now wants, with no
+    /// node dragged meanwhile: then the matrix is laid out again.
+    bool MatrixWantsRelayout() const;
     /// Shows the zoom in the main window's status bar while this view is the active one.
     void ShowZoom();
     /// Shows what the view's drawing left out in the main window's status line while this view is
@@ -130,8 +139,9 @@ class ViewSurface final : public GraphView {
     void Scroll(QScrollBar* bar, double twips);
     /// Shows or hides the room of the node information panel.
     void InfoVisible(bool visible);
-    /// Draws the graph into a hidden drawing, then shows it.
-    void DrawStep();
+    /// Draws the graph into a hidden drawing, then shows it; `keepMarks` draws it again with its
+    /// marked paths and icons.
+    void DrawStep(bool keepMarks = false);
 
     // The window's parts (none before the window is made or once it is unloaded).
     QMdiSubWindow* Window() const { return state_.window.data(); }
@@ -150,11 +160,19 @@ class ViewSurface final : public GraphView {
   private:
     /// This view is the active one, or no view is.
     bool Active() const;
+    /// The room the view has, or will have when it fills the main window's frame, in pixels.
+    QSize room() const;
+    /// The widest and tallest node caption of the graph's nodes from `from` on (with a counts
+    /// line), in twips.
+    QSizeF captionSize(const WFGraph& graph, size_t from) const;
+    /// Whether the view shows an interaction graph laid out as a matrix.
+    bool matrixDrawing(const WFGraph& graph) const;
 
     ViewState& state_;
     ProgramGraphMainWindow pictures_;
     QtEventLoop events_;
     ViewBase layout_;
     QSize laidOutWindow_; ///< the form's size at the last layout, in pixels
+    QSizeF matrixCaption_; ///< the largest node caption of the matrix as last laid out, in twips
     NodeDrag drag_;
 };

@@ -5,6 +5,7 @@
 #include "model/Entity.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -48,6 +49,12 @@ class NodeArrayGraph : public ForwardingGraph {
     int16_t NodePosition(int16_t item) const;
     /// True when the last drawing left out something because of hiding.
     bool PartialDrawing() const { return partial_; }
+    /// The columns of the next matrix layout, at most one per node; 0 leaves it to the layout's
+    /// own square (the root of the node count). A view sets it to the shape of its window.
+    void SetMatrixColumns(int16_t columns) { matrixColumns_ = std::max<int16_t>(columns, 0); }
+    int16_t MatrixColumns() const { return matrixColumns_; }
+    /// Draws anew in full (hiding then applies again) with the marks of the last marking.
+    void Redraw(GraphDrawing& MyDraw);
 
   protected:
     NodeArrayGraph(const char* traceName, int16_t dist);
@@ -138,8 +145,6 @@ class NodeArrayGraph : public ForwardingGraph {
     GraphBase& Base() const { return *base_; }
 
   private:
-    /// Draws anew in full (hiding then applies again) with the marks of the last marking.
-    void Redraw(GraphDrawing& MyDraw);
     /// True when a marked node or edge has no element in the drawing.
     bool MarkMissing() const;
     std::shared_ptr<DocIdentifier> Label(const Workflow& wf, int16_t doc) const;
@@ -172,4 +177,5 @@ class NodeArrayGraph : public ForwardingGraph {
 
     float startAngle_ = 0, radius_ = 0, centreX_ = 0, centreY_ = 0, angleStep_ = 0, angle_ = 0;
     int16_t columns_ = 0, column_ = 0;
+    int16_t matrixColumns_ = 0;
 };
