@@ -229,7 +229,7 @@ void ViewSurface::FitRing(WFGraph& graph) {
     const Entity items = Entity::OfViewMode(graph.Mode());
     for (size_t n = 1; n < one->Nodes().size(); ++n) {
         if (!state_.nodeCaptionOn) break;
-        const QString name = items.GetName(*wf, one->Nodes()[n]->Agent());
+        const QString name = items.ShownName(items.GetName(*wf, one->Nodes()[n]->Agent()));
         const TextSize size =
             state_.model->Measure(GraphDrawing::WrapWords(name, 16) + QStringLiteral("\r\n000/000/000"));
         captionW = std::max(captionW, size.Width);
