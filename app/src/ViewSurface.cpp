@@ -252,7 +252,7 @@ QSizeF ViewSurface::captionSize(const WFGraph& graph, size_t from) const {
     double width = 0, height = 0;
     const Entity items = Entity::OfViewMode(graph.Mode());
     for (size_t n = from; n < array->Nodes().size(); ++n) {
-        const QString name = items.GetName(*wf, array->Nodes()[n]->Agent());
+        const QString name = items.ShownName(items.GetName(*wf, array->Nodes()[n]->Agent()));
         const TextSize size =
             state_.model->Measure(GraphDrawing::WrapWords(name, 16) + QStringLiteral("\r\n000/000/000"));
         width = std::max(width, size.Width);

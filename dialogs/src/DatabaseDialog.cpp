@@ -110,7 +110,8 @@ void DatabaseDialog::fillServers() {
     const QStringList pieces = GetTokens(names, QStringLiteral(";"));
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         log(QStringLiteral("Server(%1) = ").arg(i) + pieces[i]);
-        servers_->addItem(NotesAccess::sAtName(QStringLiteral("[Abbreviate]"), pieces[i]));
+        const QString server = NotesAccess::sAtName(QStringLiteral("[Abbreviate]"), pieces[i]);
+        servers_->addItem(DisplayText(server), server); // the name itself is what opens it
     }
 }
 
@@ -228,7 +229,8 @@ void DatabaseDialog::browse() {
 }
 
 void DatabaseDialog::serverChosen() {
-    const QString chosen = servers_->currentText();
+    const QVariant name = servers_->currentData();
+    const QString chosen = name.isValid() ? name.toString() : servers_->currentText();
     if (chosen.isEmpty() || chosen == server_) return;
     server_ = chosen;
     setCurrentPath();

@@ -247,7 +247,7 @@ void NodeArrayGraph::DrawNode(GraphDrawing& MyDraw, WFNode& node, int32_t x, int
                              .arg(node.NumOfHandledDocs())
                              .arg(node.NumOfCompletedDocs());
     const Workflow* wf = TheWorkflow();
-    const QString name = wf ? Items().GetName(*wf, node.Agent()) : QString();
+    const QString name = wf ? Items().ShownName(Items().GetName(*wf, node.Agent())) : QString();
     node.SetControlIndex(MyDraw.DrawNewNode(x, y, ItemKey(node.Agent()), name, info,
                                             base_->IconNumberOf(node), right, bottom, ax, ay));
 }

@@ -272,7 +272,7 @@ void SingleGraph::AnimationStart(GraphDrawing& MyDraw, DocListPtr colDocs) {
     while (animationDocs_ && docPosition_ <= animationDocs_->Count()) {
         const std::shared_ptr<DocIdentifier> doc = animationDocs_->Item(docPosition_);
         const int16_t d = doc ? doc->DocNumber : int16_t(0);
-        if (doc) MyDraw.MainWindow().SetStatusText(1, doc->Title());
+        if (doc) MyDraw.MainWindow().SetStatusText(1, doc->ShownTitle());
         for (;;) {
             // Asked again at every level by document number: a command run during the last wait
             // may have moved the workflow's cursors, deselected the document or replaced the workflow.

@@ -466,8 +466,8 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
                                  QString::number(node->NumOfHandledDocs()) + u'/' +
                                  QString::number(node->NumOfCompletedDocs());
             node->SetControlIndex(MyDraw.DrawNewNode(X, Y, NodeKeyOf(n, node->WorkStep()),
-                                                     items.GetName(*wf, n), info, base_->IconNumberOf(*node),
-                                                     right, bottom, cx, cy));
+                                                     items.ShownName(items.GetName(*wf, n)), info,
+                                                     base_->IconNumberOf(*node), right, bottom, cx, cy));
             for (int32_t k : node->Successors()) {
                 if (!known(k)) continue;
                 if (!edgeShown(k)) {

@@ -72,7 +72,7 @@ void WorkstepGraph::AnimationStart(GraphDrawing& MyDraw, DocListPtr colDocs) {
     while (animationDocs_ && animationDoc_ <= animationDocs_->Count()) {
         const std::shared_ptr<DocIdentifier>& item = animationDocs_->Item(animationDoc_);
         const int16_t d = item ? item->DocNumber : int16_t(0);
-        window.SetStatusText(1, item ? item->Title() : QString());
+        window.SetStatusText(1, item ? item->ShownTitle() : QString());
         for (;;) {
             // Asked again before every level: a command during the last wait may have changed the
             // workflow or the document's selection. The steps are read by document number, so no

@@ -1,5 +1,6 @@
 #include "model/Entity.h"
 
+#include "model/StringHelpers.h"
 #include "model/Workflow.h"
 
 bool Entity::HasNames(const Workflow& wf) const {
@@ -36,6 +37,10 @@ QString Entity::GetName(const Workflow& wf, int16_t item) const {
         break;
     }
     return wf.mapAgentsTasks ? wf.mapAgentsTasks->GetName(item) : QString();
+}
+
+QString Entity::ShownName(const QString& name) const {
+    return kind_ == AgentTask ? DisplayLines(name) : DisplayText(name);
 }
 
 int16_t Entity::GetIconNumber(const Workflow& wf, int16_t item) const {

@@ -255,16 +255,33 @@ bool IsBidiControl(char16_t c) {
 bool IsEscaped(char16_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
 }
-} // namespace
 
-QString DisplayText(const QString& text) {
-    bool escape = false, isolate = false;
+// Printable ASCII, nearly every name, needs neither escapes nor isolation. One pass without early
+// exit, which the compiler turns into vector code: captions ask for every node of a graph.
+bool PlainAscii(QStringView text) {
+    const char16_t* p = text.utf16();
+    bool plain = true;
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        plain &= static_cast<char16_t>(p[i] - 0x20) < 0x5F;
+    return plain;
+}
+
+// What a text needs to be shown: escapes, an isolate, or (both false) nothing.
+void ShownNeeds(QStringView text, bool& escape, bool& isolate) {
+    escape = isolate = false;
+    if (PlainAscii(text)) return;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (IsEscaped(u)) escape = true;
         if (IsBidiControl(u) || c.direction() == QChar::DirR || c.direction() == QChar::DirAL) isolate = true;
         if (escape && isolate) break;
     }
+}
+} // namespace
+
+QString DisplayText(const QString& text) {
+    bool escape = false, isolate = false;
+    ShownNeeds(text, escape, isolate);
     if (!escape && !isolate) return text;
     QString out;
     out.reserve(text.size() + 8);
@@ -303,5 +320,28 @@ QString DisplayText(const QString& text) {
     for (; isolates > 0; --isolates)
         out += QChar(0x2069);
     if (isolate) out += QChar(0x2069); // pop directional isolate
+    return out;
+}
+
+QString DisplayLines(const QString& text) {
+    // Lines that need nothing, every combination of plain names, come back as they are, not copied.
+    bool plain = true;
+    for (QStringView line : QStringView(text).tokenize(u"\r\n")) {
+        bool escape = false, isolate = false;
+        ShownNeeds(line, escape, isolate);
+        if (escape || isolate) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    bool first = true;
+    for (QStringView line : QStringView(text).tokenize(u"\r\n")) {
+        if (!first) out += QLatin1String("\r\n");
+        out += DisplayText(line.toString());
+        first = false;
+    }
     return out;
 }

@@ -186,3 +186,29 @@ TEST(DisplayTextTest, EscapesControlsAndIsolatesDirection) {
         EXPECT_FALSE(DisplayText(c.text).contains(QLatin1Char('\n'))) << c.name;
     }
 }
+
+// A combination of an agent and a task keeps its two lines; within each line the name is shown as
+// any name. Names that need nothing are handed back, not copied: every node of a graph asks.
+TEST(DisplayTextTest, LinesKeepTheirBreaksAndPlainTextIsNotCopied) {
+    const QString fsi(QChar(0x2068)), pdi(QChar(0x2069)), rlo(QChar(0x202E)), pdf(QChar(0x202C));
+    struct Case {
+        const char* name;
+        QString text, shown;
+    } cases[] = {
+        {"plain pair", QStringLiteral("Jürgen Weiß\r\nPrüfen"), QStringLiteral("Jürgen Weiß\r\nPrüfen")},
+        {"lone line feed", QStringLiteral("An\nna\r\nX"), QStringLiteral("An\\nna\r\nX")},
+        {"lone carriage return", QStringLiteral("A\rB\r\nX"), QStringLiteral("A\\rB\r\nX")},
+        {"override closed in its line", QStringLiteral("a") + rlo + QStringLiteral("b\r\nX"),
+         fsi + QStringLiteral("a") + rlo + QStringLiteral("b") + pdf + pdi + QStringLiteral("\r\nX")},
+        {"break at the end", QStringLiteral("A\x01\r\n"), QStringLiteral("A\\x01\r\n")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DisplayLines(c.text), c.shown) << c.name;
+    for (const QString& plain :
+         {QStringLiteral("Anna Berg"), QStringLiteral("Jürgen Weiß"), QStringLiteral("")}) {
+        EXPECT_EQ(DisplayText(plain).constData(), plain.constData()) << plain.toStdString();
+        EXPECT_EQ(DisplayLines(plain).constData(), plain.constData()) << plain.toStdString();
+    }
+    const QString pair = cases[0].text;
+    EXPECT_EQ(DisplayLines(pair).constData(), pair.constData());
+}

@@ -65,9 +65,11 @@ TEST_F(ListingTest, ANameWithControlsIsListedAsText) {
     std::string error;
     EXPECT_FALSE(listData(m_dir / "data", out, error));
     const std::string text = out.str();
-    EXPECT_NE(text.find("    ! kap\\u202eutt\\nneu.nsf: cannot be opened: "), std::string::npos) << text;
-    EXPECT_EQ(text.find("\u202E"), std::string::npos) << text;
-    EXPECT_NE(error.find("kap\\u202eutt\\nneu.nsf: cannot be opened"), std::string::npos) << error;
+    // Shown as the program shows names: the line feed escaped, the override closed within the name.
+    const std::string shown = "\u2068kap\u202Eutt\\nneu.nsf\u202C\u2069";
+    EXPECT_NE(text.find("    ! " + shown + ": cannot be opened: "), std::string::npos) << text;
+    EXPECT_EQ(text.find("\u202E"), text.rfind("\u202E")) << text;
+    EXPECT_NE(error.find(shown + ": cannot be opened"), std::string::npos) << error;
 }
 
 TEST(ListingStartTest, AFolderWithoutSettingsIsNoDataDirectory) {

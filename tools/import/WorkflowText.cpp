@@ -5,41 +5,18 @@
 #include "model/DiffWorkflow.h"
 #include "model/Entity.h"
 #include "model/OneTo.h"
+#include "model/StringHelpers.h"
 #include "model/Workflow.h"
 
 #include <QStringList>
 #include <functional>
 
 QString Quoted(const QString& text) {
-    QString out;
-    out.reserve(text.size() + 2);
-    out += u'"';
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case u'\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case u'"':
-            out += QStringLiteral("\\\"");
-            break;
-        case u'\r':
-            out += QStringLiteral("\\r");
-            break;
-        case u'\n':
-            out += QStringLiteral("\\n");
-            break;
-        case u'\t':
-            out += QStringLiteral("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
-            else
-                out += c;
-        }
-    }
-    out += u'"';
-    return out;
+    // Backslashes and quotes first, so an escape of the shown text cannot be taken for the name's own.
+    QString quoted = text;
+    if (quoted.contains(u'\\') || quoted.contains(u'"'))
+        quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+    return u'"' + DisplayText(quoted) + u'"';
 }
 
 namespace {

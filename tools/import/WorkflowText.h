@@ -22,5 +22,5 @@ QString SummaryText(const Workflow& workflow);
 /// and the label the document lists show), in the order of the result.
 QString DiffText(const Workflow& workflow1, const Workflow& workflow2, const DiffWorkflow& diff);
 
-/// The text in double quotes with backslash, quote and control characters escaped.
+/// The text in double quotes, backslash and quote escaped, the rest as `DisplayText` shows it.
 QString Quoted(const QString& text);

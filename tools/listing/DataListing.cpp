@@ -1,5 +1,7 @@
 #include "DataListing.h"
 
+#include "model/StringHelpers.h"
+
 #include <notesrt/notesrt.h>
 
 #include <cstdio>
@@ -82,42 +84,12 @@ uint16_t get16(const unsigned char* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-/** A name or title from the data as one line of the listing: control characters and the
- * characters that turn the direction of text are written as escapes, so no name can break a line
- * or turn the text after it. Everything else stays as it is. */
+/** A name or title from the data as the program shows it (`DisplayText`): no name can break a line
+ * of the listing or turn the text after it. Bytes that are not UTF-8 are read as Windows-1252, so
+ * none is lost. */
 std::string shown(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    char buf[12];
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c < 0x20 || c == 0x7F) {
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else if (c == 0xE2 && i + 2 < text.size()) {
-            // U+200E, U+200F, U+2028 to U+202E and U+2066 to U+2069 in UTF-8.
-            const auto b = static_cast<unsigned char>(text[i + 1]);
-            const auto d = static_cast<unsigned char>(text[i + 2]);
-            const unsigned code = 0x2000u + ((b & 0x3Fu) << 6) + (d & 0x3Fu);
-            const bool turns = b >= 0x80 && b <= 0x81 && d >= 0x80 && d <= 0xBF &&
-                               (code == 0x200E || code == 0x200F || (code >= 0x2028 && code <= 0x202E) ||
-                                (code >= 0x2066 && code <= 0x2069));
-            if (turns) {
-                std::snprintf(buf, sizeof buf, "\\u%04x", code);
-                out += buf;
-                i += 2;
-            } else {
-                out += text[i];
-            }
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    return DisplayText(DecodeFileText(QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))))
+        .toStdString();
 }
 
 /** Lists the first problem and keeps going. */
@@ -125,9 +97,10 @@ class Lister {
   public:
     explicit Lister(std::ostream& out) : m_out(out) {}
 
+    /** `what` names its culprit through `shown`. */
     void problem(const std::string& indent, const std::string& what) {
-        m_out << indent << "! " << shown(what) << "\n";
-        if (m_error.empty()) m_error = shown(what);
+        m_out << indent << "! " << what << "\n";
+        if (m_error.empty()) m_error = what;
     }
     const std::string& error() const { return m_error; }
 
@@ -158,11 +131,11 @@ void Lister::settings(const std::string& dataDir) {
         std::string value = setting(name).value_or("");
         if (lower(name) == "directory" && value.rfind(base + "/", 0) == 0)
             value = value.substr(base.size() + 1);
-        m_out << "  " << name << "=" << value << "\n";
+        m_out << "  " << shown(name) << "=" << shown(value) << "\n";
     }
     char user[1024];
     if (const NRT_STATUS s = nrt_user_name(user, sizeof user); s == NRT_OK)
-        m_out << "User: " << user << "\n";
+        m_out << "User: " << shown(user) << "\n";
     else
         m_out << "User: none (" << statusText(s) << ")\n";
 }
@@ -172,7 +145,7 @@ std::vector<Lister::Entry> Lister::entries(const std::string& openPath, const st
     ok = false;
     NRT_HANDLE dir = 0;
     if (const NRT_STATUS s = nrt_db_open(openPath.c_str(), &dir); s != NRT_OK) {
-        problem(indent, openPath + ": cannot be opened: " + statusText(s));
+        problem(indent, shown(openPath) + ": cannot be opened: " + statusText(s));
         return list;
     }
     auto callback = [](void* param, const NRT_SEARCH_MATCH*, const void* summary,
@@ -203,7 +176,7 @@ std::vector<Lister::Entry> Lister::entries(const std::string& openPath, const st
                       NRT_DIRCLASS_DIR_AND_DBS, nullptr, callback, &list, nullptr);
     nrt_db_close(dir);
     if (s != NRT_OK) {
-        problem(indent, openPath + ": cannot be listed: " + statusText(s));
+        problem(indent, shown(openPath) + ": cannot be listed: " + statusText(s));
         return {};
     }
     ok = true;
@@ -258,14 +231,14 @@ std::string noteTitle(NRT_HANDLE db, NRT_NOTEID id, NRT_STATUS& status) {
 void Lister::database(const std::string& openPath, const std::string& name, const std::string& indent) {
     NRT_HANDLE db = 0;
     if (const NRT_STATUS s = nrt_db_open(openPath.c_str(), &db); s != NRT_OK) {
-        problem(indent, name + ": cannot be opened: " + statusText(s));
+        problem(indent, shown(name) + ": cannot be opened: " + statusText(s));
         return;
     }
     const std::string in = indent + "  ";
     char info[NRT_DBINFO_SIZE] = {};
     if (const NRT_STATUS s = nrt_db_info_get(db, info); s != NRT_OK) {
         m_out << indent << shown(name) << "\n";
-        problem(in, name + ": no title: " + statusText(s));
+        problem(in, shown(name) + ": no title: " + statusText(s));
     } else {
         std::string text(info, strnlen(info, sizeof info));
         const size_t nl = text.find('\n');
@@ -282,13 +255,13 @@ void Lister::database(const std::string& openPath, const std::string& name, cons
     NRT_STATUS s = NRT_OK;
     const auto docs = notesOfClass(db, NRT_NOTE_CLASS_DOCUMENT, s);
     if (s != NRT_OK)
-        problem(in, name + ": documents cannot be searched: " + statusText(s));
+        problem(in, shown(name) + ": documents cannot be searched: " + statusText(s));
     else
         m_out << in << "documents: " << docs.size() << "\n";
 
     const auto forms = notesOfClass(db, NRT_NOTE_CLASS_FORM, s);
     if (s != NRT_OK) {
-        problem(in, name + ": forms cannot be searched: " + statusText(s));
+        problem(in, shown(name) + ": forms cannot be searched: " + statusText(s));
     } else if (!forms.empty()) {
         m_out << in << "forms:";
         const char* sep = " ";
@@ -302,12 +275,13 @@ void Lister::database(const std::string& openPath, const std::string& name, cons
     }
 
     const auto views = notesOfClass(db, NRT_NOTE_CLASS_VIEW, s);
-    if (s != NRT_OK) problem(in, name + ": views cannot be searched: " + statusText(s));
+    if (s != NRT_OK) problem(in, shown(name) + ": views cannot be searched: " + statusText(s));
     for (NRT_NOTEID id : views) {
         NRT_STATUS ts = NRT_OK;
         const std::string title = noteTitle(db, id, ts);
         if (ts != NRT_OK) {
-            problem(in, name + ": view note " + std::to_string(id) + " cannot be opened: " + statusText(ts));
+            problem(in, shown(name) + ": view note " + std::to_string(id) +
+                            " cannot be opened: " + statusText(ts));
             continue;
         }
         m_out << in << "view \"" << shown(title) << "\": ";
@@ -359,12 +333,13 @@ void Lister::database(const std::string& openPath, const std::string& name, cons
             nrt_db_special_note(db, static_cast<uint16_t>(sp.index | NRT_NOTE_CLASS_DEFAULT), &id);
         if (ss == NRT_ERR_SPECIAL_NOT_SET) continue;
         if (ss != NRT_OK) {
-            problem(in, name + ": special note " + sp.name + ": " + statusText(ss));
+            problem(in, shown(name) + ": special note " + sp.name + ": " + statusText(ss));
             continue;
         }
         NRT_STATUS ts = NRT_OK;
         const std::string title = noteTitle(db, id, ts);
-        line += std::string(line.empty() ? "" : ", ") + sp.name + (title.empty() ? "" : " \"" + title + "\"");
+        line += std::string(line.empty() ? "" : ", ") + sp.name +
+                (title.empty() ? "" : " \"" + shown(title) + "\"");
     }
     if (!line.empty()) m_out << in << "special notes: " << line << "\n";
     nrt_db_close(db);
@@ -380,10 +355,10 @@ std::vector<std::string> knownServers(Lister& lister, std::ostream& out) {
         NRT_HANDLE block = 0;
         const NRT_STATUS s = nrt_server_list(port.c_str(), &block);
         if (s != NRT_OK) {
-            lister.problem("  ", port + ": no server list: " + statusText(s));
+            lister.problem("  ", shown(port) + ": no server list: " + statusText(s));
             continue;
         }
-        out << "  " << port << ":";
+        out << "  " << shown(port) << ":";
         const auto* p = static_cast<const unsigned char*>(nrt_mem_lock(block));
         const uint32_t size = nrt_mem_size(block);
         if (p && size >= 2) {
@@ -395,7 +370,7 @@ std::vector<std::string> knownServers(Lister& lister, std::ostream& out) {
                 if (pos + len > size) break;
                 const std::string name(reinterpret_cast<const char*>(p + pos), len);
                 pos += len;
-                out << sep << name;
+                out << sep << shown(name);
                 sep = ", ";
                 bool seen = false;
                 for (const auto& known : servers)
@@ -433,7 +408,7 @@ bool listData(const std::string& dataDir, std::ostream& out, std::string& error)
     out << "\nLocal\n";
     lister.tree("", ".");
     for (const auto& server : servers) {
-        out << "\nServer " << server << "\n";
+        out << "\nServer " << shown(server) << "\n";
         lister.tree(server, server + "!!");
     }
     nrt_end();

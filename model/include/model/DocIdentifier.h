@@ -17,6 +17,9 @@ class DocIdentifier {
 
     /// The non-empty ones of type, job and creation date, joined by ", ".
     QString Title() const;
+    /// `Title` as the program shows it: each part through `DisplayText`, so that one part's controls
+    /// or direction do not reach into the next.
+    QString ShownTitle() const;
 
   private:
     TraceToken trace_;

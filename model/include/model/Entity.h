@@ -100,6 +100,9 @@ class Entity {
     int16_t NumOfNames(const Workflow& wf) const;
     /// "" outside 1..NumOfNames.
     QString GetName(const Workflow& wf, int16_t item) const;
+    /// A name of this kind's items as a caption shows it: through `DisplayText`; a combination keeps
+    /// its agent and task on lines of their own.
+    QString ShownName(const QString& name) const;
     /// 0 outside 1..NumOfNames.
     int16_t GetIconNumber(const Workflow& wf, int16_t item) const;
     /// The items that occur, in the workflow's order (a copy); empty without the mapping.

@@ -87,3 +87,7 @@ QString DecodeWindows1252(QByteArrayView bytes);
 /// right-to-left letters is isolated (U+2068 ... U+2069) with any embedding it leaves open closed,
 /// so it cannot turn the text around it. Plain text comes back unchanged.
 QString DisplayText(const QString& text);
+
+/// `DisplayText` of each line of a text whose lines are joined by CR LF (an agent and its task), the
+/// line breaks kept; a lone CR or LF inside a line is escaped. Plain lines come back unchanged.
+QString DisplayLines(const QString& text);

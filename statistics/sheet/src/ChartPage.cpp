@@ -1,6 +1,7 @@
 #include "ChartPage.h"
 
 #include "SheetTexts.h"
+#include "model/StringHelpers.h"
 #include "sheet/XlsxExport.h"
 
 #include <QBarCategoryAxis>
@@ -156,6 +157,11 @@ void ChartPage::Fill(const ChartSheet& sheet) {
     legend_->clear();
     const ChartDesign& design = sheet.Design();
     ChartData cells = sheet.Data(kChartMostSeries, kChartMostCategories);
+    // Axis, slices and legend name items as the grid does.
+    for (QString& category : cells.categories)
+        category = DisplayText(category);
+    for (ChartData::Series& s : cells.series)
+        s.name = DisplayText(s.name);
     const QString cut = CutToWhatIsDrawn(cells, design.type);
     note_->setText(cut);
     note_->setVisible(!cut.isEmpty());

@@ -14,6 +14,7 @@
 #include "model/ApplicationInfo.h"
 #include "model/GetRegString.h"
 #include "model/MyDebug.h"
+#include "model/StringHelpers.h"
 
 #include <QAbstractTableModel>
 #include <QClipboard>
@@ -81,7 +82,8 @@ class WorksheetModel : public QAbstractTableModel {
         if (!index.isValid()) return {};
         const auto value = sheet_->Cell(index.row() + 1, index.column() + 1);
         if (!value) return {};
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return CellText(*value);
+        // Names from the database are shown as every window shows them; the cell keeps its text.
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return DisplayText(CellText(*value));
         if (role == Qt::TextAlignmentRole) {
             // Numbers stand right, texts left, as a spreadsheet shows them.
             const bool number = std::holds_alternative<int64_t>(*value);
