@@ -61,16 +61,6 @@ class WorksheetModel : public QAbstractTableModel {
 
     int UsedColumns() const { return sheet_->UsedColumns(); }
     int UsedRows() const { return sheet_->UsedRows(); }
-    /// Whether a text among the first `columns` cells of `row` (0-based) has a line feed.
-    bool BreaksLine(int row, int columns) const {
-        for (int column = 1; column <= columns; ++column) {
-            const auto value = sheet_->Cell(row + 1, column);
-            const auto* text = value ? std::get_if<QString>(&*value) : nullptr;
-            if (text && text->contains(u'\n')) return true;
-        }
-        return false;
-    }
-
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : rows_;
     }
@@ -397,10 +387,6 @@ void StatisticsWindow::fillWorkbook(Shown& shown) {
             grid->resizeColumnToContents(column);
             grid->setColumnWidth(column, std::clamp(grid->columnWidth(column) + 8, 80, 320));
         }
-        // A row with a cell of two lines (a matrix's corner) shows both.
-        const int rows = std::min(model->UsedRows(), kFittedRows);
-        for (int row = 0; row < rows; ++row)
-            if (model->BreaksLine(row, columns)) grid->resizeRowToContents(row);
     }
     for (auto& [sheet, page] : shown.charts)
         if (auto s = sheet.lock()) page->Fill(*s);

@@ -236,15 +236,6 @@ class Writer {
     }
 
   private:
-    // The format of cells whose line feeds break their lines; the row grows to show them.
-    lxw_format* wrap(lxw_workbook* file) {
-        if (!wrap_) {
-            wrap_ = workbook_add_format(file);
-            if (wrap_) format_set_text_wrap(wrap_);
-        }
-        return wrap_;
-    }
-
     const char* keep(const QString& text) {
         keep_.push_back(text.toUtf8());
         return keep_.back().constData();
@@ -278,10 +269,9 @@ class Writer {
                     warnings_.append(SheetText(SheetTextId::CellCut)
                                          .arg(sheet.Name(), ColumnLetters(column) + QString::number(row))
                                          .arg(text.size()));
-                // Written as a string: a text starting with "=" stays text. A line feed breaks the
-                // line only in a cell that wraps ("from" over "to" in a matrix's corner).
-                written = worksheet_write_string(target, Row(row), Col(column), text.toUtf8().constData(),
-                                                 text.contains(u'\n') ? wrap(file) : nullptr);
+                // Written as a string: a text starting with "=" stays text.
+                written =
+                    worksheet_write_string(target, Row(row), Col(column), text.toUtf8().constData(), nullptr);
             }
             if (written != LXW_NO_ERROR)
                 error = QStringLiteral("sheet \"%1\", cell %2: %3")
@@ -440,7 +430,6 @@ class Writer {
     QStringList& warnings_;
     QHash<const Sheet*, QString> names_;
     std::vector<QByteArray> keep_; // texts the library may read only when the file is closed
-    lxw_format* wrap_ = nullptr;   // owned by the workbook
 };
 } // namespace
 

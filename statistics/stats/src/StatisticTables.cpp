@@ -111,7 +111,8 @@ QString LevelLabel(const QString& label, int level) {
 } // namespace
 
 QString MatrixCorner() {
-    return ResString(kTextMatrixFrom) + u'\n' + ResString(kTextMatrixTo);
+    // One line: a line feed in a cell is escaped wherever a sheet shows it as a name.
+    return ResString(kTextMatrixFrom) + QStringLiteral(" / ") + ResString(kTextMatrixTo);
 }
 
 QString FlattenName(const QString& text) {

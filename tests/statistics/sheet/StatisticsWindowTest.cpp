@@ -221,19 +221,6 @@ TEST_F(StatisticsWindowTest, AWorkbooksWindowShowsItsCaption) {
     EXPECT_TRUE(Window()->windowTitle().contains(caption)) << Window()->windowTitle().toStdString();
 }
 
-// A matrix's corner is "from" over "to": its row is high enough for both lines, the others stay
-// one line high.
-TEST_F(StatisticsWindowTest, ACellOfTwoLinesShowsBoth) {
-    WorkbookRef workbook = RunStatistic(QStringLiteral("AgentMatrix.xlt"),
-                                        QStringLiteral("von\nnach\tA\tB\t\rA\t0\t1\t\rB\t1\t0\t\r"));
-    auto* grid = qobject_cast<QTableView*>(Window()->SheetTabs(*workbook)->widget(0));
-    ASSERT_TRUE(grid);
-    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), "von\nnach");
-    const int line = grid->fontMetrics().height();
-    EXPECT_GE(grid->rowHeight(0), 2 * line);
-    EXPECT_LT(grid->rowHeight(1), 2 * line);
-}
-
 TEST_F(StatisticsWindowTest, AMinimisedWindowIsRestoredAndAMaximisedOneStays) {
     RunStatistic();
     StatisticsWindow* window = Window();

@@ -279,29 +279,6 @@ TEST_F(XlsxExportTest, ColumnsAreAsWideAsTheirContents) {
     EXPECT_LE(widths[1].toDouble(), 30);
 }
 
-// A matrix's corner is "from" over "to": the file keeps the line feed and shows the cell on two
-// lines; a cell of one line keeps the plain style.
-TEST_F(XlsxExportTest, ACellOfTwoLinesWrapsInTheFile) {
-    WorkbookRef workbook = Open(QStringLiteral("AgentMatrix.xlt"));
-    ASSERT_TRUE(
-        xl.Paste(Sheet(workbook, "Bearbeitete Vorgänge"), 1, 1, QStringLiteral("von\nnach\tA\t\rA\t1\t\r")));
-    const QString file = Target("corner.xlsx");
-    ASSERT_TRUE(WriteXlsx(*workbook, file));
-    EXPECT_TRUE(Texts(Member(file, "xl/sharedStrings.xml"), "t").contains(u"von\nnach"));
-    const QByteArray sheet = Member(file, "xl/worksheets/sheet1.xml");
-    const QStringList corner = All(sheet, "<c r=\"A1\" s=\"([0-9]+)\"");
-    ASSERT_EQ(corner.size(), 1) << sheet.toStdString();
-    EXPECT_TRUE(All(sheet, "<c r=\"B1\" s=\"([0-9]+)\"").isEmpty()) << sheet.toStdString();
-    // The corner's style is the one that wraps: the styles' cell formats in order.
-    const QByteArray styles = Member(file, "xl/styles.xml");
-    const QString cellXfs = All(styles, "(?s)<cellXfs[^>]*>(.*)</cellXfs>").value(0);
-    const QStringList xfs = All(cellXfs.toUtf8(), R"((?s)(<xf\b[^>]*/>|<xf\b[^>]*[^/]>.*?</xf>))");
-    ASSERT_GT(xfs.size(), corner.front().toInt()) << styles.toStdString();
-    EXPECT_TRUE(xfs[corner.front().toInt()].contains(QStringLiteral("wrapText=\"1\"")))
-        << styles.toStdString();
-    EXPECT_FALSE(xfs[0].contains(QStringLiteral("wrapText"))) << styles.toStdString();
-}
-
 TEST_F(XlsxExportTest, WhatAFileCannotHoldIsLeftOutWithAWarning) {
     WorkbookRef workbook = Open(QStringLiteral("AgentMatrix.xlt"));
     SheetRef data = Sheet(workbook, "Bearbeitete Vorgänge");

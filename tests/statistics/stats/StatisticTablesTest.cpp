@@ -154,40 +154,40 @@ TEST_F(Tables, HandOverMatrices) {
          {"A/X; B/X<1; A/X<2"},
          {1},
          StatisticEntity::Agent,
-         "von\nnach|A|B|/A|0|1|/B|1|0|/",
+         "von / nach|A|B|/A|0|1|/B|1|0|/",
          {{3, 3}}},
-        {"A-A on the diagonal", {"A/X; A/Y<1"}, {1}, StatisticEntity::Agent, "von\nnach|A|/A|1|/", {{2, 2}}},
+        {"A-A on the diagonal", {"A/X; A/Y<1"}, {1}, StatisticEntity::Agent, "von / nach|A|/A|1|/", {{2, 2}}},
         {"A branching to B and C",
          {"A/X; B/X<1; C/X<1"},
          {1},
          StatisticEntity::Agent,
-         "von\nnach|A|B|C|/A|0|1|1|/B|0|0|0|/C|0|0|0|/",
+         "von / nach|A|B|C|/A|0|1|1|/B|0|0|0|/C|0|0|0|/",
          {{4, 4}}},
         {"an isolated step keeps its row and column",
          {"A/X; B/X<1", "C/Y"},
          {1, 2},
          StatisticEntity::Agent,
-         "von\nnach|A|B|C|/A|0|1|0|/B|0|0|0|/C|0|0|0|/",
+         "von / nach|A|B|C|/A|0|1|0|/B|0|0|0|/C|0|0|0|/",
          {{4, 4}}},
-        {"no documents", {"A/X"}, {}, StatisticEntity::Agent, "von\nnach|/", {{1, 1}}},
+        {"no documents", {"A/X"}, {}, StatisticEntity::Agent, "von / nach|/", {{1, 1}}},
         {"tasks",
          {"A/X; B/Y<1; A/X<2"},
          {1},
          StatisticEntity::Task,
-         "von\nnach|X|Y|/X|0|1|/Y|1|0|/",
+         "von / nach|X|Y|/X|0|1|/Y|1|0|/",
          {{3, 3}}},
         {"agent-task combinations",
          {"A/X; A/Y<1; A/X<2"},
          {1},
          StatisticEntity::AgentTask,
-         "von\nnach|A X|A Y|/A X|0|1|/A Y|1|0|/",
+         "von / nach|A X|A Y|/A X|0|1|/A Y|1|0|/",
          {{3, 3}}},
         // The successor's agent is met as a step only later in the walk: it takes its place then.
         {"hand-over to a later step",
          {"A/X; C/X<3; B/X"},
          {1},
          StatisticEntity::Agent,
-         "von\nnach|A|C|B|/A|0|0|0|/C|0|0|0|/B|0|1|0|/",
+         "von / nach|A|C|B|/A|0|0|0|/C|0|0|0|/B|0|1|0|/",
          {{4, 4}}},
     };
     Check(cases, [](const Workflow& wf, const Workflow::DocList& docs, StatisticEntity entity) {
@@ -235,14 +235,14 @@ TEST_F(Tables, DocumentsTheWorkflowDoesNotSelectArePassedOver) {
     wf->SetSelectedDocs(&only);
     ASSERT_FALSE(wf->DocSelected(2));
     auto r = ST::OneVersusOther(*wf, DocLabels({2, 1, 7, -1}), StatisticEntity::Agent);
-    EXPECT_EQ(Readable(r.Table.Text()), "von\nnach|A|/A|0|/");
+    EXPECT_EQ(Readable(r.Table.Text()), "von / nach|A|/A|0|/");
 }
 
 TEST_F(Tables, NamesWithTabsAndCarriageReturnsStayInTheirCells) {
     auto wf = Read({"A\tB/X\rY; C/Z<1"});
     ASSERT_TRUE(wf);
     auto r = ST::OneVersusOther(*wf, DocLabels({1}), StatisticEntity::AgentTask);
-    EXPECT_EQ(Readable(r.Table.Text()), "von\nnach|A B X Y|C Z|/A B X Y|0|1|/C Z|0|0|/");
+    EXPECT_EQ(Readable(r.Table.Text()), "von / nach|A B X Y|C Z|/A B X Y|0|1|/C Z|0|0|/");
     EXPECT_EQ(r.Table.Rows(), 3);
     EXPECT_EQ(r.Table.Columns(), 3);
 }
@@ -311,8 +311,8 @@ TEST(StatisticNames, GuardsAgainstMissingNames) {
                       kind != StatisticKind::SingleTaskOverview && kind != StatisticKind::SingleOneAgent)
             << qPrintable(EntryName(kind));
     auto r = ST::OneVersusOther(*wf, DocLabels({1}), StatisticEntity::Agent);
-    EXPECT_EQ(Readable(r.Table.Text()), "von\nnach|A|B|/A|0|1|/B|0|0|/");
+    EXPECT_EQ(Readable(r.Table.Text()), "von / nach|A|B|/A|0|1|/B|0|0|/");
     // Without tasks every step has task 0: nothing is counted by task.
     r = ST::OneVersusOther(*wf, DocLabels({1}), StatisticEntity::Task);
-    EXPECT_EQ(Readable(r.Table.Text()), "von\nnach|/");
+    EXPECT_EQ(Readable(r.Table.Text()), "von / nach|/");
 }

@@ -184,19 +184,19 @@ TEST_F(StatistikRig, EachStatisticPastesItsTableAndPointsItsCharts) {
          {},
          "AgentMatrix1",
          "Bearbeiter Matrix",
-         "von\nnach|A|B|C/A|0|1|0/B|1|0|1/C|0|0|0",
+         "von / nach|A|B|C/A|0|1|0/B|1|0|1/C|0|0|0",
          {{"Balkendiagramm", "1 1 4 4"}}},
         {"TaskOneVsOther",
          {},
          "TaskMatrix1",
          "Aufgaben Matrix",
-         "von\nnach|X|Y|Z/X|0|1|1/Y|1|0|0/Z|0|0|0",
+         "von / nach|X|Y|Z/X|0|1|1/Y|1|0|0/Z|0|0|0",
          {{"Balkendiagramm", "1 1 4 4"}}},
         {"AgentTaskOneVsOther",
          {},
          "AgentTaskMatrix1",
          "Arbeitsschritt Matrix",
-         "von\nnach|A X|B Y|B X|C Z/A X|0|1|0|0/B Y|1|0|0|0/B X|0|0|0|1/C Z|0|0|0|0",
+         "von / nach|A X|B Y|B X|C Z/A X|0|1|0|0/B Y|1|0|0|0/B X|0|0|0|1/C Z|0|0|0|0",
          {{"Balkendiagramm", "1 1 5 5"}}},
     };
     for (const Case& c : cases) {
@@ -258,7 +258,7 @@ TEST_F(StatistikRig, AFirstRowOrColumnOffTheSheetIsKeptOnIt) {
     SetSetting("TaskOneVersusOther", "FirstRow", "abc");
     SetSetting("TaskOneVersusOther", "FirstColumn", "-7");
     ASSERT_TRUE(Run("TaskOneVsOther"));
-    EXPECT_EQ(Data()->Text(1, 1), "von\nnach");
+    EXPECT_EQ(Data()->Text(1, 1), "von / nach");
     EXPECT_EQ(Range("Balkendiagramm"), "1 1 4 4");
 }
 
@@ -268,7 +268,7 @@ TEST_F(StatistikRig, EmptyDocumentListsGiveTheHeaderAlone) {
     EXPECT_EQ(Range("Bearbeiter Diagramm"), "1 1 1 1");
     EXPECT_EQ(Range("Bearbeitungsschritte Diagramm"), "1 1 1 2");
     ASSERT_TRUE(Run("AgentTaskOneVsOther", {}));
-    EXPECT_EQ(Grid(*Data()), "von\nnach");
+    EXPECT_EQ(Grid(*Data()), "von / nach");
     // The picker is asked with nothing to offer; nothing can be chosen.
     EXPECT_FALSE(Run("SingleOneAgent", {}));
     EXPECT_EQ(dialogs.Offered, QList<QStringList>{QStringList()});
@@ -281,7 +281,7 @@ TEST_F(StatistikRig, TwoRunsMakeTwoWorkbooks) {
     EXPECT_EQ(Workbooks()[0]->Name(), "AgentMatrix1");
     EXPECT_EQ(Workbooks()[1]->Name(), "AgentMatrix2");
     EXPECT_TRUE(Workbooks()[0]->IsOpen());
-    EXPECT_EQ(Grid(*Data()), "von\nnach|B|C/B|0|1/C|0|0");
+    EXPECT_EQ(Grid(*Data()), "von / nach|B|C/B|0|1/C|0|0");
 }
 
 TEST_F(StatistikRig, AMinimisedSpreadsheetIsRestoredAndAMaximisedOneStaysMaximised) {
@@ -452,7 +452,7 @@ TEST_F(StatistikRig, RequestsNamingNoStatisticAndMissingNamesMakeNoWorkbook) {
     EXPECT_FALSE(sheets.Application());
     EXPECT_TRUE(prompt.Texts.isEmpty());
     EXPECT_TRUE(runner.Run(Request("AgentOneVsOther"), *wf, DocLabels({1})));
-    EXPECT_EQ(Grid(*Data()), "von\nnach|A|B/A|0|1/B|0|0");
+    EXPECT_EQ(Grid(*Data()), "von / nach|A|B/A|0|1/B|0|0");
 
     ProgramStatistics withoutSheets(prompt, dialogs); // before the program made its access
     EXPECT_FALSE(withoutSheets.Run(Request("AgentOneVsOther"), *wf, DocLabels({1})));
@@ -497,7 +497,7 @@ TEST_F(StatistikRig, InEnglishTheSheetsHeadingsAndChartsAreEnglish) {
     EXPECT_EQ(chart->Design().title, "Steps per Agent by Step Level");
     EXPECT_EQ(Range("Step Levels Chart"), "1 1 4 5");
     ASSERT_TRUE(Run("AgentOneVsOther"));
-    EXPECT_EQ(Grid(*Data("Processed Workflows")), "from\nto|A|B|C/A|0|1|0/B|1|0|1/C|0|0|0");
+    EXPECT_EQ(Grid(*Data("Processed Workflows")), "from / to|A|B|C/A|0|1|0/B|1|0|1/C|0|0|0");
     EXPECT_TRUE(Workbooks().back()->Caption().startsWith(QStringLiteral("Agent Matrix - ")))
         << Workbooks().back()->Caption().toStdString();
     EXPECT_EQ(Range("Bar Chart"), "1 1 4 4");
