@@ -525,6 +525,15 @@ void Workflow::Save(const QString& sFullFileName) const {
         file.cancelWriting();
         throw ModelError(ResString(ReasonText::AnalysisFile).arg(sFullFileName, e.Message()), e.Number());
     }
+    // The last buffered bytes reach the disk only here, and a commit whose flush fails may still
+    // rename the short file into place: a full disk must stop the save before that.
+    errno = 0;
+    if (!file.flush()) {
+        const int error = errno;
+        const QString reason = WriteFailureReason(error, file.errorString());
+        file.cancelWriting();
+        throw ModelError(ResString(ReasonText::AnalysisFileNotWritten).arg(sFullFileName, reason));
+    }
     errno = 0;
     if (!file.commit()) {
         const int error = errno;
