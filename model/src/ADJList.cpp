@@ -4,6 +4,8 @@
 #include "model/BinaryWriter.h"
 #include "model/ModelError.h"
 #include "model/OneTo.h"
+#include "model/ProgramTexts.h"
+#include "model/ReasonTexts.h"
 #include "model/StepArena.h"
 #include "model/queue.h"
 
@@ -54,11 +56,11 @@ void ADJList::InsertEdge(std::shared_ptr<WSTask> v, std::shared_ptr<WSTask> w) {
 
 void ADJList::InsertEdge(int16_t nv, int16_t nw) {
     if (!GetADJVertex(nv) || !GetADJVertex(nw))
-        throw ModelError(QStringLiteral("Edge %1 to %2 between vertices that do not exist").arg(nv).arg(nw));
+        throw ModelError(ResString(ReasonText::EdgeWithoutVertices).arg(nv).arg(nw));
     ADJVertex& from = vertices_[static_cast<size_t>(nv - 1)];
     ADJVertex& to = vertices_[static_cast<size_t>(nw - 1)];
     if (from.OutGrad() == 32767 || to.InGrad() == 32767)
-        throw ModelError(QStringLiteral("More than 32767 edges at one step"));
+        throw ModelError(ResString(ReasonText::TooManyEdges));
     from.AddSuccessor(nw);
     to.AddPredecessor(nv);
 }
@@ -273,7 +275,7 @@ void ADJList::loadEmpty(BinaryReader& in) {
     // the trace with one call; a damaged record releases them all with the block.
     WorkingMappings mappings;
     mappings.Open();
-    const int16_t n = in.ReadCount("step count");
+    const int16_t n = in.ReadCount(FileField::StepCount);
     mappings.Open();
     if (n > 0) {
         std::shared_ptr<StepBlock> block = newBlock();
@@ -294,9 +296,8 @@ void ADJList::loadEmpty(BinaryReader& in) {
         mapVertices_.AddLoaded(steps, std::move(block));
     }
     mappings.Close();
-    const int16_t count = in.ReadCount("vertex count");
-    if (count != n)
-        throw ModelError(QStringLiteral("Step graph with %1 steps but %2 vertices").arg(n).arg(count));
+    const int16_t count = in.ReadCount(FileField::VertexCount);
+    if (count != n) throw ModelError(ResString(ReasonText::StepsButVertices).arg(n).arg(count));
 
     // The records are read straight into the graph's memory; a file that lists them out of order
     // has them moved into place afterwards.
@@ -313,10 +314,10 @@ void ADJList::loadEmpty(BinaryReader& in) {
         large.assign(static_cast<size_t>(n), 0);
         seen = large.data();
     }
-    auto outside = [n](int16_t v, const char* what) {
-        throw ModelError(QStringLiteral("%1 %2 outside 1..%3").arg(QLatin1String(what)).arg(v).arg(n));
+    auto outside = [n](int16_t v, FileField what) {
+        throw ModelError(ResString(ReasonText::ValueOutside).arg(FieldText(what)).arg(v).arg(1).arg(n));
     };
-    auto checkRange = [n, &outside](int16_t v, const char* what) {
+    auto checkRange = [n, &outside](int16_t v, FileField what) {
         if (v < 1 || v > n) outside(v, what);
     };
     bool ordered = true;
@@ -325,13 +326,13 @@ void ADJList::loadEmpty(BinaryReader& in) {
         ADJVertex& vertex = vertices_[static_cast<size_t>(i)];
         vertex.LoadFresh(in);
         const int16_t id = vertex.VertexID;
-        checkRange(id, "Vertex number");
+        checkRange(id, FileField::VertexNumber);
         for (int16_t p : vertex.PredecessorList())
-            checkRange(p, "Vertex reference");
+            checkRange(p, FileField::VertexReference);
         for (int16_t s : vertex.SuccessorList())
-            checkRange(s, "Vertex reference");
+            checkRange(s, FileField::VertexReference);
         uint8_t& once = seen[id - 1];
-        if (once) throw ModelError(QStringLiteral("Vertex %1 stored twice").arg(id));
+        if (once) throw ModelError(ResString(ReasonText::VertexTwice).arg(id));
         once = 1;
         ordered = ordered && id == i + 1;
         longest = std::max({longest, vertex.PredecessorList().size(), vertex.SuccessorList().size()});
@@ -346,7 +347,6 @@ void ADJList::loadEmpty(BinaryReader& in) {
             placed.push_back(std::move(vertices_[i])); // a move, so no new records in the trace
         vertices_ = std::move(placed);
     }
-    if (!Balanced(vertices_, longest))
-        throw ModelError(QStringLiteral("Predecessor and successor lists disagree"));
+    if (!Balanced(vertices_, longest)) throw ModelError(ResString(ReasonText::ListsDisagree));
     mappings.Close();
 }

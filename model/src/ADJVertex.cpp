@@ -3,6 +3,8 @@
 #include "model/BinaryReader.h"
 #include "model/BinaryWriter.h"
 #include "model/ModelError.h"
+#include "model/ProgramTexts.h"
+#include "model/ReasonTexts.h"
 
 #include <QtEndian>
 #include <algorithm>
@@ -22,11 +24,10 @@ void WriteList(BinaryWriter& out, const VertexList& list) {
 }
 
 // Reads a list into `list`. A list that lies whole in memory is decoded in one go.
-void ReadList(BinaryReader& in, const char* field, VertexList& list) {
+void ReadList(BinaryReader& in, FileField field, VertexList& list) {
     const int16_t count = in.ReadCount(field);
     auto wrongType = [field](int16_t type) {
-        throw ModelError(
-            QStringLiteral("Vertex reference of type %1 in %2").arg(type).arg(QLatin1String(field)));
+        throw ModelError(ResString(ReasonText::ReferenceType).arg(type).arg(FieldText(field)));
     };
     if (const char* at = in.Take(qsizetype{count} * 4)) {
         int16_t* numbers = list.resize(count);
@@ -79,7 +80,7 @@ void VertexList::release() {
 
 void VertexList::append(int16_t v) {
     if (size_ == capacity_) {
-        if (size_ == 32767) throw ModelError(QStringLiteral("More than 32767 edges at one step"));
+        if (size_ == 32767) throw ModelError(ResString(ReasonText::TooManyEdges));
         const auto grown = static_cast<uint16_t>(std::min(2 * capacity_, 32767));
         auto* numbers = new int16_t[grown];
         std::memcpy(numbers, begin(), static_cast<size_t>(size_) * sizeof(int16_t));
@@ -91,7 +92,7 @@ void VertexList::append(int16_t v) {
 }
 
 int16_t* VertexList::regrow(int count) {
-    if (count < 0 || count > 32767) throw ModelError(QStringLiteral("More than 32767 edges at one step"));
+    if (count < 0 || count > 32767) throw ModelError(ResString(ReasonText::TooManyEdges));
     auto* grown = new int16_t[static_cast<size_t>(count)];
     release();
     setHeap(grown);
@@ -101,7 +102,7 @@ int16_t* VertexList::regrow(int count) {
 }
 
 void VertexList::assign(const int16_t* numbers, int count) {
-    if (count > 32767) throw ModelError(QStringLiteral("More than 32767 edges at one step"));
+    if (count > 32767) throw ModelError(ResString(ReasonText::TooManyEdges));
     if (count > capacity_) {
         auto* grown = new int16_t[static_cast<size_t>(count)];
         release();
@@ -123,16 +124,16 @@ void ADJVertex::Load(BinaryReader& in) {
     // Read aside, so a damaged record leaves this one as it was; the usual short lists take no
     // memory of their own and move over as a copy of their bytes.
     VertexList predecessors, successors;
-    int16_t id = in.ReadInt16("vertex number");
-    ReadList(in, "predecessor list", predecessors);
-    ReadList(in, "successor list", successors);
+    int16_t id = in.ReadInt16(FileField::VertexNumber);
+    ReadList(in, FileField::PredecessorList, predecessors);
+    ReadList(in, FileField::SuccessorList, successors);
     VertexID = id;
     predecessors_ = std::move(predecessors);
     successors_ = std::move(successors);
 }
 
 void ADJVertex::LoadFresh(BinaryReader& in) {
-    VertexID = in.ReadInt16("vertex number");
-    ReadList(in, "predecessor list", predecessors_);
-    ReadList(in, "successor list", successors_);
+    VertexID = in.ReadInt16(FileField::VertexNumber);
+    ReadList(in, FileField::PredecessorList, predecessors_);
+    ReadList(in, FileField::SuccessorList, successors_);
 }

@@ -1,6 +1,8 @@
 #include "model/AvailableAgentsMapping.h"
 
 #include "model/ModelError.h"
+#include "model/ProgramTexts.h"
+#include "model/ReasonTexts.h"
 #include "model/StringHelpers.h"
 
 void AvailableAgentsMapping::Compact() {
@@ -15,9 +17,7 @@ int16_t AvailableAgentsMapping::AddAgent(const QString& sNewAgent) {
         newFlag_ = false;
         return found.value();
     }
-    if (names_.size() >= 32767)
-        throw ModelError(
-            QStringLiteral("More than 32767 agent names; \"%1\" cannot be numbered").arg(sNewAgent));
+    if (names_.size() >= 32767) throw ModelError(ResString(ReasonText::TooManyNames).arg(sNewAgent));
     newFlag_ = true;
     auto name = std::make_unique<AgentName>();
     name->SetUserName(sNewAgent);
@@ -28,9 +28,7 @@ int16_t AvailableAgentsMapping::AddAgent(const QString& sNewAgent) {
 }
 
 int16_t AvailableAgentsMapping::AppendAgent(const QString& sNewAgent) {
-    if (names_.size() >= 32767)
-        throw ModelError(
-            QStringLiteral("More than 32767 agent names; \"%1\" cannot be numbered").arg(sNewAgent));
+    if (names_.size() >= 32767) throw ModelError(ResString(ReasonText::TooManyNames).arg(sNewAgent));
     auto name = std::make_unique<AgentName>();
     name->SetUserName(sNewAgent);
     names_.push_back(std::move(name));

@@ -1,21 +1,19 @@
 #include "model/BinaryReader.h"
 
 #include "model/ModelError.h"
+#include "model/ProgramTexts.h"
 #include "model/StringHelpers.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-[[noreturn]] void DataEnd(const char* field, qint64 got, qint64 size) {
-    throw ModelError(QStringLiteral("Data end before %1 (%2 of %3 bytes)")
-                         .arg(QLatin1String(field))
-                         .arg(got < 0 ? 0 : got)
-                         .arg(size));
+[[noreturn]] void DataEnd(FieldName field, qint64 got, qint64 size) {
+    throw ModelError(ResString(ReasonText::DataEnd).arg(field.Text()).arg(got < 0 ? 0 : got).arg(size));
 }
 } // namespace
 
-void BinaryReader::readRaw(char* out, qsizetype size, const char* field) {
+void BinaryReader::readRaw(char* out, qsizetype size, FieldName field) {
     if (!device_) {
         // Like a device, a short read takes what there is.
         const qsizetype got = std::min<qsizetype>(size, end_ - at_);
@@ -28,7 +26,7 @@ void BinaryReader::readRaw(char* out, qsizetype size, const char* field) {
     if (got != size) DataEnd(field, got, size);
 }
 
-QByteArray BinaryReader::ReadBytes(qint64 size, const char* field) {
+QByteArray BinaryReader::ReadBytes(qint64 size, FieldName field) {
     if (!device_) {
         if (size < 0) DataEnd(field, 0, size);
         const QByteArrayView view = [&] {
@@ -44,19 +42,19 @@ QByteArray BinaryReader::ReadBytes(qint64 size, const char* field) {
     return bytes;
 }
 
-int16_t BinaryReader::readInt16(const char* field) {
+int16_t BinaryReader::readInt16(FieldName field) {
     char bytes[2];
     readRaw(bytes, 2, field);
     return qFromLittleEndian<int16_t>(bytes);
 }
 
-int32_t BinaryReader::readInt32(const char* field) {
+int32_t BinaryReader::readInt32(FieldName field) {
     char bytes[4];
     readRaw(bytes, 4, field);
     return qFromLittleEndian<int32_t>(bytes);
 }
 
-double BinaryReader::readDouble(const char* field) {
+double BinaryReader::readDouble(FieldName field) {
     char bytes[8];
     readRaw(bytes, 8, field);
     const quint64 bits = qFromLittleEndian<quint64>(bytes);
@@ -65,11 +63,11 @@ double BinaryReader::readDouble(const char* field) {
     return value;
 }
 
-void BinaryReader::negativeCount(int16_t count, const char* field) {
-    throw ModelError(QStringLiteral("Negative count %1 for %2").arg(count).arg(QLatin1String(field)));
+void BinaryReader::negativeCount(int16_t count, FieldName field) {
+    throw ModelError(ResString(ReasonText::NegativeCount).arg(count).arg(field.Text()));
 }
 
-QByteArrayView BinaryReader::ReadCountedBytes(const char* field) {
+QByteArrayView BinaryReader::ReadCountedBytes(FieldName field) {
     const int16_t count = ReadCount(field);
     if (device_) {
         bytes_ = ReadBytes(count, field);
@@ -81,6 +79,6 @@ QByteArrayView BinaryReader::ReadCountedBytes(const char* field) {
     return QByteArrayView(at_ - got, got);
 }
 
-QString BinaryReader::ReadCountedString(const char* field) {
+QString BinaryReader::ReadCountedString(FieldName field) {
     return DecodeFileText(ReadCountedBytes(field));
 }

@@ -3,6 +3,8 @@
 #include "model/BinaryReader.h"
 #include "model/BinaryWriter.h"
 #include "model/ModelError.h"
+#include "model/ProgramTexts.h"
+#include "model/ReasonTexts.h"
 #include "model/StepArena.h"
 #include "model/StringHelpers.h"
 
@@ -57,13 +59,13 @@ QString TypeText(QByteArrayView bytes, DocumentLoad& shared) {
 } // namespace
 
 void DocumentInfo::Load(BinaryReader& in, DocumentLoad& shared) {
-    QString type = TypeText(in.ReadCountedBytes("document type"), shared);
-    QString job = in.ReadCountedString("document job");
-    double created = in.ReadDouble("creation date");
-    double modified = in.ReadDouble("modification date");
+    QString type = TypeText(in.ReadCountedBytes(FileField::DocumentType), shared);
+    QString job = in.ReadCountedString(FileField::DocumentJob);
+    double created = in.ReadDouble(FileField::CreationDate);
+    double modified = in.ReadDouble(FileField::ModificationDate);
     if (!std::isfinite(created) || !std::isfinite(modified))
-        throw ModelError(QStringLiteral("Document date is not a number"));
-    int32_t id = in.ReadInt32("note ID");
+        throw ModelError(ResString(ReasonText::DocumentDateNotNumber));
+    int32_t id = in.ReadInt32(FileField::NoteId);
     auto graph = ADJList::MakeShared(shared.arena);
     graph->Load(in);
 

@@ -1,5 +1,8 @@
 #include "model/LoadedNotesLibrary.h"
 
+#include "model/ProgramTexts.h"
+#include "model/ReasonTexts.h"
+
 #include <brellin32.h>
 
 #include <QFile>
@@ -65,10 +68,10 @@ bool LoadedNotesLibrary::Load() {
         errors << QString::fromLocal8Bit(dlerror());
     }
     ++failures_;
-    failure_ =
-        QStringLiteral("The access library %1 cannot be loaded: %2")
-            .arg(fileName_.isEmpty() ? QLatin1String(kLibraryName) : fileName_,
-                 errors.isEmpty() ? QStringLiteral("file not found") : errors.join(QStringLiteral("; ")));
+    failure_ = ResString(ReasonText::LibraryNotLoaded)
+                   .arg(fileName_.isEmpty() ? QLatin1String(kLibraryName) : fileName_,
+                        errors.isEmpty() ? ResString(ReasonText::LibraryFileNotFound)
+                                         : errors.join(QStringLiteral("; ")));
     report(failure_);
     return false;
 }
@@ -81,8 +84,7 @@ void* LoadedNotesLibrary::resolve(Entry& entry) {
     entry.address = dlsym(handle_, entry.name);
     if (!entry.address) {
         ++failures_;
-        failure_ = QStringLiteral("The access library %1 has no entry point %2")
-                       .arg(loadedFrom_, QLatin1String(entry.name));
+        failure_ = ResString(ReasonText::LibraryEntryMissing).arg(loadedFrom_, QLatin1String(entry.name));
         report(failure_);
     }
     return entry.address;

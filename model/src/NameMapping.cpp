@@ -2,6 +2,8 @@
 
 #include "model/ApplicationInfo.h"
 #include "model/ModelError.h"
+#include "model/ProgramTexts.h"
+#include "model/ReasonTexts.h"
 #include "model/StringHelpers.h"
 
 NameMapping::NameMapping(const char* traceName, IconCountGetter iconCountGetter)
@@ -20,8 +22,7 @@ int16_t NameMapping::add(const QString& name) {
         newFlag_ = false;
         return found.value();
     }
-    if (names_.size() >= 32767)
-        throw ModelError(QStringLiteral("More than 32767 names; \"%1\" cannot be numbered").arg(name));
+    if (names_.size() >= 32767) throw ModelError(ResString(ReasonText::TooManyNames).arg(name));
     newFlag_ = true;
     auto number = static_cast<int16_t>(names_.size() + 1);
     index_.insert(key, number);

@@ -2,6 +2,8 @@
 
 #include "model/Codes.h"
 #include "model/ModelError.h"
+#include "model/ProgramTexts.h"
+#include "model/ReasonTexts.h"
 
 #include <QFile>
 #include <cerrno>
@@ -15,14 +17,14 @@ namespace {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
-        throw ModelError(QStringLiteral("it does not exist"), ErrFileMissing);
+        throw ModelError(ResString(ReasonText::FileMissing), ErrFileMissing);
     case ELOOP:
-        throw ModelError(QStringLiteral("it links in a loop"), ErrFileLinkLoop);
+        throw ModelError(ResString(ReasonText::FileLinkLoop), ErrFileLinkLoop);
     case EACCES:
     case EPERM:
-        throw ModelError(QStringLiteral("it may not be read (permission denied)"), ErrFileNoPermission);
+        throw ModelError(ResString(ReasonText::FileNoPermission), ErrFileNoPermission);
     case EISDIR:
-        throw ModelError(QStringLiteral("it is a folder"), ErrFileIsFolder);
+        throw ModelError(ResString(ReasonText::FileIsFolder), ErrFileIsFolder);
     default:
         throw ModelError(QString::fromLocal8Bit(std::strerror(error)), ErrFileUnreadable);
     }
@@ -43,7 +45,7 @@ int OpenRegular(const QString& fileName) {
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
         if (S_ISDIR(info.st_mode)) Refuse(EISDIR);
-        throw ModelError(QStringLiteral("it is not a regular file"), ErrFileNotRegular);
+        throw ModelError(ResString(ReasonText::FileNotRegular), ErrFileNotRegular);
     }
     return fd;
 }

@@ -1,6 +1,8 @@
 #include "model/StringHelpers.h"
 
 #include "model/ModelError.h"
+#include "model/ProgramTexts.h"
+#include "model/ReasonTexts.h"
 
 #include <QStringDecoder>
 #include <algorithm>
@@ -32,8 +34,7 @@ QString FoldBeyondAscii(const QString& text) {
         length = fold();
     }
     if (U_FAILURE(status))
-        throw ModelError(
-            QStringLiteral("\"%1\" cannot be case-folded: %2").arg(text, QLatin1String(u_errorName(status))));
+        throw ModelError(ResString(ReasonText::CaseFoldFailed).arg(text, QLatin1String(u_errorName(status))));
     folded.truncate(length);
     return folded;
 }
@@ -214,7 +215,7 @@ int16_t LenientInt16(QStringView text) {
 int16_t LenientInt16(const QString& text) {
     if (std::optional<int16_t> plain = PlainDigits(text)) return *plain;
     std::optional<int16_t> value = RoundToInt16(LenientNumber(text));
-    if (!value) throw ModelError(QStringLiteral("Number \"%1\" lies outside -32768..32767").arg(text));
+    if (!value) throw ModelError(ResString(ReasonText::NumberOutside).arg(text));
     return *value;
 }
 

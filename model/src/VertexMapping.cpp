@@ -3,6 +3,8 @@
 #include "model/BinaryReader.h"
 #include "model/BinaryWriter.h"
 #include "model/ModelError.h"
+#include "model/ProgramTexts.h"
+#include "model/ReasonTexts.h"
 
 #include <utility>
 
@@ -41,7 +43,7 @@ int16_t VertexMapping::AddTask(std::shared_ptr<WSTask> NewTask) {
         newFlag_ = false;
         return found;
     }
-    if (tasks_.size() >= 32767) throw ModelError(QStringLiteral("More than 32767 steps in one document"));
+    if (tasks_.size() >= 32767) throw ModelError(ResString(ReasonText::TooManySteps));
     newFlag_ = true;
     tasks_.push_back(std::move(NewTask));
     auto number = static_cast<int16_t>(tasks_.size());
@@ -69,9 +71,8 @@ void VertexMapping::Save(BinaryWriter& out) const {
 
 void VertexMapping::AddLoaded(std::shared_ptr<WSTask> step) {
     const quint64 key = step->Key();
-    if (NumberOfKey(key) != 0)
-        throw ModelError(QStringLiteral("Step id %1 stored twice").arg(step->GetTaskID()));
-    if (tasks_.size() >= 32767) throw ModelError(QStringLiteral("More than 32767 steps in one document"));
+    if (NumberOfKey(key) != 0) throw ModelError(ResString(ReasonText::StepTwice).arg(step->GetTaskID()));
+    if (tasks_.size() >= 32767) throw ModelError(ResString(ReasonText::TooManySteps));
     tasks_.push_back(std::move(step));
     index(key, static_cast<int16_t>(tasks_.size()));
 }
@@ -86,8 +87,7 @@ void VertexMapping::AddLoaded(std::pmr::vector<WSTask>& steps, std::shared_ptr<v
             WSTask& step = steps[i];
             const quint64 key = step.Key();
             for (size_t k = 0; k < i; ++k)
-                if (keys[k] == key)
-                    throw ModelError(QStringLiteral("Step id %1 stored twice").arg(step.GetTaskID()));
+                if (keys[k] == key) throw ModelError(ResString(ReasonText::StepTwice).arg(step.GetTaskID()));
             keys[i] = key;
             // Aliasing an empty pointer: no count, and `GetTask` lends the owner's.
             tasks_.emplace_back(std::shared_ptr<WSTask>(), &step);
@@ -106,7 +106,7 @@ void VertexMapping::Clear() {
 }
 
 void VertexMapping::Load(BinaryReader& in) {
-    int16_t count = in.ReadCount("step count");
+    int16_t count = in.ReadCount(FileField::StepCount);
     VertexMapping loaded(tasks_.get_allocator().resource());
     loaded.tasks_.reserve(static_cast<size_t>(count));
     for (int16_t i = 0; i < count; ++i) {

@@ -3,6 +3,8 @@
 #include "model/BinaryReader.h"
 #include "model/BinaryWriter.h"
 #include "model/ModelError.h"
+#include "model/ProgramTexts.h"
+#include "model/ReasonTexts.h"
 
 QString WSTask::GetTaskID() const {
     return QString::number(AgentNumber) + u'|' + QString::number(TaskNumber) + u'|' + QString::number(Number);
@@ -44,13 +46,13 @@ void WSTask::Save(BinaryWriter& out) const {
 }
 
 void WSTask::Load(BinaryReader& in) {
-    int16_t agent = in.ReadInt16("step agent number");
-    int16_t task = in.ReadInt16("step task number");
-    int16_t number = in.ReadInt16("step number");
-    int16_t level = in.ReadInt16("step level");
+    int16_t agent = in.ReadInt16(FileField::AgentNumber);
+    int16_t task = in.ReadInt16(FileField::TaskNumber);
+    int16_t number = in.ReadInt16(FileField::StepNumber);
+    int16_t level = in.ReadInt16(FileField::Level);
     set(agent, task, number, level);
 }
 
 void WSTask::negativeLevel(int16_t level) {
-    throw ModelError(QStringLiteral("Negative step level %1").arg(level));
+    throw ModelError(ResString(ReasonText::NegativeLevel).arg(level));
 }

@@ -9,6 +9,8 @@
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
 #include "model/OneTo.h"
+#include "model/ProgramTexts.h"
+#include "model/ReasonTexts.h"
 #include "model/StepArena.h"
 #include "model/StringHelpers.h"
 #include "model/WSTask.h"
@@ -372,7 +374,7 @@ bool Workflow::Read() {
     state_.fullAgentOfText.Clear();
     state_.taskOfText.Clear();
     if (!state_.settings) {
-        logFailure(QStringLiteral("no settings to read with"));
+        logFailure(ResString(ReasonText::NoSettings));
         return false;
     }
     state_.agentsPresent = !state_.settings->AgentField.isEmpty();
@@ -406,7 +408,7 @@ bool Workflow::Read() {
 bool Workflow::Append() {
     NotesAccess* notes = services_.notes;
     if (!notes || !state_.settings) {
-        logFailure(QStringLiteral("no access library or no settings"));
+        logFailure(ResString(ReasonText::NoLibraryOrSettings));
         return false;
     }
     const int bindingFailures = notes->BindingFailures();
@@ -414,7 +416,7 @@ bool Workflow::Append() {
     try {
         if (notes->nViewReadEntries(state_.settings->Key) != kTrue) {
             // Without rows read, the cursor calls would walk whatever an earlier read left.
-            logFailure(QStringLiteral("the view's entries for the key \"%1\" cannot be read: %2")
+            logFailure(ResString(ReasonText::KeyNotRead)
                            .arg(DisplayText(state_.settings->Key), notes->sErrorText()));
             return false;
         }
@@ -451,8 +453,7 @@ bool Workflow::Append() {
             while (notes->nEndOfView() == 0 && !pipeline.Failed()) {
                 if (notes->nNextNoteOpen() == kTrue) {
                     if (documents >= kMaxCount)
-                        throw ModelError(
-                            QStringLiteral("the view holds more than %1 usable documents").arg(kMaxCount));
+                        throw ModelError(ResString(ReasonText::ViewTooLarge).arg(kMaxCount));
                     NoteFields& note = pipeline.Next();
                     note.docNumber = static_cast<int16_t>(documents + 1);
                     readStepFields(note, fields);
@@ -469,7 +470,7 @@ bool Workflow::Append() {
                 } else if (notes->nIsCategory() == 0) {
                     // Only category rows are meant to be passed over; a document that cannot be
                     // opened would be missing from the workflow without a word.
-                    throw ModelError(QStringLiteral("the note %1 cannot be opened: %2")
+                    throw ModelError(ResString(ReasonText::NoteNotOpened)
                                          .arg(notes->nGetNoteID())
                                          .arg(notes->sErrorText()));
                 }
@@ -485,17 +486,17 @@ bool Workflow::Append() {
         if (progress) progress->Unload();
 
         if (notes->BindingFailures() != bindingFailures) {
-            logFailure(QStringLiteral("the access library is incomplete: ") + notes->sErrorText());
+            logFailure(ResString(ReasonText::LibraryIncomplete).arg(notes->sErrorText()));
             return false;
         }
         if (state_.docs.empty()) {
-            logFailure(QStringLiteral("the view holds no document with agent or task entries"));
+            logFailure(ResString(ReasonText::ViewWithoutSteps));
             return false;
         }
         state_.docs.shrink_to_fit();
     } catch (const std::exception& e) {
         if (progress) progress->Unload();
-        logFailure(QStringLiteral("import of document %1 failed: %2")
+        logFailure(ResString(ReasonText::ImportOfDocument)
                        .arg(state_.docs.size() + 1)
                        .arg(QString::fromUtf8(e.what())));
         return false;

@@ -9,7 +9,9 @@
 #include "model/LoadAhead.h"
 #include "model/ModelError.h"
 #include "model/OneTo.h"
+#include "model/ProgramTexts.h"
 #include "model/ReadableFile.h"
+#include "model/ReasonTexts.h"
 #include "model/StepArena.h"
 #include "model/WSTask.h"
 
@@ -19,6 +21,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -55,28 +58,31 @@ void WriteRecord(BinaryWriter& out, const QString& name, int16_t number, int16_t
 
 // Record `position` of a list: its number must be its position, its icon one of the family's
 // (`iconCount` 0: the icon must be 0, as full names store it).
-NameRecord ReadRecord(BinaryReader& in, const char* list, int16_t position, int16_t iconCount) {
+NameRecord ReadRecord(BinaryReader& in, FileField list, int16_t position, int16_t iconCount) {
     NameRecord record;
     try {
-        record.name = in.ReadCountedString("name");
-        int16_t number = in.ReadInt16("number");
-        record.icon = in.ReadInt16("icon");
-        if (number != position) throw ModelError(QStringLiteral("it carries the number %1").arg(number));
+        record.name = in.ReadCountedString(FileField::Name);
+        int16_t number = in.ReadInt16(FileField::Number);
+        record.icon = in.ReadInt16(FileField::Icon);
+        if (number != position)
+            throw ModelError(ResString(ReasonText::RecordNumber).arg(number).arg(position));
         if (iconCount == 0 && record.icon != 0)
-            throw ModelError(QStringLiteral("it carries the icon %1 instead of 0").arg(record.icon));
+            throw ModelError(ResString(ReasonText::RecordIconNotZero).arg(record.icon));
         if (iconCount != 0 && (record.icon < 1 || record.icon > iconCount))
-            throw ModelError(
-                QStringLiteral("its icon %1 lies outside 1..%2").arg(record.icon).arg(iconCount));
+            throw ModelError(ResString(ReasonText::ValueOutside)
+                                 .arg(FieldText(FileField::Icon))
+                                 .arg(record.icon)
+                                 .arg(1)
+                                 .arg(iconCount));
     } catch (const ModelError& e) {
-        throw ModelError(
-            QStringLiteral("%1 record %2: %3").arg(QLatin1String(list)).arg(position).arg(e.Message()));
+        throw ModelError(ResString(ReasonText::Record).arg(FieldText(list)).arg(position).arg(e.Message()));
     }
     return record;
 }
 
 // Reads a counted list of name records, handing each with its position to `add`.
 template <typename Add>
-void ReadRecords(BinaryReader& in, const char* countField, const char* list, int16_t iconCount, Add add) {
+void ReadRecords(BinaryReader& in, FileField countField, FileField list, int16_t iconCount, Add add) {
     const int16_t count = in.ReadCount(countField);
     for (int16_t i : OneTo(count))
         add(i, ReadRecord(in, list, i, iconCount));
@@ -84,13 +90,16 @@ void ReadRecords(BinaryReader& in, const char* countField, const char* list, int
 
 void CheckRange(int value, int low, int high, const QString& what) {
     if (value < low || value > high)
-        throw ModelError(QStringLiteral("%1 %2 lies outside %3..%4").arg(what).arg(value).arg(low).arg(high));
+        throw ModelError(ResString(ReasonText::ValueOutside).arg(what).arg(value).arg(low).arg(high));
 }
 
 void ReadVersion(QIODevice& device) {
-    if (device.read(kVersion.size()) != kVersion)
-        throw ModelError(QStringLiteral("not an analysis file of this version: it does not begin with \"%1\"")
-                             .arg(QLatin1String(kVersion)),
+    const QByteArray begin = device.read(kVersion.size());
+    // An empty file is no other version: it is what a failed copy or a full disk leaves.
+    if (begin.isEmpty() && device.atEnd())
+        throw ModelError(ResString(ReasonText::FileEmpty), ErrWrongFileVersion);
+    if (begin != kVersion)
+        throw ModelError(ResString(ReasonText::WrongVersion).arg(QLatin1String(kVersion)),
                          ErrWrongFileVersion);
 }
 
@@ -110,15 +119,14 @@ struct StepLimits {
 void CheckSteps(const ADJList& graph, const StepLimits& limits) {
     for (int16_t v : OneTo(graph.NumOfTasks())) {
         const WSTask& step = graph.Step(v);
-        auto check = [&](int value, Range range, const char* what) {
+        auto check = [&](int value, Range range, FileField what) {
             if (value < range.low || value > range.high)
-                CheckRange(
-                    value, range.low, range.high,
-                    QStringLiteral("Step %1 (%2): %3").arg(v).arg(step.GetTaskID(), QLatin1String(what)));
+                CheckRange(value, range.low, range.high,
+                           ResString(ReasonText::Step).arg(v).arg(step.GetTaskID(), FieldText(what)));
         };
-        check(step.AgentNumber, limits.agent, "agent number");
-        check(step.TaskNumber, limits.task, "task number");
-        check(step.WorkStep, limits.level, "level");
+        check(step.AgentNumber, limits.agent, FileField::AgentNumber);
+        check(step.TaskNumber, limits.task, FileField::TaskNumber);
+        check(step.WorkStep, limits.level, FileField::Level);
     }
 }
 
@@ -502,22 +510,36 @@ void Workflow::Save(const QString& sFullFileName) const {
     // Saving renames a new file into place: a FIFO or device there would be replaced, not written.
     const QFileInfo target(sFullFileName);
     if (target.exists() && !target.isFile())
-        throw ModelError(
-            QStringLiteral("Analysis file %1 cannot be written: it exists and is not a regular file")
-                .arg(sFullFileName));
+        throw ModelError(ResString(ReasonText::AnalysisFileNotWritten)
+                             .arg(sFullFileName, ResString(ReasonText::FileNotRegular)));
     QSaveFile file(sFullFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ModelError(
-            QStringLiteral("Analysis file %1 cannot be written: %2").arg(sFullFileName, file.errorString()));
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        const int error = errno;
+        throw ModelError(ResString(ReasonText::AnalysisFileNotWritten)
+                             .arg(sFullFileName, WriteFailureReason(error, file.errorString())));
+    }
     try {
         Save(file);
     } catch (const ModelError& e) {
         file.cancelWriting();
-        throw ModelError(QStringLiteral("Analysis file %1: %2").arg(sFullFileName, e.Message()), e.Number());
+        throw ModelError(ResString(ReasonText::AnalysisFile).arg(sFullFileName, e.Message()), e.Number());
     }
-    if (!file.commit())
-        throw ModelError(
-            QStringLiteral("Analysis file %1 cannot be written: %2").arg(sFullFileName, file.errorString()));
+    // The last buffered bytes reach the disk only here, and a commit whose flush fails may still
+    // rename the short file into place: a full disk must stop the save before that.
+    errno = 0;
+    if (!file.flush()) {
+        const int error = errno;
+        const QString reason = WriteFailureReason(error, file.errorString());
+        file.cancelWriting();
+        throw ModelError(ResString(ReasonText::AnalysisFileNotWritten).arg(sFullFileName, reason));
+    }
+    errno = 0;
+    if (!file.commit()) {
+        const int error = errno;
+        throw ModelError(ResString(ReasonText::AnalysisFileNotWritten)
+                             .arg(sFullFileName, WriteFailureReason(error, file.errorString())));
+    }
 }
 
 // ---- Load -----------------------------------------------------------------------------------------
@@ -527,14 +549,13 @@ void Workflow::Load(const QString& sFullFileName) {
     try {
         OpenForReading(file, sFullFileName);
     } catch (const ModelError& e) {
-        throw ModelError(
-            QStringLiteral("Analysis file %1 cannot be opened: %2").arg(sFullFileName, e.Message()),
-            e.Number());
+        throw ModelError(ResString(ReasonText::AnalysisFileNotOpened).arg(sFullFileName, e.Message()),
+                         e.Number());
     }
     try {
         Load(file);
     } catch (const ModelError& e) {
-        throw ModelError(QStringLiteral("Analysis file %1: %2").arg(sFullFileName, e.Message()), e.Number());
+        throw ModelError(ResString(ReasonText::AnalysisFile).arg(sFullFileName, e.Message()), e.Number());
     }
 }
 
@@ -597,26 +618,25 @@ void Workflow::readSections(BinaryReader& in) {
 }
 
 void Workflow::readHead(BinaryReader& in) {
-    const int16_t mode = in.ReadInt16("workflow mode");
-    CheckRange(mode, WorkflowModeAgents, WorkflowModeAgentsTasks, QStringLiteral("Workflow mode"));
+    const int16_t mode = in.ReadInt16(FileField::WorkflowMode);
+    CheckRange(mode, WorkflowModeAgents, WorkflowModeAgentsTasks, FieldText(FileField::WorkflowMode));
     SetMode(mode);
     state_.settings = std::make_shared<DBSetting>();
     state_.settings->ReadRecord(in);
-    DBTitle = in.ReadCountedString("database title");
-    state_.lastUpdate = in.ReadDouble("last update");
-    if (!std::isfinite(state_.lastUpdate))
-        throw ModelError(QStringLiteral("The last update is not a number"));
+    DBTitle = in.ReadCountedString(FileField::DatabaseTitle);
+    state_.lastUpdate = in.ReadDouble(FileField::LastUpdate);
+    if (!std::isfinite(state_.lastUpdate)) throw ModelError(ResString(ReasonText::LastUpdateNotNumber));
 }
 
 void Workflow::readAgents(BinaryReader& in) {
     state_.mapAvailableAgents = std::make_shared<AvailableAgentsMapping>();
     state_.mapAvailableAgents->SetFilter(state_.settings->AgentFilter);
     ReadRecords(
-        in, "number of full agent names", "Full agent name", 0,
+        in, FileField::FullAgentNameCount, FileField::FullAgentNames, 0,
         [&](int16_t, const NameRecord& record) { state_.mapAvailableAgents->AppendAgent(record.name); });
 
     newAgentContainers();
-    ReadRecords(in, "number of agents", "Agent", IconCount(&ApplicationInfo::NumOfAgentIcons),
+    ReadRecords(in, FileField::AgentCount, FileField::Agents, IconCount(&ApplicationInfo::NumOfAgentIcons),
                 [&](int16_t, const NameRecord& record) {
                     const int16_t k = mapAgents->AddAgent(record.name);
                     mapAgents->LetAgentIconNumber(k, record.icon);
@@ -629,13 +649,12 @@ void Workflow::readAgents(BinaryReader& in) {
 void Workflow::readTasks(BinaryReader& in) {
     mapTasks = std::make_shared<TaskMapping>();
     newTaskContainers();
-    ReadRecords(in, "number of tasks", "Task", IconCount(&ApplicationInfo::NumOfTaskIcons),
+    ReadRecords(in, FileField::TaskCount, FileField::Tasks, IconCount(&ApplicationInfo::NumOfTaskIcons),
                 [&](int16_t i, const NameRecord& record) {
                     const int16_t k = mapTasks->AddTask(record.name);
                     // Steps name tasks by number: a second entry for a name would shift all later ones.
                     if (!mapTasks->NewTask())
-                        throw ModelError(
-                            QStringLiteral("Task record %1 repeats the task \"%2\"").arg(i).arg(record.name));
+                        throw ModelError(ResString(ReasonText::TaskRepeated).arg(i).arg(record.name));
                     mapTasks->LetTaskIconNumber(k, record.icon);
                     state_.availableTasks->Add(k, Key(k));
                     state_.selectedTasks->Add(k, Key(k));
@@ -644,8 +663,8 @@ void Workflow::readTasks(BinaryReader& in) {
 }
 
 void Workflow::readWorksteps(BinaryReader& in) {
-    ReadRecords(in, "number of worksteps", "Workstep", IconCount(&ApplicationInfo::NumOfAgentTaskIcons),
-                [&](int16_t, const NameRecord& record) {
+    ReadRecords(in, FileField::WorkstepCount, FileField::Worksteps,
+                IconCount(&ApplicationInfo::NumOfAgentTaskIcons), [&](int16_t, const NameRecord& record) {
                     const int16_t k = mapAgentsTasks->Add(record.name);
                     mapAgentsTasks->LetIconNumber(k, record.icon);
                     state_.docsByAgentTask.Create(k);
@@ -653,9 +672,9 @@ void Workflow::readWorksteps(BinaryReader& in) {
 }
 
 void Workflow::readDocuments(BinaryReader& in) {
-    state_.maxNumOfSteps = in.ReadCount("highest workstep level");
-    const int16_t d = in.ReadCount("number of documents");
-    if (d == 0) throw ModelError(QStringLiteral("The file holds no document"));
+    state_.maxNumOfSteps = in.ReadCount(FileField::HighestLevel);
+    const int16_t d = in.ReadCount(FileField::DocumentCount);
+    if (d == 0) throw ModelError(ResString(ReasonText::NoDocument));
     const int u = state_.mapAvailableAgents ? state_.mapAvailableAgents->NumOfAgents() : 0;
     const int t = mapTasks ? mapTasks->NumOfTasks() : 0;
     const StepLimits limits{{state_.agentsPresent ? 1 : 0, state_.agentsPresent ? u : 0},
@@ -700,7 +719,7 @@ void Workflow::readDocuments(BinaryReader& in) {
             // Indexed while its steps are still in the caches.
             indexLoadedDocument(i);
         } catch (const ModelError& e) {
-            throw ModelError(QStringLiteral("Document %1 of %2: %3").arg(i).arg(d).arg(e.Message()));
+            throw ModelError(ResString(ReasonText::DocumentOf).arg(i).arg(d).arg(e.Message()));
         }
     }
 }

@@ -6,6 +6,8 @@
 #include "windows/FormBase.h"
 
 #include "model/MyDebug.h"
+#include "model/ProgramTexts.h"
+#include "model/ReasonTexts.h"
 
 #include <gtest/gtest.h>
 #include <new>
@@ -24,6 +26,8 @@ TEST(CommandBoundary, AFailureIsTracedAndShownACancelIsNeither) {
         QStringList trace;
     };
     using O = CommandResult::Outcome;
+    // A failure without a text is still one, named in the program's language.
+    const QString unknown = ResString(ReasonText::UnknownFailure);
     const Case cases[] = {
         {"done", [] {}, FailureBox::Show, O::Done, {}, {}, {}},
         {"failure",
@@ -44,9 +48,9 @@ TEST(CommandBoundary, AFailureIsTracedAndShownACancelIsNeither) {
          [] { throw std::runtime_error(""); },
          FailureBox::Show,
          O::Failed,
-         "unknown failure",
-         {"unknown failure"},
-         {"LOG: Laden: unknown failure"}},
+         unknown,
+         {unknown},
+         {"LOG: Laden: " + unknown}},
         {"out of memory",
          [] { throw std::bad_alloc(); },
          FailureBox::Show,
@@ -58,9 +62,9 @@ TEST(CommandBoundary, AFailureIsTracedAndShownACancelIsNeither) {
          [] { throw 42; },
          FailureBox::Show,
          O::Failed,
-         "unknown failure",
-         {"unknown failure"},
-         {"LOG: Laden: unknown failure"}},
+         unknown,
+         {unknown},
+         {"LOG: Laden: " + unknown}},
         {"cancel", [] { throw CommandCancelled(); }, FailureBox::Show, O::Cancelled, {}, {}, {}},
         {"abort at a caption", [] { throw FormLoadAborted(); }, FailureBox::Show, O::Cancelled, {}, {}, {}},
     };

@@ -10,13 +10,14 @@
 #include "app/MainForm.h"
 #include "app/MenuAppearance.h"
 #include "app/WelcomeForm.h"
+#include "model/ProgramTexts.h"
+#include "model/ReasonTexts.h"
 #include "program/Program.h"
 #include "windows/BusyCursor.h"
 #include "windows/CommandBoundary.h"
 #include "windows/HelpPages.h"
 #include "windows/HelpWindow.h"
 #include "windows/Icons.h"
-#include "model/ProgramTexts.h"
 #include "windows/QtPrompt.h"
 
 #include "dialogs/ViewTitleDialog.h"
@@ -445,7 +446,7 @@ TEST_F(MainWindowTest, AnImportThatFindsNothingToReadSaysWhy) {
     rig.dialogs.Fields.first()->AgentField = "Niemand";
     rig.dialogs.Fields.first()->TaskField = "Nichts";
     rig.Trigger("mnuFileDatabaseOpen");
-    const QString why = "the view holds no document with agent or task entries";
+    const QString why = ResString(ReasonText::ViewWithoutSteps);
     EXPECT_EQ(rig.prompt.Texts, QStringList{why});
     EXPECT_EQ(rig.window->StatusText(), "Öffnen abgebrochen");
     EXPECT_FALSE(rig.window->TheWorkbook());

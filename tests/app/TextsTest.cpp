@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-TEST(ProgramTexts, BothLanguagesHoldTheSame301Ids) {
+TEST(ProgramTexts, BothLanguagesHoldTheSame350Ids) {
     const TextTable& table = ProgramTextTable();
     QList<int> german, english;
     for (int id : table.Ids())
@@ -28,9 +28,11 @@ TEST(ProgramTexts, BothLanguagesHoldTheSame301Ids) {
     // (7560-7564), the statistic template's failure (7580), the zoom level (7600), the document
     // list's counts (7620, 7621), the fixed texts of the load and save failure boxes (7640, 7641),
     // the two of documents left out of the graphs (7642, 7643), the filters and titles of the
-    // file dialogs of analysis and settings files (7644-7649), the status line of a saved drawing
-    // (7750), and the two lines of a hand-over matrix's corner (7751, 7752).
-    EXPECT_EQ(german.size(), 301);
+    // file dialogs of analysis and settings files (7644-7649); the model's failure reasons, among them
+    // the names of an analysis file's fields and the access library's load failures (7650-7698); the
+    // status line of a saved drawing (7750), and the two words of a hand-over matrix's corner
+    // (7751, 7752).
+    EXPECT_EQ(german.size(), 350);
     for (int id : german)
         EXPECT_TRUE(table.Contains(id + LanguageOffsetEnglish)) << id;
     for (int id : english)

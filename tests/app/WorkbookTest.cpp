@@ -9,6 +9,8 @@
 #include "model/DiffWorkflow.h"
 #include "model/MyDebug.h"
 #include "model/ProgramObjects.h"
+#include "model/ProgramTexts.h"
+#include "model/ReasonTexts.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -584,8 +586,8 @@ TEST(WorkbookFailures, AFailedImportShowsItsReasonAndClosesWhatTheOpenOpened) {
              w.SetImportServices({});
              return w.Read();
          },
-         {"no access library or no settings"},
-         {"LOG: Workflow: no access library or no settings"}},
+         {ResString(ReasonText::NoLibraryOrSettings)},
+         {"LOG: Workflow: " + ResString(ReasonText::NoLibraryOrSettings)}},
         {"the import fails without a word", [](Workflow&) { return false; }, {}, {}},
     };
     for (const Case& c : cases) {
@@ -781,6 +783,10 @@ namespace {
 // of another kind said first in the program's language. The trace log keeps the reason as well.
 TEST(WorkbookFailures, AFailedLoadOrSaveShowsTheModelsReasonBeneathItsFixedText) {
     const QString kWrongKind = QString::fromUtf8("Die Datei ist keine Analysedatei dieser Version.");
+    // The fixed words of a reason before (0) or after (1) its placeholder `mark`.
+    auto words = [](int id, const char* mark, int part) {
+        return ResString(id).section(QLatin1String(mark), part, part);
+    };
     struct Case {
         const char* name;
         bool save;
@@ -791,17 +797,20 @@ TEST(WorkbookFailures, AFailedLoadOrSaveShowsTheModelsReasonBeneathItsFixedText)
         {"a truncated analysis",
          false,
          kModelData + "/awb-truncated.awb",
-         {kModelData + "/awb-truncated.awb", "Data end before"}},
+         {kModelData + "/awb-truncated.awb", words(ReasonText::DataEnd, "%1", 0)}},
         {"a file of another kind",
          false,
          kModelData + "/settings-windows1252.set",
          {kWrongKind + "\n", kModelData + "/settings-windows1252.set",
-          "not an analysis file of this version"}},
+          words(ReasonText::WrongVersion, "%1", 0)}},
         {"a folder that is not there",
          true,
          "/no/such/folder/x.awb",
-         {"/no/such/folder/x.awb", "cannot be written"}},
-        {"a folder in the file's place", true, kModelData, {kModelData, "is not a regular file"}},
+         {"/no/such/folder/x.awb", words(ReasonText::AnalysisFileNotWritten, "%2", 0).section("%1", 1)}},
+        {"a folder in the file's place",
+         true,
+         kModelData,
+         {kModelData, ResString(ReasonText::FileNotRegular)}},
     };
     for (const Case& c : cases) {
         FailureRig rig;

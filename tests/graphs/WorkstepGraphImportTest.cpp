@@ -184,7 +184,10 @@ TEST(GraphsPngTool, RefusesANameThatIsNoFileSayingWhatItIs) {
             SCOPED_TRACE(args.join(u' ').toStdString());
             ToolRun run = RunTool(args);
             EXPECT_EQ(run.exitCode, 3);
-            EXPECT_TRUE(run.err.contains(QLatin1String(f.reason))) << qPrintable(run.err);
+            // In the program's language, whichever the tool's settings hold.
+            EXPECT_TRUE(run.err.contains(QLatin1String(f.reason)) ||
+                        run.err.contains(QString::fromUtf8(f.german)))
+                << qPrintable(run.err);
         }
     }
 }

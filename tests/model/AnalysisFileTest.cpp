@@ -395,6 +395,7 @@ class AnalysisFileDamaged : public ::testing::TestWithParam<Damaged> {};
 TEST_P(AnalysisFileDamaged, IsRefusedWithItsCulpritAndChangesNothing) {
     const Damaged& c = GetParam();
     AppInfoScope appInfo;
+    LanguageScope english(LanguageOffsetEnglish); // the culprits are the English texts
     Workflow wf;
     LoadBytes(wf, GoldenBytes());
     const QString before = WorkflowText(wf);
@@ -422,18 +423,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Damaged{"awb-wrong-version.awb", ErrWrongFileVersion, "does not begin with \" 1.30\""},
         Damaged{"settings-windows1252.set", ErrWrongFileVersion, "does not begin with"},
-        Damaged{"awb-mode-outside.awb", General, "Workflow mode 4 lies outside 1..3"},
-        Damaged{"awb-negative-count.awb", General, "Negative count -2 for number of agents"},
+        Damaged{"awb-empty.awb", ErrWrongFileVersion, "The file is empty"},
+        Damaged{"awb-mode-outside.awb", General, "workflow mode 4 lies outside 1..3"},
+        Damaged{"awb-negative-count.awb", General, "Negative count -2 for: number of agents"},
         Damaged{"awb-agent-number-outside.awb", General,
                 "Document 1 of 2: Step 2 (3|2|2): agent number 3 lies outside 1..2"},
         Damaged{"awb-task-number-outside.awb", General, "Document 2 of 2: Step 1 (2|0|1): task number 0"},
         Damaged{"awb-level-above-highest.awb", General, "level 3 lies outside 0..2"},
-        Damaged{"awb-icon-outside.awb", General, "Task record 2: its icon 25 lies outside 1..24"},
-        Damaged{"awb-record-number-wrong.awb", General, "Task record 2: it carries the number 5"},
+        Damaged{"awb-icon-outside.awb", General, "tasks, record 2: icon 25 lies outside 1..24"},
+        Damaged{"awb-record-number-wrong.awb", General, "tasks, record 2: number 5 instead of 2"},
         Damaged{"awb-task-twice.awb", General, "Task record 2 repeats the task \"p\""},
         Damaged{"awb-no-documents.awb", General, "holds no document"},
         Damaged{"awb-vertex-reference-outside.awb", General,
-                "Document 1 of 2: Vertex reference 3 outside 1..2"},
+                "Document 1 of 2: vertex reference 3 lies outside 1..2"},
         Damaged{"awb-reference-type.awb", General, "Vertex reference of type 3"},
         Damaged{"awb-date-not-a-number.awb", General, "last update is not a number"},
         Damaged{"awb-truncated.awb", General, "Document 2 of 2: Data end before"},
@@ -558,6 +560,7 @@ TEST(AnalysisFile, TheGoldenFileCutAnywhereOrWithAnotherVersionIsRefusedAndChang
 
 TEST(AnalysisFile, AFailedSaveNamesTheFileAndLeavesAnEarlierOneAsItWas) {
     FakeSession s;
+    LanguageScope english(LanguageOffsetEnglish); // the reasons are the English texts
     auto wf = ImportGolden(s);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.awb"));
@@ -589,6 +592,7 @@ TEST(AnalysisFile, AFailedSaveNamesTheFileAndLeavesAnEarlierOneAsItWas) {
 // would replace it with a regular file.
 TEST(AnalysisFile, SavesRefuseATargetThatIsNoRegularFile) {
     FakeSession s;
+    LanguageScope english(LanguageOffsetEnglish);
     auto wf = ImportGolden(s);
     QTemporaryDir dir;
     const QString fifo = dir.filePath(QStringLiteral("pipe.awb"));

@@ -120,15 +120,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AnalysisToolRefuses,
     ::testing::Values(
         Refused{"wrong_version", {"--load", "DATA/awb-wrong-version.awb"}, 3, "(error 20000)"},
-        Refused{"missing_file", {"--load", "TMP/fehlt.awb"}, 3, "fehlt.awb cannot be opened"},
+        Refused{"missing_file", {"--load", "TMP/fehlt.awb"}, 3, "fehlt.awb lässt sich nicht öffnen"},
         Refused{"damaged_second",
                 {"--load", "DATA/awb-golden.awb", "--diff-load", "DATA/awb-truncated.awb"},
                 3,
-                "awb-truncated.awb: Document 2 of 2: Data end"},
+                "awb-truncated.awb: Dokument 2 von 2: Die Daten enden vor"},
         Refused{"save_into_a_missing_folder",
                 {"--load", "DATA/awb-golden.awb", "--save", "TMP/fehlt/a.awb"},
                 3,
-                "cannot be written"},
+                "lässt sich nicht schreiben"},
         Refused{
             "load_and_database", {"--load", "DATA/awb-golden.awb", "--db", "eins.nsf"}, 1, "--load takes"},
         Refused{"second_without_view",
@@ -156,9 +156,9 @@ TEST_F(AnalysisTool, ANameThatIsNoFileIsRefusedSayingWhatItIs) {
             ToolRun run = Tool(args);
             EXPECT_NE(run.exitCode, 0);
             EXPECT_TRUE(run.out.isEmpty()) << qPrintable(run.out);
-            EXPECT_TRUE(
-                run.err.contains(f.path + QStringLiteral(" cannot be opened: ") + QLatin1String(f.reason)))
-                << qPrintable(run.err);
+            // The tool speaks the program's language, German here.
+            EXPECT_TRUE(run.err.contains(f.path)) << qPrintable(run.err);
+            EXPECT_TRUE(run.err.contains(QString::fromUtf8(f.german))) << qPrintable(run.err);
         }
     }
 }
@@ -169,7 +169,7 @@ TEST_F(AnalysisTool, SaveRefusesATargetThatIsNoRegularFile) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     ToolRun run = Tool(Database("eins.nsf") << "--save" << fifo);
     EXPECT_NE(run.exitCode, 0);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("not a regular file"))) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("keine gewöhnliche Datei"))) << qPrintable(run.err);
     EXPECT_FALSE(QFileInfo(fifo).isFile());
     QFile::remove(fifo);
 }

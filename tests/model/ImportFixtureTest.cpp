@@ -9,6 +9,8 @@
 #include "MainWindowDouble.h"
 #include "model/NotesAccess.h"
 #include "model/ProgramObjects.h"
+#include "model/ProgramTexts.h"
+#include "model/ReasonTexts.h"
 
 #include <notesrt/notesrt.h>
 
@@ -216,18 +218,18 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"empty-view", "steps",
                  StepFields() << "--view"
                               << "empty",
-                 2, "the view holds no document with agent or task entries"},
+                 2, "Die Ansicht enthält kein Dokument mit Bearbeiter- oder Aufgabeneinträgen"},
         ToolCase{"key-without-entries", "steps",
                  StepFields() << "--view"
                               << "chains"
                               << "--key"
                               << "Unbekannt",
-                 2, "entries for the key \"Unbekannt\" cannot be read"},
+                 2, "Einträge der Ansicht zum Schlüssel „Unbekannt“ lassen sich nicht lesen"},
         ToolCase{"no-step-fields",
                  "fields",
                  {"--db", "fields.nsf", "--view", "fields", "--agent", "Bearbeiter"},
                  2,
-                 "no document"},
+                 "kein Dokument"},
         ToolCase{"unknown-view", "steps",
                  StepFields() << "--view"
                               << "fehlt",
@@ -430,7 +432,10 @@ TEST_F(InProcess, AFailedReadOfTheViewEndsTheImportWithTheProgressWindowClosed) 
     nrt_test_fail("collection_read", 0, 1);
     OpenResult result = OpenWorkflow(Settings);
     EXPECT_FALSE(result.workflow);
-    EXPECT_TRUE(result.error.contains(QStringLiteral("cannot be read"))) << qPrintable(result.error);
+    const QString notRead = ResString(ReasonText::KeyNotRead)
+                                .section(QStringLiteral("%1"), 1)
+                                .section(QStringLiteral("%2"), 0, 0);
+    EXPECT_TRUE(result.error.contains(notRead)) << qPrintable(result.error);
     EXPECT_TRUE(Window->ProgressClosed());
 }
 
@@ -438,7 +443,10 @@ TEST_F(InProcess, ADocumentThatCannotBeOpenedFailsTheImportInsteadOfVanishing) {
     nrt_test_fail("note_open", 0, 1);
     OpenResult result = OpenWorkflow(Settings);
     EXPECT_FALSE(result.workflow);
-    EXPECT_TRUE(result.error.contains(QStringLiteral("cannot be opened"))) << qPrintable(result.error);
+    const QString notOpened = ResString(ReasonText::NoteNotOpened)
+                                  .section(QStringLiteral("%1"), 1)
+                                  .section(QStringLiteral("%2"), 0, 0);
+    EXPECT_TRUE(result.error.contains(notOpened)) << qPrintable(result.error);
     EXPECT_TRUE(Window->ProgressClosed());
     EXPECT_TRUE(Window->Progress->contains(QStringLiteral("show")));
 }

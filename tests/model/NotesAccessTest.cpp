@@ -2,6 +2,8 @@
 
 #include "model/DateText.h"
 #include "model/LoadedNotesLibrary.h"
+#include "model/ProgramTexts.h"
+#include "model/ReasonTexts.h"
 #include "model/StringHelpers.h"
 
 #include <gtest/gtest.h>
@@ -212,7 +214,10 @@ TEST(LoadedNotesLibrary, EachMissingEntryPointIsReportedOnceByName) {
 
     // Through the wrapper the reason stands in for the library's own error text.
     NotesAccess notes(std::make_unique<LoadedNotesLibrary>(QStringLiteral("libm.so.6")));
-    EXPECT_TRUE(notes.sErrorText().endsWith(QStringLiteral("has no entry point ErrorText")));
+    const QString missing = ResString(ReasonText::LibraryEntryMissing)
+                                .section(QStringLiteral("%1"), 1)
+                                .arg(QStringLiteral("ErrorText"));
+    EXPECT_TRUE(notes.sErrorText().endsWith(missing)) << qPrintable(notes.sErrorText());
 }
 
 // An import holds the reports while its builder thread writes the trace log: they wait, in order,

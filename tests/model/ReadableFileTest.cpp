@@ -21,6 +21,7 @@ struct Road {
 
 TEST(ReadableFile, EveryRoadRefusesANameThatIsNoFileSayingWhatItIs) {
     AppInfoScope appInfo;
+    LanguageScope english(LanguageOffsetEnglish); // the reasons are the English texts
     for (const char* suffix : {".awb", ".SET"}) {
         OddFiles odd{QLatin1String(suffix)};
         ASSERT_TRUE(odd.Made());
@@ -64,6 +65,8 @@ TEST(ReadableFile, EveryRoadRefusesANameThatIsNoFileSayingWhatItIs) {
 }
 
 TEST(ReadableFile, ARegularFileOpensAndADecodeFailureKeepsItsOwnNumber) {
+    AppInfoScope appInfo;
+    LanguageScope english(LanguageOffsetEnglish);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kurz.SET"));
     {

@@ -2,6 +2,7 @@
 
 #include "TraceCapture.h"
 #include "model/ApplicationInfo.h"
+#include "model/Codes.h"
 #include "model/ProgramObjects.h"
 
 #include <QByteArray>
@@ -54,3 +55,19 @@ class AppInfoScope {
 inline QByteArray Hex(const char* text) {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
+
+/// `TheApplicationInfo`'s language for the life of the object: 0 German, `LanguageOffsetEnglish`.
+class LanguageScope {
+  public:
+    explicit LanguageScope(int offset) : before_(TheApplicationInfo->nLanguage) {
+        TheApplicationInfo->nLanguage = int16_t(offset);
+    }
+    ~LanguageScope() {
+        if (TheApplicationInfo) TheApplicationInfo->nLanguage = before_;
+    }
+    LanguageScope(const LanguageScope&) = delete;
+    LanguageScope& operator=(const LanguageScope&) = delete;
+
+  private:
+    int16_t before_;
+};

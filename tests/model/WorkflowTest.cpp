@@ -1,6 +1,8 @@
 #include "ImportSupport.h"
 
 #include "model/ADJList.h"
+#include "model/ProgramTexts.h"
+#include "model/ReasonTexts.h"
 
 #include <QBuffer>
 #include <algorithm>
@@ -116,6 +118,7 @@ class ImportFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(ImportFailure, EndsFalseWithTheProgressWindowClosedAndTheReasonLogged) {
     const FailureCase& c = GetParam();
     FakeSession s;
+    LanguageScope english(LanguageOffsetEnglish); // the failures are parts of the English texts
     s.Fake->Views[V]; // the view exists, maybe empty
     c.arrange(*s.Fake);
     auto settingsKey = QString::fromUtf8(c.key);
@@ -162,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       f.Doc(V, 1, Fields("A", "X")).Doc(V, 2, Fields("B", "Y"));
                                       f.Unreadable << 2;
                                   },
-                                  "", "note 2 cannot be opened"},
+                                  "", "Document 2 cannot be opened"},
                       FailureCase{"StepNumberBeyond16Bits",
                                   [](FakeNotesLibrary& f) {
                                       f.Doc(V, 1,
@@ -184,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                                           .Doc(V, 4, Fields("C", "Z"));
                                       f.Unreadable << 4;
                                   },
-                                  "", "import of document 2 failed: Number \"40000\""}),
+                                  "", "Import of document 2 failed: The number \"40000\""}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(WorkflowImport, AKeyThatMatchesNothingNeverWalksTheRowsOfAnEarlierRead) {
@@ -240,7 +243,10 @@ TEST(WorkflowImport, HoldsExactly32767DocumentsAndRefusesOneMore) {
             EXPECT_EQ(visited, 32767);
         } else {
             EXPECT_FALSE(s.LastRead);
-            EXPECT_TRUE(wf->ImportFailure().contains(QStringLiteral("more than 32767")));
+            // What the limit is, and what the person can do.
+            EXPECT_EQ(wf->ImportFailure(), ResString(ReasonText::ImportOfDocument)
+                                               .arg(32768)
+                                               .arg(ResString(ReasonText::ViewTooLarge).arg(32767)));
         }
     }
 }

@@ -20,6 +20,7 @@ struct OddFile {
     QString path;
     const char* reason; ///< what the model says of it
     int number;         ///< the failure's number (ErrFile...)
+    const char* german; ///< the reason in German, the program's language when none is set
 };
 
 class OddFiles {
@@ -39,15 +40,18 @@ class OddFiles {
         ok_ = ok_ && ::chmod(local(path("gesperrt")).constData(), 0) == 0;
         fifo_ = path("pipe");
         files_ = {
-            {"a FIFO", path("pipe"), "it is not a regular file", 20012},
-            {"a folder", path("ordner"), "it is a folder", 20011},
-            {"a link to /dev/zero", path("null"), "it is not a regular file", 20012},
-            {"a link in a loop", path("kreis"), "it links in a loop", 20013},
-            {"a missing file", path("fehlt"), "it does not exist", 20010},
+            {"a FIFO", path("pipe"), "it is not a regular file", 20012, "sie ist keine gewöhnliche Datei"},
+            {"a folder", path("ordner"), "it is a folder", 20011, "sie ist ein Ordner"},
+            {"a link to /dev/zero", path("null"), "it is not a regular file", 20012,
+             "sie ist keine gewöhnliche Datei"},
+            {"a link in a loop", path("kreis"), "it links in a loop", 20013,
+             "ihre Verknüpfungen führen im Kreis"},
+            {"a missing file", path("fehlt"), "it does not exist", 20010, "sie existiert nicht"},
         };
         // Root reads whatever the permissions say.
         if (::geteuid() != 0)
-            files_.push_back({"an unreadable file", path("gesperrt"), "permission denied", 20014});
+            files_.push_back({"an unreadable file", path("gesperrt"), "permission denied", 20014,
+                              "sie darf nicht gelesen werden (keine Berechtigung)"});
         guard_ = std::thread([this] {
             while (!stop_.load()) {
                 // Opens only while a reader waits in its open; the reader then reads an empty file.

@@ -1,7 +1,8 @@
 #include "windows/CommandBoundary.h"
 
-#include "windows/FormBase.h"
 #include "model/ProgramTexts.h"
+#include "model/ReasonTexts.h"
+#include "windows/FormBase.h"
 #include "windows/Prompt.h"
 
 #include "model/MyDebug.h"
@@ -60,7 +61,7 @@ CommandResult RunCommand(Prompt* prompt, const std::function<void()>& command, F
     }
     if (result.Failed()) {
         // A failure with an empty text still says that something failed.
-        if (result.reason.trimmed().isEmpty()) result.reason = QStringLiteral("unknown failure");
+        if (result.reason.trimmed().isEmpty()) result.reason = ResString(ReasonText::UnknownFailure);
         TraceFailure(where, result.reason);
         // One failed command leaves the program running.
         if (box == FailureBox::Show) ShowFailure(prompt, result.reason);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ReasonTexts.h"
+
 #include <QIODevice>
 #include <QString>
 #include <QtEndian>
@@ -15,7 +17,7 @@ class BinaryReader {
     /// Reads `size` bytes at `data`, which stay while the reader reads.
     BinaryReader(const char* data, qsizetype size) : at_(data), end_(data + size), begin_(data) {}
 
-    int16_t ReadInt16(const char* field) {
+    int16_t ReadInt16(FieldName field) {
         if (end_ - at_ >= 2) {
             const auto value = qFromLittleEndian<int16_t>(at_);
             at_ += 2;
@@ -23,7 +25,7 @@ class BinaryReader {
         }
         return readInt16(field);
     }
-    int32_t ReadInt32(const char* field) {
+    int32_t ReadInt32(FieldName field) {
         if (end_ - at_ >= 4) {
             const auto value = qFromLittleEndian<int32_t>(at_);
             at_ += 4;
@@ -31,7 +33,7 @@ class BinaryReader {
         }
         return readInt32(field);
     }
-    double ReadDouble(const char* field) {
+    double ReadDouble(FieldName field) {
         if (end_ - at_ >= 8) {
             const auto bits = qFromLittleEndian<quint64>(at_);
             at_ += 8;
@@ -42,17 +44,17 @@ class BinaryReader {
         return readDouble(field);
     }
     /// A count of 0 or more; a negative count fails.
-    int16_t ReadCount(const char* field) {
+    int16_t ReadCount(FieldName field) {
         const int16_t count = ReadInt16(field);
         if (count < 0) negativeCount(count, field);
         return count;
     }
     /// A counted string: UTF-8 when valid, else Windows-1252.
-    QString ReadCountedString(const char* field);
+    QString ReadCountedString(FieldName field);
     /// The bytes of a counted string, undecoded; in memory they stay while the reader reads, from a
     /// device until the next read.
-    QByteArrayView ReadCountedBytes(const char* field);
-    QByteArray ReadBytes(qint64 size, const char* field);
+    QByteArrayView ReadCountedBytes(FieldName field);
+    QByteArray ReadBytes(qint64 size, FieldName field);
     /// In memory, the next `size` bytes, consumed, when that many remain: records of known length
     /// are then decoded without a check per field. nullptr from a device or when fewer remain, and
     /// nothing is consumed; the fields are then read one by one, naming the one that runs out.
@@ -69,12 +71,12 @@ class BinaryReader {
     qsizetype Consumed() const { return at_ - begin_; }
 
   private:
-    int16_t readInt16(const char* field);
-    int32_t readInt32(const char* field);
-    double readDouble(const char* field);
+    int16_t readInt16(FieldName field);
+    int32_t readInt32(FieldName field);
+    double readDouble(FieldName field);
     // Reads `size` bytes into `out`, or fails naming the field and how many there were.
-    void readRaw(char* out, qsizetype size, const char* field);
-    [[noreturn]] static void negativeCount(int16_t count, const char* field);
+    void readRaw(char* out, qsizetype size, FieldName field);
+    [[noreturn]] static void negativeCount(int16_t count, FieldName field);
 
     QIODevice* device_ = nullptr;
     const char* at_ = nullptr;

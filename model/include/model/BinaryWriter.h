@@ -4,8 +4,12 @@
 #include <QString>
 #include <cstdint>
 
+/// The system's reason for a failed write: the text of `error` (errno of the failing call), or the
+/// device's own text when the system gave none.
+QString WriteFailureReason(int error, const QString& deviceText);
+
 /// Writes the fields of the binary files field by field, little-endian, without padding. A failed
-/// write fails with a `ModelError`.
+/// write fails with a `ModelError` that names the system's reason ("No space left on device").
 class BinaryWriter {
   public:
     explicit BinaryWriter(QIODevice* device) : device_(device) {}
