@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-TEST(ProgramTexts, BothLanguagesHoldTheSame298Ids) {
+TEST(ProgramTexts, BothLanguagesHoldTheSame305Ids) {
     const TextTable& table = ProgramTextTable();
     QList<int> german, english;
     for (int id : table.Ids())
@@ -28,8 +28,9 @@ TEST(ProgramTexts, BothLanguagesHoldTheSame298Ids) {
     // (7560-7564), the statistic template's failure (7580), the zoom level (7600), the document
     // list's counts (7620, 7621), the fixed texts of the load and save failure boxes (7640, 7641),
     // the two of documents left out of the graphs (7642, 7643), and the filters and titles of the
-    // file dialogs of analysis and settings files (7644-7649).
-    EXPECT_EQ(german.size(), 298);
+    // file dialogs of analysis and settings files (7644-7649); the seven of settings files that
+    // cannot be read or written and of a workbook that cannot be made (7700-7706).
+    EXPECT_EQ(german.size(), 305);
     for (int id : german)
         EXPECT_TRUE(table.Contains(id + LanguageOffsetEnglish)) << id;
     for (int id : english)
