@@ -156,9 +156,11 @@ TEST_F(AnalysisTool, ANameThatIsNoFileIsRefusedSayingWhatItIs) {
             ToolRun run = Tool(args);
             EXPECT_NE(run.exitCode, 0);
             EXPECT_TRUE(run.out.isEmpty()) << qPrintable(run.out);
-            EXPECT_TRUE(
-                run.err.contains(f.path + QStringLiteral(" cannot be opened: ") + QLatin1String(f.reason)))
-                << qPrintable(run.err);
+            // A settings file's reason is a program text, in the language the tool's settings name.
+            const QString opened = args.contains(QStringLiteral("--settings"))
+                                       ? QStringLiteral(" kann nicht geöffnet werden: ")
+                                       : QStringLiteral(" cannot be opened: ");
+            EXPECT_TRUE(run.err.contains(f.path + opened + QLatin1String(f.reason))) << qPrintable(run.err);
         }
     }
 }
