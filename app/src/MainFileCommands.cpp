@@ -13,6 +13,7 @@
 #include "model/GetRegString.h"
 #include "model/ModelError.h"
 #include "model/ReadableFile.h"
+#include "model/StringHelpers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,18 +47,32 @@ void RefuseFileFault(const ModelError& e, const QString& shown) {
     if (!fault.isEmpty()) throw std::runtime_error(fault.toStdString());
 }
 
-// The settings of a file; a failure ends the open on the status line and says why in its box.
-std::shared_ptr<DBSetting> ReadSettings(const QString& file, MainFrame& frame) {
+// The settings of a file, or none once a box has said why (the reason beneath the fixed text that
+// names the file) and the trace log keeps it.
+std::shared_ptr<DBSetting> ReadSettings(const QString& file, Prompt* prompt) {
     auto settings = std::make_shared<DBSetting>();
-    try {
-        settings->ReadSettingsFile(file);
-    } catch (const ModelError& e) {
-        frame.SetStatusText(ResString(4009));
-        const QString shown = QDir::toNativeSeparators(file);
-        RefuseFileFault(e, shown);
-        throw NamingFile(7302, shown);
+    int number = 0;
+    const CommandResult read = RunCommand(
+        prompt,
+        [&] {
+            try {
+                settings->ReadSettingsFile(file);
+            } catch (const ModelError& e) {
+                number = e.Number();
+                throw;
+            }
+        },
+        FailureBox::CallerShows, QStringLiteral("settings file: load"));
+    if (read.Done()) return settings;
+    if (read.Failed() && prompt) {
+        // Names from the file or the system may not break or turn the box's lines.
+        const QString shown = DisplayText(QDir::toNativeSeparators(file));
+        const QString reason = DisplayText(read.reason);
+        const QString fault = FileFaultText(number, shown, reason);
+        prompt->MsgBoxDetail(ResString(7302).replace(QStringLiteral("|1"), shown),
+                             fault.isEmpty() ? reason : fault, BoxOKOnly + BoxCritical);
     }
-    return settings;
+    return nullptr;
 }
 } // namespace
 
@@ -118,7 +133,7 @@ void MainFileCommands::mnuFileOpenWithSettings_Click() {
         frame_.SetStatusText(ResString(4009));
         return;
     }
-    OpenWithSettings(ReadSettings(file, frame_));
+    if (const auto settings = ReadSettings(file, seams_.prompt)) OpenWithSettings(settings);
 }
 
 void MainFileCommands::mnuFileLoad_Click() {
@@ -173,7 +188,12 @@ void MainFileCommands::mnuFileSaveSettings_Click() {
         frame_.SetStatusText(ResString(4003));
         throw std::runtime_error(ResString(kClosedWhileSaving).toStdString());
     }
-    if (!workflow->TheSettings()->SaveSettingsAs(file)) frame_.SetStatusText(ResString(4003));
+    const DBSetting& settings = *workflow->TheSettings();
+    const CommandResult save = RunCommand(
+        seams_.prompt, [&] { settings.WriteSettingsFile(file); }, FailureBox::CallerShows,
+        QStringLiteral("settings file: save"));
+    if (save.Failed() && seams_.prompt)
+        seams_.prompt->MsgBoxDetail(ResString(7700), DisplayText(save.reason), BoxOKOnly + BoxCritical);
 }
 
 void MainFileCommands::mnuFileDatabaseClose_Click() {
@@ -223,5 +243,5 @@ void MainFileCommands::OpenFile(const QString& file) {
         LoadAnalysis(path);
         return;
     }
-    OpenWithSettings(ReadSettings(path, frame_));
+    if (const auto settings = ReadSettings(path, seams_.prompt)) OpenWithSettings(settings);
 }

@@ -90,8 +90,11 @@ void ListForm::SelectionEvent() {
             for (const auto& document : item->UpdatedDocs)
                 if (document) selected_->Add(document, QString::number(document->DocNumber));
         }
-    view_.Drive([](ToolWindowView& view) { view.SetDocsSelectedMode(); });
-    view_.Drive([this](ToolWindowView& view) { view.MarkEdges(selected_); });
+    // One command: a view that failed to switch its mode is not asked to mark as well.
+    view_.Drive([this](ToolWindowView& view) {
+        view.SetDocsSelectedMode();
+        view.MarkEdges(selected_);
+    });
 }
 
 void ListForm::Unload() {

@@ -42,6 +42,7 @@ SelectDocumentsForm::SelectDocumentsForm(QWidget* parent, Prompt& prompt)
     connect(ui_->cmdOK, &QPushButton::clicked, this, &SelectDocumentsForm::ok);
     connect(ui_->cmdCancel, &QPushButton::clicked, this, &SelectDocumentsForm::reject);
     view_.WatchKeys(*this, list);
+    view_.SetPrompt(&prompt);
     SetMode(DocListModeMark);
 }
 
@@ -132,8 +133,11 @@ void SelectDocumentsForm::SelectionEvent() {
     collect();
     if (mode_ != DocListModeMark) return;
     // The view may close itself while it switches; it is asked again before it marks.
-    view_.Drive([](ToolWindowView& view) { view.SetDocsSelectedMode(); });
-    view_.Drive([this](ToolWindowView& view) { view.MarkEdges(selected_); });
+    // One command: a view that failed to switch its mode is not asked to mark as well.
+    view_.Drive([this](ToolWindowView& view) {
+        view.SetDocsSelectedMode();
+        view.MarkEdges(selected_);
+    });
 }
 
 void SelectDocumentsForm::SortBy(int column) {

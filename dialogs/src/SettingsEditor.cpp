@@ -134,10 +134,13 @@ void SettingsEditor::open() {
         loaded->ReadSettingsFile(file);
     } catch (const ModelError& e) {
         // A name that is no file to read is said so; a damaged record has its own text.
-        QString text = FileFaultText(e.Number(), file, e.Message());
-        if (text.isEmpty()) text = Form().GetResString(1616).replace(QStringLiteral("|1"), file);
         TraceFailure(QStringLiteral("settings editor: open"), e.Message());
-        Messages().MsgBox(text, BoxExclamation);
+        const QString text = FileFaultText(e.Number(), file, e.Message());
+        if (!text.isEmpty())
+            Messages().MsgBox(text, BoxExclamation);
+        else
+            Messages().MsgBoxDetail(Form().GetResString(1616).replace(QStringLiteral("|1"), file),
+                                    DisplayText(e.Message()), BoxExclamation);
         return;
     }
     SetTheSettings(std::move(loaded));
@@ -160,6 +163,11 @@ void SettingsEditor::save() {
     request.defaultExt = QStringLiteral("SET");
     const QString file = files_.Run(request);
     if (file.isEmpty()) return;
-    if (!record->SaveSettingsAs(file))
-        Messages().MsgBox(Form().GetResString(1615).replace(QStringLiteral("|1"), file), BoxExclamation);
+    try {
+        record->WriteSettingsFile(file);
+    } catch (const ModelError& e) {
+        TraceFailure(QStringLiteral("settings editor: save"), e.Message());
+        Messages().MsgBoxDetail(Form().GetResString(1615).replace(QStringLiteral("|1"), file),
+                                DisplayText(e.Message()), BoxExclamation);
+    }
 }

@@ -1,6 +1,6 @@
 #include "dialogs/ViewLink.h"
 
-#include "model/MyDebug.h"
+#include "windows/CommandBoundary.h"
 
 #include <QKeyEvent>
 #include <QWidget>
@@ -64,8 +64,8 @@ int ViewLink::ShiftState(const QKeyEvent& event) {
            (m.testFlag(Qt::AltModifier) ? 4 : 0);
 }
 
-void ViewLink::logFailure(const std::exception& e) {
-    if (TheDebug) TheDebug->myLog(QStringLiteral("tool window: ") + QString::fromUtf8(e.what()));
+void ViewLink::run(const std::function<void()>& command) {
+    RunCommand(prompt_, command, FailureBox::Show, QStringLiteral("tool window"));
 }
 
 bool ViewLink::eventFilter(QObject* watched, QEvent* event) {

@@ -18,6 +18,7 @@ WSNPropertiesForm::WSNPropertiesForm(QWidget* parent)
 WSNPropertiesForm::~WSNPropertiesForm() = default;
 
 void WSNPropertiesForm::Load(Prompt& prompt) {
+    view_.SetPrompt(&prompt);
     formBase_.SetMyForm(this);
     formBase_.InitControls(
         1500,
@@ -71,9 +72,7 @@ void WSNPropertiesForm::markClicked(bool checked) {
         if (!checked) view.UnselectAndUnmarkAgent();
     });
     if (!checked) return;
-    ToolDocListPtr documents;
-    view_.Drive([&documents](ToolWindowView& view) { documents = view.SelectDocuments(); });
-    view_.Drive([&documents](ToolWindowView& view) { view.MarkEdges(documents); });
+    view_.Drive([](ToolWindowView& view) { view.MarkEdges(view.SelectDocuments()); });
 }
 
 void WSNPropertiesForm::hideClicked(bool checked) {

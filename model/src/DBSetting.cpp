@@ -3,11 +3,14 @@
 #include "model/BinaryReader.h"
 #include "model/BinaryWriter.h"
 #include "model/ModelError.h"
+#include "model/ProgramTexts.h"
 #include "model/ReadableFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringList>
 
 void DBSetting::WriteRecord(BinaryWriter& out) const {
     out.WriteCountedString(Database);
@@ -56,20 +59,69 @@ void DBSetting::ReadRecord(BinaryReader& in) {
     FieldMissing = fieldMissing;
 }
 
+namespace {
+// A program text with "|1", "|2" replaced in one pass, so a name holding "|2" stays as it is.
+QString Filled(int id, const QStringList& values) {
+    const QString text = ResString(id);
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'|' && i + 1 < text.size() && text.at(i + 1).isDigit()) {
+            const qsizetype n = text.at(i + 1).digitValue();
+            if (n >= 1 && n <= values.size()) {
+                out += values.at(n - 1);
+                ++i;
+                continue;
+            }
+        }
+        out += text.at(i);
+    }
+    return out;
+}
+} // namespace
+
 bool DBSetting::SaveSettingsAs(const QString& sFileName) const {
-    // Saving renames a new file into place: a FIFO or device there would be replaced, not written.
-    const QFileInfo target(sFileName);
-    if (target.exists() && !target.isFile()) return false;
-    QSaveFile file(sFileName);
-    if (!file.open(QIODevice::WriteOnly)) return false;
     try {
-        BinaryWriter out(&file);
-        WriteRecord(out);
+        WriteSettingsFile(sFileName);
     } catch (const ModelError&) {
-        file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return true;
+}
+
+void DBSetting::WriteSettingsFile(const QString& sFileName) const {
+    QSaveFile file(sFileName);
+    WriteSettingsFile(file);
+}
+
+void DBSetting::WriteSettingsFile(QSaveFile& file) const {
+    const QString name = file.fileName();
+    // Saving renames a new file into place: a FIFO or device there would be replaced, not written.
+    const QFileInfo target(name);
+    if (target.exists() && !target.isFile()) throw ModelError(Filled(target.isDir() ? 7704 : 7705, {name}));
+    // The record is a few hundred bytes: built whole first, then written in one go, unbuffered, so a
+    // write that fails does so at once with the system's reason.
+    QByteArray record;
+    try {
+        QBuffer buffer(&record);
+        buffer.open(QIODevice::WriteOnly);
+        BinaryWriter out(&buffer);
+        WriteRecord(out);
+    } catch (const ModelError& e) {
+        throw ModelError(Filled(7703, {name, e.Message()}), e.Number());
+    }
+    const auto failed = [&] {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return ModelError(Filled(7703, {name, reason}));
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw failed();
+    for (qsizetype done = 0; done < record.size();) {
+        const qint64 written = file.write(record.constData() + done, record.size() - done);
+        if (written <= 0) throw failed();
+        done += written;
+    }
+    // A failed commit removes the new file and keeps the older one.
+    if (!file.commit()) throw ModelError(Filled(7703, {name, file.errorString()}));
 }
 
 bool DBSetting::LoadSettings(const QString& sFileName) {
@@ -86,14 +138,13 @@ void DBSetting::ReadSettingsFile(const QString& sFileName) {
     try {
         OpenForReading(file, sFileName);
     } catch (const ModelError& e) {
-        throw ModelError(QStringLiteral("Settings file %1 cannot be opened: %2").arg(sFileName, e.Message()),
-                         e.Number());
+        throw ModelError(Filled(7701, {sFileName, e.Message()}), e.Number());
     }
     // A record is a few counted strings: it is read field by field and whatever follows stays unread.
     try {
         BinaryReader in(&file);
         ReadRecord(in);
     } catch (const ModelError& e) {
-        throw ModelError(QStringLiteral("Settings file %1: %2").arg(sFileName, e.Message()), e.Number());
+        throw ModelError(Filled(7702, {sFileName, e.Message()}), e.Number());
     }
 }

@@ -113,6 +113,7 @@ class ItemListAdapter : public ItemListWindow, public ToolWindowOwner {
   public:
     ItemListAdapter(Workbook& workbook, Prompt& prompt, QWidget* mainWindow)
         : workbook_(workbook), form_(new ListForm(mainWindow)) {
+        form_->SetPrompt(&prompt);
         const CommandResult load = RunCommand(
             &prompt,
             [this, mainWindow] {

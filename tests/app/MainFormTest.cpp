@@ -5,6 +5,7 @@
 #include "Pictures.h"
 #include "TestProgram.h"
 #include "WindowTestSupport.h"
+#include "WriteFaults.h"
 
 #include "StandIns.h"
 #include "app/MainForm.h"
@@ -23,11 +24,16 @@
 #include "dialogs/ViewTitleDialog.h"
 #include "fixture/FixtureBuilder.h"
 #include "model/ApplicationInfo.h"
+#include "model/DBSetting.h"
 #include "model/MainWindow.h"
+#include "model/ModelError.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
 #include "platformui/platformui.h"
+#include "sheet/SheetTemplate.h"
+#include "sheet/SheetWorkbook.h"
 #include "sheet/XLAccess.h"
+#include "sheet/XlsxExport.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -53,8 +59,14 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 const QString kAppData = QStringLiteral(APP_TEST_DATA);
@@ -470,17 +482,39 @@ TEST_F(MainWindowTest, AFirstViewThatCannotBeMadeSaysWhyAndClosesTheAnalysis) {
     EXPECT_EQ(BusyCursor::Depth(), 0);
 }
 
+namespace {
+// Why a settings file cannot be read, as the model says it.
+QString ReadFailure(const QString& file) {
+    try {
+        DBSetting().ReadSettingsFile(file);
+    } catch (const ModelError& e) {
+        return e.Message();
+    }
+    return {};
+}
+} // namespace
+
 TEST_F(MainWindowTest, OpenWithSettingsReadsTheFileAndSaveSettingsWritesIt) {
     AppRig rig;
+    const QString damaged = kModelData + "/settings-truncated.set";
+    rig.files.Answers << damaged;
+    rig.Trigger("mnuFileOpenWithSettings");
+    // A failure, not a cancel: as from the command line, the box names the file and says why
+    // beneath, and the trace log keeps it.
+    EXPECT_EQ(rig.window->StatusText(), "");
+    EXPECT_TRUE(rig.log->isEmpty());
+    const QString why = ReadFailure(damaged);
+    EXPECT_TRUE(why.startsWith(damaged + " ist keine Einstellungsdatei oder ist beschädigt: "))
+        << why.toStdString();
+    EXPECT_EQ(rig.prompt.Texts,
+              QStringList{"Die Einstellungsdatei " + damaged + " kann nicht gelesen werden."});
+    EXPECT_EQ(rig.prompt.Details, QStringList{why});
+    EXPECT_EQ(rig.prompt.Flags, QList<int>{BoxOKOnly + BoxCritical});
+    EXPECT_FALSE(rig.window->TheWorkbook());
     rig.Trigger("mnuFileOpenWithSettings"); // no file
     EXPECT_EQ(rig.window->StatusText(), "Öffnen abgebrochen");
-    rig.files.Answers << kModelData + "/settings-truncated.set";
-    rig.Trigger("mnuFileOpenWithSettings");
-    EXPECT_EQ(rig.window->StatusText(), "Öffnen abgebrochen");
-    EXPECT_TRUE(rig.log->isEmpty());
-    // As from the command line: the box names the file.
-    EXPECT_EQ(rig.prompt.Texts, QStringList{"Die Einstellungsdatei " + kModelData +
-                                            "/settings-truncated.set kann nicht gelesen werden."});
+    EXPECT_EQ(rig.prompt.Texts.size(), 1);
+    EXPECT_EQ(rig.LogLines(), QStringList{"LOG: settings file: load: " + why});
     rig.prompt.Texts.clear();
 
     DBSetting settings;
@@ -507,6 +541,145 @@ TEST_F(MainWindowTest, OpenWithSettingsReadsTheFileAndSaveSettingsWritesIt) {
     ASSERT_TRUE(read.LoadSettings(again));
     EXPECT_EQ(read.Database, "zwei.nsf");
     EXPECT_EQ(rig.files.Requests.last().defaultExt, "SET");
+}
+
+// File > Save settings where the file cannot be written is a failure, not a cancel: the box says
+// why beneath its fixed text, the trace log keeps it, and an older file stays whole with nothing
+// left beside it.
+TEST_F(MainWindowTest, SaveSettingsThatCannotBeWrittenSaysWhyAndKeepsTheOlderFile) {
+    const QByteArray older = "older settings";
+    struct Case {
+        const char* name;
+        const char* place; ///< in a folder of its own
+        std::function<bool(const QString& folder, const QString& file)> make;
+        const char* reason;
+        bool withoutRootRights = false;
+    };
+    const auto keepOlder = [&](const QString&, const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly) && f.write(older) == older.size();
+    };
+    const Case cases[] = {
+        {"a read-only folder", "s.SET",
+         [&](const QString& folder, const QString& file) {
+             return keepOlder(folder, file) && ::chmod(QFile::encodeName(folder).constData(), 0555) == 0;
+         },
+         "Permission denied", true},
+        {"a folder in its place", "s.SET",
+         [](const QString&, const QString& file) { return QDir().mkpath(file); },
+         "ist ein Ordner und wird nicht durch eine Einstellungsdatei ersetzt."},
+        {"a missing folder", "fehlt/s.SET", [](const QString&, const QString&) { return true; },
+         "No such file or directory"},
+    };
+    const auto entries = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppRig rig;
+        rig.ScriptOpen("eins.nsf", QStringLiteral("Kommunikationsbeziehungen Bearbeiter"));
+        rig.Trigger("mnuFileDatabaseOpen");
+        ASSERT_TRUE(rig.window->TheWorkbook());
+        const QString status = rig.window->StatusText();
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("in");
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const QString file = folder + u'/' + QLatin1String(c.place);
+        ASSERT_TRUE(c.make(folder, file));
+        const QStringList before = QDir(folder).entryList(entries);
+        rig.files.Answers << file;
+        {
+            std::optional<WithoutRootOverride> rights;
+            if (c.withoutRootRights) rights.emplace();
+            if (c.withoutRootRights && !WithoutRootOverride::Refuses(folder)) {
+                std::printf("[ SKIPPED  ] %s: this machine cannot make it\n", c.name);
+                ::chmod(QFile::encodeName(folder).constData(), 0755);
+                continue;
+            }
+            rig.window->mnuFileSaveSettings_Click();
+        }
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        ASSERT_EQ(rig.prompt.Texts, QStringList{"Die Einstellungen wurden nicht gespeichert."});
+        const QString why = rig.prompt.Details.value(0);
+        EXPECT_TRUE(why.startsWith(file)) << why.toStdString();
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << why.toStdString();
+        EXPECT_EQ(rig.prompt.Flags, QList<int>{BoxOKOnly + BoxCritical});
+        EXPECT_EQ(rig.window->StatusText(), status); // not "Speichern abgebrochen": nothing was cancelled
+        EXPECT_EQ(rig.LogLines(), QStringList{"LOG: settings file: save: " + why});
+        EXPECT_EQ(QDir(folder).entryList(entries), before);
+        if (QFileInfo(file).isFile()) {
+            QFile kept(file);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), older);
+        }
+    }
+}
+
+// A sample of the failures of files read and written, each in the person's language: the fixed
+// texts and the program's own reasons follow the language, the system's reasons stay as it says them.
+TEST_F(MainWindowTest, FileFailuresReadInThePersonsLanguage) {
+    const QString damaged = kModelData + "/settings-truncated.set";
+    QTemporaryDir out;
+    struct Case {
+        const char* name;
+        const char* language;
+        std::function<QString(AppRig&)> fail; ///< what the person reads
+        QStringList holds;
+    };
+    const auto openDamaged = [&](AppRig& rig) {
+        rig.files.Answers << damaged;
+        rig.Trigger("mnuFileOpenWithSettings");
+        return rig.prompt.Texts.value(0) + u'\n' + rig.prompt.Details.value(0);
+    };
+    const auto saveSettings = [&](AppRig&) {
+        FullDiskSaveFile file(out.filePath("voll.SET"));
+        try {
+            DBSetting().WriteSettingsFile(file);
+        } catch (const ModelError& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    const auto saveWorkbook = [&](AppRig&) {
+        SheetTemplate::SheetDesign sheet;
+        sheet.name = QStringLiteral("Tabelle");
+        SheetTemplate design;
+        design.sheets.push_back(sheet);
+        const auto workbook = SheetWorkbook::Create(QStringLiteral("Mappe"), design, nullptr);
+        QString error;
+        InjectXlsxCloseError(ENOSPC);
+        WriteXlsx(*workbook, out.filePath("voll.xlsx"), &error);
+        InjectXlsxCloseError(0);
+        return error;
+    };
+    const QString space = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    const Case cases[] = {
+        {"a damaged settings file",
+         "g",
+         openDamaged,
+         {"Die Einstellungsdatei " + damaged + " kann nicht gelesen werden.",
+          damaged + " ist keine Einstellungsdatei oder ist beschädigt: "}},
+        {"a damaged settings file",
+         "e",
+         openDamaged,
+         {"The settings file " + damaged + " cannot be read.",
+          damaged + " is not a settings file or is damaged: "}},
+        {"a settings write that fails",
+         "g",
+         saveSettings,
+         {"voll.SET kann nicht geschrieben werden: " + space}},
+        {"a settings write that fails", "e", saveSettings, {"voll.SET cannot be written: " + space}},
+        {"a workbook write that fails",
+         "g",
+         saveWorkbook,
+         {"voll.xlsx kann nicht geschrieben werden: " + space}},
+        {"a workbook write that fails", "e", saveWorkbook, {"voll.xlsx cannot be written: " + space}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " (" + c.language + ")");
+        AppRig rig(c.language);
+        const QString read = c.fail(rig);
+        for (const QString& part : c.holds)
+            EXPECT_TRUE(read.contains(part)) << read.toStdString() << "\nlacks " << part.toStdString();
+    }
 }
 
 // A name that is no file to read, chosen in File > Open analysis file or File > Open with settings,
@@ -536,9 +709,12 @@ TEST_F(MainWindowTest, TheOpenRoadsRefuseANameThatIsNoFileSayingWhatItIs) {
                     EXPECT_EQ(rig.prompt.Details, QStringList{text});
                     EXPECT_EQ(rig.window->StatusText(), "Laden abgebrochen");
                 } else {
-                    EXPECT_EQ(rig.prompt.Texts, QStringList{text});
-                    EXPECT_EQ(rig.LogLines(), QStringList{"LOG: mnuFileOpenWithSettings: " + text});
-                    EXPECT_EQ(rig.window->StatusText(), "Öffnen abgebrochen");
+                    EXPECT_EQ(rig.prompt.Texts,
+                              QStringList{"Die Einstellungsdatei " + f.path + " kann nicht gelesen werden."});
+                    EXPECT_EQ(rig.prompt.Details, QStringList{text});
+                    EXPECT_EQ(rig.LogLines(),
+                              QStringList{"LOG: settings file: load: " + ReadFailure(f.path)});
+                    EXPECT_EQ(rig.window->StatusText(), "");
                 }
                 EXPECT_FALSE(rig.window->TheWorkbook());
             }
@@ -827,6 +1003,7 @@ TEST_F(MainWindowTest, FilesFromTheCommandLineOrADropOpenAsTheMenuCommandsDo) {
         int documents; ///< of the opened workflow; 0: nothing opened
         QString box;   ///< "" none
         QString trace; ///< the LOG line; "" none
+        QString detail = {}; ///< beneath the box's text; "" none
     };
     const QString missing = Temp("fehlt.awb");
     const QString note = Temp("notiz.txt");
@@ -848,9 +1025,9 @@ TEST_F(MainWindowTest, FilesFromTheCommandLineOrADropOpenAsTheMenuCommandsDo) {
          "LOG: open file: Kelvo Analyzer öffnet Auswertungen (*.AWB) und Einstellungsdateien (*.SET), "
          "nicht " +
              note + "."},
-        {"settings unreadable", damaged, "Öffnen abgebrochen", 0,
+        {"settings unreadable", damaged, "", 0,
          "Die Einstellungsdatei " + damaged + " kann nicht gelesen werden.",
-         "LOG: open file: Die Einstellungsdatei " + damaged + " kann nicht gelesen werden."},
+         "LOG: settings file: load: " + ReadFailure(damaged), ReadFailure(damaged)},
     };
     for (const Case& c : cases) {
         for (const bool dropped : {false, true}) {
@@ -880,7 +1057,10 @@ TEST_F(MainWindowTest, FilesFromTheCommandLineOrADropOpenAsTheMenuCommandsDo) {
             }
             EXPECT_EQ(rig.Views().size(), c.documents != 0 ? 1 : 0) << name;
             EXPECT_EQ(rig.prompt.Texts, c.box.isEmpty() ? QStringList() : QStringList{c.box}) << name;
-            EXPECT_EQ(rig.LogLines().filter(QRegularExpression("^LOG: open file")),
+            if (!c.detail.isEmpty()) {
+                EXPECT_EQ(rig.prompt.Details, QStringList{c.detail}) << name;
+            }
+            EXPECT_EQ(rig.LogLines().filter(QRegularExpression("^LOG: (open file|settings file)")),
                       c.trace.isEmpty() ? QStringList() : QStringList{c.trace})
                 << name;
         }

@@ -206,7 +206,9 @@ TEST(SelectDocumentsForm, AClosedOrDestroyedViewIsLeftAlone) {
     EXPECT_EQ(FakeToolView::Numbers(rig.form->SelectedDocuments()).toStdString(), "3");
 }
 
-TEST(SelectDocumentsForm, AViewThatFailsToMarkLeavesTheWindowRunningAndIsLogged) {
+// A failure inside the view a tool window drives is the window's command failing: the person sees
+// it in a box, the trace log keeps it, and the window goes on working.
+TEST(SelectDocumentsForm, AViewThatFailsToMarkIsShownAndLoggedAndLeavesTheWindowRunning) {
     QBuffer trace;
     trace.open(QIODevice::WriteOnly);
     ProgramObjects objects;
@@ -217,9 +219,12 @@ TEST(SelectDocumentsForm, AViewThatFailsToMarkLeavesTheWindowRunningAndIsLogged)
         rig.view.MarkFails = true;
         rig.ClickRow("J-2");
         EXPECT_EQ(rig.view.Calls.join('|').toStdString(), "selected mode");
+        EXPECT_EQ(rig.prompt.Texts, QStringList{"the graph is gone"});
+        EXPECT_EQ(rig.prompt.Flags, QList<int>{BoxOKOnly + BoxCritical});
         rig.view.MarkFails = false;
         rig.ClickRow("J-7");
         EXPECT_EQ(rig.view.Calls.join('|').toStdString(), "selected mode|selected mode|mark 3");
+        EXPECT_EQ(rig.prompt.Texts.size(), 1);
     }
     objects.EndDebug();
     EXPECT_TRUE(trace.data().contains("LOG: tool window: the graph is gone"));

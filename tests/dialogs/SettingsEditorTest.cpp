@@ -218,6 +218,7 @@ TEST(SettingsEditor, FailuresAreReportedAndChangeNothing) {
         const char* message; ///< German, "" for none
         QString culprit;     ///< what the message names
         int fileDialogs;
+        const char* why = ""; ///< what the box's detail holds, the reason beneath the message
     };
     const Case cases[] = {
         {"a damaged file",
@@ -225,7 +226,8 @@ TEST(SettingsEditor, FailuresAreReportedAndChangeNothing) {
              r.files.Answers << damaged.fileName();
              Click(r.dialog, "cmdOpen");
          },
-         "Die Datei |1 enthält keine lesbaren Einstellungen.", damaged.fileName(), 1},
+         "Die Datei |1 enthält keine lesbaren Einstellungen.", damaged.fileName(), 1,
+         "ist keine Einstellungsdatei oder ist beschädigt"},
         {"a missing file",
          [&](EditorRig& r) {
              r.files.Answers << dir.filePath("fehlt.SET");
@@ -256,7 +258,8 @@ TEST(SettingsEditor, FailuresAreReportedAndChangeNothing) {
              r.files.Answers << dir.filePath("fehlt/neu.SET");
              Click(r.dialog, "cmdSave");
          },
-         "Die Einstellungen konnten nicht in |1 gespeichert werden.", dir.filePath("fehlt/neu.SET"), 1},
+         "Die Einstellungen konnten nicht in |1 gespeichert werden.", dir.filePath("fehlt/neu.SET"), 1,
+         "No such file or directory"},
         {"a filter out of range",
          [](EditorRig& r) {
              r.Box("txtAgentFilter").setText("40000");
@@ -281,6 +284,8 @@ TEST(SettingsEditor, FailuresAreReportedAndChangeNothing) {
             ASSERT_EQ(rig.prompt.Texts.size(), 1) << c.name;
             EXPECT_EQ(rig.prompt.Texts[0], QString::fromUtf8(c.message).replace("|1", c.culprit)) << c.name;
             EXPECT_EQ(rig.prompt.Flags[0], BoxExclamation);
+            EXPECT_TRUE(rig.prompt.Details[0].contains(QString::fromUtf8(c.why)))
+                << c.name << ": " << rig.prompt.Details[0].toStdString();
         } else {
             EXPECT_TRUE(rig.prompt.Texts.isEmpty()) << c.name;
         }

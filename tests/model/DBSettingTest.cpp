@@ -3,12 +3,19 @@
 #include "model/BinaryWriter.h"
 
 #include "TestSupport.h"
+#include "WriteFaults.h"
+#include "model/ModelError.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
 // Hand-written records, field by field.
@@ -144,6 +151,78 @@ TEST(DBSetting, SavingReplacesTheWholeFileAndAFailedSaveLeavesTheOldOne) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"s.SET"}); // no temporary file left
 
     EXPECT_FALSE(DBSetting().SaveSettingsAs(dir.filePath("no/such/folder/s.SET")));
+}
+
+// A save that cannot be done says which file and why, in the system's words where the system
+// refused it, and leaves the older file whole with nothing beside it.
+TEST(DBSetting, AFailedWriteNamesTheFileAndTheReasonAndKeepsTheOlderFile) {
+    const QByteArray older = "an older settings file";
+    const auto keepOlder = [&](const QString&, const QString& file) {
+        WriteAll(file, older);
+        return true;
+    };
+    const auto save = [](const QString& file) { FullSetting().WriteSettingsFile(file); };
+    struct Case {
+        const char* name;
+        const char* place; ///< the file, in a folder of its own
+        std::function<bool(const QString& folder, const QString& file)> make; ///< false: cannot be made here
+        std::function<void(const QString& file)> write;
+        const char* reason;
+        bool withoutRootRights = false;
+    };
+    const Case cases[] = {
+        {"a full disk", "s.SET", keepOlder,
+         [](const QString& file) {
+             FullDiskSaveFile out(file);
+             FullSetting().WriteSettingsFile(out);
+         },
+         "No space left on device"},
+        {"a read-only folder", "s.SET",
+         [&](const QString& folder, const QString& file) {
+             return keepOlder(folder, file) && ::chmod(QFile::encodeName(folder).constData(), 0555) == 0;
+         },
+         save, "Permission denied", true},
+        {"a folder in its place", "s.SET",
+         [](const QString&, const QString& file) { return QDir().mkpath(file + "/inside"); }, save,
+         "ist ein Ordner und wird nicht durch eine Einstellungsdatei ersetzt"},
+        {"a FIFO in its place", "s.SET",
+         [](const QString&, const QString& file) {
+             return ::mkfifo(QFile::encodeName(file).constData(), 0600) == 0;
+         },
+         save, "ist keine gewöhnliche Datei"},
+        {"a missing folder", "fehlt/s.SET", [](const QString&, const QString&) { return true; }, save,
+         "No such file or directory"},
+    };
+    const auto entries = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("in");
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const QString file = folder + u'/' + QLatin1String(c.place);
+        ASSERT_TRUE(c.make(folder, file));
+        const QStringList before = QDir(folder).entryList(entries);
+        {
+            std::optional<WithoutRootOverride> rights;
+            if (c.withoutRootRights) rights.emplace();
+            if (c.withoutRootRights && !WithoutRootOverride::Refuses(folder)) {
+                std::printf("[ SKIPPED  ] %s: this machine cannot make it\n", c.name);
+            } else {
+                try {
+                    c.write(file);
+                    ADD_FAILURE() << "the save did not fail";
+                } catch (const ModelError& e) {
+                    EXPECT_TRUE(e.Message().contains(file)) << e.what();
+                    EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.reason))) << e.what();
+                }
+            }
+        }
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        EXPECT_EQ(QDir(folder).entryList(entries), before);
+        if (QFileInfo(file).isFile()) {
+            EXPECT_EQ(ReadAll(file), older);
+        }
+    }
 }
 
 TEST(DBSetting, TheRecordEmbedsInALargerStream) {

@@ -16,7 +16,7 @@ namespace {
 struct Road {
     const char* name;
     std::function<void(const QString&)> read;
-    const char* says; ///< how the message begins, before the name
+    const char* says; ///< how the message begins, the name at "|1"
 };
 
 TEST(ReadableFile, EveryRoadRefusesANameThatIsNoFileSayingWhatItIs) {
@@ -26,9 +26,10 @@ TEST(ReadableFile, EveryRoadRefusesANameThatIsNoFileSayingWhatItIs) {
         OddFiles odd{QLatin1String(suffix)};
         ASSERT_TRUE(odd.Made());
         const Road roads[] = {
-            {"analysis file", [](const QString& name) { Workflow().Load(name); }, "Analysis file "},
+            {"analysis file", [](const QString& name) { Workflow().Load(name); },
+             "Analysis file |1 cannot be opened: "},
             {"settings file", [](const QString& name) { DBSetting().ReadSettingsFile(name); },
-             "Settings file "},
+             "Die Einstellungsdatei |1 kann nicht geöffnet werden: "},
             {"check", [](const QString& name) { CheckReadable(name); }, ""},
             {"open",
              [](const QString& name) {
@@ -49,7 +50,7 @@ TEST(ReadableFile, EveryRoadRefusesANameThatIsNoFileSayingWhatItIs) {
                     EXPECT_TRUE(e.Message().contains(QLatin1String(f.reason))) << qPrintable(e.Message());
                     if (*road.says) {
                         EXPECT_TRUE(
-                            e.Message().startsWith(QLatin1String(road.says) + f.path + " cannot be opened: "))
+                            e.Message().startsWith(QString::fromUtf8(road.says).replace("|1", f.path)))
                             << qPrintable(e.Message());
                     }
                 }
@@ -90,7 +91,8 @@ TEST(ReadableFile, ARegularFileOpensAndADecodeFailureKeepsItsOwnNumber) {
         ADD_FAILURE() << "read";
     } catch (const ModelError& e) {
         EXPECT_FALSE(IsFileFault(e.Number()));
-        EXPECT_TRUE(e.Message().startsWith("Settings file " + path + ": Data end"))
+        EXPECT_TRUE(
+            e.Message().startsWith(path + " ist keine Einstellungsdatei oder ist beschädigt: Data end"))
             << qPrintable(e.Message());
     }
 }

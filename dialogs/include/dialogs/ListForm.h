@@ -26,6 +26,8 @@ class ListForm : public QWidget {
     void SetTheWorkbook(ToolWindowOwner* owner) { owner_ = owner; }
     /// The view whose keys and markings the window drives; nullptr for none.
     void SetView(ToolWindowView* view) { view_.Set(view); }
+    /// Where a failure of the view it drives is shown; it must outlive the window.
+    void SetPrompt(Prompt* prompt) { view_.SetPrompt(prompt); }
     /// The rows in their order (nullptr: none); drops the row selection and brings the window to the top.
     void SetItems(const TupelList* items);
     /// `ViewModeAgent` (rows are tasks) or `ViewModeTask` (rows are agents): heading and caption;

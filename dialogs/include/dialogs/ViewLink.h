@@ -4,8 +4,9 @@
 
 #include <QObject>
 #include <QPointer>
-#include <exception>
+#include <functional>
 
+class Prompt;
 class QKeyEvent;
 class QWidget;
 
@@ -18,16 +19,12 @@ class ViewLink : public QObject {
     void Set(ToolWindowView* view);
     /// The view while it is open; nullptr once it has closed or gone.
     ToolWindowView* Live() const;
-    /// Runs `call` on the view while it is open. A failure of the view stops there: it goes to the
-    /// trace log and never out of the window's event handler.
+    /// Where a failure of the view is shown; nullptr: the trace log alone keeps it.
+    void SetPrompt(Prompt* prompt) { prompt_ = prompt; }
+    /// Runs `call` on the view while it is open, as a command of the window: a failure of the view
+    /// stops there, goes to the trace log and into a box, never out of the window's event handler.
     template <typename Call> void Drive(Call call) {
-        if (ToolWindowView* view = Live()) {
-            try {
-                call(*view);
-            } catch (const std::exception& e) {
-                logFailure(e);
-            }
-        }
+        if (ToolWindowView* view = Live()) run([&] { call(*view); });
     }
 
     /// Sends key presses and releases of every focusable control of `window` to the view; the
@@ -43,7 +40,9 @@ class ViewLink : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    static void logFailure(const std::exception& e);
+    void run(const std::function<void()>& command);
+
+    Prompt* prompt_ = nullptr;
 
     ToolWindowView* view_ = nullptr;
     // Set when the view is also a QObject: it then tells when it is destroyed.

@@ -8,6 +8,7 @@
 
 class BinaryReader;
 class BinaryWriter;
+class QSaveFile;
 
 /// The thirteen settings of one analysis: database, view, agent-name filter, key and field names.
 /// Stored as one record, alone in a settings file or inside the analysis file.
@@ -30,6 +31,11 @@ class DBSetting {
     /// Writes the record as the whole content of the named file, through a temporary file, so a
     /// failed save leaves any earlier file untouched. False on any failure.
     bool SaveSettingsAs(const QString& sFileName) const;
+    /// As `SaveSettingsAs`, but a failure throws a `ModelError` that names the file and gives the
+    /// system's reason; a folder, FIFO or device in its place is refused, never replaced.
+    void WriteSettingsFile(const QString& sFileName) const;
+    /// The same through `file`, not yet open, on the named file: a test hands one whose writes fail.
+    void WriteSettingsFile(QSaveFile& file) const;
     /// Reads one record from the start of the named file. False on any failure (missing file, short
     /// or damaged record); then every member is left as it was.
     bool LoadSettings(const QString& sFileName);

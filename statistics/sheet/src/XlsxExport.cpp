@@ -188,6 +188,8 @@ QString Flush(const QString& fileName) {
     return synced == 0 ? QString() : SystemReason(error);
 }
 
+int injectedCloseError = 0;
+
 class Writer {
   public:
     Writer(const SheetWorkbook& workbook, QStringList& warnings) : book_(workbook), warnings_(warnings) {}
@@ -205,8 +207,7 @@ class Writer {
         errno = 0;
         lxw_workbook* file = workbook_new_opt(QFile::encodeName(path).constData(), &options);
         if (!file) {
-            error = QStringLiteral("%1: %2").arg(path, errno ? SystemReason(errno)
-                                                             : QStringLiteral("cannot be created"));
+            error = Fill(7562, {path, errno ? SystemReason(errno) : ResString(7706)});
             return false;
         }
         // Names as the file writes them, so that the charts' references find their sheets.
@@ -220,17 +221,22 @@ class Writer {
             if (!error.isEmpty()) break;
         }
         errno = 0;
-        const lxw_error closed = workbook_close(file); // frees the workbook in every case
-        const int reason = errno;
+        lxw_error closed = workbook_close(file); // frees the workbook in every case
+        int reason = errno;
+        if (injectedCloseError != 0) {
+            // As the packing fails on a full disk: the step's own error, the system's in errno.
+            closed = LXW_ERROR_ZIP_FILE_OPERATION;
+            reason = injectedCloseError;
+        }
         if (error.isEmpty() && closed != LXW_NO_ERROR) {
-            // The writer's own text names only its step ("... ZIP_ERRNO ..."); the system knows why.
-            const QString step = QString::fromUtf8(lxw_strerror(closed));
-            error = QStringLiteral("%1: %2").arg(
-                path, reason ? QStringLiteral("%1 (%2)").arg(SystemReason(reason), step) : step);
+            // The writer's own text names only its step ("Zip error on file operation"); the system's
+            // reason is the one a person can act on.
+            error =
+                Fill(7562, {path, reason ? SystemReason(reason) : QString::fromUtf8(lxw_strerror(closed))});
         }
         if (error.isEmpty()) {
             const QString unflushed = Flush(path);
-            if (!unflushed.isEmpty()) error = QStringLiteral("%1: %2").arg(path, unflushed);
+            if (!unflushed.isEmpty()) error = Fill(7562, {path, unflushed});
         }
         return error.isEmpty();
     }
@@ -432,6 +438,10 @@ class Writer {
     std::vector<QByteArray> keep_; // texts the library may read only when the file is closed
 };
 } // namespace
+
+void InjectXlsxCloseError(int error) {
+    injectedCloseError = error;
+}
 
 bool WriteXlsx(const SheetWorkbook& workbook, const QString& fileName, QString* error,
                QStringList* warnings) {

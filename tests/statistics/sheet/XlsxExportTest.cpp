@@ -467,6 +467,13 @@ TEST_F(XlsxExportTest, ATargetThatCannotTakeTheWorkbookIsRefusedWithItsReason) {
              EXPECT_FALSE(WriteXlsx(*workbook, full, &error));
          },
          true},
+        {"a disk that runs full as the file is packed", "full", SystemText(ENOSPC),
+         [&](QString& error) {
+             InjectXlsxCloseError(ENOSPC);
+             EXPECT_FALSE(WriteXlsx(*workbook, full, &error));
+             InjectXlsxCloseError(0);
+         },
+         true},
         {"a read-only folder", "readonly", SystemText(EACCES), {}, true},
     };
     for (const Case& c : cases) {
@@ -480,6 +487,8 @@ TEST_F(XlsxExportTest, ATargetThatCannotTakeTheWorkbookIsRefusedWithItsReason) {
             EXPECT_FALSE(WriteXlsx(*workbook, file, &error));
         EXPECT_TRUE(error.startsWith(file)) << error.toStdString();
         EXPECT_TRUE(error.contains(c.reason)) << error.toStdString() << " lacks " << c.reason.toStdString();
+        // The system's reason, not the name of the writer's step.
+        EXPECT_FALSE(error.contains(QStringLiteral("Zip"), Qt::CaseInsensitive)) << error.toStdString();
         if (c.olderFileThere) {
             EXPECT_EQ(Bytes(file), older);
         }

@@ -16,3 +16,7 @@ inline constexpr size_t XlsxMaxLegendEntries = 30;
 /// gets what was left out (series beyond the limit, a chart without series).
 bool WriteXlsx(const SheetWorkbook& workbook, const QString& fileName, QString* error = nullptr,
                QStringList* warnings = nullptr);
+
+/// For tests: while not 0, each workbook's file is written and closed as usual and then fails as a
+/// disk running full makes its packing fail, with the system's `error`.
+void InjectXlsxCloseError(int error);

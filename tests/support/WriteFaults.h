@@ -1,0 +1,58 @@
+#pragma once
+
+// Writes that fail as on a real machine, made in a test: a disk that runs full, and a folder that
+// even root cannot write into.
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+#include <cerrno>
+#include <cstring>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+/// A save file on a disk that is full: each write fails with the system's reason and writes nothing.
+class FullDiskSaveFile : public QSaveFile {
+  public:
+    using QSaveFile::QSaveFile;
+
+  protected:
+    qint64 writeData(const char*, qint64) override {
+        setErrorString(QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        return -1;
+    }
+};
+
+/// While it stands, this thread lacks the rights that let root write and search anywhere, so a
+/// folder's mode bars it as it bars anyone. Capabilities are a thread's own: the rest of the
+/// process keeps them.
+class WithoutRootOverride {
+  public:
+    WithoutRootOverride() : dropped_(Set(true)) {}
+    ~WithoutRootOverride() {
+        if (dropped_) Set(false);
+    }
+    WithoutRootOverride(const WithoutRootOverride&) = delete;
+    WithoutRootOverride& operator=(const WithoutRootOverride&) = delete;
+
+    /// Whether `folder` now refuses a new file; false when this machine cannot make it so.
+    static bool Refuses(const QString& folder) {
+        QFile probe(folder + QStringLiteral("/.probe"));
+        if (!probe.open(QIODevice::WriteOnly)) return true;
+        probe.remove();
+        return false;
+    }
+
+  private:
+    static bool Set(bool drop) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        if (syscall(SYS_capget, &header, data) != 0) return false;
+        const uint32_t rights = 1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH;
+        data[0].effective =
+            drop ? data[0].effective & ~rights : data[0].effective | (data[0].permitted & rights);
+        return syscall(SYS_capset, &header, data) == 0;
+    }
+
+    bool dropped_;
+};
