@@ -29,7 +29,7 @@ TEST(ReadableFile, EveryRoadRefusesANameThatIsNoFileSayingWhatItIs) {
             {"analysis file", [](const QString& name) { Workflow().Load(name); },
              "Analysis file |1 cannot be opened: "},
             {"settings file", [](const QString& name) { DBSetting().ReadSettingsFile(name); },
-             "Die Einstellungsdatei |1 kann nicht geöffnet werden: "},
+             "The settings file |1 cannot be opened: "},
             {"check", [](const QString& name) { CheckReadable(name); }, ""},
             {"open",
              [](const QString& name) {
@@ -92,7 +92,7 @@ TEST(ReadableFile, ARegularFileOpensAndADecodeFailureKeepsItsOwnNumber) {
     } catch (const ModelError& e) {
         EXPECT_FALSE(IsFileFault(e.Number()));
         EXPECT_TRUE(
-            e.Message().startsWith(path + " ist keine Einstellungsdatei oder ist beschädigt: Data end"))
+            e.Message().startsWith(path + " is not a settings file or is damaged: Data end"))
             << qPrintable(e.Message());
     }
 }
