@@ -4,10 +4,10 @@
 #include "app/MainForm.h"
 #include "app/ViewForm.h"
 #include "app/Workbook.h"
+#include "model/ProgramTexts.h"
 #include "windows/BusyCursor.h"
 #include "windows/Dialogs.h"
 #include "windows/Icons.h"
-#include "model/ProgramTexts.h"
 #include "windows/Prompt.h"
 
 #include "graphs/WorkflowSource.h"

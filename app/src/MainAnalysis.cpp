@@ -7,9 +7,9 @@
 #include "app/ViewCommandTable.h"
 #include "app/ViewMenuBar.h"
 #include "windows/Dialogs.h"
-#include "model/ProgramTexts.h"
 #include "windows/Prompt.h"
 
+#include "model/ProgramTexts.h"
 #include "model/StringHelpers.h"
 
 #include <QAction>

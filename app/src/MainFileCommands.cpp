@@ -6,12 +6,12 @@
 #include "windows/CommandBoundary.h"
 #include "windows/Dialogs.h"
 #include "windows/FileFaultText.h"
-#include "model/ProgramTexts.h"
 #include "windows/Prompt.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/GetRegString.h"
 #include "model/ModelError.h"
+#include "model/ProgramTexts.h"
 #include "model/ReadableFile.h"
 #include "model/StringHelpers.h"
 

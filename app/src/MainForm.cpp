@@ -7,7 +7,6 @@
 #include "windows/CommandBoundary.h"
 #include "windows/Dialogs.h"
 #include "windows/HelpPages.h"
-#include "model/ProgramTexts.h"
 #include "windows/Prompt.h"
 
 #include "model/ApplicationInfo.h"
@@ -15,6 +14,7 @@
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
 #include "model/ProgramObjects.h"
+#include "model/ProgramTexts.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>

@@ -4,9 +4,9 @@
 #include "app/ViewCommandTable.h"
 #include "windows/CommandBoundary.h"
 #include "windows/FormBase.h"
-#include "model/ProgramTexts.h"
 
 #include "model/Codes.h"
+#include "model/ProgramTexts.h"
 
 #include <QMenu>
 #include <QMenuBar>

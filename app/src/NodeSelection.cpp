@@ -5,9 +5,9 @@
 #include "app/ViewForm.h"
 #include "app/ViewSurface.h"
 #include "app/Workbook.h"
-#include "model/ProgramTexts.h"
 
 #include "model/Entity.h"
+#include "model/ProgramTexts.h"
 #include "model/TupelSI.h"
 
 #include <QLabel>

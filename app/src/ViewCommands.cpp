@@ -10,13 +10,13 @@
 #include "app/Workbook.h"
 #include "windows/BusyCursor.h"
 #include "windows/Dialogs.h"
-#include "model/ProgramTexts.h"
 #include "windows/Prompt.h"
 #include "windows/Statistics.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/Entity.h"
 #include "model/GetRegString.h"
+#include "model/ProgramTexts.h"
 #include "model/StringHelpers.h"
 
 #include <QAction>

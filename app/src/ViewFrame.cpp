@@ -8,8 +8,8 @@
 #include "app/ViewForm.h"
 #include "app/ViewMenuBar.h"
 #include "app/Workbook.h"
-#include "windows/Icons.h"
 #include "model/ProgramTexts.h"
+#include "windows/Icons.h"
 
 #include "graphs/OneTaskGraph.h"
 #include "model/MyDebug.h"

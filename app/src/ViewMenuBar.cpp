@@ -3,9 +3,9 @@
 
 #include "app/ViewCommandTable.h"
 #include "windows/FormBase.h"
-#include "model/ProgramTexts.h"
 
 #include "model/Codes.h"
+#include "model/ProgramTexts.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -4,13 +4,13 @@
 #include "windows/BusyCursor.h"
 #include "windows/CommandBoundary.h"
 #include "windows/FileFaultText.h"
-#include "model/ProgramTexts.h"
 #include "windows/Prompt.h"
 
 #include "model/Codes.h"
 #include "model/DateText.h"
 #include "model/DocIdentifier.h"
 #include "model/ModelError.h"
+#include "model/ProgramTexts.h"
 #include "model/StringHelpers.h"
 
 #include <QDir>

@@ -4,9 +4,9 @@
 #include "windows/BusyCursor.h"
 #include "windows/CommandBoundary.h"
 #include "windows/Dialogs.h"
-#include "model/ProgramTexts.h"
 
 #include "model/Codes.h"
+#include "model/ProgramTexts.h"
 #include "model/StringHelpers.h"
 
 #include <optional>

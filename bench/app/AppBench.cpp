@@ -10,13 +10,13 @@
 #include "StandIns.h"
 #include "app/ImportAccess.h"
 #include "app/MainForm.h"
-#include "model/ProgramTexts.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/LoadedNotesLibrary.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
 #include "model/ProgramObjects.h"
+#include "model/ProgramTexts.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -5,8 +5,8 @@
 #include "model/Codes.h"
 #include "model/DocIdentifier.h"
 #include "model/Entity.h"
-#include "model/StringHelpers.h"
 #include "model/ProgramTexts.h"
+#include "model/StringHelpers.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

@@ -3,8 +3,8 @@
 #include "ui_SelectDocumentsForm.h"
 
 #include "model/DocIdentifier.h"
-#include "model/StringHelpers.h"
 #include "model/ProgramTexts.h"
+#include "model/StringHelpers.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

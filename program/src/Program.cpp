@@ -4,7 +4,6 @@
 
 #include "app/ProgramMainWindow.h"
 #include "app/WelcomeForm.h"
-#include "model/ProgramTexts.h"
 
 #include "stats/ProgramStatistics.h"
 
@@ -16,6 +15,7 @@
 #include "model/ApplicationInfo.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
+#include "model/ProgramTexts.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -5,8 +5,8 @@
 
 #include "app/ViewCommandTable.h"
 #include "app/Workbook.h"
-#include "windows/CommandBoundary.h"
 #include "model/ProgramTexts.h"
+#include "windows/CommandBoundary.h"
 
 #include <QFileInfo>
 #include <QMdiSubWindow>

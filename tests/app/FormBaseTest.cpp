@@ -2,8 +2,8 @@
 // centring.
 #include "Doubles.h"
 
-#include "windows/FormBase.h"
 #include "model/ProgramTexts.h"
+#include "windows/FormBase.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -8,7 +8,6 @@
 #include "app/MainForm.h"
 #include "app/ProgramMainWindow.h"
 #include "app/ViewMenuBar.h"
-#include "model/ProgramTexts.h"
 
 #include "graphs/DrawingText.h"
 #include "graphs/GraphKinds.h"
@@ -19,6 +18,7 @@
 #include "model/LoadedNotesLibrary.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
+#include "model/ProgramTexts.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -4,9 +4,9 @@
 #include "app/ViewMenuBar.h"
 #include "windows/HelpPages.h"
 #include "windows/HelpWindow.h"
-#include "model/ProgramTexts.h"
 
 #include "model/Codes.h"
+#include "model/ProgramTexts.h"
 
 #include <QApplication>
 #include <QDialog>

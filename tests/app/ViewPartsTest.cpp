@@ -5,12 +5,12 @@
 #include "app/NodeDrag.h"
 #include "app/ViewCommandTable.h"
 #include "app/ViewState.h"
-#include "model/ProgramTexts.h"
 
 #include "graphs/HeadlessView.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/ProgramObjects.h"
+#include "model/ProgramTexts.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

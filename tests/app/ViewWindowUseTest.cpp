@@ -9,11 +9,11 @@
 #include "app/ViewBase.h"
 #include "app/ViewCommandTable.h"
 #include "app/ViewMenuBar.h"
-#include "model/ProgramTexts.h"
 
 #include "graphs/OneTaskGraph.h"
 
 #include "model/ProgramObjects.h"
+#include "model/ProgramTexts.h"
 #include "model/StringHelpers.h"
 
 #include <QApplication>

@@ -19,12 +19,12 @@
 #include "model/DocIdentifier.h"
 #include "model/Entity.h"
 #include "model/ProgramObjects.h"
+#include "model/ProgramTexts.h"
 #include "model/StringHelpers.h"
 #include "model/Workflow.h"
 #include "sheet/StatisticsWindow.h"
 #include "sheet/Worksheet.h"
 #include "sheet/XLAccess.h"
-#include "model/ProgramTexts.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

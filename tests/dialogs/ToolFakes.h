@@ -6,8 +6,8 @@
 #include "windows/ToolWindowLinks.h"
 
 #include "model/DocIdentifier.h"
-#include "model/TupelSI.h"
 #include "model/ProgramTexts.h"
+#include "model/TupelSI.h"
 
 #include <QObject>
 #include <QStringList>

@@ -4,9 +4,9 @@
 #include "OpenRoad.h"
 #include "TestSupport.h"
 
+#include "MainWindowDouble.h"
 #include "fixture/FixtureBuilder.h"
 #include "model/LoadedNotesLibrary.h"
-#include "MainWindowDouble.h"
 #include "model/NotesAccess.h"
 #include "model/ProgramObjects.h"
 #include "model/ProgramTexts.h"

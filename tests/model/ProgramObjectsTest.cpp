@@ -1,8 +1,8 @@
 // The owner of the process-wide objects: what it installs, the order of their ends, and that it
 // leaves alone what others installed.
 #include "model/ProgramObjects.h"
-#include "model/ApplicationInfo.h"
 #include "MainWindowDouble.h"
+#include "model/ApplicationInfo.h"
 #include "model/MyDebug.h"
 #include "model/NotesAccess.h"
 

@@ -91,8 +91,7 @@ TEST(ReadableFile, ARegularFileOpensAndADecodeFailureKeepsItsOwnNumber) {
         ADD_FAILURE() << "read";
     } catch (const ModelError& e) {
         EXPECT_FALSE(IsFileFault(e.Number()));
-        EXPECT_TRUE(
-            e.Message().startsWith(path + " is not a settings file or is damaged: Data end"))
+        EXPECT_TRUE(e.Message().startsWith(path + " is not a settings file or is damaged: Data end"))
             << qPrintable(e.Message());
     }
 }

@@ -2,11 +2,11 @@
 
 #include "app/Workbook.h"
 #include "windows/Icons.h"
-#include "model/ProgramTexts.h"
 
 #include "model/Codes.h"
 #include "model/GetRegString.h"
 #include "model/NotesAccess.h"
+#include "model/ProgramTexts.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

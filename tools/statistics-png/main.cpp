@@ -7,12 +7,12 @@
 #include "model/Codes.h"
 #include "model/ConsoleMainWindow.h"
 #include "model/ProgramObjects.h"
+#include "model/ProgramTexts.h"
 #include "model/Workflow.h"
 #include "sheet/StatisticsWindow.h"
 #include "sheet/XLAccess.h"
 #include "sheet/XlsxExport.h"
 #include "stats/ProgramStatistics.h"
-#include "model/ProgramTexts.h"
 #include "windows/Unattended.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "windows/CommandBoundary.h"
 
-#include "model/ProgramTexts.h"
 #include "model/ReasonTexts.h"
 #include "windows/FormBase.h"
 #include "windows/Prompt.h"
 
 #include "model/MyDebug.h"
+#include "model/ProgramTexts.h"
 
 #include <exception>
 #include <new>

@@ -1,7 +1,7 @@
 #include "windows/HelpWindow.h"
 
-#include "windows/HelpPages.h"
 #include "model/ProgramTexts.h"
+#include "windows/HelpPages.h"
 #include "windows/WindowPlace.h"
 
 #include <QApplication>

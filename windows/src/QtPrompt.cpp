@@ -1,7 +1,7 @@
 #include "windows/QtPrompt.h"
 
-#include "windows/CommandBoundary.h"
 #include "model/ProgramTexts.h"
+#include "windows/CommandBoundary.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -7,13 +7,13 @@
 #include "windows/CommandBoundary.h"
 #include "windows/Dialogs.h"
 #include "windows/Icons.h"
-#include "model/ProgramTexts.h"
 #include "windows/Prompt.h"
 #include "windows/WindowPlace.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/GetRegString.h"
 #include "model/MyDebug.h"
+#include "model/ProgramTexts.h"
 #include "model/StringHelpers.h"
 
 #include <QAbstractTableModel>

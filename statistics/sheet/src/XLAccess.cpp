@@ -2,12 +2,12 @@
 
 #include "SheetTexts.h"
 
-#include "model/ProgramTexts.h"
 #include "windows/Prompt.h"
 
 #include "model/Codes.h"
 #include "model/MyDebug.h"
 #include "model/ProgramObjects.h"
+#include "model/ProgramTexts.h"
 #include "model/StringHelpers.h"
 
 #include <QFileInfo>

@@ -3,11 +3,11 @@
 #include "stats/StatisticTables.h"
 
 #include "windows/Dialogs.h"
-#include "model/ProgramTexts.h"
 #include "windows/Prompt.h"
 
 #include "model/DateText.h"
 #include "model/MyDebug.h"
+#include "model/ProgramTexts.h"
 #include "model/StringHelpers.h"
 
 #include <exception>

@@ -10,8 +10,8 @@
 #include "sheet/ChartSheet.h"
 #include "sheet/XlsxExport.h"
 
-#include "program/Program.h"
 #include "model/ProgramTexts.h"
+#include "program/Program.h"
 
 #include "MainWindowDouble.h"
 #include "model/DateText.h"
