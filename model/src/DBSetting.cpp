@@ -59,26 +59,6 @@ void DBSetting::ReadRecord(BinaryReader& in) {
     FieldMissing = fieldMissing;
 }
 
-namespace {
-// A program text with "|1", "|2" replaced in one pass, so a name holding "|2" stays as it is.
-QString Filled(int id, const QStringList& values) {
-    const QString text = ResString(id);
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == u'|' && i + 1 < text.size() && text.at(i + 1).isDigit()) {
-            const qsizetype n = text.at(i + 1).digitValue();
-            if (n >= 1 && n <= values.size()) {
-                out += values.at(n - 1);
-                ++i;
-                continue;
-            }
-        }
-        out += text.at(i);
-    }
-    return out;
-}
-} // namespace
-
 bool DBSetting::SaveSettingsAs(const QString& sFileName) const {
     try {
         WriteSettingsFile(sFileName);
@@ -97,7 +77,7 @@ void DBSetting::WriteSettingsFile(QSaveFile& file) const {
     const QString name = file.fileName();
     // Saving renames a new file into place: a FIFO or device there would be replaced, not written.
     const QFileInfo target(name);
-    if (target.exists() && !target.isFile()) throw ModelError(Filled(target.isDir() ? 7704 : 7705, {name}));
+    if (target.exists() && !target.isFile()) throw ModelError(FilledText(target.isDir() ? 7704 : 7705, {name}));
     // The record is a few hundred bytes: built whole first, then written in one go, unbuffered, so a
     // write that fails does so at once with the system's reason.
     QByteArray record;
@@ -107,12 +87,12 @@ void DBSetting::WriteSettingsFile(QSaveFile& file) const {
         BinaryWriter out(&buffer);
         WriteRecord(out);
     } catch (const ModelError& e) {
-        throw ModelError(Filled(7703, {name, e.Message()}), e.Number());
+        throw ModelError(FilledText(7703, {name, e.Message()}), e.Number());
     }
     const auto failed = [&] {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return ModelError(Filled(7703, {name, reason}));
+        return ModelError(FilledText(7703, {name, reason}));
     };
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw failed();
     for (qsizetype done = 0; done < record.size();) {
@@ -121,7 +101,7 @@ void DBSetting::WriteSettingsFile(QSaveFile& file) const {
         done += written;
     }
     // A failed commit removes the new file and keeps the older one.
-    if (!file.commit()) throw ModelError(Filled(7703, {name, file.errorString()}));
+    if (!file.commit()) throw ModelError(FilledText(7703, {name, file.errorString()}));
 }
 
 bool DBSetting::LoadSettings(const QString& sFileName) {
@@ -138,13 +118,13 @@ void DBSetting::ReadSettingsFile(const QString& sFileName) {
     try {
         OpenForReading(file, sFileName);
     } catch (const ModelError& e) {
-        throw ModelError(Filled(7701, {sFileName, e.Message()}), e.Number());
+        throw ModelError(FilledText(7701, {sFileName, e.Message()}), e.Number());
     }
     // A record is a few counted strings: it is read field by field and whatever follows stays unread.
     try {
         BinaryReader in(&file);
         ReadRecord(in);
     } catch (const ModelError& e) {
-        throw ModelError(Filled(7702, {sFileName, e.Message()}), e.Number());
+        throw ModelError(FilledText(7702, {sFileName, e.Message()}), e.Number());
     }
 }

@@ -89,6 +89,23 @@ QString ResString(int id) {
     return ProgramTextTable().At(id + LanguageOffset());
 }
 
+QString FilledText(int id, const QStringList& values) {
+    const QString text = ResString(id);
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'|' && i + 1 < text.size() && text.at(i + 1).isDigit()) {
+            const qsizetype n = text.at(i + 1).digitValue();
+            if (n >= 1 && n <= values.size()) {
+                out += values.at(n - 1);
+                ++i;
+                continue;
+            }
+        }
+        out += text.at(i);
+    }
+    return out;
+}
+
 QString RawResString(int id) {
     const TextTable& table = ProgramTextTable();
     return table.Contains(id) ? table.At(id) : QString();

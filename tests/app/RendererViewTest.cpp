@@ -1,6 +1,8 @@
 // What the renderer shows a person beyond the element model's own order: captions above lines on a
 // light ground, wide marked lines, zoom, the drawing as PNG and SVG, and parts of a large drawing
 // painted from the elements that reach into them.
+#include "WriteFaults.h"
+
 #include "app/ElementRenderer.h"
 #include "windows/Icons.h"
 
@@ -593,29 +595,6 @@ TEST(RendererView, RefusesAPictureTooLargeAndReplacesFilesWhole) {
     EXPECT_TRUE(QFileInfo(dir.path()).isDir());
     // Nothing but the two files is left in the folder: no temporary files.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), QStringList({"old.png", "old.svg"}));
-}
-
-// What keeps a target's condition while a save runs: a mount, a lowered limit, rights given up.
-using Held = std::shared_ptr<void>;
-
-Held Holding(std::function<void()> release) {
-    return Held(nullptr, [release = std::move(release)](void*) { release(); });
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
-}
-
-// This thread without (`drop`) or again with the rights that let root write anywhere. Capabilities
-// are a thread's own: the rest of the process keeps them.
-bool WithoutOverride(bool drop) {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (syscall(SYS_capget, &header, data) != 0) return false;
-    const uint32_t rights = 1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH;
-    data[0].effective = drop ? data[0].effective & ~rights : data[0].effective | (data[0].permitted & rights);
-    return syscall(SYS_capset, &header, data) == 0;
 }
 
 // A save onto a target that cannot take it is refused with the reason, in PNG and SVG alike, and

@@ -1,6 +1,7 @@
 // The model's failure reasons read in the person's language, German and English alike: a damaged or
 // empty analysis file, the import's document limit, a save that finds no room.
 #include "ImportSupport.h"
+#include "WriteFaults.h"
 
 #include "model/BinaryWriter.h"
 #include "model/ModelError.h"
@@ -181,28 +182,6 @@ TEST(ReasonTexts, BothLanguagesHoldTheSamePlaceholders) {
         EXPECT_EQ(marks(ProgramTextTable().At(id)), marks(ProgramTextTable().At(id + LanguageOffsetEnglish)))
             << id;
     }
-}
-
-// What keeps a folder's condition while a save runs: a mount, a lowered limit, rights given up.
-using Held = std::shared_ptr<void>;
-
-Held Holding(std::function<void()> release) {
-    return Held(nullptr, [release = std::move(release)](void*) { release(); });
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
-}
-
-// This thread without (`drop`) or again with the rights that let root write anywhere.
-bool WithoutOverride(bool drop) {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (syscall(SYS_capget, &header, data) != 0) return false;
-    const uint32_t rights = 1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH;
-    data[0].effective = drop ? data[0].effective & ~rights : data[0].effective | (data[0].permitted & rights);
-    return syscall(SYS_capset, &header, data) == 0;
 }
 
 // A save whose folder cannot take the file names the system's reason in the person's language's

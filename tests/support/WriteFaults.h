@@ -7,7 +7,9 @@
 #include <QString>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <linux/capability.h>
+#include <memory>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -23,14 +25,37 @@ class FullDiskSaveFile : public QSaveFile {
     }
 };
 
+/// What keeps a folder's condition while a save runs: a mount, a lowered limit, rights given up.
+using Held = std::shared_ptr<void>;
+
+inline Held Holding(std::function<void()> release) {
+    return Held(nullptr, [release = std::move(release)](void*) { release(); });
+}
+
+inline bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+}
+
+/// This thread without (`drop`) or again with the rights that let root write and search anywhere.
+/// Capabilities are a thread's own: the rest of the process keeps them.
+inline bool WithoutOverride(bool drop) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    const uint32_t rights = 1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH;
+    data[0].effective = drop ? data[0].effective & ~rights : data[0].effective | (data[0].permitted & rights);
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
 /// While it stands, this thread lacks the rights that let root write and search anywhere, so a
 /// folder's mode bars it as it bars anyone. Capabilities are a thread's own: the rest of the
 /// process keeps them.
 class WithoutRootOverride {
   public:
-    WithoutRootOverride() : dropped_(Set(true)) {}
+    WithoutRootOverride() : dropped_(WithoutOverride(true)) {}
     ~WithoutRootOverride() {
-        if (dropped_) Set(false);
+        if (dropped_) WithoutOverride(false);
     }
     WithoutRootOverride(const WithoutRootOverride&) = delete;
     WithoutRootOverride& operator=(const WithoutRootOverride&) = delete;
@@ -44,15 +69,5 @@ class WithoutRootOverride {
     }
 
   private:
-    static bool Set(bool drop) {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[2] = {};
-        if (syscall(SYS_capget, &header, data) != 0) return false;
-        const uint32_t rights = 1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH;
-        data[0].effective =
-            drop ? data[0].effective & ~rights : data[0].effective | (data[0].permitted & rights);
-        return syscall(SYS_capset, &header, data) == 0;
-    }
-
     bool dropped_;
 };

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <stdexcept>
 
@@ -44,6 +45,10 @@ int LanguageOffset();
 
 /// text(id): the entry at id plus the language offset, read anew at every call. Throws `TextMissing`.
 QString ResString(int id);
+
+/// text(id) with "|1", "|2", ... replaced by `values` in one pass, so a value holding "|2" stays as it
+/// is.
+QString FilledText(int id, const QStringList& values);
 
 /// The entry at `id` without offset, "" when absent: the lookup `ApplicationInfo` reads its icon
 /// counts through.

@@ -146,23 +146,6 @@ qsizetype ShownLength(const CellValue& value) {
     return longest;
 }
 
-// A program text with "|1", "|2" replaced in one pass, so a value holding "|2" stays as it is.
-QString Fill(int id, const QStringList& values) {
-    const QString text = ResString(id);
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == u'|' && i + 1 < text.size() && text.at(i + 1).isDigit()) {
-            const qsizetype n = text.at(i + 1).digitValue();
-            if (n >= 1 && n <= values.size()) {
-                out += values.at(n - 1);
-                ++i;
-                continue;
-            }
-        }
-        out += text.at(i);
-    }
-    return out;
-}
 
 QString SystemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -172,9 +155,9 @@ QString SystemReason(int error) {
 QString TargetProblem(const QString& fileName) {
     struct stat info {};
     if (::stat(QFile::encodeName(fileName).constData(), &info) != 0)
-        return errno == ENOENT ? QString() : Fill(7562, {fileName, SystemReason(errno)});
-    if (S_ISDIR(info.st_mode)) return Fill(7560, {fileName});
-    if (!S_ISREG(info.st_mode)) return Fill(7561, {fileName});
+        return errno == ENOENT ? QString() : FilledText(7562, {fileName, SystemReason(errno)});
+    if (S_ISDIR(info.st_mode)) return FilledText(7560, {fileName});
+    if (!S_ISREG(info.st_mode)) return FilledText(7561, {fileName});
     return QString();
 }
 
@@ -207,7 +190,7 @@ class Writer {
         errno = 0;
         lxw_workbook* file = workbook_new_opt(QFile::encodeName(path).constData(), &options);
         if (!file) {
-            error = Fill(7562, {path, errno ? SystemReason(errno) : ResString(7706)});
+            error = FilledText(7562, {path, errno ? SystemReason(errno) : ResString(7706)});
             return false;
         }
         // Names as the file writes them, so that the charts' references find their sheets.
@@ -232,11 +215,11 @@ class Writer {
             // The writer's own text names only its step ("Zip error on file operation"); the system's
             // reason is the one a person can act on.
             error =
-                Fill(7562, {path, reason ? SystemReason(reason) : QString::fromUtf8(lxw_strerror(closed))});
+                FilledText(7562, {path, reason ? SystemReason(reason) : QString::fromUtf8(lxw_strerror(closed))});
         }
         if (error.isEmpty()) {
             const QString unflushed = Flush(path);
-            if (!unflushed.isEmpty()) error = Fill(7562, {path, unflushed});
+            if (!unflushed.isEmpty()) error = FilledText(7562, {path, unflushed});
         }
         return error.isEmpty();
     }
@@ -455,7 +438,7 @@ bool WriteXlsx(const SheetWorkbook& workbook, const QString& fileName, QString* 
     if (!why.isEmpty()) {
         // refused before a byte is written
     } else if (!part.open()) {
-        why = Fill(7562, {fileName, part.errorString()});
+        why = FilledText(7562, {fileName, part.errorString()});
     } else {
         part.close();
         Writer writer(workbook, noted);
@@ -468,7 +451,7 @@ bool WriteXlsx(const SheetWorkbook& workbook, const QString& fileName, QString* 
                                 QFile::encodeName(fileName).constData()) == 0)
                     part.setAutoRemove(false);
                 else
-                    why = Fill(7563, {fileName, SystemReason(errno)});
+                    why = FilledText(7563, {fileName, SystemReason(errno)});
             }
         } else if (!why.startsWith(part.fileName())) {
             why = fileName + QStringLiteral(": ") + why;
