@@ -77,7 +77,8 @@ void DBSetting::WriteSettingsFile(QSaveFile& file) const {
     const QString name = file.fileName();
     // Saving renames a new file into place: a FIFO or device there would be replaced, not written.
     const QFileInfo target(name);
-    if (target.exists() && !target.isFile()) throw ModelError(FilledText(target.isDir() ? 7704 : 7705, {name}));
+    if (target.exists() && !target.isFile())
+        throw ModelError(FilledText(target.isDir() ? 7704 : 7705, {name}));
     // The record is a few hundred bytes: built whole first, then written in one go, unbuffered, so a
     // write that fails does so at once with the system's reason.
     QByteArray record;

@@ -146,7 +146,6 @@ qsizetype ShownLength(const CellValue& value) {
     return longest;
 }
 
-
 QString SystemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -214,8 +213,8 @@ class Writer {
         if (error.isEmpty() && closed != LXW_NO_ERROR) {
             // The writer's own text names only its step ("Zip error on file operation"); the system's
             // reason is the one a person can act on.
-            error =
-                FilledText(7562, {path, reason ? SystemReason(reason) : QString::fromUtf8(lxw_strerror(closed))});
+            error = FilledText(
+                7562, {path, reason ? SystemReason(reason) : QString::fromUtf8(lxw_strerror(closed))});
         }
         if (error.isEmpty()) {
             const QString unflushed = Flush(path);
