@@ -4,6 +4,7 @@
 #include "model/BinaryWriter.h"
 #include "model/ModelError.h"
 #include "model/ProgramTexts.h"
+#include "model/ReasonTexts.h"
 #include "model/ReadableFile.h"
 
 #include <QBuffer>
@@ -30,19 +31,19 @@ void DBSetting::WriteRecord(BinaryWriter& out) const {
 
 void DBSetting::ReadRecord(BinaryReader& in) {
     // Read into locals first: members change only once the whole record is there.
-    QString database = in.ReadCountedString("Database");
-    QString view = in.ReadCountedString("View");
-    int16_t agentFilter = in.ReadInt16("AgentFilter");
-    QString typeField = in.ReadCountedString("TypeField");
-    QString jobField = in.ReadCountedString("JobField");
-    QString key = in.ReadCountedString("Key");
-    QString createdField = in.ReadCountedString("CreatedField");
-    QString modifiedField = in.ReadCountedString("ModifiedField");
-    QString agentField = in.ReadCountedString("AgentField");
-    QString taskField = in.ReadCountedString("TaskField");
-    QString numberField = in.ReadCountedString("NumberField");
-    QString predecessorsField = in.ReadCountedString("PredecessorsField");
-    int16_t fieldMissing = in.ReadInt16("FieldMissing");
+    QString database = in.ReadCountedString(FileField::SettingsDatabase);
+    QString view = in.ReadCountedString(FileField::SettingsView);
+    int16_t agentFilter = in.ReadInt16(FileField::SettingsAgentFilter);
+    QString typeField = in.ReadCountedString(FileField::SettingsTypeField);
+    QString jobField = in.ReadCountedString(FileField::SettingsJobField);
+    QString key = in.ReadCountedString(FileField::SettingsKey);
+    QString createdField = in.ReadCountedString(FileField::SettingsCreatedField);
+    QString modifiedField = in.ReadCountedString(FileField::SettingsModifiedField);
+    QString agentField = in.ReadCountedString(FileField::SettingsAgentField);
+    QString taskField = in.ReadCountedString(FileField::SettingsTaskField);
+    QString numberField = in.ReadCountedString(FileField::SettingsNumberField);
+    QString predecessorsField = in.ReadCountedString(FileField::SettingsPredecessorsField);
+    int16_t fieldMissing = in.ReadInt16(FileField::SettingsFieldMissing);
 
     Database = database;
     View = view;

@@ -159,7 +159,7 @@ TEST(ReasonTexts, AFieldIsNamedInThePersonsLanguage) {
 
 // Every field has its name in both languages: the lists hold as many names as there are fields.
 TEST(ReasonTexts, BothLanguagesNameEveryField) {
-    const int fields = int(FileField::SuccessorList) + 1;
+    const int fields = int(FileField::SettingsFieldMissing) + 1;
     for (int language : {0, int(LanguageOffsetEnglish)}) {
         const QStringList names = ProgramTextTable().At(ReasonText::FieldNames + language).split(u'|');
         EXPECT_EQ(names.size(), fields) << language;

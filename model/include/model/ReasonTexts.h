@@ -91,6 +91,20 @@ enum class FileField : int16_t {
     VertexReference,
     PredecessorList,
     SuccessorList,
+    // The record of settings that an analysis file and a settings file hold.
+    SettingsDatabase,
+    SettingsView,
+    SettingsAgentFilter,
+    SettingsTypeField,
+    SettingsJobField,
+    SettingsKey,
+    SettingsCreatedField,
+    SettingsModifiedField,
+    SettingsAgentField,
+    SettingsTaskField,
+    SettingsNumberField,
+    SettingsPredecessorsField,
+    SettingsFieldMissing,
 };
 
 /// The field's name in the person's language.
