@@ -4,8 +4,8 @@
 #include "model/BinaryWriter.h"
 #include "model/ModelError.h"
 #include "model/ProgramTexts.h"
-#include "model/ReasonTexts.h"
 #include "model/ReadableFile.h"
+#include "model/ReasonTexts.h"
 
 #include <QBuffer>
 #include <QFile>
