@@ -5,6 +5,8 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +89,9 @@ TEST_F(SampleSettings, NoSettingsFileFromAFailedReadAndAnUnwritableOneSaysWhy) {
         {"--data", data, "--program-settings", config, "--db", "workflow/beschaffung.nsf", "--view", "cases",
          "--agent", "Bearbeiter", "--save-settings", out.filePath("no/such/folder/x.set"), "--summary"});
     EXPECT_EQ(unwritable.exitCode, 3);
-    EXPECT_TRUE(unwritable.err.contains("cannot be written")) << qPrintable(unwritable.err);
+    // The file and the system's reason, not only that it failed.
+    EXPECT_TRUE(unwritable.err.contains("no/such/folder/x.set")) << qPrintable(unwritable.err);
+    EXPECT_TRUE(unwritable.err.contains(QString::fromLocal8Bit(std::strerror(ENOENT))))
+        << qPrintable(unwritable.err);
     EXPECT_TRUE(unwritable.out.isEmpty());
 }

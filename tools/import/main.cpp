@@ -243,9 +243,13 @@ std::unique_ptr<Workflow> ReadFirst(const Options& o, int& code) {
     if (o.refilter) workflow->SetAgentFilter(*o.refilter);
     // Written after the read, as Save settings writes them: the fields and the filter are known
     // then, so the file opens its view without asking.
-    if (!o.saveSettings.isEmpty() && !workflow->TheSettings()->SaveSettingsAs(o.saveSettings)) {
-        code = Fail(ExitFile, QStringLiteral("the settings file %1 cannot be written").arg(o.saveSettings));
-        return nullptr;
+    if (!o.saveSettings.isEmpty()) {
+        try {
+            workflow->TheSettings()->WriteSettingsFile(o.saveSettings);
+        } catch (const ModelError& e) {
+            code = FailFile(e);
+            return nullptr;
+        }
     }
     if (!o.save.isEmpty()) {
         try {
