@@ -52,8 +52,18 @@ const Pair Texts[] = {
      "The chart shows the first %1 of %2 series; the table holds them all."},
     {"Das Diagramm zeigt die ersten %1 von %2 Kategorien; die Tabelle enthält alle.",
      "The chart shows the first %1 of %2 categories; the table holds them all."},
+    {"Das Blatt \"%1\" kann nicht angelegt werden: %2", "The sheet \"%1\" cannot be added: %2"},
+    {"Das Blatt \"%1\" kann nicht geschrieben werden: %2", "The sheet \"%1\" cannot be written: %2"},
+    {"Arbeitsblatt \"%1\", Zelle %2: %3", "Worksheet \"%1\", cell %2: %3"},
+    {"Arbeitsblatt \"%1\", Spalte %2: %3", "Worksheet \"%1\", column %2: %3"},
+    {"Das Diagramm des Blatts \"%1\" kann nicht angelegt werden.",
+     "The chart of the sheet \"%1\" cannot be made."},
+    {"Dem Diagramm \"%1\" kann keine Reihe hinzugefügt werden.",
+     "A series cannot be added to the chart \"%1\"."},
+    {"Die Segmente des Diagramms \"%1\" können nicht eingefärbt werden.",
+     "The slices of the chart \"%1\" cannot be coloured."},
 };
-static_assert(std::size(Texts) == size_t(SheetTextId::ChartCategoriesCut) + 1, "one pair per id");
+static_assert(std::size(Texts) == size_t(SheetTextId::SlicesNotColoured) + 1, "one pair per id");
 } // namespace
 
 QString SheetText(SheetTextId id) {

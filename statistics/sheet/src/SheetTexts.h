@@ -32,6 +32,13 @@ enum class SheetTextId {
     ChartCut,           ///< %1 of %2 series, %3 of %4 categories drawn in the window
     ChartSeriesCut,     ///< %1 of %2 series drawn in the window
     ChartCategoriesCut, ///< %1 of %2 categories drawn in the window
+    SheetNotAdded,      ///< %1 sheet, %2 the writer's reason
+    SheetNotWritten,    ///< %1 sheet, %2 the writer's reason
+    CellNotWritten,     ///< %1 sheet, %2 cell, %3 the writer's reason
+    ColumnNotSet,       ///< %1 sheet, %2 column, %3 the writer's reason
+    ChartNotMade,       ///< %1 chart sheet
+    SeriesNotAdded,     ///< %1 chart sheet
+    SlicesNotColoured,  ///< %1 chart sheet
 };
 
 /// The text in the program's language (read anew at every call).

@@ -234,7 +234,7 @@ class Writer {
         const lxw_error valid = workbook_validate_sheet_name(file, name);
         lxw_worksheet* target = valid == LXW_NO_ERROR ? workbook_add_worksheet(file, name) : nullptr;
         if (!target)
-            error = QStringLiteral("sheet \"%1\" cannot be added: %2")
+            error = SheetText(SheetTextId::SheetNotAdded)
                         .arg(names_.value(&sheet), QString::fromUtf8(lxw_strerror(valid)));
         return target;
     }
@@ -262,7 +262,7 @@ class Writer {
                     worksheet_write_string(target, Row(row), Col(column), text.toUtf8().constData(), nullptr);
             }
             if (written != LXW_NO_ERROR)
-                error = QStringLiteral("sheet \"%1\", cell %2: %3")
+                error = SheetText(SheetTextId::CellNotWritten)
                             .arg(sheet.Name(), ColumnLetters(column) + QString::number(row),
                                  QString::fromUtf8(lxw_strerror(written)));
         });
@@ -273,7 +273,7 @@ class Writer {
             const double width = std::clamp(double(characters) + 2, ColumnWidthMin, ColumnWidthMax);
             const lxw_error set = worksheet_set_column(target, Col(column), Col(column), width, nullptr);
             if (set != LXW_NO_ERROR)
-                error = QStringLiteral("sheet \"%1\", column %2: %3")
+                error = SheetText(SheetTextId::ColumnNotSet)
                             .arg(sheet.Name(), ColumnLetters(column), QString::fromUtf8(lxw_strerror(set)));
         }
     }
@@ -287,7 +287,7 @@ class Writer {
         const QString note = CellXml(SheetText(SheetTextId::ChartWithoutData), CellTextMax, cut);
         const lxw_error written = worksheet_write_string(target, 0, 0, note.toUtf8().constData(), nullptr);
         if (written != LXW_NO_ERROR) {
-            error = QStringLiteral("sheet \"%1\": %2")
+            error = SheetText(SheetTextId::SheetNotWritten)
                         .arg(sheet.Name(), QString::fromUtf8(lxw_strerror(written)));
             return;
         }
@@ -300,14 +300,19 @@ class Writer {
         const ChartData data = sheet.Data(XlsxMaxSeriesPerChart, 0);
         const auto source = sheet.Source().sheet.lock();
         if (!source || data.series.empty()) return writeNoChart(file, sheet, error);
-        lxw_chartsheet* target = workbook_add_chartsheet(file, keep(names_.value(&sheet)));
+        const char* name = keep(names_.value(&sheet));
+        const lxw_error valid = workbook_validate_sheet_name(file, name);
+        lxw_chartsheet* target = valid == LXW_NO_ERROR ? workbook_add_chartsheet(file, name) : nullptr;
         if (!target) {
-            error = QStringLiteral("sheet \"%1\" cannot be added").arg(names_.value(&sheet));
+            // A valid name that still fails leaves only memory as the cause.
+            const lxw_error why = valid == LXW_NO_ERROR ? LXW_ERROR_MEMORY_MALLOC_FAILED : valid;
+            error = SheetText(SheetTextId::SheetNotAdded)
+                        .arg(names_.value(&sheet), QString::fromUtf8(lxw_strerror(why)));
             return;
         }
         lxw_chart* chart = workbook_add_chart(file, ChartType(design.type));
         if (!chart) {
-            error = QStringLiteral("the chart of sheet \"%1\" cannot be made").arg(sheet.Name());
+            error = SheetText(SheetTextId::ChartNotMade).arg(sheet.Name());
             return;
         }
         const QString sourceKey = names_.value(source.get(), source->Name());
@@ -321,7 +326,7 @@ class Writer {
             const ChartData::Series& s = data.series[i];
             lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
             if (!series) {
-                error = QStringLiteral("a series of the chart \"%1\" cannot be added").arg(sheet.Name());
+                error = SheetText(SheetTextId::SeriesNotAdded).arg(sheet.Name());
                 return;
             }
             chart_series_set_categories(series, sourceName, Row(data.categoryFirstRow),
@@ -332,8 +337,7 @@ class Writer {
             chart_series_set_name_range(series, sourceName, Row(s.nameRow), Col(s.nameColumn));
             if (pie) {
                 if (!colourSlices(series, data.categories.size())) {
-                    error =
-                        QStringLiteral("the slices of the chart \"%1\" cannot be coloured").arg(sheet.Name());
+                    error = SheetText(SheetTextId::SlicesNotColoured).arg(sheet.Name());
                     return;
                 }
                 break; // a pie shows its first series
@@ -380,8 +384,8 @@ class Writer {
         }
         const lxw_error set = chartsheet_set_chart(target, chart);
         if (set != LXW_NO_ERROR)
-            error =
-                QStringLiteral("sheet \"%1\": %2").arg(sheet.Name(), QString::fromUtf8(lxw_strerror(set)));
+            error = SheetText(SheetTextId::SheetNotWritten)
+                        .arg(sheet.Name(), QString::fromUtf8(lxw_strerror(set)));
     }
 
     static void colourSeries(lxw_chart_series* series, ChartDesign::Type type, int index, size_t count) {
