@@ -487,8 +487,159 @@ void WorkstepGraph::Initialize(int16_t nNewMode) {
 
 // ---- Layout and drawing -----------------------------------------------------------------------------
 
-void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
-    lastEngine_ = MyDraw.weak_from_this();
+// One drawing of the graph: the rows from the top left, each node with the lines it starts; the
+// lines' ends wait until every node stands.
+class WorkstepGraph::Drawing {
+  public:
+    Drawing(WorkstepGraph& graph, GraphDrawing& engine, const Workflow& wf)
+        : graph_(graph), engine_(engine), wf_(wf), items_(Entity::OfViewMode(graph.Mode())),
+          hide_(graph.HideUnselected()), selectedNodes_(graph.SelectedAgents()),
+          selectedEdges_(graph.SelectedEdges()), ends_(graph.edges_.size() + 1) {}
+
+    void DrawRows() {
+        for (int16_t level : OneTo(graph_.NumOfLevels())) {
+            for (const auto& node : graph_.levels_[static_cast<size_t>(level - 1)])
+                drawNode(*node, level);
+            nextRow();
+        }
+    }
+    /// Line ends are set in element order: set as each destination was placed, every end reached a
+    /// line and its two heads long out of the caches.
+    void SetLineEnds() {
+        for (size_t i = 1; i < ends_.size(); ++i)
+            if (ends_[i].set) engine_.DrawEdgeTo(static_cast<int32_t>(i), ends_[i].x, ends_[i].y);
+    }
+    void LeaveOutLinesToRefused();
+
+  private:
+    struct End {
+        int32_t x = 0, y = 0;
+        bool set = false;
+    };
+    static constexpr int32_t kStartX = 100;
+
+    bool known(int32_t k) const { return k >= 1 && static_cast<size_t>(k) <= graph_.edges_.size(); }
+    bool shown(int32_t k) const {
+        return !hide_ || (selectedEdges_ && selectedEdges_->Contains(QString::number(k)));
+    }
+    const QString& countText(int16_t count);
+    void drawNode(WorkstepNode& node, int16_t level);
+    void refuse(WorkstepNode& node);
+    void startLines(WorkstepNode& node);
+    void noteLineEnds(WorkstepNode& node);
+    void nextColumn() {
+        if (right_ + graph_.dist_.DistMinLeft < x_ + graph_.dist_.DistLeft)
+            x_ += graph_.dist_.DistLeft;
+        else
+            x_ = right_ + graph_.dist_.DistMinLeft;
+    }
+    void nextRow() {
+        x_ = kStartX;
+        if (bottom_ + graph_.dist_.DistMinTop < y_ + graph_.dist_.DistTop)
+            y_ += graph_.dist_.DistTop;
+        else
+            y_ = bottom_ + graph_.dist_.DistMinTop;
+    }
+
+    WorkstepGraph& graph_;
+    GraphDrawing& engine_;
+    const Workflow& wf_;
+    const Entity items_;
+    const bool hide_;
+    const NodeListPtr selectedNodes_;
+    const EdgeListPtr selectedEdges_;
+    // Most edges carry one of a few small counts: their captions share one text each.
+    std::vector<QString> counts_;
+    QString largeCount_;
+    int32_t x_ = kStartX, y_ = 100;
+    int32_t right_ = 0, bottom_ = 0, cx_ = 0, cy_ = 0;
+    // Nodes the engine refused once it was full; every later shown node is one of them.
+    std::vector<const WFNode*> refused_;
+    int32_t edgesLeftOut_ = 0;
+    // Line ends by element.
+    Big<End> ends_;
+};
+
+const QString& WorkstepGraph::Drawing::countText(int16_t count) {
+    if (count < 0 || count >= 1024) return largeCount_ = QString::number(count);
+    if (counts_.size() <= static_cast<size_t>(count)) counts_.resize(static_cast<size_t>(count) + 1);
+    QString& text = counts_[static_cast<size_t>(count)];
+    if (text.isEmpty()) text = QString::number(count);
+    return text;
+}
+
+void WorkstepGraph::Drawing::drawNode(WorkstepNode& node, int16_t level) {
+    const int16_t n = node.Agent();
+    if (hide_ && !(selectedNodes_ && selectedNodes_->Contains(NodeKeyOf(n, level)))) {
+        graph_.partialDrawing_ = true;
+        return;
+    }
+    if (engine_.AtNodeLimit()) return refuse(node);
+    const QString info = QString::number(node.NumOfCreatedDocs()) + u'/' +
+                         QString::number(node.NumOfHandledDocs()) + u'/' +
+                         QString::number(node.NumOfCompletedDocs());
+    node.SetControlIndex(engine_.DrawNewNode(x_, y_, NodeKeyOf(n, node.WorkStep()),
+                                             items_.ShownName(items_.GetName(wf_, n)), info,
+                                             graph_.base_->IconNumberOf(node), right_, bottom_, cx_, cy_));
+    startLines(node);
+    noteLineEnds(node);
+    nextColumn();
+}
+
+void WorkstepGraph::Drawing::refuse(WorkstepNode& node) {
+    // The engine counts the node; its outgoing lines would start nowhere.
+    engine_.DrawNewNode(x_, y_, QString(), QString(), QString(), 0, right_, bottom_, cx_, cy_);
+    refused_.push_back(&node);
+    graph_.partialDrawing_ = true;
+    for (int32_t k : node.Successors())
+        if (known(k) && shown(k)) ++edgesLeftOut_;
+}
+
+void WorkstepGraph::Drawing::startLines(WorkstepNode& node) {
+    for (int32_t k : node.Successors()) {
+        if (!known(k)) continue;
+        if (!shown(k)) {
+            graph_.partialDrawing_ = true;
+            continue;
+        }
+        Edge& edge = graph_.edges_[static_cast<size_t>(k - 1)];
+        edge.drawn = engine_.DrawNewEdge(cx_, cy_, cx_, cy_, countText(edge.handled));
+    }
+}
+
+void WorkstepGraph::Drawing::noteLineEnds(WorkstepNode& node) {
+    for (int32_t k : node.Predecessors()) {
+        // Only a line its source drew in this drawing gets its end here.
+        if (!known(k)) continue;
+        const int32_t drawn = graph_.edges_[static_cast<size_t>(k - 1)].drawn;
+        if (drawn == 0 || !shown(k)) continue;
+        if (static_cast<size_t>(drawn) < ends_.size())
+            ends_[static_cast<size_t>(drawn)] = {cx_, cy_, true};
+        else // an engine not cleared before numbers beyond this drawing's lines
+            engine_.DrawEdgeTo(drawn, cx_, cy_);
+    }
+}
+
+// A line towards a refused node would end at its source: it goes, and is counted.
+void WorkstepGraph::Drawing::LeaveOutLinesToRefused() {
+    if (refused_.empty()) return;
+    std::sort(refused_.begin(), refused_.end());
+    for (size_t i = 0; i < graph_.edges_.size(); ++i) {
+        Edge& e = graph_.edges_[i];
+        if (e.drawn == 0) continue;
+        const WorkstepEdge& edge = graph_.edgeAt(i);
+        const std::shared_ptr<WorkstepNode> dest = graph_.NodeAt(edge.DestAgent(), edge.DestWorkStep());
+        if (dest &&
+            std::binary_search(refused_.begin(), refused_.end(), static_cast<const WFNode*>(dest.get()))) {
+            engine_.HideEdge(e.drawn);
+            e.drawn = 0;
+            ++edgesLeftOut_;
+        }
+    }
+    engine_.LeaveOutEdges(edgesLeftOut_);
+}
+
+void WorkstepGraph::forgetElements() {
     // Indexes of an earlier drawing name other elements, or none, once the view cleared it.
     for (const auto& row : levels_)
         for (const auto& node : row)
@@ -498,115 +649,25 @@ void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
             edgeAt(i).SetControlIndex(0);
             edges_[i].drawn = 0;
         }
-    partialDrawing_ = false;
-    const Workflow* wf = TheWorkflow();
-    if (!wf) return;
+}
 
-    const Entity items = Entity::OfViewMode(Mode());
-    const bool hide = HideUnselected();
-    const NodeListPtr selectedNodes = SelectedAgents();
-    const EdgeListPtr selectedEdges = SelectedEdges();
-    const auto edgeShown = [&](int32_t k) {
-        return !hide || (selectedEdges && selectedEdges->Contains(QString::number(k)));
-    };
-    // Most edges carry one of a few small counts: their captions share one text each.
-    std::vector<QString> counts;
-    QString largeCount;
-    const auto countText = [&](int16_t count) -> const QString& {
-        if (count < 0 || count >= 1024) return largeCount = QString::number(count);
-        if (counts.size() <= static_cast<size_t>(count)) counts.resize(static_cast<size_t>(count) + 1);
-        QString& text = counts[static_cast<size_t>(count)];
-        if (text.isEmpty()) text = QString::number(count);
-        return text;
-    };
-    const auto known = [this](int32_t k) { return k >= 1 && static_cast<size_t>(k) <= edges_.size(); };
-    constexpr int32_t startX = 100;
-    int32_t X = startX, Y = 100;
-    int32_t right = 0, bottom = 0, cx = 0, cy = 0;
-    // Nodes the engine refused once it was full; every later shown node is one of them.
-    std::vector<const WFNode*> refused;
-    int32_t edgesLeftOut = 0;
-    // Line ends wait here, by element, and are set in element order after the nodes: set as each
-    // destination was placed, every end reached a line and its two heads long out of the caches.
-    struct End {
-        int32_t x = 0, y = 0;
-        bool set = false;
-    };
-    Big<End> ends(edges_.size() + 1);
-    for (int16_t level : OneTo(NumOfLevels())) {
-        for (const auto& node : levels_[static_cast<size_t>(level - 1)]) {
-            const int16_t n = node->Agent();
-            if (hide && !(selectedNodes && selectedNodes->Contains(NodeKeyOf(n, level)))) {
-                partialDrawing_ = true;
-                continue;
-            }
-            if (MyDraw.AtNodeLimit()) {
-                // The engine counts the node; its outgoing lines would start nowhere.
-                MyDraw.DrawNewNode(X, Y, QString(), QString(), QString(), 0, right, bottom, cx, cy);
-                refused.push_back(node.get());
-                partialDrawing_ = true;
-                for (int32_t k : node->Successors())
-                    if (known(k) && edgeShown(k)) ++edgesLeftOut;
-                continue;
-            }
-            const QString info = QString::number(node->NumOfCreatedDocs()) + u'/' +
-                                 QString::number(node->NumOfHandledDocs()) + u'/' +
-                                 QString::number(node->NumOfCompletedDocs());
-            node->SetControlIndex(MyDraw.DrawNewNode(X, Y, NodeKeyOf(n, node->WorkStep()),
-                                                     items.ShownName(items.GetName(*wf, n)), info,
-                                                     base_->IconNumberOf(*node), right, bottom, cx, cy));
-            for (int32_t k : node->Successors()) {
-                if (!known(k)) continue;
-                if (!edgeShown(k)) {
-                    partialDrawing_ = true;
-                    continue;
-                }
-                const auto i = static_cast<size_t>(k - 1);
-                edges_[i].drawn = MyDraw.DrawNewEdge(cx, cy, cx, cy, countText(edges_[i].handled));
-            }
-            for (int32_t k : node->Predecessors()) {
-                // Only a line its source drew in this drawing gets its end here.
-                if (!known(k)) continue;
-                const int32_t drawn = edges_[static_cast<size_t>(k - 1)].drawn;
-                if (drawn == 0 || !edgeShown(k)) continue;
-                if (static_cast<size_t>(drawn) < ends.size())
-                    ends[static_cast<size_t>(drawn)] = {cx, cy, true};
-                else // an engine not cleared before numbers beyond this drawing's lines
-                    MyDraw.DrawEdgeTo(drawn, cx, cy);
-            }
-            if (right + dist_.DistMinLeft < X + dist_.DistLeft)
-                X += dist_.DistLeft;
-            else
-                X = right + dist_.DistMinLeft;
-        }
-        X = startX;
-        if (bottom + dist_.DistMinTop < Y + dist_.DistTop)
-            Y += dist_.DistTop;
-        else
-            Y = bottom + dist_.DistMinTop;
-    }
-    for (size_t i = 1; i < ends.size(); ++i)
-        if (ends[i].set) MyDraw.DrawEdgeTo(static_cast<int32_t>(i), ends[i].x, ends[i].y);
-    if (!refused.empty()) {
-        // A line towards a refused node would end at its source: it goes, and is counted.
-        std::sort(refused.begin(), refused.end());
-        for (size_t i = 0; i < edges_.size(); ++i) {
-            Edge& e = edges_[i];
-            if (e.drawn == 0) continue;
-            const WorkstepEdge& edge = edgeAt(i);
-            const std::shared_ptr<WorkstepNode> dest = NodeAt(edge.DestAgent(), edge.DestWorkStep());
-            if (dest &&
-                std::binary_search(refused.begin(), refused.end(), static_cast<const WFNode*>(dest.get()))) {
-                MyDraw.HideEdge(e.drawn);
-                e.drawn = 0;
-                ++edgesLeftOut;
-            }
-        }
-        MyDraw.LeaveOutEdges(edgesLeftOut);
-    }
+void WorkstepGraph::tellElements() {
     // The edges learn their elements in number order: far fewer scattered writes than one per line.
     for (size_t i = 0; i < edges_.size(); ++i)
         if (edges_[i].drawn != 0) edgeAt(i).SetControlIndex(edges_[i].drawn);
+}
+
+void WorkstepGraph::Draw(GraphDrawing& MyDraw) {
+    lastEngine_ = MyDraw.weak_from_this();
+    forgetElements();
+    partialDrawing_ = false;
+    const Workflow* wf = TheWorkflow();
+    if (!wf) return;
+    Drawing drawing(*this, MyDraw, *wf);
+    drawing.DrawRows();
+    drawing.SetLineEnds();
+    drawing.LeaveOutLinesToRefused();
+    tellElements();
     MyDraw.ReportLeftOut();
 }
 
