@@ -120,11 +120,19 @@ class WorkstepGraph final : public ForwardingGraph {
     static constexpr uint32_t kNoSuccessor = UINT32_MAX;
     template <class T> using Big = std::vector<T, hugeblocks::Allocator<T>>;
     struct NodeLists;
-    /// Counts a step at its node (`at`: the node's place in the order of making) and notes the
-    /// hand-overs it takes part in for the node lists; notes the edge of each of its successors for
-    /// the steps that follow.
-    void addStep(const StepRecord& step, uint32_t at, WorkstepNode& node, const Big<StepLink>& successors,
-                 const Big<StepLink>& predecessors, Big<int32_t>& successorEdges, NodeLists& lists);
+    /// One build, phase by phase, and one drawing: each carries its own tables through its steps.
+    class Build;
+    class Drawing;
+    /// Drops the rows, nodes, edges and tables of the last build, the lists and the selection.
+    void forgetGraph();
+    /// Tells each edge its hand-overs after the first, which the build counted beside it.
+    void tellHandOvers();
+    /// Fits the tables to what the build filled and lists the edges by number.
+    void fitAndListEdges();
+    /// Every node and edge loses the element of an earlier drawing.
+    void forgetElements();
+    /// Each drawn edge learns its element.
+    void tellElements();
     /// Entries of the plain node table a build may use (levels times item numbers).
     static constexpr size_t kDenseNodeTable = size_t{4} << 20;
     /// Draws the graph anew (clear first) and puts the marks of the last marking back.

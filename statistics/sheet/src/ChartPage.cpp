@@ -102,6 +102,111 @@ QString CutToWhatIsDrawn(ChartData& cells, ChartDesign::Type type) {
         .arg(cells.categories.size())
         .arg(categories);
 }
+
+// The cells as the grid shows them: axis, slices and legend name items alike.
+ChartData ShownData(const ChartSheet& sheet) {
+    ChartData cells = sheet.Data(kChartMostSeries, kChartMostCategories);
+    for (QString& category : cells.categories)
+        category = DisplayText(category);
+    for (ChartData::Series& s : cells.series)
+        s.name = DisplayText(s.name);
+    return cells;
+}
+
+bool IsHorizontal(ChartDesign::Type type) {
+    return type == ChartDesign::Bar || type == ChartDesign::BarStacked;
+}
+bool IsStacked(ChartDesign::Type type) {
+    return type == ChartDesign::ColumnStacked || type == ChartDesign::BarStacked;
+}
+
+// The width a category takes along its axis: bars side by side take room for each series.
+int RoomPerCategory(ChartDesign::Type type, int seriesCount) {
+    if (type == ChartDesign::Line) return 28;
+    if (IsStacked(type)) return 26;
+    return std::max(26, std::min(seriesCount, 60) * 5 + 8);
+}
+
+// What the names along the category axis take.
+struct NameRoom {
+    int count = 0;       // of categories
+    int longest = 0;     // the widest name
+    int perCategory = 0; // along the axis
+    int lineHeight = 0;
+};
+
+// Names beside horizontal bars read across, one line each.
+void GrowForBarNames(QSize& least, const NameRoom& names) {
+    least.setHeight(
+        std::max(least.height(), 140 + names.count * std::max(names.perCategory, names.lineHeight)));
+    least.setWidth(std::max(least.width(), names.longest + 360));
+}
+
+// Names below columns turn when they would not fit next to each other; true when they turn.
+bool GrowForColumnNames(QSize& least, const NameRoom& names) {
+    const int slot = std::max(names.perCategory, 1);
+    const bool turn = names.longest + 6 > slot && names.count > 1;
+    // Upright, each name takes no more width than one line: neighbours never overlap.
+    least.setWidth(std::max(least.width(), 160 + names.count * (turn ? std::max(slot, names.lineHeight)
+                                                                     : std::max(slot, names.longest + 6))));
+    least.setHeight(
+        std::max(least.height(), 300 + (turn ? names.longest + names.lineHeight : names.lineHeight)));
+    // The chart gives turned names about a third of its height; below that it cuts them.
+    if (turn) least.setHeight(std::max(least.height(), 3 * (names.longest + 2 * names.lineHeight)));
+    return turn;
+}
+
+// The category axis with its names, and room for every name and every bar: the chart grows, the
+// page scrolls.
+QBarCategoryAxis* NewCategoryAxis(const ChartDesign& design, const ChartData& cells, QSize& least) {
+    const bool horizontal = IsHorizontal(design.type);
+    auto* categories = new QBarCategoryAxis;
+    const QFontMetrics labelMetrics(categories->labelsFont());
+    // Below columns names may turn, and turned names take height from the bars.
+    const QStringList names = AxisNames(cells.categories, labelMetrics, horizontal ? 260 : 160);
+    categories->append(names);
+    categories->setTitleText(design.categoryAxis);
+    categories->setTruncateLabels(false);
+    NameRoom room;
+    for (const QString& name : names)
+        room.longest = std::max(room.longest, labelMetrics.horizontalAdvance(name));
+    room.count = int(cells.categories.size());
+    room.perCategory = RoomPerCategory(design.type, int(cells.series.size()));
+    room.lineHeight = labelMetrics.height() + 4;
+    if (horizontal)
+        GrowForBarNames(least, room);
+    else if (GrowForColumnNames(least, room))
+        categories->setLabelsAngle(-90);
+    return categories;
+}
+
+QValueAxis* NewValueAxis(const ChartDesign& design) {
+    auto* values = new QValueAxis;
+    values->setTitleText(design.valueAxis);
+    values->setLabelFormat(QStringLiteral("%d"));
+    return values;
+}
+
+QAbstractBarSeries* NewBarSeries(ChartDesign::Type type) {
+    switch (type) {
+    case ChartDesign::ColumnStacked:
+        return new QStackedBarSeries;
+    case ChartDesign::Bar:
+        return new QHorizontalBarSeries;
+    case ChartDesign::BarStacked:
+        return new QHorizontalStackedBarSeries;
+    default:
+        return new QBarSeries;
+    }
+}
+
+double HighestValue(const ChartData& cells) {
+    double highest = 0;
+    for (const ChartData::Series& s : cells.series)
+        for (double v : s.values)
+            highest = std::max(highest, v);
+    return highest;
+}
 } // namespace
 
 ChartPage::ChartPage() {
@@ -149,148 +254,106 @@ void ChartPage::addLegend(const QString& text, uint32_t rgb) {
     legend_->addItem(item);
 }
 
-void ChartPage::Fill(const ChartSheet& sheet) {
-    QChart& chart = *chart_;
-    chart.removeAllSeries();
-    for (QAbstractAxis* axis : chart.axes())
-        chart.removeAxis(axis), delete axis;
+void ChartPage::clear() {
+    chart_->removeAllSeries();
+    for (QAbstractAxis* axis : chart_->axes())
+        chart_->removeAxis(axis), delete axis;
     legend_->clear();
-    const ChartDesign& design = sheet.Design();
-    ChartData cells = sheet.Data(kChartMostSeries, kChartMostCategories);
-    // Axis, slices and legend name items as the grid does.
-    for (QString& category : cells.categories)
-        category = DisplayText(category);
-    for (ChartData::Series& s : cells.series)
-        s.name = DisplayText(s.name);
-    const QString cut = CutToWhatIsDrawn(cells, design.type);
-    note_->setText(cut);
-    note_->setVisible(!cut.isEmpty());
-    chart.setTitle(design.title);
-    legend_->setVisible(design.legend && !cells.series.empty());
-    const QFontMetrics titleMetrics(chart.titleFont());
-    // Never so narrow that the title, or the axis titles, lose letters.
-    int minWidth = std::max({420, titleMetrics.horizontalAdvance(design.title) + 60});
-    int minHeight = 320;
-    auto settle = [&] { view_->setMinimumSize(minWidth, minHeight); };
-    if (cells.series.empty()) return settle();
+}
 
-    if (design.type == ChartDesign::Pie) {
-        // A pie shows one series: the first. Its names and counts stand in the legend, where
-        // neither a small window nor a thin slice can cut them.
-        auto* pie = new QPieSeries;
-        const ChartData::Series& first = cells.series.front();
-        for (size_t i = 0; i < first.values.size(); ++i)
-            if (first.values[i] > 0) {
-                const QString name = cells.categories.value(qsizetype(i));
-                QPieSlice* slice = pie->append(name, first.values[i]);
-                slice->setLabel(QStringLiteral("%1: %2").arg(name).arg(first.values[i]));
-                slice->setColor(QColor(QRgb(SeriesColor(int(i)))));
-                slice->setBorderColor(Qt::white);
-                addLegend(slice->label(), SeriesColor(int(i)));
-            }
-        pie->setLabelsVisible(false);
-        chart.addSeries(pie);
-        minHeight = 360;
-        return settle();
+// A pie shows one series: the first. Its names and counts stand in the legend, where neither a small
+// window nor a thin slice can cut them.
+void ChartPage::addPie(const ChartData& cells) {
+    auto* pie = new QPieSeries;
+    const ChartData::Series& first = cells.series.front();
+    for (size_t i = 0; i < first.values.size(); ++i)
+        if (first.values[i] > 0) {
+            const QString name = cells.categories.value(qsizetype(i));
+            QPieSlice* slice = pie->append(name, first.values[i]);
+            slice->setLabel(QStringLiteral("%1: %2").arg(name).arg(first.values[i]));
+            slice->setColor(QColor(QRgb(SeriesColor(int(i)))));
+            slice->setBorderColor(Qt::white);
+            addLegend(slice->label(), SeriesColor(int(i)));
+        }
+    pie->setLabelsVisible(false);
+    chart_->addSeries(pie);
+}
+
+double ChartPage::addLines(const ChartData& cells, QAbstractAxis* categories, QAbstractAxis* values) {
+    for (size_t k = 0; k < cells.series.size(); ++k) {
+        const ChartData::Series& s = cells.series[k];
+        auto* line = new QLineSeries;
+        line->setName(s.name);
+        QPen pen{QColor(QRgb(SeriesColor(int(k))))};
+        pen.setWidthF(2.5);
+        line->setPen(pen);
+        for (size_t i = 0; i < s.values.size(); ++i)
+            line->append(double(i), s.values[i]);
+        chart_->addSeries(line);
+        line->attachAxis(categories);
+        line->attachAxis(values);
+        addLegend(s.name, SeriesColor(int(k)));
     }
+    return HighestValue(cells);
+}
 
-    double highest = 0;
-    for (const ChartData::Series& s : cells.series)
-        for (double v : s.values)
-            highest = std::max(highest, v);
-    const bool horizontal = design.type == ChartDesign::Bar || design.type == ChartDesign::BarStacked;
-    auto* categories = new QBarCategoryAxis;
-    const QFontMetrics labelMetrics(categories->labelsFont());
-    // Names beside horizontal bars read across; below columns they may turn, and turned names
-    // take height from the bars.
-    const QStringList names = AxisNames(cells.categories, labelMetrics, horizontal ? 260 : 160);
-    categories->append(names);
-    categories->setTitleText(design.categoryAxis);
-    categories->setTruncateLabels(false);
-    auto* values = new QValueAxis;
-    values->setTitleText(design.valueAxis);
-    values->setLabelFormat(QStringLiteral("%d"));
-    const bool stacked = design.type == ChartDesign::ColumnStacked || design.type == ChartDesign::BarStacked;
-    // Room for every name along the category axis and for every bar: the chart grows, the page scrolls.
-    int longest = 0;
-    for (const QString& name : names)
-        longest = std::max(longest, labelMetrics.horizontalAdvance(name));
-    const int count = int(cells.categories.size());
+double ChartPage::addBars(ChartDesign::Type type, const ChartData& cells, QAbstractAxis* categories,
+                          QAbstractAxis* values) {
+    QAbstractBarSeries* bars = NewBarSeries(type);
     const int seriesCount = int(cells.series.size());
-    const int perCategory = design.type == ChartDesign::Line ? 28
-                            : stacked                        ? 26
-                                      : std::max(26, std::min(seriesCount, 60) * 5 + 8);
-    const int lineHeight = labelMetrics.height() + 4;
-    if (horizontal) {
-        minHeight = std::max(minHeight, 140 + count * std::max(perCategory, lineHeight));
-        minWidth = std::max(minWidth, longest + 360);
-    } else {
-        // Names side by side turn when they would not fit next to each other.
-        const int slot = std::max(perCategory, 1);
-        const bool turn = longest + 6 > slot && count > 1;
-        // Upright, each name takes no more width than one line: neighbours never overlap.
-        if (turn) categories->setLabelsAngle(-90);
-        minWidth = std::max(minWidth,
-                            160 + count * (turn ? std::max(slot, lineHeight) : std::max(slot, longest + 6)));
-        minHeight = std::max(minHeight, 300 + (turn ? longest + lineHeight : lineHeight));
-        // The chart gives turned names about a third of its height; below that it cuts them.
-        if (turn) minHeight = std::max(minHeight, 3 * (longest + 2 * lineHeight));
+    std::vector<double> sums(cells.categories.size(), 0.0);
+    for (size_t k = 0; k < cells.series.size(); ++k) {
+        const ChartData::Series& s = cells.series[k];
+        auto* set = new QBarSet(s.name);
+        set->setColor(QColor(QRgb(SeriesColor(int(k)))));
+        set->setBorderColor(seriesCount > 1 ? QColor(Qt::white) : set->color());
+        for (size_t i = 0; i < s.values.size(); ++i) {
+            set->append(s.values[i]);
+            if (i < sums.size()) sums[i] += s.values[i];
+        }
+        bars->append(set);
+        addLegend(s.name, SeriesColor(int(k)));
     }
-    chart.addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
-    chart.addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    const bool stacked = IsStacked(type);
+    bars->setBarWidth(stacked || seriesCount == 1 ? 0.7 : 0.9);
+    chart_->addSeries(bars);
+    bars->attachAxis(categories);
+    bars->attachAxis(values);
+    if (!stacked) return HighestValue(cells);
+    return sums.empty() ? 0 : *std::max_element(sums.begin(), sums.end());
+}
 
-    if (design.type == ChartDesign::Line) {
-        for (size_t k = 0; k < cells.series.size(); ++k) {
-            const ChartData::Series& s = cells.series[k];
-            auto* line = new QLineSeries;
-            line->setName(s.name);
-            QPen pen{QColor(QRgb(SeriesColor(int(k))))};
-            pen.setWidthF(2.5);
-            line->setPen(pen);
-            for (size_t i = 0; i < s.values.size(); ++i)
-                line->append(double(i), s.values[i]);
-            chart.addSeries(line);
-            line->attachAxis(categories);
-            line->attachAxis(values);
-            addLegend(s.name, SeriesColor(int(k)));
-        }
-    } else {
-        QAbstractBarSeries* bars = nullptr;
-        switch (design.type) {
-        case ChartDesign::ColumnStacked:
-            bars = new QStackedBarSeries;
-            break;
-        case ChartDesign::Bar:
-            bars = new QHorizontalBarSeries;
-            break;
-        case ChartDesign::BarStacked:
-            bars = new QHorizontalStackedBarSeries;
-            break;
-        default:
-            bars = new QBarSeries;
-            break;
-        }
-        std::vector<double> sums(cells.categories.size(), 0.0);
-        for (size_t k = 0; k < cells.series.size(); ++k) {
-            const ChartData::Series& s = cells.series[k];
-            auto* set = new QBarSet(s.name);
-            set->setColor(QColor(QRgb(SeriesColor(int(k)))));
-            set->setBorderColor(seriesCount > 1 ? QColor(Qt::white) : set->color());
-            for (size_t i = 0; i < s.values.size(); ++i) {
-                set->append(s.values[i]);
-                if (i < sums.size()) sums[i] += s.values[i];
-            }
-            bars->append(set);
-            addLegend(s.name, SeriesColor(int(k)));
-        }
-        bars->setBarWidth(stacked || seriesCount == 1 ? 0.7 : 0.9);
-        if (stacked) highest = sums.empty() ? 0 : *std::max_element(sums.begin(), sums.end());
-        chart.addSeries(bars);
-        bars->attachAxis(categories);
-        bars->attachAxis(values);
-    }
+void ChartPage::addAxesAndSeries(const ChartDesign& design, const ChartData& cells, QSize& least) {
+    const bool horizontal = IsHorizontal(design.type);
+    QBarCategoryAxis* categories = NewCategoryAxis(design, cells, least);
+    QValueAxis* values = NewValueAxis(design);
+    chart_->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    chart_->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    const double highest = design.type == ChartDesign::Line ? addLines(cells, categories, values)
+                                                            : addBars(design.type, cells, categories, values);
     // Whole counts, and room above the highest bar.
     values->setRange(0, std::max(1.0, std::ceil(highest * 1.05 + 0.5)));
     values->applyNiceNumbers();
-    settle();
+}
+
+void ChartPage::Fill(const ChartSheet& sheet) {
+    clear();
+    const ChartDesign& design = sheet.Design();
+    ChartData cells = ShownData(sheet);
+    const QString cut = CutToWhatIsDrawn(cells, design.type);
+    note_->setText(cut);
+    note_->setVisible(!cut.isEmpty());
+    chart_->setTitle(design.title);
+    legend_->setVisible(design.legend && !cells.series.empty());
+    // Never so narrow that the title, or the axis titles, lose letters.
+    QSize least(std::max({420, QFontMetrics(chart_->titleFont()).horizontalAdvance(design.title) + 60}), 320);
+    if (!cells.series.empty()) {
+        if (design.type == ChartDesign::Pie) {
+            addPie(cells);
+            least.setHeight(360);
+        } else {
+            addAxesAndSeries(design, cells, least);
+        }
+    }
+    view_->setMinimumSize(least);
 }

@@ -2,10 +2,12 @@
 
 #include "sheet/ChartSheet.h"
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 
+class QAbstractAxis;
 class QChart;
 class QChartView;
 class QLabel;
@@ -27,6 +29,16 @@ class ChartPage : public QWidget {
 
   private:
     void addLegend(const QString& text, uint32_t rgb);
+    // Takes the last chart's series, axes and legend away.
+    void clear();
+    void addPie(const ChartData& cells);
+    // Lines or bars along the category axis; each gives the highest value it reaches (for stacked
+    // bars, the highest stack).
+    double addLines(const ChartData& cells, QAbstractAxis* categories, QAbstractAxis* values);
+    double addBars(ChartDesign::Type type, const ChartData& cells, QAbstractAxis* categories,
+                   QAbstractAxis* values);
+    // The axes and the series on them; `least` grows to the room their names and bars take.
+    void addAxesAndSeries(const ChartDesign& design, const ChartData& cells, QSize& least);
 
     QChart* chart_ = nullptr;
     QChartView* view_ = nullptr;
