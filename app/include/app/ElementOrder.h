@@ -72,8 +72,6 @@ class ElementOrder {
         std::vector<uint32_t> Counts; ///< per cell: entries, then its next free entry
     };
 
-    /// The Z of a visible element, nothing for a hidden or missing one.
-    std::optional<int64_t> zOf(ElementKind kind, int32_t index) const;
     /// Builds the cells for about `budget`; true while there is more to do.
     bool buildCells(std::chrono::steady_clock::duration budget);
     void buildWhileIdle();
