@@ -364,83 +364,39 @@ ElementOrder::ElementOrder(const ElementModel& model) : model_(model) {}
 
 ElementOrder::~ElementOrder() = default;
 
-bool ElementOrder::buildCells(std::chrono::steady_clock::duration budget) {
-    const std::vector<Item>& items = Items();
-    Cells& c = cells_;
-    Building& b = building_;
-    const uint64_t revision = model_.Revision();
-    if (c.Revision == revision) return false;
-    if (b.Revision != revision) {
-        b = Building{};
-        b.Revision = revision;
-        c.Start.clear();
-        c.Items.clear();
-        c.Size = kCellTwips;
+// A build's share of time: the clock is read every few thousand items, so that no paint or idle
+// moment waits long for the whole.
+struct ElementOrder::Slice {
+    std::chrono::steady_clock::time_point Until;
+    bool Over(std::size_t next) const {
+        return (next & 4095) == 0 && std::chrono::steady_clock::now() >= Until;
     }
-    // A slice at a time, so that no paint or idle moment waits long for the whole: the clock is
-    // read every few thousand items.
-    const auto until = std::chrono::steady_clock::now() + budget;
-    auto sliceOver = [&] {
-        return (b.Next & 4095) == 0 && b.Next < items.size() && std::chrono::steady_clock::now() >= until;
-    };
-    auto span = [](double extent, double size) {
-        return std::max(1, static_cast<int>(std::ceil(extent / size)));
-    };
-    // A line enters about one cell per cell side it spans across and down: long lines in their
-    // hundreds of thousands (an interaction graph) would take hundreds of millions of entries and
-    // seconds to file at the first scroll. Cells grow until the entries stay within the budget.
-    for (; b.Pass == 0 && b.Next < items.size(); ++b.Next) {
-        if (sliceOver()) return true;
-        const Item& item = items[b.Next];
-        const ElementArray<LineElement>* array = item.Kind == ElementKind::Edge     ? &model_.Edge
-                                                 : item.Kind == ElementKind::Arrow1 ? &model_.Arrow1
-                                                 : item.Kind == ElementKind::Arrow2 ? &model_.Arrow2
-                                                                                    : nullptr;
-        if (const LineElement* e = array ? array->At(item.Index) : nullptr)
-            b.LineSpan +=
-                std::abs(static_cast<double>(e->X2) - e->X1) + std::abs(static_cast<double>(e->Y2) - e->Y1);
-    }
-    if (b.Pass == 0) {
-        while (static_cast<double>(items.size()) + 2 * b.LineSpan / c.Size >
-               static_cast<double>(kCellEntryBudget))
-            c.Size *= 2;
-        c.Columns = span(model_.Pic.Width, c.Size);
-        c.Rows = span(model_.Pic.Height, c.Size);
-        while (static_cast<int64_t>(c.Columns) * c.Rows > (int64_t(1) << 20)) {
-            c.Size *= 2;
-            c.Columns = span(model_.Pic.Width, c.Size);
-            c.Rows = span(model_.Pic.Height, c.Size);
-        }
-        b.Pass = 1;
-        b.Next = 0;
-    }
-    auto column = [&](double x) {
-        return std::clamp(static_cast<int>(std::floor(x / c.Size)), 0, c.Columns - 1);
-    };
-    auto row = [&](double y) { return std::clamp(static_cast<int>(std::floor(y / c.Size)), 0, c.Rows - 1); };
-    // Calls `add(cell)` for every cell the item reaches into; a line only for the cells it crosses.
-    auto forCells = [&](const Item& item, auto&& add) {
-        auto box = [&](double left, double top, double width, double height) {
-            const int c0 = column(left), c1 = column(left + std::max(width, 0.0));
-            const int r0 = row(top), r1 = row(top + std::max(height, 0.0));
-            for (int r = r0; r <= r1; ++r)
-                for (int k = c0; k <= c1; ++k)
-                    add(r * c.Columns + k);
-        };
+};
+
+namespace {
+
+// Cells of `size` twips over the drawing: which of them an item reaches into.
+class CellGrid {
+  public:
+    CellGrid(const ElementModel& model, double size, int columns, int rows)
+        : model_(model), size_(size), columns_(columns), rows_(rows) {}
+
+    /// Calls `add(cell)` for every cell the item reaches into; a line only for the cells it crosses.
+    template <typename Add> void ForCells(const Item& item, Add&& add) const {
         const ElementArray<LineElement>* lines = nullptr;
         switch (item.Kind) {
         case ElementKind::Node:
         case ElementKind::AnimationIcon: {
             const ImageElement* e = item.Kind == ElementKind::Node ? model_.Node.At(item.Index)
                                                                    : model_.AnimationIcon.At(item.Index);
-            if (e) box(e->Left, e->Top, e->Width, e->Height);
+            if (e) forBox(e->Left, e->Top, e->Width, e->Height, add);
             return;
         }
         case ElementKind::NodeCaption:
         case ElementKind::EdgeCaption: {
             const LabelElement* e = item.Kind == ElementKind::NodeCaption ? model_.NodeCaption.At(item.Index)
                                                                           : model_.EdgeCaption.At(item.Index);
-            if (e) box(e->Left, e->Top, e->Width, e->Height);
+            if (e) forBox(e->Left, e->Top, e->Width, e->Height, add);
             return;
         }
         case ElementKind::Edge:
@@ -455,59 +411,168 @@ bool ElementOrder::buildCells(std::chrono::steady_clock::duration budget) {
         case ElementKind::None:
             return;
         }
-        const LineElement* e = lines->At(item.Index);
-        if (!e) return;
-        const double x1 = std::min(e->X1, e->X2), x2 = std::max(e->X1, e->X2);
+        if (const LineElement* e = lines->At(item.Index)) forLine(*e, add);
+    }
+
+  private:
+    int column(double x) const {
+        return std::clamp(static_cast<int>(std::floor(x / size_)), 0, columns_ - 1);
+    }
+    int row(double y) const { return std::clamp(static_cast<int>(std::floor(y / size_)), 0, rows_ - 1); }
+
+    template <typename Add>
+    void forBox(double left, double top, double width, double height, Add& add) const {
+        const int c0 = column(left), c1 = column(left + std::max(width, 0.0));
+        const int r0 = row(top), r1 = row(top + std::max(height, 0.0));
+        for (int r = r0; r <= r1; ++r)
+            for (int k = c0; k <= c1; ++k)
+                add(r * columns_ + k);
+    }
+
+    template <typename Add> void forLine(const LineElement& e, Add& add) const {
+        const double x1 = std::min(e.X1, e.X2), x2 = std::max(e.X1, e.X2);
         const int c0 = column(x1), c1 = column(x2);
-        const double dx = static_cast<double>(e->X2) - e->X1, dy = static_cast<double>(e->Y2) - e->Y1;
+        const double dx = static_cast<double>(e.X2) - e.X1, dy = static_cast<double>(e.Y2) - e.Y1;
         for (int k = c0; k <= c1; ++k) {
             // The stretch of the line inside this column of cells, and the rows it spans there.
-            double ya = std::min(e->Y1, e->Y2), yb = std::max(e->Y1, e->Y2);
+            double ya = std::min(e.Y1, e.Y2), yb = std::max(e.Y1, e.Y2);
             if (c0 != c1 && dx != 0) {
-                const double from = std::max(x1, k * c.Size), to = std::min(x2, (k + 1) * c.Size);
-                const double yFrom = e->Y1 + (from - e->X1) / dx * dy, yTo = e->Y1 + (to - e->X1) / dx * dy;
+                const double from = std::max(x1, k * size_), to = std::min(x2, (k + 1) * size_);
+                const double yFrom = e.Y1 + (from - e.X1) / dx * dy, yTo = e.Y1 + (to - e.X1) / dx * dy;
                 ya = std::min(yFrom, yTo);
                 yb = std::max(yFrom, yTo);
             }
             for (int r = row(ya); r <= row(yb); ++r)
-                add(r * c.Columns + k);
+                add(r * columns_ + k);
         }
+    }
+
+    const ElementModel& model_;
+    double size_;
+    int columns_, rows_;
+};
+} // namespace
+
+bool ElementOrder::buildCells(std::chrono::steady_clock::duration budget) {
+    const std::vector<Item>& items = Items();
+    const uint64_t revision = model_.Revision();
+    if (cells_.Revision == revision) return false;
+    if (building_.Revision != revision) startBuilding(revision);
+    const Slice slice{std::chrono::steady_clock::now() + budget};
+    if (building_.Pass == 0) {
+        if (!measureLines(items, slice)) return true;
+        sizeCells(items.size());
+    }
+    if (building_.Pass == 1) {
+        if (!countEntries(items, slice)) return true;
+        if (building_.Total > kMaxCellEntries) {
+            // Far too many long lines: painting looks at every item, as a small drawing does.
+            cells_.Columns = cells_.Rows = 0;
+            cells_.Revision = revision;
+            building_ = Building{};
+            return false;
+        }
+        startFiling();
+    }
+    if (!fileEntries(items, slice)) return true;
+    cells_.Revision = revision;
+    building_ = Building{};
+    return false;
+}
+
+void ElementOrder::startBuilding(uint64_t revision) {
+    building_ = Building{};
+    building_.Revision = revision;
+    cells_.Start.clear();
+    cells_.Items.clear();
+    cells_.Size = kCellTwips;
+}
+
+// A line enters about one cell per cell side it spans across and down: long lines in their hundreds
+// of thousands (an interaction graph) would take hundreds of millions of entries and seconds to file
+// at the first scroll. Their lengths size the cells.
+bool ElementOrder::measureLines(const std::vector<Item>& items, const Slice& slice) {
+    Building& b = building_;
+    for (; b.Next < items.size(); ++b.Next) {
+        if (slice.Over(b.Next)) return false;
+        const Item& item = items[b.Next];
+        const ElementArray<LineElement>* array = item.Kind == ElementKind::Edge     ? &model_.Edge
+                                                 : item.Kind == ElementKind::Arrow1 ? &model_.Arrow1
+                                                 : item.Kind == ElementKind::Arrow2 ? &model_.Arrow2
+                                                                                    : nullptr;
+        if (const LineElement* e = array ? array->At(item.Index) : nullptr)
+            b.LineSpan +=
+                std::abs(static_cast<double>(e->X2) - e->X1) + std::abs(static_cast<double>(e->Y2) - e->Y1);
+    }
+    return true;
+}
+
+// Cells grow until the entries stay within the budget, and their number within a million.
+void ElementOrder::sizeCells(std::size_t itemCount) {
+    Cells& c = cells_;
+    auto span = [](double extent, double size) {
+        return std::max(1, static_cast<int>(std::ceil(extent / size)));
     };
-    const std::size_t cellCount = static_cast<std::size_t>(c.Columns) * static_cast<std::size_t>(c.Rows);
-    if (b.Pass == 1 && b.Counts.empty()) b.Counts.assign(cellCount + 1, 0);
-    for (; b.Pass == 1 && b.Next < items.size(); ++b.Next) {
-        if (sliceOver()) return true;
-        forCells(items[b.Next], [&](int cell) {
+    while (static_cast<double>(itemCount) + 2 * building_.LineSpan / c.Size >
+           static_cast<double>(kCellEntryBudget))
+        c.Size *= 2;
+    c.Columns = span(model_.Pic.Width, c.Size);
+    c.Rows = span(model_.Pic.Height, c.Size);
+    while (static_cast<int64_t>(c.Columns) * c.Rows > (int64_t(1) << 20)) {
+        c.Size *= 2;
+        c.Columns = span(model_.Pic.Width, c.Size);
+        c.Rows = span(model_.Pic.Height, c.Size);
+    }
+    building_.Pass = 1;
+    building_.Next = 0;
+}
+
+std::size_t ElementOrder::cellCount() const {
+    return static_cast<std::size_t>(cells_.Columns) * static_cast<std::size_t>(cells_.Rows);
+}
+
+// How many entries each cell takes.
+bool ElementOrder::countEntries(const std::vector<Item>& items, const Slice& slice) {
+    Building& b = building_;
+    if (b.Counts.empty()) b.Counts.assign(cellCount() + 1, 0);
+    const CellGrid grid(model_, cells_.Size, cells_.Columns, cells_.Rows);
+    for (; b.Next < items.size(); ++b.Next) {
+        if (slice.Over(b.Next)) return false;
+        grid.ForCells(items[b.Next], [&](int cell) {
             ++b.Counts[static_cast<std::size_t>(cell)];
             ++b.Total;
         });
     }
-    if (b.Pass == 1) {
-        if (b.Total > kMaxCellEntries) {
-            // Far too many long lines: painting looks at every item, as a small drawing does.
-            c.Columns = c.Rows = 0;
-            c.Revision = revision;
-            b = Building{};
-            return false;
-        }
-        c.Start.assign(cellCount + 1, 0);
-        for (std::size_t i = 0; i < cellCount; ++i)
-            c.Start[i + 1] = c.Start[i] + b.Counts[i];
-        c.Items.resize(b.Total);
-        // The counts become each cell's next free entry.
-        b.Counts.assign(c.Start.begin(), c.Start.end() - 1);
-        b.Pass = 2;
-        b.Next = 0;
-    }
+    return true;
+}
+
+// Each cell's entries start where the ones before it end; the counts become each cell's next free
+// entry.
+void ElementOrder::startFiling() {
+    Cells& c = cells_;
+    Building& b = building_;
+    const std::size_t count = cellCount();
+    c.Start.assign(count + 1, 0);
+    for (std::size_t i = 0; i < count; ++i)
+        c.Start[i + 1] = c.Start[i] + b.Counts[i];
+    c.Items.resize(b.Total);
+    b.Counts.assign(c.Start.begin(), c.Start.end() - 1);
+    b.Pass = 2;
+    b.Next = 0;
+}
+
+// Each item's position in the stacking order into the cells it reaches into, ascending per cell.
+bool ElementOrder::fileEntries(const std::vector<Item>& items, const Slice& slice) {
+    Building& b = building_;
+    Cells& c = cells_;
+    const CellGrid grid(model_, c.Size, c.Columns, c.Rows);
     for (; b.Next < items.size(); ++b.Next) {
-        if (sliceOver()) return true;
-        forCells(items[b.Next], [&](int cell) {
+        if (slice.Over(b.Next)) return false;
+        grid.ForCells(items[b.Next], [&](int cell) {
             c.Items[b.Counts[static_cast<std::size_t>(cell)]++] = static_cast<uint32_t>(b.Next);
         });
     }
-    c.Revision = revision;
-    b = Building{};
-    return false;
+    return true;
 }
 
 void ElementOrder::buildWhileIdle() {
