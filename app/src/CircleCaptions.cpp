@@ -17,6 +17,8 @@ constexpr double kMargin = 100;
 constexpr int kTries = 16;
 // ... and at each, this many places to either side along the circle.
 constexpr int kAside = 2;
+// A distance no place reaches.
+constexpr double kNever = std::numeric_limits<double>::max();
 
 // How far apart two boxes are: 0 when they touch or overlap.
 double Apart(const QRectF& a, const QRectF& b) {
@@ -126,35 +128,148 @@ QRectF NodeCaptionBox(const ElementModel& model, int32_t node) {
                : QRectF();
 }
 
-void SpreadCircleCaptions(ElementModel& model, int32_t centreNode) {
+namespace {
+// The nodes of the circle (the centre node left out) and the widest of their icons and captions.
+std::vector<int32_t> RingNodes(const ElementModel& model, int32_t centreNode, double& widest) {
     std::vector<int32_t> ring;
-    double widest = 0;
+    widest = 0;
     for (int32_t n = 1; n < model.Node.Bound(); ++n) {
         const ImageElement* node = model.Node.At(n);
         if (!node || !node->Visible) continue;
         widest = std::max({widest, NodeCaptionBox(model, n).width(), node->Width});
         if (n != centreNode) ring.push_back(n);
     }
-    if (ring.empty()) return;
+    return ring;
+}
 
+QPointF CircleMiddle(const ElementModel& model, int32_t centreNode, const std::vector<int32_t>& ring) {
+    if (const ImageElement* centre = model.Node.At(centreNode); Shown(centre)) return Middle(centre);
+    // The nodes of a circle drawn in part (hiding) lie on an arc of the whole: three of them, far
+    // apart, give its middle.
+    const size_t n = ring.size();
+    const QPointF a = Middle(model.Node.At(ring[0]));
+    const QPointF b = Middle(model.Node.At(ring[n / 3]));
+    const QPointF c = Middle(model.Node.At(ring[2 * n / 3]));
     QPointF middle;
-    if (const ImageElement* centre = model.Node.At(centreNode); Shown(centre)) {
-        middle = Middle(centre);
-    } else {
-        // The nodes of a circle drawn in part (hiding) lie on an arc of the whole: three of them,
-        // far apart, give its middle.
-        const size_t n = ring.size();
-        const QPointF a = Middle(model.Node.At(ring[0]));
-        const QPointF b = Middle(model.Node.At(ring[n / 3]));
-        const QPointF c = Middle(model.Node.At(ring[2 * n / 3]));
-        if (n < 3 || !Circumcentre(a, b, c, middle)) {
-            QRectF all;
-            for (int32_t r : ring)
-                all |= NodeIconBox(model, r);
-            middle = all.center();
+    if (n < 3 || !Circumcentre(a, b, c, middle)) {
+        QRectF all;
+        for (int32_t r : ring)
+            all |= NodeIconBox(model, r);
+        middle = all.center();
+    }
+    return middle;
+}
+
+// Where a ring node's caption may stand: outward from the circle's middle, clear of what is taken.
+struct Outward {
+    QPointF At;    ///< the icon's middle
+    QPointF Out;   ///< away from the circle's middle, of length 1
+    QPointF Along; ///< along the circle
+    double First;  ///< the least distance out at which the caption clears its own icon
+    double Step;   ///< between tries further out
+    double Aside;  ///< between tries to either side
+
+    Outward(const ImageElement& node, const QRectF& caption, QPointF middle) : At(Middle(&node)) {
+        Out = At - middle;
+        const double length = std::hypot(Out.x(), Out.y());
+        Out = length > 1e-6 ? Out / length : QPointF(0, 1);
+        Along = QPointF(-Out.y(), Out.x());
+        const double byX = std::abs(Out.x()) > 1e-9
+                               ? ((caption.width() + node.Width) / 2 + kGap) / std::abs(Out.x())
+                               : kNever;
+        const double byY = std::abs(Out.y()) > 1e-9
+                               ? ((caption.height() + node.Height) / 2 + kGap) / std::abs(Out.y())
+                               : kNever;
+        First = std::min(byX, byY);
+        Step = std::max(caption.height(), 1.0) / 2;
+        Aside = std::max(caption.width(), 1.0) / 4;
+    }
+    /// A box of `size` centred `k` steps out and `side` places along.
+    QRectF Place(QSizeF size, int k, int side) const {
+        QRectF box(QPointF(0, 0), size);
+        box.moveCenter(At + Out * (First + k * Step) + Along * (side * Aside));
+        return box;
+    }
+    /// A box of `size` centred `k` steps straight out.
+    QRectF Place(QSizeF size, int k) const {
+        QRectF box(QPointF(0, 0), size);
+        box.moveCenter(At + Out * (First + k * Step));
+        return box;
+    }
+};
+
+// Of the free places, the one nearest its own icon and nearer to it than to any other icon, so
+// that a caption crowded out of its place moves beside its icon rather than far out; on a ring too
+// crowded for that, the free place nearest its icon; the first place when none is free.
+QRectF FreePlace(const Outward& way, QSizeF size, const QRectF& icon, int32_t node, const Boxes& taken,
+                 const Boxes& icons) {
+    QRectF placed;
+    double best = kNever;
+    bool bestBeside = false;
+    int found = kTries;
+    for (int k = 0; k <= kTries; ++k) {
+        for (int j = 0; j <= 2 * kAside; ++j) {
+            const int side = (j + 1) / 2 * (j % 2 ? 1 : -1);
+            const QRectF box = way.Place(size, k, side);
+            if (k == 0 && j == 0) placed = box;
+            const double gap = Apart(box, icon);
+            if ((bestBeside && gap >= best) || taken.Hits(box) || box.intersects(icon)) continue;
+            const bool beside = !icons.Hits(box.adjusted(-gap, -gap, gap, gap), node);
+            if (!beside && (bestBeside || gap >= best)) continue;
+            best = gap;
+            bestBeside = beside;
+            placed = box;
+            found = std::min(found, k);
+        }
+        // Further out, every place lies farther from the icon than the one found.
+        if (bestBeside && best <= Apart(way.Place(size, k + 1), icon)) break;
+        // A crowded ring looks one step beyond its first free place, not to the last try: a circle
+        // of thousands of nodes stays quick.
+        if (k > found) break;
+    }
+    return placed;
+}
+
+// Moves every element by `dx`, `dy` and grows the drawing area by as much.
+void MoveDrawing(ElementModel& model, double dx, double dy) {
+    MoveImages(model.Node, dx, dy);
+    MoveImages(model.NodeCaption, dx, dy);
+    MoveImages(model.EdgeCaption, dx, dy);
+    MoveImages(model.AnimationIcon, dx, dy);
+    MoveLines(model.Edge, dx, dy);
+    MoveLines(model.Arrow1, dx, dy);
+    MoveLines(model.Arrow2, dx, dy);
+    model.Pic.Width += dx;
+    model.Pic.Height += dy;
+}
+
+// Captions beyond the margin take the whole drawing with them; the area grows to hold them all.
+void KeepWithinMargin(ElementModel& model) {
+    double left = kMargin, top = kMargin, right = 0, bottom = 0;
+    for (int32_t n = 1; n < model.Node.Bound(); ++n) {
+        for (const QRectF& box : {NodeIconBox(model, n), NodeCaptionBox(model, n)}) {
+            if (box.isEmpty()) continue;
+            left = std::min(left, box.left());
+            top = std::min(top, box.top());
+            right = std::max(right, box.right());
+            bottom = std::max(bottom, box.bottom());
         }
     }
+    const double dx = std::ceil(kMargin - left);
+    const double dy = std::ceil(kMargin - top);
+    if (dx > 0 || dy > 0) MoveDrawing(model, dx, dy);
+    model.Pic.Width = std::max(model.Pic.Width, std::ceil(right + dx));
+    model.Pic.Height = std::max(model.Pic.Height, std::ceil(bottom + dy));
+}
+} // namespace
 
+void SpreadCircleCaptions(ElementModel& model, int32_t centreNode) {
+    double widest = 0;
+    const std::vector<int32_t> ring = RingNodes(model, centreNode, widest);
+    if (ring.empty()) return;
+    const QPointF middle = CircleMiddle(model, centreNode, ring);
+
+    // Every icon and the centre's caption are taken before the ring's captions find their places.
     Boxes taken(std::max(widest, 1.0) * 2);
     Boxes icons(std::max(widest, 1.0) * 2);
     for (int32_t n = 1; n < model.Node.Bound(); ++n)
@@ -169,82 +284,11 @@ void SpreadCircleCaptions(ElementModel& model, int32_t centreNode) {
         const QRectF caption = NodeCaptionBox(model, n);
         const ImageElement* node = model.Node.At(n);
         if (!label || !node || caption.isEmpty()) continue;
-        const QRectF icon = NodeIconBox(model, n);
-        const QPointF at = Middle(node);
-        QPointF out = at - middle;
-        const double length = std::hypot(out.x(), out.y());
-        out = length > 1e-6 ? out / length : QPointF(0, 1);
-        const QPointF along(-out.y(), out.x());
-        // The least distance out at which the caption clears its own icon, and steps beyond it.
-        constexpr double kNever = std::numeric_limits<double>::max();
-        const double byX = std::abs(out.x()) > 1e-9
-                               ? ((caption.width() + node->Width) / 2 + kGap) / std::abs(out.x())
-                               : kNever;
-        const double byY = std::abs(out.y()) > 1e-9
-                               ? ((caption.height() + node->Height) / 2 + kGap) / std::abs(out.y())
-                               : kNever;
-        const double first = std::min(byX, byY);
-        const double step = std::max(caption.height(), 1.0) / 2;
-        const double aside = std::max(caption.width(), 1.0) / 4;
-        // Of the free places, the one nearest its own icon and nearer to it than to any other icon,
-        // so that a caption crowded out of its place moves beside its icon rather than far out; on
-        // a ring too crowded for that, the free place nearest its icon.
-        QRectF placed;
-        double best = kNever;
-        bool bestBeside = false;
-        int found = kTries;
-        for (int k = 0; k <= kTries; ++k) {
-            for (int j = 0; j <= 2 * kAside; ++j) {
-                const int side = (j + 1) / 2 * (j % 2 ? 1 : -1);
-                QRectF box(QPointF(0, 0), caption.size());
-                box.moveCenter(at + out * (first + k * step) + along * (side * aside));
-                if (k == 0 && j == 0) placed = box;
-                const double gap = Apart(box, icon);
-                if ((bestBeside && gap >= best) || taken.Hits(box) || box.intersects(icon)) continue;
-                const bool beside = !icons.Hits(box.adjusted(-gap, -gap, gap, gap), n);
-                if (!beside && (bestBeside || gap >= best)) continue;
-                best = gap;
-                bestBeside = beside;
-                placed = box;
-                found = std::min(found, k);
-            }
-            // Further out, every place lies farther from the icon than the one found.
-            QRectF next(QPointF(0, 0), caption.size());
-            next.moveCenter(at + out * (first + (k + 1) * step));
-            if (bestBeside && best <= Apart(next, icon)) break;
-            // A crowded ring looks one step beyond its first free place, not to the last try: a
-            // circle of thousands of nodes stays quick.
-            if (k > found) break;
-        }
+        const QRectF placed = FreePlace(Outward(*node, caption, middle), caption.size(),
+                                        NodeIconBox(model, n), n, taken, icons);
         label->Left = placed.left();
         label->Top = placed.top();
         taken.Add(placed);
     }
-
-    // Captions beyond the margin take the whole drawing with them.
-    double left = kMargin, top = kMargin, right = 0, bottom = 0;
-    for (int32_t n = 1; n < model.Node.Bound(); ++n) {
-        for (const QRectF& box : {NodeIconBox(model, n), NodeCaptionBox(model, n)}) {
-            if (box.isEmpty()) continue;
-            left = std::min(left, box.left());
-            top = std::min(top, box.top());
-            right = std::max(right, box.right());
-            bottom = std::max(bottom, box.bottom());
-        }
-    }
-    const double dx = std::ceil(kMargin - left);
-    const double dy = std::ceil(kMargin - top);
-    if (dx > 0 || dy > 0) {
-        MoveImages(model.Node, dx, dy);
-        MoveImages(model.NodeCaption, dx, dy);
-        MoveImages(model.EdgeCaption, dx, dy);
-        MoveImages(model.AnimationIcon, dx, dy);
-        MoveLines(model.Edge, dx, dy);
-        MoveLines(model.Arrow1, dx, dy);
-        MoveLines(model.Arrow2, dx, dy);
-        model.Pic.Width += dx;
-        model.Pic.Height += dy;
-    }
-    model.Pic.Width = std::max(model.Pic.Width, std::ceil(right + dx));
-    model.Pic.Height = std::max(model.Pic.Height, std::ceil(bottom + dy));
+    KeepWithinMargin(model);
 }

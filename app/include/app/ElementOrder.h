@@ -72,10 +72,18 @@ class ElementOrder {
         std::vector<uint32_t> Counts; ///< per cell: entries, then its next free entry
     };
 
-    /// The Z of a visible element, nothing for a hidden or missing one.
-    std::optional<int64_t> zOf(ElementKind kind, int32_t index) const;
+    struct Slice;
+
     /// Builds the cells for about `budget`; true while there is more to do.
     bool buildCells(std::chrono::steady_clock::duration budget);
+    // The build's steps; a pass gives false when its slice is over before its last item.
+    void startBuilding(uint64_t revision);
+    bool measureLines(const std::vector<Item>& items, const Slice& slice);
+    void sizeCells(std::size_t itemCount);
+    bool countEntries(const std::vector<Item>& items, const Slice& slice);
+    void startFiling();
+    bool fileEntries(const std::vector<Item>& items, const Slice& slice);
+    std::size_t cellCount() const;
     void buildWhileIdle();
     /// Positions in the stacking order of the items that may reach into `twips`; false when the
     /// cells are not worth it and every item is to be looked at.

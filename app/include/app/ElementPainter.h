@@ -30,6 +30,8 @@ class ElementPainter {
     void Paint(QPainter& painter, const QRect& exposed, double zoom, bool onScreen);
 
   private:
+    class Pass;
+
     /// `source` at `size`, kept for the screen's `zoom`.
     QPixmap picture(const QPixmap& source, QSize size, double zoom);
     const QStaticText& laidOut(QStringView text, const QFont& font);
