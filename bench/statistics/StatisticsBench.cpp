@@ -44,7 +44,7 @@ class Boxes : public Prompt {
 // The single-item picker takes the first item at once.
 class FirstItem : public StandInDialogs {
   public:
-    int SelectOne(int16_t, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
+    int SelectOne(Entity, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
 };
 
 std::unique_ptr<Workflow> g_workflow;
@@ -105,7 +105,7 @@ void BM_Table(benchmark::State& state) {
     if (g_documents.IsEmpty()) g_documents = g_workflow->AvailableDocs();
     const StatisticKind kind = kAllStatistics[state.range(0)];
     const StatisticSettings settings = StatisticSettings::Load(kind);
-    const auto first = [](int16_t, const QStringList&) { return 1; };
+    const auto first = [](Entity, const QStringList&) { return 1; };
     double cells = 0, bytes = 0;
     for (auto _ : state) {
         auto made = StatisticTables::Make(kind, *g_workflow, g_documents, settings, {}, first);

@@ -38,7 +38,8 @@ class ViewCommands {
     void ArrangeByButton(int16_t drawMode);
     void ChangeDistance();
     void SelectCentre();
-    void ChangeViewKind(int16_t kind, int16_t entity, const char* item);
+    /// `viewMode` as the view command records carry it.
+    void ChangeViewKind(int16_t kind, int16_t viewMode, const char* item);
     void FilterAgentsOrTasks(bool agents);
     void FilterHierarchy();
     void FilterDocuments();
