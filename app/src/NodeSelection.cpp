@@ -1,10 +1,10 @@
 #include "app/NodeSelection.h"
 
-#include "app/GraphView.h"
 #include "app/ViewControls.h"
 #include "app/ViewForm.h"
 #include "app/ViewSurface.h"
 #include "app/Workbook.h"
+#include "app/WorkbookView.h"
 
 #include "model/Entity.h"
 #include "model/ProgramTexts.h"

@@ -11,7 +11,7 @@
 #include "windows/BusyCursor.h"
 #include "windows/Dialogs.h"
 #include "windows/Prompt.h"
-#include "windows/Statistics.h"
+#include "windows/StatisticsRunner.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/Entity.h"

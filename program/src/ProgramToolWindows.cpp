@@ -3,8 +3,8 @@
 #include "dialogs/ListForm.h"
 #include "dialogs/SelectDocumentsForm.h"
 
-#include "app/GraphView.h"
 #include "app/Workbook.h"
+#include "app/WorkbookView.h"
 #include "windows/CommandBoundary.h"
 #include "windows/WindowPlace.h"
 

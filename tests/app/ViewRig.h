@@ -11,7 +11,7 @@
 #include "app/ElementRenderer.h"
 #include "app/GraphViewWindow.h"
 #include "app/MainForm.h"
-#include "windows/Statistics.h"
+#include "windows/StatisticsRunner.h"
 
 #include "graphs/GraphKinds.h"
 

@@ -2,9 +2,9 @@
 
 // Scripted stand-ins for every dialog, message box, file dialog, view and tool window, recording
 // what was asked of them in one shared log.
-#include "app/GraphView.h"
 #include "app/ImportAccess.h"
 #include "app/Workbook.h"
+#include "app/WorkbookView.h"
 #include "windows/CommandBoundary.h"
 #include "windows/Dialogs.h"
 #include "windows/Prompt.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/GraphView.h"
+#include "app/WorkbookView.h"
 #include "windows/Dialogs.h"
 
 #include <QMdiArea>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/GraphView.h"
 #include "app/ViewCommands.h"
 #include "app/ViewControls.h"
 #include "app/ViewFrame.h"
 #include "app/ViewState.h"
 #include "app/ViewSurface.h"
+#include "app/WorkbookView.h"
 #include "windows/CommandBoundary.h"
 #include "windows/ToolWindowLinks.h"
 

@@ -3,7 +3,7 @@
 #include "app/AnimationDriver.h"
 #include "app/NodeSelection.h"
 #include "app/ViewState.h"
-#include "windows/Statistics.h"
+#include "windows/StatisticsRunner.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/GraphView.h"
 #include "app/WorkbookDifference.h"
 #include "app/WorkbookToolWindows.h"
+#include "app/WorkbookView.h"
 
 #include "model/DBSetting.h"
 #include "model/DiffWorkflow.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "stats/StatisticSettings.h"
-#include "windows/Statistics.h"
+#include "windows/StatisticsRunner.h"
 
 #include <optional>
 
