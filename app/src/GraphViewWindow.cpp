@@ -161,7 +161,7 @@ bool GraphViewWindow::Initialize() {
     state_.markedDocuments = nullptr;
     graph->SetTheWorkbook(MakeWorkflowSource(workbook_));
     graph->SetTheWorkflowNumber(state_.workflowNumber);
-    graph->Initialize(state_.viewMode);
+    graph->Initialize(state_.entity.ViewMode());
     if (state_.graphMode == GraphModeOneTask) surface_.FitRing(*graph);
     surface_.DrawStep();
     if (QToolBar* toolbar = controls_.Toolbar()) toolbar->show();
@@ -173,7 +173,7 @@ bool GraphViewWindow::Initialize() {
 
 ViewRecipe GraphViewWindow::Recipe() const {
     if (state_.unloaded) return {};
-    ViewRecipe recipe{state_.graphMode, state_.viewMode, state_.index.section(QLatin1Char('|'), 0, -2),
+    ViewRecipe recipe{state_.graphMode, state_.entity, state_.index.section(QLatin1Char('|'), 0, -2),
                       state_.drawMode, 0};
     if (state_.graphMode == GraphModeOneTask && state_.graph) recipe.centre = state_.graph->OneAgentNumber();
     return recipe;

@@ -1,10 +1,10 @@
 #include "app/NodeSelection.h"
 
-#include "app/GraphView.h"
 #include "app/ViewControls.h"
 #include "app/ViewForm.h"
 #include "app/ViewSurface.h"
 #include "app/Workbook.h"
+#include "app/WorkbookView.h"
 
 #include "model/Entity.h"
 #include "model/ProgramTexts.h"
@@ -85,16 +85,16 @@ void NodeSelection::ShowTasksOrAgents() {
     auto workbook = this->workbook();
     if (!workbook) return;
     if (!state_.selectedNodes || state_.selectedNodes->IsEmpty() || !state_.graph) {
-        workbook->Tools().ShowTasksOrAgents(TupelList(), state_.viewMode, &view_);
+        workbook->Tools().ShowTasksOrAgents(TupelList(), state_.entity, &view_);
         return;
     }
     // The tool window lists what the selected items' steps name beside them: tasks for agents and
     // agents for tasks; combinations name both themselves.
-    const Entity entity = Entity::OfViewMode(state_.viewMode);
+    const Entity entity = state_.entity;
     if (entity.Other() == entity) return;
     const TupelListPtr items = entity == Entity::Agent ? state_.graph->GetUpdatedTasks(state_.selectedNodes)
                                                        : state_.graph->GetUpdatedAgents(state_.selectedNodes);
-    workbook->Tools().ShowTasksOrAgents(items ? *items : TupelList(), state_.viewMode, &view_);
+    workbook->Tools().ShowTasksOrAgents(items ? *items : TupelList(), entity, &view_);
 }
 
 void NodeSelection::NodeRightClick(int16_t index, bool ctrl) {

@@ -11,7 +11,7 @@
 #include "windows/BusyCursor.h"
 #include "windows/Dialogs.h"
 #include "windows/Prompt.h"
-#include "windows/Statistics.h"
+#include "windows/StatisticsRunner.h"
 
 #include "model/ApplicationInfo.h"
 #include "model/Entity.h"
@@ -121,7 +121,7 @@ void ViewCommands::ChangeDistance() {
 int16_t ViewCommands::SelectOneAgent() {
     Workflow* workflow = this->workflow();
     if (!workflow || !services_.dialogs) return 0;
-    const Entity entity = Entity::OfViewMode(state_.viewMode);
+    const Entity entity = state_.entity;
     const Workflow::ItemList items = entity.AvailableItems(*workflow);
     // Nothing to choose from: no picker with an empty list.
     if (items.Count() == 0) return 0;
@@ -134,7 +134,7 @@ int16_t ViewCommands::SelectOneAgent() {
             name = name.left(p) + QStringLiteral(", ") + name.mid(p + 2);
         names.append(name);
     }
-    const int selected = services_.dialogs->SelectOne(state_.viewMode, names);
+    const int selected = services_.dialogs->SelectOne(entity, names);
     if (selected < 1 || selected > items.Count()) return 0;
     return items.Item(selected);
 }
@@ -149,14 +149,14 @@ void ViewCommands::SelectCentre() {
     view_.RefreshView();
 }
 
-void ViewCommands::ChangeViewKind(int16_t kind, int16_t entity, const char* item) {
+void ViewCommands::ChangeViewKind(int16_t kind, int16_t viewMode, const char* item) {
     auto workbook = this->workbook();
     if (!workbook) return;
     if (MainForm* main = view_.Surface().Pictures().Main()) main->SetActiveWorkflow(state_.workflowNumber);
     QAction* action = controls_.MenuItem(QLatin1String(item));
     const QString caption = action ? PlainMenuText(action->text()) : QString();
     animation_.StopForRedraw();
-    workbook->ChangeView(kind, entity, state_.workflowNumber, caption);
+    workbook->ChangeView(kind, Entity::OfViewMode(viewMode), state_.workflowNumber, caption);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -328,7 +328,7 @@ void ViewCommands::Statistic(StatisticCommand command) {
         const auto now = workbook.lock();
         return now ? now->TheWorkflow(number) : nullptr;
     };
-    services_.statistics->Run(StatisticRequest{command, state_.viewMode}, *wf, *docs, again);
+    services_.statistics->Run(StatisticRequest{command, state_.entity}, *wf, *docs, again);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -67,7 +67,7 @@ void ViewFrame::Load() {
     controls_.Button(QStringLiteral("k10"))->setChecked(state_.nodeCaptionOn);
     state_.edgeCaptionOn = controls_.Checked("mnuExtrasEdgeCaption");
     controls_.Button(QStringLiteral("k11"))->setChecked(state_.edgeCaptionOn);
-    form->menus->SetMenuCaptions(state_.viewMode);
+    form->menus->SetMenuCaptions(state_.entity);
     if (services_.prompt)
         formBase_->InitControls(
             1451, QStringLiteral("lblDocs, lblCreatedDocs, lblHandledDocs, lblLastAgent, chkMark, chkHide"),

@@ -125,20 +125,20 @@ QMenu* ViewMenuBar::Menu(const QString& name) const {
     return menus_.value(name);
 }
 
-int ViewMenuBar::TextId(const QString& name, int16_t viewMode) {
+int ViewMenuBar::TextId(const QString& name, Entity entity) {
     const ViewCommandRecord* item = FindViewCommand(name.toLatin1().constData());
     if (!item || item->home == ItemHome::MainOnly) return -1;
-    return TextIdFor(*item, viewMode);
+    return TextIdFor(*item, entity.ViewMode());
 }
 
-void ViewMenuBar::SetMenuCaptions(int16_t viewMode) {
+void ViewMenuBar::SetMenuCaptions(Entity entity) {
     // Fixed texts first, then the ones that follow the entity.
     for (int pass = 0; pass < 2; ++pass)
         for (const ViewCommandRecord& item : ViewCommandRecords()) {
             if (item.home == ItemHome::MainOnly || item.text == 0 || (item.taskText != 0) != (pass == 1))
                 continue;
             QAction* action = actions_.value(QLatin1String(item.name));
-            const QString text = FormBase::GetResString(TextIdFor(item, viewMode));
+            const QString text = FormBase::GetResString(TextIdFor(item, entity.ViewMode()));
             action->setText(text);
             if (QMenu* menu = menus_.value(QLatin1String(item.name))) menu->setTitle(text);
         }

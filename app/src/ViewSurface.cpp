@@ -250,7 +250,7 @@ QSizeF ViewSurface::captionSize(const WFGraph& graph, size_t from) const {
     const Workflow* wf = graph.TheWorkflow();
     if (!array || !wf || !state_.model || !state_.nodeCaptionOn) return {};
     double width = 0, height = 0;
-    const Entity items = Entity::OfViewMode(graph.Mode());
+    const Entity items = state_.entity;
     for (size_t n = from; n < array->Nodes().size(); ++n) {
         const QString name = items.ShownName(items.GetName(*wf, array->Nodes()[n]->Agent()));
         const TextSize size =

@@ -175,11 +175,11 @@ QList<WorkbookView*> Workbook::Views(int16_t n) const {
     return result;
 }
 
-bool Workbook::OpenView(int16_t kind, int16_t entity, int16_t n, const QString& title) {
+bool Workbook::OpenView(int16_t kind, Entity entity, int16_t n, const QString& title) {
     return openView(kind, entity, n, title, nullptr);
 }
 
-bool Workbook::openView(int16_t kind, int16_t entity, int16_t n, const QString& title,
+bool Workbook::openView(int16_t kind, Entity entity, int16_t n, const QString& title,
                         const ViewRecipe* preset) {
     Workflow* workflow = TheWorkflow(n);
     if (!workflow) return false;
@@ -220,13 +220,13 @@ bool Workbook::openView(int16_t kind, int16_t entity, int16_t n, const QString& 
     views_[static_cast<size_t>(n - 1)].append(view);
     view->Show();
     view->RefreshMenu(workflow->Mode());
-    view->RefreshMenu(entity);
+    view->RefreshMenu(entity.ViewMode());
     view->RefreshMenu(kind);
     SetMode(SlotFilled(1) && SlotFilled(2) ? WorkbookModeTwoWorkflows : WorkbookModeOneWorkflow);
     return true;
 }
 
-bool Workbook::ChangeView(int16_t kind, int16_t entity, int16_t n, const QString& title) {
+bool Workbook::ChangeView(int16_t kind, Entity entity, int16_t n, const QString& title) {
     if (auto open = findView(n, ViewKey(title, n))) {
         open->BringToFront();
         return true;

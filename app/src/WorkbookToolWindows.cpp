@@ -7,14 +7,14 @@ WorkbookToolWindows::~WorkbookToolWindows() {
     if (list_) list_->Unload();
 }
 
-void WorkbookToolWindows::ShowTasksOrAgents(const TupelList& items, int16_t mode, WorkbookView* view) {
+void WorkbookToolWindows::ShowTasksOrAgents(const TupelList& items, Entity entity, WorkbookView* view) {
     if (!view || !factory_) return;
     const bool created = !list_;
     if (created) list_ = factory_->NewItemList(workbook_);
     listView_ = view;
     list_->SetView(view);
     list_->SetItems(items);
-    list_->SetMode(mode);
+    list_->SetMode(entity);
     if (created) list_->Show();
 }
 

@@ -110,7 +110,7 @@ class Answers : public StandInDialogs {
     int16_t ChooseFilter(int16_t) override { return NamePartAll; }
     QString ChooseViewTitle(const QStringList& available) override { return available.value(0); }
     // The centre of a one-in-the-centre view: the first item.
-    int SelectOne(int16_t, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
+    int SelectOne(Entity, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
 };
 
 /// The trace log in a file, as the program writes it, emptied at each start (a buffer in memory

@@ -5,6 +5,7 @@
 // task combinations). The ratio of every kind to the import is printed at the end; each kind also
 // reports its first build after the import (first_ms).
 #include "GraphDoubles.h"
+#include "RatioReporter.h"
 #include "workflow_process.h"
 
 #include "graphs/GraphDrawing.h"
@@ -18,7 +19,6 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -116,33 +116,17 @@ const Registered kKinds[] = {
     {"BM_OneTask/worksteps", GraphModeOneTask, ViewModeAgentTask},
 };
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-                cpuTimes_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto import = times_.begin();
-        while (import != times_.end() && import->first.rfind("BM_Import", 0) != 0)
-            ++import;
-        if (import == times_.end() || import->second <= 0) return;
-        const double importCpu = cpuTimes_[import->first];
-        for (const auto& [name, time] : times_)
-            if (name != import->first)
-                std::cout << name << " / import: " << time / import->second << " (CPU time "
-                          << cpuTimes_[name] / importCpu << ")\n";
-    }
-
-  private:
-    std::map<std::string, double> times_;
-    std::map<std::string, double> cpuTimes_;
-};
+// Each kind over the import, by name.
+void PrintRatios(const RatioReporter& r) {
+    const auto import = std::find_if(r.All().begin(), r.All().end(),
+                                     [](const auto& run) { return run.first.rfind("BM_Import", 0) == 0; });
+    if (import == r.All().end() || import->second.real <= 0) return;
+    const RatioReporter::Times base = import->second;
+    for (const auto& [name, t] : r.All())
+        if (name != import->first)
+            std::cout << name << " / import: " << t.real / base.real << " (CPU time " << t.cpu / base.cpu
+                      << ")\n";
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -162,7 +146,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(r.name, BM_Kind, r.kind, r.entity)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(6.0);
-    RatioReporter reporter;
+    RatioReporter reporter(PrintRatios, RatioReporter::Naming::Full);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -3,6 +3,7 @@
 // plain loop that computes and writes the same element values into vectors. Both run in one
 // process; their ratio is printed at the end. With the widgets, the renderer paints the drawing.
 #include "GraphDoubles.h"
+#include "RatioReporter.h"
 #include "graphs/ElementModel.h"
 #include "graphs/GraphDrawing.h"
 #include "graphs/HeadlessView.h"
@@ -24,7 +25,6 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <iostream>
-#include <map>
 #include <vector>
 
 namespace {
@@ -267,25 +267,9 @@ BENCHMARK(BM_RendererPaintAll)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RendererPaintScreen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 #endif
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto floor = times_.find("BM_PlainVectors");
-        auto engine = times_.find("BM_EngineDrawAndClear");
-        if (floor != times_.end() && engine != times_.end() && floor->second > 0)
-            std::cout << "engine draw and clear / plain vectors: " << engine->second / floor->second << "\n";
-    }
-
-  private:
-    std::map<std::string, double> times_;
-};
+void PrintRatios(const RatioReporter& r) {
+    r.Ratio("engine draw and clear / plain vectors", "BM_EngineDrawAndClear", "BM_PlainVectors");
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -302,7 +286,7 @@ int main(int argc, char** argv) {
     ProgramObjects objects;
     if (!qEnvironmentVariableIsSet("KELVO_BENCH_NO_TRACE"))
         objects.SetDebug(std::make_unique<MyDebug>(dir.filePath(QStringLiteral("Debug.log"))));
-    RatioReporter reporter;
+    RatioReporter reporter(PrintRatios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

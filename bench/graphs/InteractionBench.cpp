@@ -4,6 +4,7 @@
 // agents, tasks and worksteps, on a circle and in a matrix. All run in one process on one
 // database; every graph's time is printed as a ratio to the import's at the end.
 #include "GraphDoubles.h"
+#include "RatioReporter.h"
 #include "workflow_process.h"
 
 #include "graphs/GraphDrawing.h"
@@ -19,7 +20,6 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <iostream>
-#include <map>
 #include <vector>
 
 namespace {
@@ -123,35 +123,20 @@ BENCHMARK_CAPTURE(BM_Graph, centre_task, GraphModeOneTask, ViewModeTask, DrawMod
 BENCHMARK_CAPTURE(BM_Graph, centre_workstep, GraphModeOneTask, ViewModeAgentTask, DrawModeCircle)
     ->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                const std::string name = run.benchmark_name();
-                order_.push_back(name);
-                times_[name] = run.GetAdjustedRealTime();
-                cpuTimes_[name] = run.GetAdjustedCPUTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto import = std::find_if(order_.begin(), order_.end(),
-                                   [](const std::string& name) { return name.rfind("BM_Import", 0) == 0; });
-        if (import == order_.end() || times_[*import] <= 0) return;
-        // The CPU ratio tells more than the real one on a machine shared with other work.
-        for (const std::string& name : order_)
-            if (name != *import)
-                std::cout << name << " / import: " << times_[name] / times_[*import] << " (CPU time "
-                          << cpuTimes_[name] / cpuTimes_[*import] << ")\n";
-    }
-
-  private:
-    std::vector<std::string> order_;
-    std::map<std::string, double> times_;
-    std::map<std::string, double> cpuTimes_;
-};
+// Each graph over the import, in the order they ran.
+void PrintRatios(const RatioReporter& r) {
+    const auto import = std::find_if(r.Order().begin(), r.Order().end(),
+                                     [](const std::string& name) { return name.rfind("BM_Import", 0) == 0; });
+    if (import == r.Order().end()) return;
+    const RatioReporter::Times base = *r.Find(*import);
+    if (base.real <= 0) return;
+    for (const std::string& name : r.Order())
+        if (name != *import) {
+            const RatioReporter::Times& t = *r.Find(name);
+            std::cout << name << " / import: " << t.real / base.real << " (CPU time " << t.cpu / base.cpu
+                      << ")\n";
+        }
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -164,7 +149,7 @@ int main(int argc, char** argv) {
             .isEmpty())
         return 1;
 
-    RatioReporter reporter;
+    RatioReporter reporter(PrintRatios, RatioReporter::Naming::Full);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

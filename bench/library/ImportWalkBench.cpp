@@ -1,5 +1,6 @@
 // The program's import walk over a workflow database through the access library, against the same
 // reads made straight through the runtime, in one run; the ratio of the two is printed at the end.
+#include "RatioReporter.h"
 #include "workflow_db.h"
 
 #include "brellin32.h"
@@ -11,7 +12,6 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -206,34 +206,17 @@ void BM_SameReadsThroughRuntime(benchmark::State& state) {
 BENCHMARK(BM_SameReadsThroughRuntime)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ImportWalkThroughLibrary)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Prints the library's time over the runtime's at the end of the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto library = times_.find("BM_ImportWalkThroughLibrary");
-        const auto runtime = times_.find("BM_SameReadsThroughRuntime");
-        if (library != times_.end() && runtime != times_.end() && runtime->second > 0)
-            std::cout << "library / runtime: " << library->second / runtime->second << "\n";
-    }
-
-  private:
-    std::map<std::string, double> times_;
-};
+// The library's time over the runtime's.
+void PrintRatios(const RatioReporter& r) {
+    r.Ratio("library / runtime", "BM_ImportWalkThroughLibrary", "BM_SameReadsThroughRuntime");
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    RatioReporter reporter(PrintRatios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -3,11 +3,11 @@
 // a walk that reads the one field directly and against a call per step that switches on the mode.
 // Ratios of CPU times in one run are printed at the end (a single thread; CPU time holds on a busy
 // machine).
+#include "RatioReporter.h"
 #include "model/Entity.h"
 
 #include <benchmark/benchmark.h>
 #include <iostream>
-#include <map>
 #include <vector>
 
 namespace {
@@ -65,36 +65,17 @@ BENCHMARK(BM_CallPerStep);
 BENCHMARK(BM_EntityOnce);
 BENCHMARK(BM_EntityPerStep);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        ratio("entity taken once / the field read directly", "BM_EntityOnce", "BM_Field");
-        ratio("entity taken once / a call per step", "BM_EntityOnce", "BM_CallPerStep");
-        ratio("entity taken per step / a call per step", "BM_EntityPerStep", "BM_CallPerStep");
-    }
-
-  private:
-    void ratio(const char* what, const char* a, const char* b) const {
-        auto x = times_.find(a);
-        auto y = times_.find(b);
-        if (x != times_.end() && y != times_.end() && y->second > 0)
-            std::cout << what << ": " << x->second / y->second << "\n";
-    }
-    std::map<std::string, double> times_;
-};
+void PrintRatios(const RatioReporter& r) {
+    r.CpuRatio("entity taken once / the field read directly", "BM_EntityOnce", "BM_Field");
+    r.CpuRatio("entity taken once / a call per step", "BM_EntityOnce", "BM_CallPerStep");
+    r.CpuRatio("entity taken per step / a call per step", "BM_EntityPerStep", "BM_CallPerStep");
+}
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    RatioReporter reporter(PrintRatios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

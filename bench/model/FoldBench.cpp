@@ -1,12 +1,12 @@
 // The fold of names (FoldKey) against a plain copy of the same names, and beyond ASCII against Qt's
 // one-character fold. Ratios in one run are printed at the end.
+#include "RatioReporter.h"
 #include "model/StringHelpers.h"
 
 #include <QString>
 #include <QStringList>
 #include <benchmark/benchmark.h>
 #include <iostream>
-#include <map>
 
 namespace {
 QStringList Names(const char* pattern) {
@@ -51,37 +51,18 @@ BENCHMARK(BM_FoldAsciiLower);
 BENCHMARK(BM_FoldBeyondAscii);
 BENCHMARK(BM_QtFoldBeyondAscii);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        ratio("fold ASCII / copy ASCII", "BM_FoldAscii", "BM_CopyAscii");
-        ratio("fold lower-case ASCII / copy ASCII", "BM_FoldAsciiLower", "BM_CopyAscii");
-        ratio("fold beyond ASCII / fold ASCII", "BM_FoldBeyondAscii", "BM_FoldAscii");
-        ratio("fold beyond ASCII / Qt's one-character fold", "BM_FoldBeyondAscii", "BM_QtFoldBeyondAscii");
-    }
-
-  private:
-    void ratio(const char* what, const char* a, const char* b) const {
-        auto x = times_.find(a);
-        auto y = times_.find(b);
-        if (x != times_.end() && y != times_.end() && y->second > 0)
-            std::cout << what << ": " << x->second / y->second << "\n";
-    }
-    std::map<std::string, double> times_;
-};
+void PrintRatios(const RatioReporter& r) {
+    r.Ratio("fold ASCII / copy ASCII", "BM_FoldAscii", "BM_CopyAscii");
+    r.Ratio("fold lower-case ASCII / copy ASCII", "BM_FoldAsciiLower", "BM_CopyAscii");
+    r.Ratio("fold beyond ASCII / fold ASCII", "BM_FoldBeyondAscii", "BM_FoldAscii");
+    r.Ratio("fold beyond ASCII / Qt's one-character fold", "BM_FoldBeyondAscii", "BM_QtFoldBeyondAscii");
+}
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    RatioReporter reporter(PrintRatios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -5,6 +5,7 @@
 // queries; and the load of the imported workflow's analysis file against reading its bytes. All run
 // in one process on one database; the ratios and the memory the imported workflow holds are printed
 // at the end.
+#include "RatioReporter.h"
 #include "workflow_db.h"
 #include "workflow_process.h"
 
@@ -23,7 +24,6 @@
 #include <ctime>
 #include <iostream>
 #include <malloc.h>
-#include <map>
 #include <memory>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -339,50 +339,26 @@ BENCHMARK(BM_ReadAnalysisBytes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_LoadAnalysisFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadAnalysisFileOnOneThread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-                cpuTimes_[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
+void PrintRatios(const RatioReporter& r) {
+    r.RatioWithCpu("import / SQLite scan (import CPU over all threads)", "BM_Import", "BM_SqliteScan");
+    r.RatioWithCpu("import / walk alone", "BM_Import", "BM_WalkAlone");
+    r.RatioWithCpu("level walk / import", "BM_WalkLevels", "BM_Import");
+    r.RatioWithCpu("analysis file load / reading its bytes", "BM_LoadAnalysisFile", "BM_ReadAnalysisBytes");
+    r.RatioWithCpu("analysis file load / import", "BM_LoadAnalysisFile", "BM_Import");
+    r.RatioWithCpu("analysis file load / the same on one thread", "BM_LoadAnalysisFile",
+                   "BM_LoadAnalysisFileOnOneThread");
+    if (g_split.imports > 0 && g_split.total > 0) {
+        const double n = g_split.imports;
+        const double builder = g_split.total - g_split.reader - g_split.helpers;
+        std::cout << "import CPU per import (ms): reader " << 1e3 * g_split.reader / n << ", builder "
+                  << 1e3 * builder / n << ", memory helpers " << 1e3 * g_split.helpers / n << "\n";
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto ratio = [this](const char* what, const char* of, const char* label) {
-            auto a = times_.find(what);
-            auto b = times_.find(of);
-            // The CPU ratio tells more than the real one on a machine shared with other work.
-            if (a != times_.end() && b != times_.end() && b->second > 0)
-                std::cout << label << ": " << a->second / b->second << " (CPU time "
-                          << cpuTimes_[what] / cpuTimes_[of] << ")\n";
-        };
-        ratio("BM_Import", "BM_SqliteScan", "import / SQLite scan (import CPU over all threads)");
-        ratio("BM_Import", "BM_WalkAlone", "import / walk alone");
-        ratio("BM_WalkLevels", "BM_Import", "level walk / import");
-        ratio("BM_LoadAnalysisFile", "BM_ReadAnalysisBytes", "analysis file load / reading its bytes");
-        ratio("BM_LoadAnalysisFile", "BM_Import", "analysis file load / import");
-        ratio("BM_LoadAnalysisFile", "BM_LoadAnalysisFileOnOneThread",
-              "analysis file load / the same on one thread");
-        if (g_split.imports > 0 && g_split.total > 0) {
-            const double n = g_split.imports;
-            const double builder = g_split.total - g_split.reader - g_split.helpers;
-            std::cout << "import CPU per import (ms): reader " << 1e3 * g_split.reader / n << ", builder "
-                      << 1e3 * builder / n << ", memory helpers " << 1e3 * g_split.helpers / n << "\n";
-        }
-        std::cout << "process peak after the walks: " << g_walk.peak / 1024
-                  << " MB; after the first import: " << g_import.peak / 1024
-                  << " MB; the imported workflow holds "
-                  << static_cast<double>(g_import.heapAfter - g_import.heapBefore) / (1024.0 * 1024.0)
-                  << " MB of heap (" << (g_import.after - g_import.before) / 1024 << " MB resident)\n";
-    }
-
-  private:
-    std::map<std::string, double> times_;
-    std::map<std::string, double> cpuTimes_;
-};
+    std::cout << "process peak after the walks: " << g_walk.peak / 1024
+              << " MB; after the first import: " << g_import.peak / 1024
+              << " MB; the imported workflow holds "
+              << static_cast<double>(g_import.heapAfter - g_import.heapBefore) / (1024.0 * 1024.0)
+              << " MB of heap (" << (g_import.after - g_import.before) / 1024 << " MB resident)\n";
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -398,7 +374,7 @@ int main(int argc, char** argv) {
     g_dataDir = bench::start_workflow_process(dir, "bench-model", QStringLiteral(BRELLIN32_PATH), shape);
     if (g_dataDir.isEmpty()) return 1;
 
-    RatioReporter reporter;
+    RatioReporter reporter(PrintRatios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

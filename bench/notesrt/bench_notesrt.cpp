@@ -7,6 +7,7 @@
 //                        open goes to SQLite)
 //   SqliteScan           one SQLite statement stepping every stored note row and touching its blob
 // At the end the ratios against SqliteScan are printed.
+#include "RatioReporter.h"
 #include "workflow_db.h"
 
 #include <benchmark/benchmark.h>
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -169,17 +169,14 @@ BENCHMARK(ImportWholeView)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(ReadDocumentsAfterSnapshot)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(SqliteScan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Keeps the mean real time per run of each benchmark, to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+// The runtime's reads over the plain SQLite scan of the same rows.
+void PrintRatios(const RatioReporter& r) {
+    const RatioReporter::Times* base = r.Find("SqliteScan");
+    if (!base || base->real <= 0) return;
+    for (const char* name : {"ReadDocuments", "ImportWholeView", "ReadDocumentsAfterSnapshot"})
+        if (const RatioReporter::Times* t = r.Find(name))
+            std::printf("ratio %s / SqliteScan: %.2f\n", name, t->real / base->real);
+}
 
 } // namespace
 
@@ -190,16 +187,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "setting up the workflow database failed\n");
         return 1;
     }
-    RatioReporter reporter;
+    RatioReporter reporter(PrintRatios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto base = reporter.times.find("SqliteScan");
-    if (base != reporter.times.end() && base->second > 0) {
-        for (const char* name : {"ReadDocuments", "ImportWholeView", "ReadDocumentsAfterSnapshot"}) {
-            auto it = reporter.times.find(name);
-            if (it != reporter.times.end())
-                std::printf("ratio %s / SqliteScan: %.2f\n", name, it->second / base->second);
-        }
-    }
     benchmark::Shutdown();
     return 0;
 }

@@ -4,6 +4,7 @@
 // into the spreadsheet layer without a window; against the import of the same view in the same run.
 // The largest workbook is also written as .xlsx. Ratios to the import and the peak resident memory
 // of the whole run are printed at the end.
+#include "RatioReporter.h"
 #include "workflow_process.h"
 
 #include "OpenRoad.h"
@@ -26,7 +27,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <sys/resource.h>
 
 namespace {
@@ -44,7 +44,7 @@ class Boxes : public Prompt {
 // The single-item picker takes the first item at once.
 class FirstItem : public StandInDialogs {
   public:
-    int SelectOne(int16_t, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
+    int SelectOne(Entity, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
 };
 
 std::unique_ptr<Workflow> g_workflow;
@@ -105,7 +105,7 @@ void BM_Table(benchmark::State& state) {
     if (g_documents.IsEmpty()) g_documents = g_workflow->AvailableDocs();
     const StatisticKind kind = kAllStatistics[state.range(0)];
     const StatisticSettings settings = StatisticSettings::Load(kind);
-    const auto first = [](int16_t, const QStringList&) { return 1; };
+    const auto first = [](Entity, const QStringList&) { return 1; };
     double cells = 0, bytes = 0;
     for (auto _ : state) {
         auto made = StatisticTables::Make(kind, *g_workflow, g_documents, settings, {}, first);
@@ -150,41 +150,24 @@ BENCHMARK(BM_Table)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->MinTime(0.
 BENCHMARK(BM_AllTen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Write)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                const std::string name =
-                    run.report_label.empty() ? run.run_name.function_name : run.report_label;
-                names_.push_back(name);
-                times_[name] = run.GetAdjustedRealTime();
-                cpuTimes_[name] = run.GetAdjustedCPUTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto import = times_.find("BM_Import");
-        if (import == times_.end() || import->second <= 0) return;
-        std::cout << "ratio to the import (real time; CPU time in brackets):\n";
-        for (const std::string& name : names_)
-            if (name != "BM_Import")
-                std::cout << "  " << name << ": " << times_[name] / import->second << " ("
-                          << cpuTimes_[name] / cpuTimes_["BM_Import"] << ")\n";
-        std::cout << "peak resident memory of the run: " << PeakMegabytes() << " MB\n";
-    }
-
-  private:
-    std::vector<std::string> names_;
-    std::map<std::string, double> times_;
-    std::map<std::string, double> cpuTimes_;
-};
+void PrintRatios(const RatioReporter& r) {
+    const RatioReporter::Times* import = r.Find("BM_Import");
+    if (!import || import->real <= 0) return;
+    std::cout << "ratio to the import (real time; CPU time in brackets):\n";
+    for (const std::string& name : r.Order())
+        if (name != "BM_Import") {
+            const RatioReporter::Times& t = *r.Find(name);
+            std::cout << "  " << name << ": " << t.real / import->real << " (" << t.cpu / import->cpu
+                      << ")\n";
+        }
+    std::cout << "peak resident memory of the run: " << PeakMegabytes() << " MB\n";
+}
 } // namespace
 
 int main(int argc, char** argv) {
-    // No display is needed: the statistics run without their window.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No display is needed: the statistics run without their window, so none is asked for, whatever
+    // platform the environment names.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -198,7 +181,7 @@ int main(int argc, char** argv) {
         return 1;
     g_sheets = std::make_unique<XLAccess>(g_boxes);
 
-    RatioReporter reporter;
+    RatioReporter reporter(PrintRatios, RatioReporter::Naming::Label);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

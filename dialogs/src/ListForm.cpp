@@ -44,9 +44,7 @@ void ListForm::Load(const QWidget* center) {
     list_->setHeaderLabels({QString(), ResString(1153)});
 }
 
-void ListForm::SetMode(int16_t mode) {
-    mode_ = mode;
-    const Entity view = Entity::OfViewMode(mode);
+void ListForm::SetMode(Entity view) {
     QString heading;
     // The rows are the other items: tasks in a view of agents, agents in a view of tasks.
     if (view != Entity::AgentTask) {

@@ -79,11 +79,11 @@ void ProgramDialogs::EditSettings(std::shared_ptr<DBSetting> settings) {
         FailureBox::Show, QStringLiteral("SettingsEditor"));
 }
 
-int ProgramDialogs::SelectOne(int16_t mode, const QStringList& names) {
+int ProgramDialogs::SelectOne(Entity entity, const QStringList& names) {
     return RunDialog(&Messages(), QStringLiteral("SelectOneDialog"), int(SelectOneNone), [&] {
         SelectOneDialog dialog(Parent(), Messages());
         dialog.Load();
-        dialog.SetMode(mode);
+        dialog.SetMode(entity);
         dialog.SetAvailable(names);
         dialog.exec();
         return dialog.Selected();

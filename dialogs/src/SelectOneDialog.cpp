@@ -86,8 +86,8 @@ void SelectOneDialog::Load() {
     sorted_->setText(Form().GetResString(kSortText));
 }
 
-void SelectOneDialog::SetMode(int16_t mode) {
-    Form().InitForm(Entity::OfViewMode(mode).Pick(1550, 1551, 1552));
+void SelectOneDialog::SetMode(Entity entity) {
+    Form().InitForm(entity.Pick(1550, 1551, 1552));
 }
 
 void SelectOneDialog::SetAvailable(const QStringList& names) {

@@ -3,8 +3,8 @@
 #include "dialogs/ListForm.h"
 #include "dialogs/SelectDocumentsForm.h"
 
-#include "app/GraphView.h"
 #include "app/Workbook.h"
+#include "app/WorkbookView.h"
 #include "windows/CommandBoundary.h"
 #include "windows/WindowPlace.h"
 
@@ -130,8 +130,8 @@ class ItemListAdapter : public ItemListWindow, public ToolWindowOwner {
     void SetItems(const TupelList& items) override {
         if (form_) form_->SetItems(&items);
     }
-    void SetMode(int16_t mode) override {
-        if (form_) form_->SetMode(mode);
+    void SetMode(Entity entity) override {
+        if (form_) form_->SetMode(entity);
     }
     void Show() override { form_.Show(); }
     void SetMinimized(bool minimized) override { form_.SetAside(minimized); }

@@ -43,7 +43,7 @@ QPoint PixelCentre(const ImageElement& e) {
 struct KindCase {
     const char* item;
     int16_t kind;
-    int16_t entity;
+    Entity entity;
     const char* language;
 };
 
@@ -61,7 +61,7 @@ TEST_P(ViewKinds, OpensWithTitleMenusToolbarAndNodes) {
     ASSERT_NE(view, nullptr);
     const int offset = LanguageOffset();
     EXPECT_EQ(view->State().graphMode, c.kind);
-    EXPECT_EQ(view->State().viewMode, c.entity);
+    EXPECT_EQ(view->State().entity, c.entity);
     EXPECT_TRUE(
         view->Surface().Window()->windowTitle().contains(rig.window->Caption(QString::fromLatin1(c.item))));
     EXPECT_TRUE(view->Surface().Window()->windowTitle().startsWith(
@@ -70,7 +70,7 @@ TEST_P(ViewKinds, OpensWithTitleMenusToolbarAndNodes) {
     auto shown = [&](const char* name) { return PlainMenuText(view->Controls().MenuItem(name)->text()); };
     EXPECT_EQ(shown("mnuFile"), ProgramTextTable().At(1801 + offset));
     EXPECT_EQ(shown("mnuWindow"), ProgramTextTable().At(1909 + offset));
-    const int nodeCaption = c.entity == ViewModeAgent ? 1968 : c.entity == ViewModeTask ? 1936 : 2004;
+    const int nodeCaption = c.entity.Pick(1968, 1936, 2004);
     EXPECT_EQ(shown("mnuExtrasNodeCaption"), ProgramTextTable().At(nodeCaption + offset));
     EXPECT_EQ(rig.window->menuBar()->actions(), view->Controls().Menus()->TopLevel());
     // Toolbar shown after the build, captions on, edge captions off, tooltips from the texts.
@@ -84,7 +84,7 @@ TEST_P(ViewKinds, OpensWithTitleMenusToolbarAndNodes) {
     // The graph was built for the view's entity and drawn into the window.
     ASSERT_FALSE(rig.graphs.empty());
     const TestGraph& graph = *rig.graphs.back();
-    EXPECT_EQ(graph.Mode(), c.entity);
+    EXPECT_EQ(graph.Mode(), c.entity.ViewMode());
     EXPECT_GT(graph.NodeCount(), 0u);
     EXPECT_EQ(view->Surface().Elements().Node.Count(), static_cast<int32_t>(graph.NodeCount()));
     EXPECT_TRUE(view->Surface().Elements().Pic.Visible);
@@ -106,12 +106,12 @@ TEST_P(ViewKinds, OpensWithTitleMenusToolbarAndNodes) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(GraphViewWindow, ViewKinds, ::testing::Values(
-    KindCase{"mnuViewWorkstepAgent", GraphModeWorkstep, ViewModeAgent, "g"},
-    KindCase{"mnuViewWorkstepAgent", GraphModeWorkstep, ViewModeAgent, "e"},
-    KindCase{"mnuViewSingleTask", GraphModeSingle, ViewModeTask, "g"},
-    KindCase{"mnuViewSingleTask", GraphModeSingle, ViewModeTask, "e"},
-    KindCase{"mnuViewOneAgentTask", GraphModeOneTask, ViewModeAgentTask, "g"},
-    KindCase{"mnuViewOneAgentTask", GraphModeOneTask, ViewModeAgentTask, "e"}),
+    KindCase{"mnuViewWorkstepAgent", GraphModeWorkstep, Entity::Agent, "g"},
+    KindCase{"mnuViewWorkstepAgent", GraphModeWorkstep, Entity::Agent, "e"},
+    KindCase{"mnuViewSingleTask", GraphModeSingle, Entity::Task, "g"},
+    KindCase{"mnuViewSingleTask", GraphModeSingle, Entity::Task, "e"},
+    KindCase{"mnuViewOneAgentTask", GraphModeOneTask, Entity::AgentTask, "g"},
+    KindCase{"mnuViewOneAgentTask", GraphModeOneTask, Entity::AgentTask, "e"}),
     [](const ::testing::TestParamInfo<KindCase>& p) {
         return std::string(p.param.item) + "_" + p.param.language;
     });

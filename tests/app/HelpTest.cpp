@@ -78,8 +78,8 @@ QList<int> CommandTextIds() {
     ViewMenuBar bar(owner, nullptr);
     QList<int> ids;
     for (const QString& name : bar.Names())
-        for (int16_t mode : {int16_t(ViewModeAgent), int16_t(ViewModeTask), int16_t(ViewModeAgentTask)}) {
-            const int id = ViewMenuBar::TextId(name, mode);
+        for (Entity entity : {Entity::Agent, Entity::Task, Entity::AgentTask}) {
+            const int id = ViewMenuBar::TextId(name, entity);
             if (id > 0 && !ids.contains(id)) ids << id;
         }
     ids << 1825; // Exit: the main window's File menu only

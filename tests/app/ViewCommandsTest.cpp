@@ -247,7 +247,7 @@ TEST(ViewCommands, ViewKindCommandReplacesTheView) {
     GraphViewWindow* now = v.rig.Newest();
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(now->State().graphMode, GraphModeWorkstep);
-    EXPECT_EQ(now->State().viewMode, ViewModeTask);
+    EXPECT_EQ(now->State().entity, Entity::Task);
     EXPECT_EQ(v.rig.window->ActiveWorkflow(), 1);
     EXPECT_EQ(v.rig.window->TheWorkbook()->Views(1).size(), 1);
 }

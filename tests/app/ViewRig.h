@@ -11,7 +11,7 @@
 #include "app/ElementRenderer.h"
 #include "app/GraphViewWindow.h"
 #include "app/MainForm.h"
-#include "windows/Statistics.h"
+#include "windows/StatisticsRunner.h"
 
 #include "graphs/GraphKinds.h"
 
@@ -43,7 +43,7 @@ class ViewDialogs : public ScriptedDialogs {
     Log rigLog;
     QList<int> Centres;
     QList<QStringList> Offered;
-    int SelectOne(int16_t, const QStringList& names) override {
+    int SelectOne(Entity, const QStringList& names) override {
         Offered.append(names);
         return Centres.isEmpty() ? 0 : Centres.takeFirst();
     }

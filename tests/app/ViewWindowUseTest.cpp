@@ -462,8 +462,8 @@ TEST(ViewWindowUse, OneInTheCentreGraphShowsEachNewCentre) {
 
 TEST(ViewWindowUse, EveryMenuHasMnemonicsEachOnce) {
     for (const char* language : {"g", "e"})
-        for (int16_t entity : {int16_t(ViewModeAgent), int16_t(ViewModeTask), int16_t(ViewModeAgentTask)}) {
-            SCOPED_TRACE(std::string(language) + " " + std::to_string(entity));
+        for (Entity entity : {Entity::Agent, Entity::Task, Entity::AgentTask}) {
+            SCOPED_TRACE(std::string(language) + " " + entity.Key());
             SetLanguage(language);
             ProgramObjects objects;
             objects.SetApplicationInfo(std::make_unique<ApplicationInfo>(&RawResString));
@@ -483,7 +483,7 @@ TEST(ViewWindowUse, EveryMenuHasMnemonicsEachOnce) {
                     << name.toStdString() << " " << text.toStdString() << " in " << menu.toStdString();
                 keys[menu].insert(mnemonic.toString());
                 // The text itself is the program's, as it stands.
-                EXPECT_EQ(PlainMenuText(text), ResString(TextIdFor(*r, entity)));
+                EXPECT_EQ(PlainMenuText(text), ResString(TextIdFor(*r, entity.ViewMode())));
             }
             // Statistics keeps its letter in every view, whatever the entity's items before it take.
             EXPECT_EQ(bar.Action(QStringLiteral("mnuStatistic"))->text(),

@@ -254,7 +254,7 @@ TEST_F(WorkbookRig, SavingAnEmptySlotFailsSilentlyAndAFailedSaveSaysSo) {
 TEST_F(WorkbookRig, ANewViewIsBuiltInOrderAndReceivesModeEntityKindThenWorkbookMode) {
     ASSERT_EQ(Open(), WorkflowModeAgentsTasks);
     log->clear();
-    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "Interaktion"));
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, Entity::Agent, 1, "Interaktion"));
     const QString caption = "Bestellungen, , Interaktion(1)"; // no documents: no last update
     const QString v = QStringLiteral("view%1: ").arg(views.Last()->Serial());
     const QStringList expected = {"entity 9",
@@ -276,7 +276,7 @@ TEST_F(WorkbookRig, ANewViewIsBuiltInOrderAndReceivesModeEntityKindThenWorkbookM
 
     // A second workflow's view switches every view to two workflows.
     ASSERT_NE(Open(WorkflowModeTasks), 0);
-    ASSERT_TRUE(workbook->OpenView(GraphModeWorkstep, ViewModeTask, 2, "Schritte"));
+    ASSERT_TRUE(workbook->OpenView(GraphModeWorkstep, Entity::Task, 2, "Schritte"));
     auto second = views.Last();
     EXPECT_EQ(second->Events, (QList<int16_t>{WorkflowModeTasks, ViewModeTask, GraphModeWorkstep, 6}));
     EXPECT_EQ(views.Made.first()->Events, (QList<int16_t>{3, 9, 7, 5, 6}));
@@ -285,31 +285,31 @@ TEST_F(WorkbookRig, ANewViewIsBuiltInOrderAndReceivesModeEntityKindThenWorkbookM
 TEST_F(WorkbookRig, ARefusedViewIsUnloadedAndChangesNothing) {
     ASSERT_NE(Open(), 0);
     views.Initializes << false;
-    EXPECT_FALSE(workbook->OpenView(GraphModeOneTask, ViewModeAgent, 1, "Einer"));
+    EXPECT_FALSE(workbook->OpenView(GraphModeOneTask, Entity::Agent, 1, "Einer"));
     EXPECT_TRUE(views.Last()->Unloaded);
     EXPECT_TRUE(views.Last()->Events.isEmpty());
     EXPECT_TRUE(workbook->Views(1).isEmpty());
     EXPECT_EQ(workbook->Mode(), WorkbookModeEmpty);
     // No view for an empty slot.
-    EXPECT_FALSE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 2, "X"));
+    EXPECT_FALSE(workbook->OpenView(GraphModeSingle, Entity::Agent, 2, "X"));
     EXPECT_EQ(BusyCursor::Depth(), 0);
 }
 
 TEST_F(WorkbookRig, AViewClosedByTheUserLeavesTheWorkbook) {
     ASSERT_NE(Open(), 0);
-    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "A"));
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, Entity::Agent, 1, "A"));
     auto first = views.Last();
-    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeTask, 1, "B"));
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, Entity::Task, 1, "B"));
     auto second = views.Last();
     first->UserCloses();
     EXPECT_EQ(workbook->Views(1), QList<WorkbookView*>{second.get()});
 
     // Opening the closed kind again makes a new view rather than a second key; the open one comes
     // to the front.
-    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "A"));
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, Entity::Agent, 1, "A"));
     EXPECT_NE(views.Last(), first);
     const int made = static_cast<int>(views.Made.size());
-    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeTask, 1, "B"));
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, Entity::Task, 1, "B"));
     EXPECT_EQ(views.Made.size(), made);
     EXPECT_EQ(log->last().toStdString(), "view" + std::to_string(second->Serial()) + ": front");
 
@@ -322,10 +322,10 @@ TEST_F(WorkbookRig, AViewClosedByTheUserLeavesTheWorkbook) {
 
 TEST_F(WorkbookRig, OpeningAViewRebuildsTheOthersOnlyWhenTheWorkflowChangedMeanwhile) {
     ASSERT_NE(Open(), 0);
-    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "A"));
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, Entity::Agent, 1, "A"));
     const QString refreshed = QStringLiteral("view%1: refresh").arg(views.Last()->Serial());
     log->clear();
-    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeTask, 1, "B"));
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, Entity::Task, 1, "B"));
     EXPECT_FALSE(log->contains(refreshed));
 
     // A command that ran while the new view was built changed what the open views stand on.
@@ -348,18 +348,18 @@ TEST_F(WorkbookRig, OpeningAViewRebuildsTheOthersOnlyWhenTheWorkflowChangedMeanw
         log->clear();
         views.DuringNextInitialize = [&] { c.change(*workbook->TheWorkflow(1)); };
         ASSERT_TRUE(
-            workbook->OpenView(GraphModeWorkstep, ViewModeAgent, 1, QStringLiteral("C%1").arg(++opened)));
+            workbook->OpenView(GraphModeWorkstep, Entity::Agent, 1, QStringLiteral("C%1").arg(++opened)));
         EXPECT_TRUE(log->contains(refreshed));
     }
 }
 
 TEST_F(WorkbookRig, ChangeViewReplacesTheOldestViewOrBringsTheSameKindToTheFront) {
     ASSERT_NE(Open(), 0);
-    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "A"));
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, Entity::Agent, 1, "A"));
     auto a = views.Last();
-    ASSERT_TRUE(workbook->ChangeView(GraphModeSingle, ViewModeAgent, 1, "A"));
+    ASSERT_TRUE(workbook->ChangeView(GraphModeSingle, Entity::Agent, 1, "A"));
     EXPECT_FALSE(a->Unloaded);
-    ASSERT_TRUE(workbook->ChangeView(GraphModeWorkstep, ViewModeAgent, 1, "B"));
+    ASSERT_TRUE(workbook->ChangeView(GraphModeWorkstep, Entity::Agent, 1, "B"));
     EXPECT_TRUE(a->Unloaded);
     EXPECT_EQ(workbook->Views(1).size(), 1);
     EXPECT_EQ(workbook->Views(1).first()->Index(), "B|1");
@@ -369,12 +369,12 @@ TEST_F(WorkbookRig, ChangeViewReplacesTheOldestViewOrBringsTheSameKindToTheFront
 // replaced, on that view's centre, after the same road as a replacement that comes.
 TEST_F(WorkbookRig, AChangeThatDoesNotComeBringsBackTheReplacedView) {
     ASSERT_NE(Open(), 0);
-    ASSERT_TRUE(workbook->OpenView(GraphModeOneTask, ViewModeAgent, 1, "A"));
+    ASSERT_TRUE(workbook->OpenView(GraphModeOneTask, Entity::Agent, 1, "A"));
     auto a = views.Last();
     a->Centre = 7;
     log->clear();
     views.Initializes << false;
-    EXPECT_FALSE(workbook->ChangeView(GraphModeOneTask, ViewModeTask, 1, "B"));
+    EXPECT_FALSE(workbook->ChangeView(GraphModeOneTask, Entity::Task, 1, "B"));
     auto b = views.Made[views.Made.size() - 2];
     auto again = views.Last();
     const QString old = QStringLiteral("view%1: ").arg(a->Serial());
@@ -405,7 +405,7 @@ TEST_F(WorkbookRig, AChangeThatDoesNotComeBringsBackTheReplacedView) {
 
     // When the old one cannot come back either, nothing is left, and nothing loops.
     views.Initializes << false << false;
-    EXPECT_FALSE(workbook->ChangeView(GraphModeSingle, ViewModeAgent, 1, "C"));
+    EXPECT_FALSE(workbook->ChangeView(GraphModeSingle, Entity::Agent, 1, "C"));
     EXPECT_TRUE(workbook->Views(1).isEmpty());
     EXPECT_TRUE(views.Last()->Unloaded);
 }
@@ -413,11 +413,11 @@ TEST_F(WorkbookRig, AChangeThatDoesNotComeBringsBackTheReplacedView) {
 TEST_F(WorkbookRig, ClosingOneThenTheOtherWorkflow) {
     ASSERT_NE(Open(), 0);
     ASSERT_NE(Open(WorkflowModeAgents), 0);
-    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "A"));
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, Entity::Agent, 1, "A"));
     auto v1 = views.Last();
-    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "B"));
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, Entity::Agent, 1, "B"));
     auto v1b = views.Last();
-    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 2, "A"));
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, Entity::Agent, 2, "A"));
     auto v2 = views.Last();
     workbook->Tools().ShowDocuments(Workflow::DocList(), v2.get());
     ASSERT_TRUE(workbook->Difference().CalcDiffWorkflow());
@@ -458,14 +458,14 @@ TEST_F(WorkbookRig, TheDifferenceNeedsTwoWorkflows) {
 
 TEST_F(WorkbookRig, ToolWindowsAreMadeOnceThenUpdatedAndForgetAClosedView) {
     ASSERT_NE(Open(), 0);
-    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "A"));
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, Entity::Agent, 1, "A"));
     auto view = views.Last();
     log->clear();
     workbook->Tools().ShowDocuments(Workflow::DocList(), nullptr); // no list yet, no view: nothing
     workbook->Tools().ShowDocuments(Workflow::DocList(), view.get());
     workbook->Tools().ShowDocuments(Workflow::DocList(), view.get(), "Geänderte");
-    workbook->Tools().ShowTasksOrAgents(TupelList(), ViewModeTask, nullptr);
-    workbook->Tools().ShowTasksOrAgents(TupelList(), ViewModeTask, view.get());
+    workbook->Tools().ShowTasksOrAgents(TupelList(), Entity::Task, nullptr);
+    workbook->Tools().ShowTasksOrAgents(TupelList(), Entity::Task, view.get());
     EXPECT_EQ(log->join('|').toStdString(),
               "documents1: view|documents1: documents 0|documents1: show|documents1: default title|"
               "documents1: view|documents1: documents 0|documents1: title Geänderte|"
@@ -489,7 +489,7 @@ TEST_F(WorkbookRig, ToolWindowsAreMadeOnceThenUpdatedAndForgetAClosedView) {
 }
 TEST_F(WorkbookRig, ToolWindowsAsideRestoresOnEveryWayOutUnlessTheAnalysisWent) {
     ASSERT_NE(Open(), 0);
-    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "A"));
+    ASSERT_TRUE(workbook->OpenView(GraphModeSingle, Entity::Agent, 1, "A"));
     workbook->Tools().ShowDocuments(Workflow::DocList(), views.Last().get());
     log->clear();
     try {
@@ -668,13 +668,13 @@ TEST(WorkbookFailures, AViewThatFailsToBuildShowsWhyAndIsUnloaded) {
     for (const Case& c : cases) {
         FailureRig rig;
         ASSERT_EQ(rig.Open(), WorkflowModeAgentsTasks);
-        ASSERT_TRUE(rig.workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, "A"));
+        ASSERT_TRUE(rig.workbook->OpenView(GraphModeSingle, Entity::Agent, 1, "A"));
         auto first = rig.failing.Made.last();
         const qsizetype made = rig.failing.Made.size();
         rig.failing.OnNewView = c.newView;
         rig.failing.Prepare = [&c](FailingView& v) { v.OnInitialize = c.initialize; };
 
-        EXPECT_FALSE(rig.workbook->OpenView(GraphModeWorkstep, ViewModeAgent, 1, "B")) << c.name;
+        EXPECT_FALSE(rig.workbook->OpenView(GraphModeWorkstep, Entity::Agent, 1, "B")) << c.name;
         EXPECT_EQ(rig.prompt.Texts, c.boxes) << c.name;
         for (int flags : rig.prompt.Flags)
             EXPECT_EQ(flags, BoxOKOnly + BoxCritical) << c.name;
@@ -720,7 +720,7 @@ TEST(WorkbookFailures, ARefreshThatFailsLeavesTheOtherViewsToTheirsAndSaysWhyOnc
         FailureRig rig;
         ASSERT_EQ(rig.Open(), WorkflowModeAgentsTasks);
         for (const char* title : {"A", "B", "C"})
-            ASSERT_TRUE(rig.workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, title));
+            ASSERT_TRUE(rig.workbook->OpenView(GraphModeSingle, Entity::Agent, 1, title));
         const QString throws[] = {c.a, c.b, c.c};
         for (int i = 0; i < 3; ++i)
             if (!throws[i].isEmpty())

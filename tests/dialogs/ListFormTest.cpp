@@ -51,21 +51,21 @@ struct ListRig {
 TEST(ListForm, HeadingAndCaptionFollowTheEntityOfTheView) {
     struct Case {
         int16_t language;
-        int16_t mode;
+        Entity entity;
         const char* heading;
         const char* caption;
         const char* picture;
     };
-    for (const Case& c : {Case{0, ViewModeAgent, "Aufgaben", "Aufgaben", "list-tasks"},
-                          Case{0, ViewModeTask, "Bearbeiter", "Bearbeiter", "list-agents"},
-                          Case{0, ViewModeAgentTask, "", " ", nullptr},
-                          Case{10000, ViewModeAgent, "Tasks", "Tasks", "list-tasks"},
-                          Case{10000, ViewModeTask, "Agent", "Agent", "list-agents"},
-                          Case{10000, ViewModeAgentTask, "", " ", nullptr}}) {
+    for (const Case& c : {Case{0, Entity::Agent, "Aufgaben", "Aufgaben", "list-tasks"},
+                          Case{0, Entity::Task, "Bearbeiter", "Bearbeiter", "list-agents"},
+                          Case{0, Entity::AgentTask, "", " ", nullptr},
+                          Case{10000, Entity::Agent, "Tasks", "Tasks", "list-tasks"},
+                          Case{10000, Entity::Task, "Agent", "Agent", "list-agents"},
+                          Case{10000, Entity::AgentTask, "", " ", nullptr}}) {
         ListRig rig(c.language);
-        rig.form->SetMode(c.mode);
-        EXPECT_EQ(rig.form->List().headerItem()->text(0).toStdString(), c.heading) << c.mode;
-        EXPECT_EQ(rig.form->windowTitle().toStdString(), c.caption) << c.mode;
+        rig.form->SetMode(c.entity);
+        EXPECT_EQ(rig.form->List().headerItem()->text(0).toStdString(), c.heading) << c.entity.Key();
+        EXPECT_EQ(rig.form->windowTitle().toStdString(), c.caption) << c.entity.Key();
         EXPECT_EQ(rig.form->List().headerItem()->text(1).toStdString(),
                   c.language == 0 ? "bearbeitet" : "edited");
         if (c.picture) {

@@ -147,9 +147,9 @@ TEST(ProgramDialogs, TheSingleItemPickerAndTheViewTitlePickerReturnWhatWasChosen
             Click(d, "cmdOpen");
         }),
     };
-    EXPECT_EQ(rig.dialogs.SelectOne(ViewModeTask, {"erfassen", "prüfen", "buchen"}), 2);
+    EXPECT_EQ(rig.dialogs.SelectOne(Entity::Task, {"erfassen", "prüfen", "buchen"}), 2);
     EXPECT_EQ(rig.dialogs.ChooseViewTitle({"a", "b", "c"}), "c");
-    EXPECT_EQ(rig.dialogs.SelectOne(ViewModeAgent, {"Anna"}), 0) << "closed by the driver";
+    EXPECT_EQ(rig.dialogs.SelectOne(Entity::Agent, {"Anna"}), 0) << "closed by the driver";
 }
 
 TEST(ProgramDialogs, TheSettingsEditorShowsTheSettingsAndLeavesThemAsTheyWere) {

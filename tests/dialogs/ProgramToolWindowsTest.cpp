@@ -67,7 +67,7 @@ struct WorkbookRig : ::testing::Test {
         dialogs.Fields << fields;
         dialogs.Filters << NamePartAll;
         EXPECT_NE(workbook->OpenWorkBook(std::make_shared<DBSetting>()), 0);
-        EXPECT_TRUE(workbook->OpenView(GraphModeSingle, ViewModeAgent, 1, QStringLiteral("A")));
+        EXPECT_TRUE(workbook->OpenView(GraphModeSingle, Entity::Agent, 1, QStringLiteral("A")));
         view = views.Made.last();
         documents = Docs({Doc(4, "Rechnung", "J-4", "04.02.2020"), Doc(6, "Auftrag", "J-6", "06.02.2020")});
         rows.Add(Row(QStringLiteral("Prüfen"), 2, documents));
@@ -95,7 +95,7 @@ struct WorkbookRig : ::testing::Test {
 
 TEST_F(WorkbookRig, TheListsMarkInTheViewThatFedThemUntilItCloses) {
     workbook->Tools().ShowDocuments(documents, view.get());
-    workbook->Tools().ShowTasksOrAgents(rows, ViewModeAgent, view.get());
+    workbook->Tools().ShowTasksOrAgents(rows, Entity::Agent, view.get());
     auto* documentList = Shown<SelectDocumentsForm>("frmSelectDocuments");
     auto* itemList = Shown<ListForm>("frmList");
     ASSERT_TRUE(documentList && itemList);
@@ -133,7 +133,7 @@ TEST_F(WorkbookRig, ToolWindowsOpenBesideTheMainWindowNotOverEachOther) {
         main.setGeometry(c.main.translated(free.topLeft()));
         main.show();
         tools.SetMainWindow(&main);
-        workbook->Tools().ShowTasksOrAgents(rows, ViewModeAgent, view.get());
+        workbook->Tools().ShowTasksOrAgents(rows, Entity::Agent, view.get());
         workbook->Tools().ShowDocuments(documents, view.get());
         auto* documentList = Shown<SelectDocumentsForm>("frmSelectDocuments");
         auto* itemList = Shown<ListForm>("frmList");
@@ -178,7 +178,7 @@ TEST_F(WorkbookRig, ToolWindowsGoAsideAroundADialogAndComeBack) {
 
 TEST_F(WorkbookRig, TheUsersCloseMakesTheWorkbookForgetTheWindow) {
     workbook->Tools().ShowDocuments(documents, view.get());
-    workbook->Tools().ShowTasksOrAgents(rows, ViewModeTask, view.get());
+    workbook->Tools().ShowTasksOrAgents(rows, Entity::Task, view.get());
     QPointer<SelectDocumentsForm> documentList = Shown<SelectDocumentsForm>("frmSelectDocuments");
     QPointer<ListForm> itemList = Shown<ListForm>("frmList");
     ASSERT_TRUE(documentList && itemList);
@@ -198,7 +198,7 @@ TEST_F(WorkbookRig, TheUsersCloseMakesTheWorkbookForgetTheWindow) {
 
 TEST_F(WorkbookRig, ClosingTheAnalysisTakesTheWindowsWithIt) {
     workbook->Tools().ShowDocuments(documents, view.get());
-    workbook->Tools().ShowTasksOrAgents(rows, ViewModeTask, view.get());
+    workbook->Tools().ShowTasksOrAgents(rows, Entity::Task, view.get());
     QPointer<QWidget> documentList = Shown<QWidget>("frmSelectDocuments");
     QPointer<QWidget> itemList = Shown<QWidget>("frmList");
     workbook->CloseWorkBook();

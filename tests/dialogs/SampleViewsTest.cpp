@@ -61,7 +61,7 @@ class SampleDialogs : public ScriptedDialogs {
     }
     int16_t ChooseFilter(int16_t) override { return NamePartAll; }
     QString ChooseViewTitle(const QStringList& available) override { return available.value(0); }
-    int SelectOne(int16_t, const QStringList& names) override {
+    int SelectOne(Entity, const QStringList& names) override {
         return static_cast<int>(names.indexOf(Centre)) + 1;
     }
 };

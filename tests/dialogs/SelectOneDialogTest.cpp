@@ -17,10 +17,10 @@
 
 namespace {
 struct PickRig {
-    PickRig(int16_t mode, const QStringList& names, int language = 0) {
+    PickRig(Entity entity, const QStringList& names, int language = 0) {
         UseLanguage(language);
         dialog.Load();
-        dialog.SetMode(mode);
+        dialog.SetMode(entity);
         dialog.SetAvailable(names);
         dialog.show();
     }
@@ -37,22 +37,21 @@ Qt::CursorShape Pointer() {
 }
 } // namespace
 
-TEST(SelectOneDialog, TitlesByModeInBothLanguages) {
+TEST(SelectOneDialog, TitlesByEntityInBothLanguages) {
     struct Case {
-        int16_t mode;
+        Entity entity;
         const char *german, *english;
     };
-    const Case cases[] = {{ViewModeAgent, "Bearbeiter auswählen", "Select Agent"},
-                          {ViewModeTask, "Aufgabe auswählen", "Select Task"},
-                          {ViewModeAgentTask, "Arbeitsschritt auswählen", "Select Workflow Step"},
-                          {0, "Arbeitsschritt auswählen", "Select Workflow Step"}};
+    const Case cases[] = {{Entity::Agent, "Bearbeiter auswählen", "Select Agent"},
+                          {Entity::Task, "Aufgabe auswählen", "Select Task"},
+                          {Entity::AgentTask, "Arbeitsschritt auswählen", "Select Workflow Step"}};
     for (const Case& c : cases)
         for (int language : kLanguages) {
-            PickRig rig(c.mode, {"Anna", "Anna, prüfen", "Bert, buchen"}, language);
+            PickRig rig(c.entity, {"Anna", "Anna, prüfen", "Bert, buchen"}, language);
             EXPECT_EQ(rig.dialog.windowTitle(), QString::fromUtf8(language == 0 ? c.german : c.english));
             EXPECT_EQ(Child<QPushButton>(rig.dialog, "cmdCancel").text(),
                       language == 0 ? "Abbruch" : "Cancel");
-            if (c.mode == ViewModeAgentTask) {
+            if (c.entity == Entity::AgentTask) {
                 rig.List().setCurrentRow(1);
                 SavePicture(rig.dialog, QStringLiteral("selectone-") + LanguageTag(language));
             }
@@ -75,12 +74,12 @@ TEST(SelectOneDialog, ThePositionOfTheChosenNameOrNothing) {
         {"close box", [](PickRig& r) { r.List().setCurrentRow(2), r.dialog.close(); }, 0},
     };
     for (const Case& c : cases) {
-        PickRig rig(ViewModeAgent, kNames);
+        PickRig rig(Entity::Agent, kNames);
         c.act(rig);
         EXPECT_FALSE(rig.dialog.isVisible()) << c.name;
         EXPECT_EQ(rig.dialog.Selected(), c.selected) << c.name;
     }
-    PickRig empty(ViewModeTask, {});
+    PickRig empty(Entity::Task, {});
     EXPECT_EQ(empty.List().count(), 0);
     EXPECT_FALSE(Child<QPushButton>(empty.dialog, "cmdOK").isEnabled());
     Click(empty.dialog, "cmdOK");
@@ -89,7 +88,7 @@ TEST(SelectOneDialog, ThePositionOfTheChosenNameOrNothing) {
 
 // OK, the default button, is enabled only while a shown row is chosen: Enter never closes on nothing.
 TEST(SelectOneDialog, OkWaitsForAChosenRow) {
-    PickRig rig(ViewModeAgent, kNames);
+    PickRig rig(Entity::Agent, kNames);
     QPushButton& ok = Child<QPushButton>(rig.dialog, "cmdOK");
     EXPECT_TRUE(ok.isEnabled()) << "the first row stands chosen";
     rig.List().clearSelection();
@@ -109,7 +108,7 @@ TEST(SelectOneDialog, TheCallersHourglassComesBackAfterEveryWayOut) {
     for (const char* button : {"cmdOK", "cmdCancel", ""}) {
         BusyCursor busy;
         ASSERT_EQ(Pointer(), Qt::WaitCursor);
-        PickRig rig(ViewModeAgent, kNames);
+        PickRig rig(Entity::Agent, kNames);
         EXPECT_EQ(Pointer(), Qt::ArrowCursor) << "while shown";
         // Switching away and back does not change what comes back.
         QEvent deactivate(QEvent::WindowDeactivate), activate(QEvent::WindowActivate);
@@ -133,7 +132,7 @@ TEST(SelectOneDialog, FilterAndSortKeepTheCallersPositions) {
         return shown;
     };
     {
-        PickRig rig(ViewModeAgent, names);
+        PickRig rig(Entity::Agent, names);
         EXPECT_EQ(shownRows(rig.List()), names) << "the caller's order at first";
         Child<QCheckBox>(rig.dialog, "chkSorted").setChecked(true);
         EXPECT_EQ(shownRows(rig.List()), QStringList({"anna", "Bert, buchen", "Berta", "zoe"}));
@@ -144,7 +143,7 @@ TEST(SelectOneDialog, FilterAndSortKeepTheCallersPositions) {
         EXPECT_EQ(rig.dialog.Selected(), 2);
     }
     {
-        PickRig rig(ViewModeAgent, names);
+        PickRig rig(Entity::Agent, names);
         rig.List().setCurrentRow(0); // zoe
         Child<QLineEdit>(rig.dialog, "txtFilter").setText("ann");
         EXPECT_EQ(rig.List().selectedItems().size(), 1);

@@ -164,7 +164,7 @@ TEST(ShownNames, EveryWayANameIsShownShowsItAlike) {
     ScriptedPrompt prompt;
     SelectOneDialog picker(nullptr, prompt);
     picker.Load();
-    picker.SetMode(ViewModeAgent);
+    picker.SetMode(Entity::Agent);
     QStringList texts;
     for (const HostileName& c : kNames)
         texts << c.text;

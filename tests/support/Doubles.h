@@ -2,9 +2,9 @@
 
 // Scripted stand-ins for every dialog, message box, file dialog, view and tool window, recording
 // what was asked of them in one shared log.
-#include "app/GraphView.h"
 #include "app/ImportAccess.h"
 #include "app/Workbook.h"
+#include "app/WorkbookView.h"
 #include "windows/CommandBoundary.h"
 #include "windows/Dialogs.h"
 #include "windows/Prompt.h"
@@ -92,7 +92,7 @@ class ScriptedDialogs : public Dialogs {
     std::optional<Workflow::DocList> SelectDocuments(const Workflow::DocList&) override {
         return std::nullopt;
     }
-    int SelectOne(int16_t, const QStringList&) override { return 0; }
+    int SelectOne(Entity, const QStringList&) override { return 0; }
     std::optional<int> CircleDistance(int, int, int) override { return std::nullopt; }
     std::optional<ClusterDistance> MatrixDistance(ClusterDistance) override {
         return std::nullopt;
@@ -163,10 +163,11 @@ class FakeView : public WorkbookView {
     bool Unloaded = false;
     QList<int16_t> Events;
     QString Caption;
-    int16_t Entity = 0, Kind = 0;
+    Entity Items = Entity::Agent;
+    int16_t Kind = 0;
     int16_t Centre = 0; ///< what Recipe names as the centre, and what Preset set
 
-    void SetViewMode(int16_t e) override { Entity = e, note(QStringLiteral("entity %1").arg(e)); }
+    void SetViewMode(Entity e) override { Items = e, note(QStringLiteral("entity %1").arg(e.ViewMode())); }
     void SetGraphMode(int16_t k) override { Kind = k, note(QStringLiteral("kind %1").arg(k)); }
     void SetWorkflowNumber(int16_t n) override { number_ = n, note(QStringLiteral("workflow %1").arg(n)); }
     void SetCaption(const QString& c) override { Caption = c, note(QStringLiteral("caption ") + c); }
@@ -181,7 +182,7 @@ class FakeView : public WorkbookView {
         return InitializeResult;
     }
     ViewRecipe Recipe() const override {
-        return {Kind, Entity, index_.section(QLatin1Char('|'), 0, -2), 0, Centre};
+        return {Kind, Items, index_.section(QLatin1Char('|'), 0, -2), 0, Centre};
     }
     void Preset(const ViewRecipe& r) override {
         Centre = r.centre, note(QStringLiteral("preset %1").arg(r.centre));
@@ -265,7 +266,7 @@ class FakeItemList : public ItemListWindow {
     void SetItems(const TupelList& items) override {
         note(QStringLiteral("items %1").arg(items.Count()));
     }
-    void SetMode(int16_t m) override { note(QStringLiteral("mode %1").arg(m)); }
+    void SetMode(Entity e) override { note(QStringLiteral("mode %1").arg(e.ViewMode())); }
     void Show() override { note("show"); }
     void SetMinimized(bool m) override { note(m ? "minimized" : "normal"); }
     void Unload() override { note("unload"); }

@@ -126,7 +126,7 @@ std::optional<Workflow::DocList> StandInDialogs::SelectDocuments(const Workflow:
     return std::nullopt;
 }
 
-int StandInDialogs::SelectOne(int16_t, const QStringList& names) {
+int StandInDialogs::SelectOne(Entity, const QStringList& names) {
     if (names.isEmpty()) return 0;
     bool ok = false;
     const QString chosen = QInputDialog::getItem(parent_, QString(), QString(), names, 0, false, &ok);
@@ -179,7 +179,7 @@ class StandInView : public WorkbookView {
     StandInView(QMdiArea* area, Workbook& workbook) : area_(area), workbook_(workbook.weak_from_this()) {}
     ~StandInView() override { Unload(); }
 
-    void SetViewMode(int16_t entity) override { entity_ = entity; }
+    void SetViewMode(Entity entity) override { entity_ = entity; }
     void SetGraphMode(int16_t kind) override { kind_ = kind; }
     void SetWorkflowNumber(int16_t number) override { number_ = number; }
     void SetCaption(const QString& caption) override {
@@ -250,7 +250,8 @@ class StandInView : public WorkbookView {
     QPointer<QTextBrowser> text_;
     QPointer<CloseWatch> watch_;
     QString index_;
-    int16_t entity_ = 0, kind_ = 0, number_ = 0;
+    Entity entity_ = Entity::Agent;
+    int16_t kind_ = 0, number_ = 0;
 };
 } // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/GraphView.h"
+#include "app/WorkbookView.h"
 #include "windows/Dialogs.h"
 
 #include <QMdiArea>
@@ -25,7 +25,7 @@ class StandInDialogs : public Dialogs {
     std::optional<Workflow::ItemList> SelectAgents(const Workflow& workflow) override;
     std::optional<Workflow::ItemList> SelectTasks(const Workflow& workflow) override;
     std::optional<Workflow::DocList> SelectDocuments(const Workflow::DocList& available) override;
-    int SelectOne(int16_t mode, const QStringList& names) override;
+    int SelectOne(Entity entity, const QStringList& names) override;
     std::optional<int> CircleDistance(int minimum, int current, int maximum) override;
     std::optional<ClusterDistance> MatrixDistance(ClusterDistance current) override;
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/GraphView.h"
 #include "app/ViewCommands.h"
 #include "app/ViewControls.h"
 #include "app/ViewFrame.h"
 #include "app/ViewState.h"
 #include "app/ViewSurface.h"
+#include "app/WorkbookView.h"
 #include "windows/CommandBoundary.h"
 #include "windows/ToolWindowLinks.h"
 
@@ -55,7 +55,7 @@ class GraphViewWindow final : public WorkbookView,
     ~GraphViewWindow() override;
 
     // As the workbook drives it.
-    void SetViewMode(int16_t entity) override { state_.viewMode = entity; }
+    void SetViewMode(Entity entity) override { state_.entity = entity; }
     void SetGraphMode(int16_t kind) override { state_.graphMode = kind; }
     void SetWorkflowNumber(int16_t number) override { state_.workflowNumber = number; }
     void SetCaption(const QString& caption) override;

@@ -44,25 +44,25 @@ class MainAnalysis : public WorkbookHost {
     void ShowOpenCommandsState();
 
     void mnuViewWorkstepAgent_Click() {
-        OpenViewOf(GraphModeWorkstep, ViewModeAgent, "mnuViewWorkstepAgent");
+        OpenViewOf(GraphModeWorkstep, Entity::Agent, "mnuViewWorkstepAgent");
     }
-    void mnuViewWorkstepTask_Click() { OpenViewOf(GraphModeWorkstep, ViewModeTask, "mnuViewWorkstepTask"); }
+    void mnuViewWorkstepTask_Click() { OpenViewOf(GraphModeWorkstep, Entity::Task, "mnuViewWorkstepTask"); }
     void mnuViewWorkstepAgentTask_Click() {
-        OpenViewOf(GraphModeWorkstep, ViewModeAgentTask, "mnuViewWorkstepAgentTask");
+        OpenViewOf(GraphModeWorkstep, Entity::AgentTask, "mnuViewWorkstepAgentTask");
     }
-    void mnuViewSingleAgent_Click() { OpenViewOf(GraphModeSingle, ViewModeAgent, "mnuViewSingleAgent"); }
-    void mnuViewSingleTask_Click() { OpenViewOf(GraphModeSingle, ViewModeTask, "mnuViewSingleTask"); }
+    void mnuViewSingleAgent_Click() { OpenViewOf(GraphModeSingle, Entity::Agent, "mnuViewSingleAgent"); }
+    void mnuViewSingleTask_Click() { OpenViewOf(GraphModeSingle, Entity::Task, "mnuViewSingleTask"); }
     void mnuViewSingleAgentTask_Click() {
-        OpenViewOf(GraphModeSingle, ViewModeAgentTask, "mnuViewSingleAgentTask");
+        OpenViewOf(GraphModeSingle, Entity::AgentTask, "mnuViewSingleAgentTask");
     }
-    void mnuViewOneAgent_Click() { OpenViewOf(GraphModeOneTask, ViewModeAgent, "mnuViewOneAgent"); }
-    void mnuViewOneTask_Click() { OpenViewOf(GraphModeOneTask, ViewModeTask, "mnuViewOneTask"); }
+    void mnuViewOneAgent_Click() { OpenViewOf(GraphModeOneTask, Entity::Agent, "mnuViewOneAgent"); }
+    void mnuViewOneTask_Click() { OpenViewOf(GraphModeOneTask, Entity::Task, "mnuViewOneTask"); }
     void mnuViewOneAgentTask_Click() {
-        OpenViewOf(GraphModeOneTask, ViewModeAgentTask, "mnuViewOneAgentTask");
+        OpenViewOf(GraphModeOneTask, Entity::AgentTask, "mnuViewOneAgentTask");
     }
 
   private:
-    void OpenViewOf(int16_t kind, int16_t entity, const char* item);
+    void OpenViewOf(int16_t kind, Entity entity, const char* item);
 
     const MainFormSeams& seams_;
     MainFrame& frame_;

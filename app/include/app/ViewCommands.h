@@ -3,7 +3,7 @@
 #include "app/AnimationDriver.h"
 #include "app/NodeSelection.h"
 #include "app/ViewState.h"
-#include "windows/Statistics.h"
+#include "windows/StatisticsRunner.h"
 
 #include <memory>
 
@@ -38,7 +38,8 @@ class ViewCommands {
     void ArrangeByButton(int16_t drawMode);
     void ChangeDistance();
     void SelectCentre();
-    void ChangeViewKind(int16_t kind, int16_t entity, const char* item);
+    /// `viewMode` as the view command records carry it.
+    void ChangeViewKind(int16_t kind, int16_t viewMode, const char* item);
     void FilterAgentsOrTasks(bool agents);
     void FilterHierarchy();
     void FilterDocuments();

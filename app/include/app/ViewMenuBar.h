@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Entity.h"
+
 #include <QHash>
 #include <QList>
 #include <QPixmap>
@@ -32,9 +34,8 @@ class ViewMenuBar {
     /// The Window menu lists the child windows of `area` below its own items.
     ViewMenuBar(QWidget& owner, QMdiArea* area);
 
-    /// Writes the texts in the program's language; the entity-dependent ones by `viewMode`
-    /// (agents 9, tasks 10, anything else worksteps).
-    void SetMenuCaptions(int16_t viewMode);
+    /// Writes the texts in the program's language; the entity-dependent ones by `entity`.
+    void SetMenuCaptions(Entity entity);
 
     /// The item or menu of that name; nullptr for none.
     QAction* Action(const QString& name) const { return actions_.value(name); }
@@ -45,7 +46,7 @@ class ViewMenuBar {
     QStringList Names() const { return names_; }
 
     /// The text id an item shows for an entity; 0 for a separator, -1 for an unknown name.
-    static int TextId(const QString& name, int16_t viewMode);
+    static int TextId(const QString& name, Entity entity);
 
   private:
     void fillWindowMenu();

@@ -5,6 +5,7 @@
 #include "graphs/WFGraph.h"
 
 #include "model/Codes.h"
+#include "model/Entity.h"
 
 #include <QPointer>
 #include <QString>
@@ -26,7 +27,7 @@ struct ViewState {
     QPointer<ViewForm> form;
     QString index;   ///< the workbook's key of the view
     QString caption; ///< the title the workbook gave; the window may show more
-    int16_t viewMode = 0;
+    Entity entity = Entity::Agent;
     int16_t graphMode = 0;
     int16_t workflowNumber = 0;
     int16_t drawMode = DrawModeCircle;

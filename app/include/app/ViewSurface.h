@@ -81,7 +81,7 @@ class ViewSurface final : public GraphView {
     }
 
     ElementModel& Elements() override { return *state_.model; }
-    int16_t ViewMode() const override { return state_.viewMode; }
+    int16_t ViewMode() const override { return state_.entity.ViewMode(); }
     bool NodeCaptionOn() const override { return state_.nodeCaptionOn; }
     bool EdgeCaptionOn() const override { return state_.edgeCaptionOn; }
     int32_t CaptionOffsetX() const override { return state_.captionOffsetX; }

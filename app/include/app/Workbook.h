@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/GraphView.h"
 #include "app/WorkbookDifference.h"
 #include "app/WorkbookToolWindows.h"
+#include "app/WorkbookView.h"
 
 #include "model/DBSetting.h"
 #include "model/DiffWorkflow.h"
@@ -88,11 +88,11 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
     /// Opens a view of workflow `n`; false when the slot is empty or the view refused to build (a
     /// failed build shows why in a box and the trace log). A view of that kind that is already open
     /// comes to the front instead.
-    bool OpenView(int16_t kind, int16_t entity, int16_t n, const QString& title);
+    bool OpenView(int16_t kind, Entity entity, int16_t n, const QString& title);
     /// Brings the view of that kind to the front, or replaces the oldest view of workflow `n` by one.
     /// When the new view does not come (its picker cancelled, its build failed), the replaced one
     /// opens again as it was chosen, so the person is never left without the view they came from.
-    bool ChangeView(int16_t kind, int16_t entity, int16_t n, const QString& title);
+    bool ChangeView(int16_t kind, Entity entity, int16_t n, const QString& title);
     /// Closes the oldest view of workflow `n`; false always.
     bool CloseView(int16_t n);
     /// Rebuilds every view of workflow `n` but the one with key `except`. A view that fails leaves
@@ -117,7 +117,7 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
 
   private:
     bool validSlot(int16_t n) const { return n == 1 || n == 2; }
-    bool openView(int16_t kind, int16_t entity, int16_t n, const QString& title, const ViewRecipe* preset);
+    bool openView(int16_t kind, Entity entity, int16_t n, const QString& title, const ViewRecipe* preset);
     std::shared_ptr<WorkbookView> findView(int16_t n, const QString& key) const;
 
     WorkbookServices services_;

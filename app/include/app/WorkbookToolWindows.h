@@ -2,6 +2,7 @@
 
 #include "windows/ToolWindows.h"
 
+#include "model/Entity.h"
 #include "model/Workflow.h"
 
 #include <QString>
@@ -24,8 +25,9 @@ class WorkbookToolWindows {
     WorkbookToolWindows(const WorkbookToolWindows&) = delete;
     WorkbookToolWindows& operator=(const WorkbookToolWindows&) = delete;
 
-    /// The list of agents (9) or tasks (10) for `view`; nothing without a view.
-    void ShowTasksOrAgents(const TupelList& items, int16_t mode, WorkbookView* view);
+    /// The list of the items beside those of `entity`'s view (tasks for agents, agents for tasks) for
+    /// `view`; nothing without a view.
+    void ShowTasksOrAgents(const TupelList& items, Entity entity, WorkbookView* view);
     /// The document list for `view`; without a view only the documents of an open list change.
     /// An empty title gives the list's own.
     void ShowDocuments(const Workflow::DocList& documents, WorkbookView* view = nullptr,

@@ -30,9 +30,9 @@ class ListForm : public QWidget {
     void SetPrompt(Prompt* prompt) { view_.SetPrompt(prompt); }
     /// The rows in their order (nullptr: none); drops the row selection and brings the window to the top.
     void SetItems(const TupelList* items);
-    /// `ViewModeAgent` (rows are tasks) or `ViewModeTask` (rows are agents): heading and caption;
-    /// another mode empties the heading and leaves the caption.
-    void SetMode(int16_t mode);
+    /// Agents (rows are tasks) or tasks (rows are agents): heading and caption; the combinations
+    /// empty the heading and leave the caption.
+    void SetMode(Entity entity);
     /// The documents behind the selected rows as last collected, each once; nullptr before the first time.
     ToolDocListPtr SelectedDocuments() const { return selected_; }
     ClickList& List() { return *list_; }
@@ -51,7 +51,6 @@ class ListForm : public QWidget {
     FormBase formBase_;
     ViewLink view_;
     ToolWindowOwner* owner_ = nullptr;
-    int16_t mode_ = 0;
     std::unique_ptr<TupelList> items_;
     ToolDocListPtr selected_;
     bool unloading_ = false;

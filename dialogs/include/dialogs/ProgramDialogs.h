@@ -33,7 +33,7 @@ class ProgramDialogs : public Dialogs {
     int16_t ChooseFilter(int16_t current) override;
     QString ChooseViewTitle(const QStringList& available) override;
     void EditSettings(std::shared_ptr<DBSetting> settings) override;
-    int SelectOne(int16_t mode, const QStringList& names) override;
+    int SelectOne(Entity entity, const QStringList& names) override;
 
     // The pickers and distance dialogs of the views.
     std::optional<Workflow::ItemList> SelectAgents(const Workflow& workflow) override;

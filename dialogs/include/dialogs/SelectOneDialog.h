@@ -3,6 +3,7 @@
 #include "dialogs/DialogBase.h"
 
 #include "model/Codes.h"
+#include "model/Entity.h"
 
 #include <QStringList>
 #include <cstdint>
@@ -26,8 +27,8 @@ class SelectOneDialog : public DialogBase {
     /// Button captions; the title comes with the mode. Throws `FormLoadAborted`.
     void Load();
 
-    /// The entity the names are of (9 agents, 10 tasks, else worksteps); sets the title.
-    void SetMode(int16_t mode);
+    /// The entity the names are of; sets the title.
+    void SetMode(Entity entity);
     /// The names to offer, in their order.
     void SetAvailable(const QStringList& names);
     /// The 1-based position of the chosen name; 0 after Cancel, the close box or OK with none chosen.

@@ -8,7 +8,7 @@
 #include "windows/HelpWindow.h"
 #include "windows/QtFileDialogs.h"
 #include "windows/QtPrompt.h"
-#include "windows/Statistics.h"
+#include "windows/StatisticsRunner.h"
 
 #include "model/ProgramObjects.h"
 

@@ -16,15 +16,13 @@ const Row kByCommand[] = {
     {SingleOneAgent, SingleOneTask, std::nullopt},
     {AgentOneVsOther, TaskOneVsOther, AgentTaskOneVsOther},
 };
-constexpr int16_t kEntities[] = {ViewModeAgent, ViewModeTask, ViewModeAgentTask};
+constexpr Entity kEntities[] = {Entity::Agent, Entity::Task, Entity::AgentTask};
 } // namespace
 
 std::optional<StatisticKind> StatisticOf(const StatisticRequest& request) {
     const auto command = static_cast<std::size_t>(request.command);
     if (command >= std::size(kByCommand)) return std::nullopt;
-    for (std::size_t column = 0; column < std::size(kEntities); ++column)
-        if (kEntities[column] == request.entity) return kByCommand[command][column];
-    return std::nullopt;
+    return kByCommand[command][request.entity.Index()];
 }
 
 StatisticRequest RequestOf(StatisticKind kind) {
@@ -44,7 +42,7 @@ bool ProgramStatistics::Run(const StatisticRequest& request, Workflow& workflow,
             TheDebug->myLog(!kind
                                 ? QStringLiteral("No statistic for command %1 and entity %2")
                                       .arg(static_cast<int>(request.command))
-                                      .arg(request.entity)
+                                      .arg(request.entity.ViewMode())
                                 : QStringLiteral("Statistic %1 without a spreadsheet").arg(EntryName(*kind)));
         return false;
     }

@@ -336,7 +336,7 @@ std::optional<Result> Make(StatisticKind kind, const Workflow& workflow, const W
         const Entity entity = EntityOf(kind);
         const AgentTaskSteps steps = CountAgentTaskSteps(workflow, documents);
         const QStringList names = NamesOf(workflow, entity, agent ? steps.Agents : steps.Tasks);
-        const int chosen = pick ? pick(entity.ViewMode(), names) : 0;
+        const int chosen = pick ? pick(entity, names) : 0;
         if (chosen < 1 || chosen > names.size()) return std::nullopt;
         return agent ? SingleOneAgent(workflow, steps, chosen, settings.Agent, room)
                      : SingleOneTask(workflow, steps, chosen, settings.Task, room);

@@ -121,8 +121,8 @@ bool Statistik::fill(StatisticKind kind, const StatisticSettings& settings, cons
 
     const ST::Room room{SheetMaxRows - settings.FirstRow + 1, SheetMaxColumns - settings.FirstColumn + 1};
     const std::optional<ST::Result> made = ST::Make(
-        kind, *TheWorkflow, SelectedDocs, settings, room, [&](int16_t mode, const QStringList& names) {
-            const int chosen = dialogs_.SelectOne(mode, names);
+        kind, *TheWorkflow, SelectedDocs, settings, room, [&](Entity entity, const QStringList& names) {
+            const int chosen = dialogs_.SelectOne(entity, names);
             // Nothing chosen leaves the workflow unread, so a workflow gone meanwhile ends here.
             if (LookUpWorkflow && LookUpWorkflow() != TheWorkflow) {
                 Log(QStringLiteral("Statistik %1: the workflow closed while the picker was open")

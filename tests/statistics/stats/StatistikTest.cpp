@@ -42,11 +42,11 @@ class PickerDialogs : public ScriptedDialogs {
   public:
     PickerDialogs() : ScriptedDialogs(std::make_shared<QStringList>()) {}
     QList<int> Picks;
-    QList<int16_t> Modes;
+    std::vector<Entity> Entities;
     QList<QStringList> Offered;
     std::function<void()> WhilePicking;
-    int SelectOne(int16_t mode, const QStringList& names) override {
-        Modes << mode;
+    int SelectOne(Entity entity, const QStringList& names) override {
+        Entities.push_back(entity);
         Offered << names;
         if (WhilePicking) WhilePicking();
         return Picks.isEmpty() ? 0 : Picks.takeFirst();
@@ -128,6 +128,40 @@ class StatistikRig : public ::testing::Test {
 } // namespace
 
 // Each statistic with its settings' defaults over the two documents: A/X -> B/Y -> A/X and B/X -> C/Z.
+// A view's command and entity name one statistic, and each statistic is named by exactly one of
+// them: a column taken for another entity would run the agents' statistic in a view of tasks.
+TEST(StatisticRequests, CommandAndEntityNameTheirStatisticAndBack) {
+    using enum StatisticKind;
+    using C = StatisticCommand;
+    struct Case {
+        StatisticCommand command;
+        Entity entity;
+        std::optional<StatisticKind> kind;
+    };
+    const Case cases[] = {
+        {C::WorkstepOverview, Entity::Agent, WorkstepAgentOverview},
+        {C::WorkstepOverview, Entity::Task, WorkstepTaskOverview},
+        {C::WorkstepOverview, Entity::AgentTask, WorkstepAgentTaskOverview},
+        {C::SingleOverview, Entity::Agent, SingleAgentOverview},
+        {C::SingleOverview, Entity::Task, SingleTaskOverview},
+        {C::SingleOverview, Entity::AgentTask, std::nullopt},
+        {C::SingleOneItem, Entity::Agent, SingleOneAgent},
+        {C::SingleOneItem, Entity::Task, SingleOneTask},
+        {C::SingleOneItem, Entity::AgentTask, std::nullopt},
+        {C::OneVersusOther, Entity::Agent, AgentOneVsOther},
+        {C::OneVersusOther, Entity::Task, TaskOneVsOther},
+        {C::OneVersusOther, Entity::AgentTask, AgentTaskOneVsOther},
+        {static_cast<StatisticCommand>(4), Entity::Agent, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.command)) + " " + c.entity.Key());
+        EXPECT_EQ(StatisticOf(StatisticRequest{c.command, c.entity}), c.kind);
+        if (c.kind) {
+            EXPECT_EQ(RequestOf(*c.kind), (StatisticRequest{c.command, c.entity}));
+        }
+    }
+}
+
 TEST_F(StatistikRig, EachStatisticPastesItsTableAndPointsItsCharts) {
     struct Case {
         const char* entry;
@@ -231,7 +265,7 @@ TEST_F(StatistikRig, TheSingleItemPickerIsOfferedTheItemsInOrderOfFirstAppearanc
     EXPECT_EQ(Grid(*Data()), "Bearbeiter|X/A|2");
     ASSERT_TRUE(Run("SingleOneTask", {2, 1}));
     EXPECT_EQ(Grid(*Data()), "Aufgabe|C/Z|1");
-    EXPECT_EQ(dialogs.Modes, (QList<int16_t>{ViewModeAgent, ViewModeTask}));
+    EXPECT_EQ(dialogs.Entities, (std::vector<Entity>{Entity::Agent, Entity::Task}));
     EXPECT_EQ(dialogs.Offered, (QList<QStringList>{{"B", "C", "A"}, {"X", "Z", "Y"}}));
 }
 
@@ -438,10 +472,10 @@ TEST_F(StatistikRig, AWorkflowClosedWhileThePickerIsOpenIsNotRead) {
 }
 
 TEST_F(StatistikRig, RequestsNamingNoStatisticAndMissingNamesMakeNoWorkbook) {
-    // Commands without a statistic for combinations, and an entity outside the three.
-    EXPECT_FALSE(Run(StatisticRequest{StatisticCommand::SingleOverview, ViewModeAgentTask}));
-    EXPECT_FALSE(Run(StatisticRequest{StatisticCommand::SingleOneItem, ViewModeAgentTask}));
-    EXPECT_FALSE(Run(StatisticRequest{StatisticCommand::OneVersusOther, 0}));
+    // Commands without a statistic for combinations, and a command outside the four.
+    EXPECT_FALSE(Run(StatisticRequest{StatisticCommand::SingleOverview, Entity::AgentTask}));
+    EXPECT_FALSE(Run(StatisticRequest{StatisticCommand::SingleOneItem, Entity::AgentTask}));
+    EXPECT_FALSE(Run(StatisticRequest{static_cast<StatisticCommand>(4), Entity::Agent}));
     EXPECT_FALSE(sheets.Application());
 
     auto wf = ReadHand({Steps("A; B<1")}, {.tasks = false}).Take();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DBSetting.h"
+#include "model/Entity.h"
 #include "model/Workflow.h"
 
 #include <QString>
@@ -71,9 +72,8 @@ class Dialogs {
     virtual std::optional<Workflow::ItemList> SelectTasks(const Workflow& workflow) = 0;
     /// The document picker: the chosen documents, none when cancelled.
     virtual std::optional<Workflow::DocList> SelectDocuments(const Workflow::DocList& available) = 0;
-    /// The single-item picker of `mode` (9 agents, 10 tasks, 13 combinations): 1-based position in
-    /// `names`, 0 when cancelled.
-    virtual int SelectOne(int16_t mode, const QStringList& names) = 0;
+    /// The single-item picker of `entity`'s items: 1-based position in `names`, 0 when cancelled.
+    virtual int SelectOne(Entity entity, const QStringList& names) = 0;
     /// The circle distance dialog; none when cancelled.
     virtual std::optional<int> CircleDistance(int minimum, int current, int maximum) = 0;
     /// The matrix distance dialog on the current distances: all four as chosen, none when cancelled.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Collection.h"
+#include "model/Entity.h"
 #include "model/TupelSI.h"
 #include "model/Workflow.h"
 
@@ -35,8 +36,8 @@ class ItemListWindow {
     virtual ~ItemListWindow() = default;
     virtual void SetView(WorkbookView* view) = 0;
     virtual void SetItems(const TupelList& items) = 0;
-    /// 9 agents, 10 tasks.
-    virtual void SetMode(int16_t mode) = 0;
+    /// The entity of the view the rows stand beside: tasks are listed for agents, agents for tasks.
+    virtual void SetMode(Entity entity) = 0;
     virtual void Show() = 0;
     virtual void SetMinimized(bool minimized) = 0;
     virtual void Unload() = 0;

@@ -35,7 +35,7 @@ class CancellingDialogs : public Dialogs {
     std::optional<Workflow::DocList> SelectDocuments(const Workflow::DocList&) override {
         return std::nullopt;
     }
-    int SelectOne(int16_t, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
+    int SelectOne(Entity, const QStringList& names) override { return names.isEmpty() ? 0 : 1; }
     std::optional<int> CircleDistance(int, int, int) override { return std::nullopt; }
     std::optional<ClusterDistance> MatrixDistance(ClusterDistance) override { return std::nullopt; }
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "stats/StatisticSettings.h"
-#include "windows/Statistics.h"
+#include "windows/StatisticsRunner.h"
 
 #include <optional>
 
@@ -19,7 +19,7 @@ class XLAccess;
 /// | SingleOneItem    | SingleOneAgent        | SingleOneTask        | none                      |
 /// | OneVersusOther   | AgentOneVsOther       | TaskOneVsOther       | AgentTaskOneVsOther       |
 ///
-/// None for an entity outside the three.
+/// None for a command outside the four.
 std::optional<StatisticKind> StatisticOf(const StatisticRequest& request);
 /// The request that names `kind`.
 StatisticRequest RequestOf(StatisticKind kind);

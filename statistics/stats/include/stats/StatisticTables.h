@@ -75,9 +75,9 @@ Result SingleOneTask(const Workflow& workflow, const AgentTaskSteps& steps, int 
 Result OneVersusOther(const Workflow& workflow, const Workflow::DocList& documents, Entity entity,
                       Room room = {});
 
-/// Asks for one of `names` for the single agent (`mode` 9) or task (10) statistic: its 1-based
+/// Asks for one of `names`, the items of `entity`, for the single agent or task statistic: its 1-based
 /// position, 0 for none.
-using Picker = std::function<int(int16_t mode, const QStringList& names)>;
+using Picker = std::function<int(Entity entity, const QStringList& names)>;
 
 /// The table of the statistic `kind` with its settings' labels; none when the picker chose nothing.
 std::optional<Result> Make(StatisticKind kind, const Workflow& workflow, const Workflow::DocList& documents,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Entity.h"
+
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -10,7 +12,7 @@ class Workbook;
 /// the arrangement of an interaction view and the item in the centre of a one-in-the-centre view.
 struct ViewRecipe {
     int16_t kind = 0;
-    int16_t entity = 0;
+    Entity entity = Entity::Agent;
     QString title;
     int16_t drawMode = 0;
     int16_t centre = 0;
@@ -24,7 +26,7 @@ class WorkbookView {
   public:
     virtual ~WorkbookView() = default;
 
-    virtual void SetViewMode(int16_t entity) = 0;
+    virtual void SetViewMode(Entity entity) = 0;
     virtual void SetGraphMode(int16_t kind) = 0;
     virtual void SetWorkflowNumber(int16_t number) = 0;
     virtual void SetCaption(const QString& caption) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Entity.h"
 #include "model/Workflow.h"
 
 #include <cstdint>
@@ -8,11 +9,11 @@
 /// The four statistics commands of a graph view.
 enum class StatisticCommand { WorkstepOverview, SingleOverview, SingleOneItem, OneVersusOther };
 
-/// One statistic as a view asks for it: the command, and the view's entity (`ViewModeAgent`,
-/// `ViewModeTask` or `ViewModeAgentTask`), which together name the statistic.
+/// One statistic as a view asks for it: the command and the view's entity, which together name the
+/// statistic.
 struct StatisticRequest {
     StatisticCommand command = StatisticCommand::WorkstepOverview;
-    int16_t entity = 0;
+    Entity entity = Entity::Agent;
     bool operator==(const StatisticRequest&) const = default;
 };
 
