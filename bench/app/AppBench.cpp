@@ -94,10 +94,10 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     if (!PrepareWorkflowData(dir, "bench-app")) return 1;
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
+    RatioReporter reporter(nullptr, RatioReporter::Naming::Full);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double tool = reporter.ms["BM_ImportTool/min_time:2.000"];
-    const double program = reporter.ms["BM_FileOpenThroughWorkbook/min_time:2.000"];
+    const double tool = reporter.Real("BM_ImportTool/min_time:2.000");
+    const double program = reporter.Real("BM_FileOpenThroughWorkbook/min_time:2.000");
     if (tool > 0 && program > 0)
         std::printf("File > Open through the workbook / import tool: %.3f\n", program / tool);
     benchmark::Shutdown();

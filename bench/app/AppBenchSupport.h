@@ -2,6 +2,7 @@
 
 // What the program's benchmarks share: the answers a person gives on the open road of the bench
 // workflow, at once; an in-memory trace log; the access library; the ratio reporter.
+#include "RatioReporter.h"
 #include "workflow_db.h"
 
 #include "StandIns.h"
@@ -137,14 +138,3 @@ inline StartOptions BenchStartOptions() {
     options.makeNotes = Library;
     return options;
 }
-
-// Keeps the mean real time of each benchmark for the ratio at the end.
-class Reporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            ms[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-};

@@ -101,11 +101,11 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     if (!PrepareWorkflowData(dir, "bench-app-commands", ViewShape())) return 1;
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
+    RatioReporter reporter(nullptr, RatioReporter::Naming::Full);
     if (!RunOnProgram("bench-app-commands", program, reporter)) return 1;
-    const double build = reporter.ms["BM_GraphBuildAlone/min_time:1.000"];
+    const double build = reporter.Real("BM_GraphBuildAlone/min_time:1.000");
     for (const char* name : {"BM_AgentFilter", "BM_DistanceChange", "BM_MarkSelection"}) {
-        const double command = reporter.ms[std::string(name) + "/min_time:1.000"];
+        const double command = reporter.Real(std::string(name) + "/min_time:1.000");
         if (command > 0 && build > 0) std::printf("%s / graph build alone: %.3f\n", name, command / build);
     }
     benchmark::Shutdown();

@@ -90,10 +90,10 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     if (!PrepareWorkflowData(dir, "bench-app-first-view", ViewShape())) return 1;
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
+    RatioReporter reporter(nullptr, RatioReporter::Naming::Full);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double program = reporter.ms["BM_StartUpToFirstFrame/min_time:3.000"];
-    const double import = reporter.ms["BM_ImportOfTheView/min_time:3.000"];
+    const double program = reporter.Real("BM_StartUpToFirstFrame/min_time:3.000");
+    const double import = reporter.Real("BM_ImportOfTheView/min_time:3.000");
     if (program > 0 && import > 0)
         std::printf(
             "start-up to the first view's first frame / import of the view: %.3f (%.0f ms / %.0f ms)\n",

@@ -5,13 +5,14 @@
 // Ratios at the end, each against its baseline in the same run.
 #include "app/ElementRenderer.h"
 
+#include "RatioReporter.h"
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 
@@ -172,23 +173,13 @@ BENCHMARK(BM_ScrollRepaint)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Mi
 BENCHMARK(BM_PaintAfterChange)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_MeasureCaptions)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-class Reporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            ms[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
+    RatioReporter reporter(nullptr, RatioReporter::Naming::Full);
     {
         LargeDrawing large;
         std::printf("drawing: %zu elements, %d x %d pixels\n", large.Elements(), large.renderer->width(),
@@ -200,8 +191,8 @@ int main(int argc, char** argv) {
     auto ratio = [&](const char* name, const char* what) {
         const std::string base = std::string(name) + "/0/min_time:1.000",
                           measured = std::string(name) + "/1/min_time:1.000";
-        if (reporter.ms.count(base) && reporter.ms.count(measured) && reporter.ms[base] > 0)
-            std::printf("%s: %.3f\n", what, reporter.ms[measured] / reporter.ms[base]);
+        if (reporter.Find(measured) && reporter.Real(base) > 0)
+            std::printf("%s: %.3f\n", what, reporter.Real(measured) / reporter.Real(base));
     };
     ratio("BM_ScrollRepaint", "scroll repaint from the cells / through every element");
     ratio("BM_PaintAfterChange", "paint after restacking every node / after moving one line");

@@ -191,13 +191,13 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     if (!PrepareWorkflowData(dir, "bench-app-views", ViewShape())) return 1;
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
+    RatioReporter reporter(nullptr, RatioReporter::Naming::Full);
     if (!RunOnProgram("bench-app-views", program, reporter)) return 1;
-    const double import = reporter.ms["BM_ImportOfTheView/min_time:2.000"];
+    const double import = reporter.Real("BM_ImportOfTheView/min_time:2.000");
     for (int i = 0; i <= kLastKind; ++i) {
         const std::string suffix = "/" + std::to_string(i) + "/min_time:1.000";
-        const double open = reporter.ms["BM_OpenViewToFirstFrame" + suffix];
-        const double build = reporter.ms["BM_GraphBuildAlone" + suffix];
+        const double open = reporter.Real("BM_OpenViewToFirstFrame" + suffix);
+        const double build = reporter.Real("BM_GraphBuildAlone" + suffix);
         if (open > 0 && build > 0)
             std::printf("%s: view to first frame / graph build alone: %.3f\n", kKinds[i].item, open / build);
         if (open > 0 && import > 0)
@@ -206,8 +206,8 @@ int main(int argc, char** argv) {
     }
     for (int whole = 0; whole < 2; ++whole) {
         auto ms = [&](int view) {
-            return reporter.ms["BM_RepaintWhileScrolling/" + std::to_string(view) + "/" +
-                               std::to_string(whole) + "/min_time:1.000"];
+            return reporter.Real("BM_RepaintWhileScrolling/" + std::to_string(view) + "/" +
+                                 std::to_string(whole) + "/min_time:1.000");
         };
         if (ms(0) > 0 && ms(1) > 0)
             std::printf(

@@ -34,6 +34,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const std::vector<std::string>& Order() const { return order_; }
     /// The times of a run; nullptr when it did not run.
     const Times* Find(const std::string& name) const;
+    /// The mean real time of a run; 0 when it did not run.
+    double Real(const std::string& name) const {
+        const Times* times = Find(name);
+        return times ? times->real : 0;
+    }
 
     /// "label: a / b" by real time, when both ran and b took time.
     void Ratio(const char* label, const char* a, const char* b) const;
