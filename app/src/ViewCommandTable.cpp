@@ -4,8 +4,8 @@
 
 #include "app/ElementRenderer.h"
 #include "app/GraphViewWindow.h"
-#include "app/MainForm.h"
 #include "app/ViewForm.h"
+#include "app/ViewHost.h"
 #include "app/ViewMenuBar.h"
 #include "model/Entity.h"
 
@@ -29,14 +29,14 @@ template <auto Command> void OnSelection(GraphViewWindow& view, const ViewComman
 }
 
 /// A command of the main window; `Aside` minimises the tool windows while it runs.
-template <void (MainForm::*Command)(), bool Aside>
+template <void (ViewHost::*Command)(), bool Aside>
 void Forward(GraphViewWindow& view, const ViewCommandRecord&) {
     view.Commands().Forward(Command, Aside);
 }
 
 template <Arrangement How> void ArrangeWindows(GraphViewWindow& view, const ViewCommandRecord&) {
-    if (MainForm* main = view.Surface().Pictures().Main())
-        if (QMdiArea* area = main->MdiArea()) ArrangeSubWindows(*area, How);
+    if (ViewHost* host = view.Surface().Pictures().Host())
+        if (QMdiArea* area = host->MdiArea()) ArrangeSubWindows(*area, How);
 }
 
 /// A zoom command from the menu does what its key does on the drawing.
@@ -55,23 +55,23 @@ void OpenKind(GraphViewWindow& view, const ViewCommandRecord& self) {
 const ViewCommandRecord kRecords[] = {
     {.name = "mnuFile", .text = 1801, .home = Both, .stateIndex = 1},
     {.name = "mnuFileDatabaseOpen", .parent = "mnuFile", .text = 1804, .home = Both, .stateIndex = 3,
-     .run = Forward<&MainForm::mnuFileDatabaseOpen_Click, true>, .key = QKeySequence::Open},
+     .run = Forward<&ViewHost::mnuFileDatabaseOpen_Click, true>, .key = QKeySequence::Open},
     {.name = "mnuFileDatabaseClose", .parent = "mnuFile", .text = 1805, .home = Both, .stateIndex = 4,
      .run = Run<&ViewCommands::CloseWorkflow>, .key = QKeySequence::Close},
     {.name = "mnu2", .parent = "mnuFile", .shape = Separator},
     {.name = "mnuFileLoad", .parent = "mnuFile", .text = 1812, .home = Both,
-     .run = Forward<&MainForm::mnuFileLoad_Click, true>},
+     .run = Forward<&ViewHost::mnuFileLoad_Click, true>},
     {.name = "mnuFileSave", .parent = "mnuFile", .text = 1811, .home = Both,
-     .run = Forward<&MainForm::mnuFileSave_Click, true>, .key = QKeySequence::Save},
+     .run = Forward<&ViewHost::mnuFileSave_Click, true>, .key = QKeySequence::Save},
     {.name = "mnuFileSaveDrawing", .parent = "mnuFile", .text = 7100, .run = Run<&ViewCommands::SaveDrawing>},
     {.name = "mnu3", .parent = "mnuFile", .shape = Separator},
     {.name = "mnuFileOpenWithSettings", .parent = "mnuFile", .text = 1814, .home = Both,
-     .run = Forward<&MainForm::mnuFileOpenWithSettings_Click, true>},
+     .run = Forward<&ViewHost::mnuFileOpenWithSettings_Click, true>},
     {.name = "mnuFileSaveSettings", .parent = "mnuFile", .text = 1813, .home = Both,
-     .run = Forward<&MainForm::mnuFileSaveSettings_Click, true>},
+     .run = Forward<&ViewHost::mnuFileSaveSettings_Click, true>},
     {.name = "mnu1", .parent = "mnuFile", .shape = Separator},
     {.name = "mnuExtrasOptions", .parent = "mnuFile", .text = 1810, .home = Both, .stateIndex = 29,
-     .run = Forward<&MainForm::mnuExtrasOptions_Click, true>},
+     .run = Forward<&ViewHost::mnuExtrasOptions_Click, true>},
     {.name = "mnuExit", .parent = "mnuFile", .text = 1825, .home = MainOnly},
 
     {.name = "mnuView", .text = 1806, .home = Both, .stateIndex = 11},
@@ -183,9 +183,9 @@ const ViewCommandRecord kRecords[] = {
 
     {.name = "mnuHelp", .text = 1822, .home = Both},
     {.name = "mnuOnlineHelp", .parent = "mnuHelp", .text = 1824, .home = Both,
-     .run = Forward<&MainForm::mnuOnlineHelp_Click, false>},
+     .run = Forward<&ViewHost::mnuOnlineHelp_Click, false>},
     {.name = "mnuAbout", .parent = "mnuHelp", .text = 1823, .home = Both,
-     .run = Forward<&MainForm::mnuAbout_Click, false>},
+     .run = Forward<&ViewHost::mnuAbout_Click, false>},
 };
 // clang-format on
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 class GraphViewWindow;
-class MainForm;
 class ViewControls;
+class ViewHost;
 class Workbook;
 class Workflow;
 struct ViewServices;
@@ -61,7 +61,7 @@ class ViewCommands {
     void SaveDrawing();
     /// A command of the main window run from the view's menus; `aside` minimises the tool windows
     /// meanwhile.
-    void Forward(void (MainForm::*command)(), bool aside);
+    void Forward(void (ViewHost::*command)(), bool aside);
 
     /// Asks for the centre of a one-in-the-centre view: the item's number, 0 for none.
     int16_t SelectOneAgent();
