@@ -117,7 +117,7 @@ TEST(ViewCommandRecords, NamesButtonsAndStateRowsAreEachGivenOnce) {
             EXPECT_FALSE(buttons.contains(b.number));
             buttons.insert(b.number);
             // A button runs a command: its own or its menu item's.
-            EXPECT_TRUE(b.click || r.run);
+            EXPECT_TRUE(b.click || ViewHandlerOf(r));
             if (b.stateIndex > 0) {
                 EXPECT_FALSE(buttonRows.contains(b.stateIndex));
                 buttonRows.insert(b.stateIndex);

@@ -110,8 +110,7 @@ class MainForm : public QMainWindow, public ViewHost {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    /// Exit: asks, and on Yes closes the analysis and the window.
-    void mnuExit_Click();
+    void mnuExit_Click() override;
     void SetMenuCaptions() { frame_.Menus().SetCaptions(); }
     void DisableWorkbookMenus() { analysis_.DisableWorkbookMenus(); }
 

@@ -28,6 +28,8 @@ class ViewHost {
     virtual void mnuExtrasOptions_Click() = 0;
     virtual void mnuOnlineHelp_Click() = 0;
     virtual void mnuAbout_Click() = 0;
+    /// Exit: asks, and on Yes closes the analysis and the window. Only the main window's menu has it.
+    virtual void mnuExit_Click() = 0;
 
     /// The window itself: a view holds on to the host only while this widget lives.
     virtual QWidget* HostWindow() = 0;
