@@ -1,5 +1,5 @@
 #include "app/GraphViewWindow.h"
-#include "app/MainForm.h"
+#include "app/ViewHost.h"
 #include "windows/Prompt.h"
 
 #include <QPointer>
@@ -10,13 +10,13 @@
 // back in the event loop, over the view as it is drawn rather than over an empty frame.
 void ProgramGraphMainWindow::ShowMessage(const QString& text) {
     if (!prompt_) return;
-    MainForm* main = main_.data();
+    QWidget* main = window_.data();
     if (!main) {
         prompt_->MsgBox(text, BoxOKOnly + BoxExclamation);
         return;
     }
     Prompt* prompt = prompt_;
-    const QPointer<MainForm> window = main;
+    const QPointer<QWidget> window = main;
     QTimer::singleShot(0, main, [prompt, text, window] {
         // A hidden window ignores the repaint.
         if (window) window->repaint();

@@ -1,8 +1,8 @@
 #include "app/GraphViewWindow.h"
 
 #include "app/ElementRenderer.h"
-#include "app/MainForm.h"
 #include "app/ViewForm.h"
+#include "app/ViewHost.h"
 #include "app/Workbook.h"
 #include "model/ProgramTexts.h"
 #include "windows/BusyCursor.h"
@@ -42,17 +42,17 @@ std::shared_ptr<WorkflowSource> MakeWorkflowSource(std::weak_ptr<Workbook> workb
     return std::make_shared<WorkbookSource>(std::move(workbook));
 }
 
-ProgramGraphMainWindow::ProgramGraphMainWindow(MainForm* main, Prompt* prompt)
-    : main_(main), prompt_(prompt) {}
+ProgramGraphMainWindow::ProgramGraphMainWindow(ViewHost* host, Prompt* prompt)
+    : host_(host), window_(host ? host->HostWindow() : nullptr), prompt_(prompt) {}
 
 int16_t ProgramGraphMainWindow::ImageCount(ImageList list) const {
-    if (!main_) return 0;
-    return static_cast<int16_t>(main_->IconList(list).Count());
+    const ViewHost* host = Host();
+    return host ? static_cast<int16_t>(host->IconList(list).Count()) : 0;
 }
 
 void ProgramGraphMainWindow::SetStatusText(int panel, const QString& text) {
     // The status bar has one panel.
-    if (panel == 1 && main_) main_->SetStatusText(text);
+    if (ViewHost* host = Host(); panel == 1 && host) host->SetStatusText(text);
 }
 
 void ProgramGraphMainWindow::SetDrawingCut(const QString& status) {
@@ -68,14 +68,15 @@ QString ProgramGraphMainWindow::ProgramText(int id) const {
     return table.Contains(id) ? table.At(id) : QString();
 }
 
-MainForm* ProgramGraphMainWindow::Main() const {
-    return main_.data();
+ViewHost* ProgramGraphMainWindow::Host() const {
+    return window_ ? host_ : nullptr;
 }
 
 QPixmap ProgramGraphMainWindow::Picture(const ImageRef& image) const {
     if (image.List == ImageList::Program) return ResIcon(image.Position);
-    if (!main_ || !Entity::OfImages(image.List)) return QPixmap();
-    return main_->IconList(image.List).Image(image.Position);
+    const ViewHost* host = Host();
+    if (!host || !Entity::OfImages(image.List)) return QPixmap();
+    return host->IconList(image.List).Image(image.Position);
 }
 
 void QtEventLoop::ProcessPending() {
@@ -90,7 +91,7 @@ void QtEventLoop::WaitForEvents() {
 
 GraphViewWindow::GraphViewWindow(const ViewServices& services, Workbook& workbook)
     : services_(services), workbook_(workbook.weak_from_this()),
-      surface_(state_, services.main, services.prompt,
+      surface_(state_, services.host, services.prompt,
                [this] {
                    if (const ViewForm* form = state_.form.data();
                        ElementRenderer* pic = form ? form->pic : nullptr) {
@@ -213,7 +214,7 @@ void GraphViewWindow::Unload() {
     state_.graph.reset();
     state_.drawing.reset();
     frame_.Close();
-    if (MainForm* main = surface_.Pictures().Main()) main->UpdateMenuBar();
+    if (ViewHost* host = surface_.Pictures().Host()) host->UpdateMenuBar();
 }
 
 void GraphViewWindow::UserClose() {

@@ -83,12 +83,12 @@ bool MainAnalysis::Full() const {
     return workbook_ && workbook_->SlotFilled(1) && workbook_->SlotFilled(2);
 }
 
-void MainAnalysis::OpenViewOf(int16_t kind, Entity entity, const char* item) {
+void MainAnalysis::OpenViewOf(const ViewCommandRecord& item) {
     if (!workbook_) return;
     const int16_t n = workbook_->FilledSlot(activeWorkflow_);
     auto workbook = workbook_;
-    viewOpened_ =
-        n != 0 && workbook->OpenView(kind, entity, n, frame_.Menus().Caption(QString::fromLatin1(item)));
+    viewOpened_ = n != 0 && workbook->OpenView(item.graphKind, item.entity, n,
+                                               frame_.Menus().Caption(QString::fromLatin1(item.name)));
 }
 
 void MainAnalysis::ChooseFirstView(int16_t mode) {
@@ -120,7 +120,7 @@ void MainAnalysis::ChooseFirstView(int16_t mode) {
     for (const char* name : kMatchOrder) {
         const ViewCommandRecord* v = FindViewCommand(name);
         if (v && !chosen.isEmpty() && frame_.Menus().Caption(QString::fromLatin1(name)) == chosen) {
-            OpenViewOf(v->graphKind, Entity::OfViewMode(v->entity), v->name);
+            OpenViewOf(*v);
             break;
         }
     }

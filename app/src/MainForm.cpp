@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/FileDrop.h"
+#include "app/ViewCommandTable.h"
 #include "app/WelcomeForm.h"
 #include "app/WindowGeometry.h"
 #include "windows/BusyCursor.h"
@@ -39,29 +40,8 @@ MainForm::MainForm(MainFormSeams seams, QWidget* parent)
     // 9690 x 6105 twips of client area at 15 twips per pixel.
     resize(646, 407 + 60);
     setWindowIcon(QIcon(ResIcon(1)));
-    MainAnalysis& a = analysis_;
-    const MainMenus::Commands commands = {
-        {QStringLiteral("mnuFileDatabaseOpen"), [this] { mnuFileDatabaseOpen_Click(); }},
-        {QStringLiteral("mnuFileDatabaseClose"), [this] { mnuFileDatabaseClose_Click(); }},
-        {QStringLiteral("mnuFileLoad"), [this] { mnuFileLoad_Click(); }},
-        {QStringLiteral("mnuFileSave"), [this] { mnuFileSave_Click(); }},
-        {QStringLiteral("mnuFileOpenWithSettings"), [this] { mnuFileOpenWithSettings_Click(); }},
-        {QStringLiteral("mnuFileSaveSettings"), [this] { mnuFileSaveSettings_Click(); }},
-        {QStringLiteral("mnuExtrasOptions"), [this] { mnuExtrasOptions_Click(); }},
-        {QStringLiteral("mnuExit"), [this] { mnuExit_Click(); }},
-        {QStringLiteral("mnuViewWorkstepAgent"), [&a] { a.mnuViewWorkstepAgent_Click(); }},
-        {QStringLiteral("mnuViewWorkstepTask"), [&a] { a.mnuViewWorkstepTask_Click(); }},
-        {QStringLiteral("mnuViewWorkstepAgentTask"), [&a] { a.mnuViewWorkstepAgentTask_Click(); }},
-        {QStringLiteral("mnuViewSingleAgent"), [&a] { a.mnuViewSingleAgent_Click(); }},
-        {QStringLiteral("mnuViewSingleTask"), [&a] { a.mnuViewSingleTask_Click(); }},
-        {QStringLiteral("mnuViewSingleAgentTask"), [&a] { a.mnuViewSingleAgentTask_Click(); }},
-        {QStringLiteral("mnuViewOneAgent"), [&a] { a.mnuViewOneAgent_Click(); }},
-        {QStringLiteral("mnuViewOneTask"), [&a] { a.mnuViewOneTask_Click(); }},
-        {QStringLiteral("mnuViewOneAgentTask"), [&a] { a.mnuViewOneAgentTask_Click(); }},
-        {QStringLiteral("mnuOnlineHelp"), [this] { mnuOnlineHelp_Click(); }},
-        {QStringLiteral("mnuAbout"), [this] { mnuAbout_Click(); }},
-    };
-    frame_.Menus().Bind(seams_.prompt, commands);
+    const auto openView = [this](const ViewCommandRecord& item) { analysis_.OpenViewOf(item); };
+    frame_.Menus().Bind(seams_.prompt, MainMenus::CommandsOf(*this, openView));
     // Quit belongs to the window too, so it works while a view's menus stand in the frame.
     addAction(Action(QStringLiteral("mnuExit")));
     frame_.FollowViews([this] { analysis_.ShowOpenCommandsState(); });

@@ -2,6 +2,7 @@
 
 #include "app/MenuAppearance.h"
 #include "app/ViewCommandTable.h"
+#include "app/ViewHost.h"
 #include "windows/CommandBoundary.h"
 #include "windows/FormBase.h"
 
@@ -24,66 +25,51 @@ const Mnemonic kMnemonics[] = {{1801, u'D', u'F'}, {1806, u'A', u'V'}, {1822, u'
 } // namespace
 
 MainMenus::MainMenus(QMenuBar& bar) {
-    auto item = [this](QMenu* menu, const char* name) {
-        QAction* action = menu->addAction(QString::fromLatin1(name));
-        action->setObjectName(QString::fromLatin1(name));
-        actions_.insert(action->objectName(), action);
-    };
-    auto menu = [this, &bar](const char* name, const QString& caption) {
-        QMenu* m = bar.addMenu(caption);
-        m->setObjectName(QString::fromLatin1(name));
-        m->menuAction()->setObjectName(QString::fromLatin1(name));
-        actions_.insert(m->objectName(), m->menuAction());
-        return m;
-    };
-    auto separator = [](QMenu* m, const char* name) {
-        m->addSeparator()->setObjectName(QString::fromLatin1(name));
-    };
-
-    QMenu* file = menu("mnuFile", QStringLiteral("mnuFile"));
-    item(file, "mnuFileDatabaseOpen");
-    item(file, "mnuFileDatabaseClose");
-    separator(file, "mnu2");
-    item(file, "mnuFileLoad");
-    item(file, "mnuFileSave");
-    separator(file, "mnu3");
-    item(file, "mnuFileOpenWithSettings");
-    item(file, "mnuFileSaveSettings");
-    separator(file, "mnu1");
-    item(file, "mnuExtrasOptions");
-    separator(file, "mnu4");
-    item(file, "mnuExit");
-
-    QMenu* view = menu("mnuView", QStringLiteral("mnuView"));
-    item(view, "mnuViewWorkstepAgent");
-    item(view, "mnuViewWorkstepTask");
-    item(view, "mnuViewWorkstepAgentTask");
-    separator(view, "mnuView1");
-    item(view, "mnuViewSingleAgent");
-    item(view, "mnuViewSingleTask");
-    item(view, "mnuViewSingleAgentTask");
-    separator(view, "mnuView2");
-    item(view, "mnuViewOneAgent");
-    item(view, "mnuViewOneTask");
-    item(view, "mnuViewOneAgentTask");
-
-    // Two entries that stay hidden and disabled for good.
-    for (QMenu* hidden :
-         {menu("mnuExtras", QStringLiteral("mnuExtras")), menu("mnuDebug", QStringLiteral("Debug"))}) {
-        hidden->menuAction()->setVisible(false);
-        hidden->menuAction()->setEnabled(false);
+    // The menus and items the main window shows of the command records, their captions still the
+    // item names.
+    QHash<QString, QMenu*> menus;
+    for (const ViewCommandRecord& record : ViewCommandRecords()) {
+        if (record.home == ItemHome::ViewOnly) continue;
+        const QString name = QString::fromLatin1(record.mainName ? record.mainName : record.name);
+        if (!record.parent) {
+            QMenu* menu = bar.addMenu(name);
+            menu->setObjectName(name);
+            menu->menuAction()->setObjectName(name);
+            actions_.insert(name, menu->menuAction());
+            menus.insert(name, menu);
+            if (record.hiddenInMain) {
+                menu->menuAction()->setVisible(false);
+                menu->menuAction()->setEnabled(false);
+            }
+            continue;
+        }
+        QMenu* menu = menus.value(QString::fromLatin1(record.parent));
+        if (record.shape == ItemShape::Separator) {
+            menu->addSeparator()->setObjectName(name);
+            continue;
+        }
+        QAction* action = menu->addAction(name);
+        action->setObjectName(name);
+        actions_.insert(name, action);
+        if (record.key != QKeySequence::UnknownKey) action->setShortcuts(record.key);
+        if (record.ownKey.key() != Qt::Key_unknown) action->setShortcut(record.ownKey);
     }
-
-    QMenu* help = menu("mnuHelp", QStringLiteral("mnuHelp"));
-    item(help, "mnuOnlineHelp");
-    item(help, "mnuAbout");
-
-    // The keys stand in the command records, which the views' menus share.
-    for (const ViewCommandRecord& c : ViewCommandRecords())
-        if (c.key != QKeySequence::UnknownKey && c.home != ItemHome::ViewOnly)
-            if (QAction* a = Action(QString::fromLatin1(c.name))) a->setShortcuts(c.key);
-    Action(QStringLiteral("mnuExit"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     titles_ = bar.actions();
+}
+
+MainMenus::Commands MainMenus::CommandsOf(ViewHost& host,
+                                          const std::function<void(const ViewCommandRecord&)>& openView) {
+    Commands commands;
+    for (const ViewCommandRecord& record : ViewCommandRecords()) {
+        if (!RunsInMainWindow(record)) continue;
+        std::function<void()> command;
+        if (record.graphKind != 0)
+            command = [openView, &record] { openView(record); };
+        else
+            command = [&host, &record] { (host.*record.host)(); };
+        commands.insert(QString::fromLatin1(record.name), std::move(command));
+    }
+    return commands;
 }
 
 void MainMenus::Bind(Prompt* prompt, const Commands& commands) {

@@ -1,11 +1,13 @@
-// Every command of the menus, once: menu item, texts, menu-state rows, toolbar buttons, handler.
+// Every command of both menu bars and the toolbar, once: menu item, texts, keys, menu-state rows,
+// toolbar buttons with their pictures, and the handlers of the view and of the main window.
 
 #include "app/ViewCommandTable.h"
 
 #include "app/ElementRenderer.h"
 #include "app/GraphViewWindow.h"
-#include "app/MainForm.h"
+#include "app/ToolbarIcons.h"
 #include "app/ViewForm.h"
+#include "app/ViewHost.h"
 #include "app/ViewMenuBar.h"
 #include "model/Entity.h"
 
@@ -28,15 +30,14 @@ template <auto Command> void OnSelection(GraphViewWindow& view, const ViewComman
     (view.Commands().Selection().*Command)();
 }
 
-/// A command of the main window; `Aside` minimises the tool windows while it runs.
-template <void (MainForm::*Command)(), bool Aside>
-void Forward(GraphViewWindow& view, const ViewCommandRecord&) {
-    view.Commands().Forward(Command, Aside);
+/// The main window's command of the record, run through the view's host.
+void Forward(GraphViewWindow& view, const ViewCommandRecord& self) {
+    view.Commands().Forward(self.host, self.aside);
 }
 
 template <Arrangement How> void ArrangeWindows(GraphViewWindow& view, const ViewCommandRecord&) {
-    if (MainForm* main = view.Surface().Pictures().Main())
-        if (QMdiArea* area = main->MdiArea()) ArrangeSubWindows(*area, How);
+    if (ViewHost* host = view.Surface().Pictures().Host())
+        if (QMdiArea* area = host->MdiArea()) ArrangeSubWindows(*area, How);
 }
 
 /// A zoom command from the menu does what its key does on the drawing.
@@ -47,6 +48,7 @@ template <int Kind> void ZoomDrawing(GraphViewWindow& view, const ViewCommandRec
     if (Kind < keys.size()) keys[Kind]->trigger();
 }
 
+/// The view items: this view becomes one of the record's kind.
 void OpenKind(GraphViewWindow& view, const ViewCommandRecord& self) {
     view.Commands().ChangeViewKind(self.graphKind, self.entity, self.name);
 }
@@ -55,56 +57,63 @@ void OpenKind(GraphViewWindow& view, const ViewCommandRecord& self) {
 const ViewCommandRecord kRecords[] = {
     {.name = "mnuFile", .text = 1801, .home = Both, .stateIndex = 1},
     {.name = "mnuFileDatabaseOpen", .parent = "mnuFile", .text = 1804, .home = Both, .stateIndex = 3,
-     .run = Forward<&MainForm::mnuFileDatabaseOpen_Click, true>, .key = QKeySequence::Open},
+     .host = &ViewHost::mnuFileDatabaseOpen_Click, .aside = true, .key = QKeySequence::Open},
     {.name = "mnuFileDatabaseClose", .parent = "mnuFile", .text = 1805, .home = Both, .stateIndex = 4,
-     .run = Run<&ViewCommands::CloseWorkflow>, .key = QKeySequence::Close},
-    {.name = "mnu2", .parent = "mnuFile", .shape = Separator},
-    {.name = "mnuFileLoad", .parent = "mnuFile", .text = 1812, .home = Both,
-     .run = Forward<&MainForm::mnuFileLoad_Click, true>},
-    {.name = "mnuFileSave", .parent = "mnuFile", .text = 1811, .home = Both,
-     .run = Forward<&MainForm::mnuFileSave_Click, true>, .key = QKeySequence::Save},
-    {.name = "mnuFileSaveDrawing", .parent = "mnuFile", .text = 7100, .run = Run<&ViewCommands::SaveDrawing>},
-    {.name = "mnu3", .parent = "mnuFile", .shape = Separator},
+     .run = Run<&ViewCommands::CloseWorkflow>, .host = &ViewHost::mnuFileDatabaseClose_Click,
+     .key = QKeySequence::Close},
+    {.name = "mnu2", .parent = "mnuFile", .shape = Separator, .home = Both},
+    {.name = "mnuFileLoad", .parent = "mnuFile", .text = 1812, .home = Both, .host = &ViewHost::mnuFileLoad_Click,
+     .aside = true},
+    {.name = "mnuFileSave", .parent = "mnuFile", .text = 1811, .home = Both, .host = &ViewHost::mnuFileSave_Click,
+     .aside = true, .key = QKeySequence::Save},
+    // The usual key of saving something as another file.
+    {.name = "mnuFileSaveDrawing", .parent = "mnuFile", .text = 7100, .run = Run<&ViewCommands::SaveDrawing>,
+     .ownKey = Qt::CTRL | Qt::SHIFT | Qt::Key_S},
+    {.name = "mnu3", .parent = "mnuFile", .shape = Separator, .home = Both},
     {.name = "mnuFileOpenWithSettings", .parent = "mnuFile", .text = 1814, .home = Both,
-     .run = Forward<&MainForm::mnuFileOpenWithSettings_Click, true>},
+     .host = &ViewHost::mnuFileOpenWithSettings_Click, .aside = true},
     {.name = "mnuFileSaveSettings", .parent = "mnuFile", .text = 1813, .home = Both,
-     .run = Forward<&MainForm::mnuFileSaveSettings_Click, true>},
-    {.name = "mnu1", .parent = "mnuFile", .shape = Separator},
+     .host = &ViewHost::mnuFileSaveSettings_Click, .aside = true},
+    {.name = "mnu1", .parent = "mnuFile", .shape = Separator, .home = Both},
     {.name = "mnuExtrasOptions", .parent = "mnuFile", .text = 1810, .home = Both, .stateIndex = 29,
-     .run = Forward<&MainForm::mnuExtrasOptions_Click, true>},
-    {.name = "mnuExit", .parent = "mnuFile", .text = 1825, .home = MainOnly},
+     .host = &ViewHost::mnuExtrasOptions_Click, .aside = true},
+    {.name = "mnu4", .parent = "mnuFile", .shape = Separator, .home = MainOnly},
+    {.name = "mnuExit", .parent = "mnuFile", .text = 1825, .home = MainOnly, .host = &ViewHost::mnuExit_Click,
+     .ownKey = Qt::CTRL | Qt::Key_Q},
 
     {.name = "mnuView", .text = 1806, .home = Both, .stateIndex = 11},
     {.name = "mnuViewWorkstepAgent", .parent = "mnuView", .text = 1807, .home = Both, .stateIndex = 12,
-     .run = OpenKind, .graphKind = GraphModeWorkstep, .entity = ViewModeAgent},
+     .graphKind = GraphModeWorkstep, .entity = Entity::Agent},
     {.name = "mnuViewWorkstepTask", .parent = "mnuView", .text = 1808, .home = Both, .stateIndex = 13,
-     .run = OpenKind, .graphKind = GraphModeWorkstep, .entity = ViewModeTask},
+     .graphKind = GraphModeWorkstep, .entity = Entity::Task},
     {.name = "mnuViewWorkstepAgentTask", .parent = "mnuView", .text = 1817, .home = Both, .stateIndex = 9,
-     .run = OpenKind, .graphKind = GraphModeWorkstep, .entity = ViewModeAgentTask},
-    {.name = "mnuView3", .parent = "mnuView", .shape = Separator},
+     .graphKind = GraphModeWorkstep, .entity = Entity::AgentTask},
+    {.name = "mnuView3", .parent = "mnuView", .shape = Separator, .home = Both, .mainName = "mnuView1"},
     {.name = "mnuViewSingleAgent", .parent = "mnuView", .text = 1815, .home = Both, .stateIndex = 14,
-     .run = OpenKind, .graphKind = GraphModeSingle, .entity = ViewModeAgent},
+     .graphKind = GraphModeSingle, .entity = Entity::Agent},
     {.name = "mnuViewSingleTask", .parent = "mnuView", .text = 1816, .home = Both, .stateIndex = 15,
-     .run = OpenKind, .graphKind = GraphModeSingle, .entity = ViewModeTask},
+     .graphKind = GraphModeSingle, .entity = Entity::Task},
     {.name = "mnuViewSingleAgentTask", .parent = "mnuView", .text = 1818, .home = Both, .stateIndex = 10,
-     .run = OpenKind, .graphKind = GraphModeSingle, .entity = ViewModeAgentTask},
-    {.name = "mnuView2", .parent = "mnuView", .shape = Separator},
+     .graphKind = GraphModeSingle, .entity = Entity::AgentTask},
+    {.name = "mnuView2", .parent = "mnuView", .shape = Separator, .home = Both},
     {.name = "mnuViewOneAgent", .parent = "mnuView", .text = 1819, .home = Both, .stateIndex = 40,
-     .run = OpenKind, .graphKind = GraphModeOneTask, .entity = ViewModeAgent},
+     .graphKind = GraphModeOneTask, .entity = Entity::Agent},
     {.name = "mnuViewOneTask", .parent = "mnuView", .text = 1820, .home = Both, .stateIndex = 41,
-     .run = OpenKind, .graphKind = GraphModeOneTask, .entity = ViewModeTask},
+     .graphKind = GraphModeOneTask, .entity = Entity::Task},
     {.name = "mnuViewOneAgentTask", .parent = "mnuView", .text = 1821, .home = Both, .stateIndex = 42,
-     .run = OpenKind, .graphKind = GraphModeOneTask, .entity = ViewModeAgentTask},
+     .graphKind = GraphModeOneTask, .entity = Entity::AgentTask},
     {.name = "mnuView1", .parent = "mnuView", .shape = Separator},
     {.name = "mnuViewArrange", .parent = "mnuView", .text = 1920, .shape = Submenu, .stateIndex = 33},
     {.name = "mnuViewArrangeCircle", .parent = "mnuViewArrange", .text = 1921, .stateIndex = 23,
-     .buttons = {{.number = 2, .stateIndex = 2, .click = Run<&ViewCommands::ArrangeByButton, DrawModeCircle>}},
+     .buttons = {{.number = 2, .stateIndex = 2, .click = Run<&ViewCommands::ArrangeByButton, DrawModeCircle>,
+                  .icon = ToolbarIcons::Circle}},
      .run = Run<&ViewCommands::Arrange, DrawModeCircle>},
     {.name = "mnuViewArrangeCluster", .parent = "mnuViewArrange", .text = 1922, .stateIndex = 24,
-     .buttons = {{.number = 1, .stateIndex = 1, .click = Run<&ViewCommands::ArrangeByButton, DrawModeMatrix>}},
+     .buttons = {{.number = 1, .stateIndex = 1, .click = Run<&ViewCommands::ArrangeByButton, DrawModeMatrix>,
+                  .icon = ToolbarIcons::Matrix}},
      .run = Run<&ViewCommands::Arrange, DrawModeMatrix>},
-    {.name = "mnuViewDistance", .parent = "mnuView", .text = 1923, .buttons = {{.number = 3}},
-     .run = Run<&ViewCommands::ChangeDistance>},
+    {.name = "mnuViewDistance", .parent = "mnuView", .text = 1923,
+     .buttons = {{.number = 3, .icon = ToolbarIcons::Distance}}, .run = Run<&ViewCommands::ChangeDistance>},
     {.name = "mnuView4", .parent = "mnuView", .shape = Separator},
     {.name = "mnuViewZoomIn", .parent = "mnuView", .text = 7470, .run = ZoomDrawing<0>},
     {.name = "mnuViewZoomOut", .parent = "mnuView", .text = 7471, .run = ZoomDrawing<1>},
@@ -128,24 +137,32 @@ const ViewCommandRecord kRecords[] = {
      .stepText = 2010, .stateIndex = 43, .run = Run<&ViewCommands::SelectCentre>},
     {.name = "mnuFilterPresentation", .parent = "mnuFilter", .text = 1903, .shape = Submenu},
     {.name = "mnuFilterPresentationDocument", .parent = "mnuFilterPresentation", .text = 1904, .stateIndex = 19,
-     .buttons = {{.number = 4}}, .run = OnSelection<&NodeSelection::ShowDocumentList>},
+     .buttons = {{.number = 4, .icon = ToolbarIcons::Documents, .separatorBefore = true}},
+     .run = OnSelection<&NodeSelection::ShowDocumentList>},
     {.name = "mnuShowTasksOrAgents", .parent = "mnuFilterPresentation", .text = 1969, .taskText = 1937,
-     .stepText = 2005, .stateIndex = 35, .buttons = {{.number = 5, .stateIndex = 5}, {.number = 9, .stateIndex = 9}},
+     .stepText = 2005, .stateIndex = 35,
+     .buttons = {{.number = 5, .stateIndex = 5, .icon = ToolbarIcons::List},
+                 {.number = 9, .stateIndex = 9, .icon = ToolbarIcons::Agent}},
      .run = OnSelection<&NodeSelection::ShowTasksOrAgents>},
     {.name = "mnuFilter1", .parent = "mnuFilter", .shape = Separator},
     {.name = "mnuFilterPresentationAgent", .parent = "mnuFilter", .text = 1906, .shape = Checkable,
-     .buttons = {{.number = 6, .twoState = true}}, .run = Run<&ViewCommands::ToggleMarkMode>},
+     .buttons = {{.number = 6, .twoState = true, .icon = ToolbarIcons::MarkedDocuments}},
+     .run = Run<&ViewCommands::ToggleMarkMode>},
     {.name = "mnuFilterHide", .parent = "mnuFilter", .text = 1905, .shape = Checkable,
-     .buttons = {{.number = 7, .twoState = true}}, .run = Run<&ViewCommands::ToggleHideMode>},
+     .buttons = {{.number = 7, .twoState = true, .icon = ToolbarIcons::Hide}},
+     .run = Run<&ViewCommands::ToggleHideMode>},
 
-    {.name = "mnuExtras", .text = 1809, .home = Both, .stateIndex = 26},
+    {.name = "mnuExtras", .text = 1809, .home = Both, .stateIndex = 26, .hiddenInMain = true},
     {.name = "mnuExtrasNodeCaption", .parent = "mnuExtras", .text = 1968, .taskText = 1936, .stepText = 2004,
-     .shape = Checkable, .stateIndex = 27, .buttons = {{.number = 10, .twoState = true}},
+     .shape = Checkable, .stateIndex = 27,
+     .buttons = {{.number = 10, .twoState = true, .icon = ToolbarIcons::NodeCaption, .separatorBefore = true}},
      .run = Run<&ViewCommands::ToggleCaption, true>},
     {.name = "mnuExtrasEdgeCaption", .parent = "mnuExtras", .text = 1907, .shape = Checkable, .stateIndex = 28,
-     .buttons = {{.number = 11, .twoState = true}}, .run = Run<&ViewCommands::ToggleCaption, false>},
+     .buttons = {{.number = 11, .twoState = true, .icon = ToolbarIcons::EdgeCaption}},
+     .run = Run<&ViewCommands::ToggleCaption, false>},
     {.name = "mnuExtrasNodeInfo", .parent = "mnuExtras", .text = 1973, .taskText = 1941, .stepText = 2009,
-     .shape = Checkable, .buttons = {{.number = 8, .twoState = true}}, .run = Run<&ViewCommands::ToggleInfo>},
+     .shape = Checkable, .buttons = {{.number = 8, .twoState = true, .icon = ToolbarIcons::Information}},
+     .run = Run<&ViewCommands::ToggleInfo>},
     {.name = "mnuStatistic", .parent = "mnuExtras", .text = 1908, .shape = Submenu, .stateIndex = 25},
     {.name = "mnuStatisticWorkstepOverview", .parent = "mnuStatistic", .text = 1919, .stateIndex = 36,
      .run = Run<&ViewCommands::Statistic, StatisticCommand::WorkstepOverview>},
@@ -157,15 +174,20 @@ const ViewCommandRecord kRecords[] = {
      .stepText = 2007, .stateIndex = 39, .run = Run<&ViewCommands::Statistic, StatisticCommand::OneVersusOther>},
     {.name = "mnuAnimation", .parent = "mnuExtras", .text = 1925, .shape = Submenu},
     {.name = "mnuAnimationStart", .parent = "mnuAnimation", .text = 1926, .stateIndex = 44,
-     .buttons = {{.number = 13, .stateIndex = 12}}, .run = Run<&ViewCommands::AnimationStart>},
+     .buttons = {{.number = 13, .stateIndex = 12, .icon = ToolbarIcons::Start}},
+     .run = Run<&ViewCommands::AnimationStart>},
     {.name = "mnuAnimationStop", .parent = "mnuAnimation", .text = 1927, .stateIndex = 45,
-     .buttons = {{.number = 15, .stateIndex = 13}}, .run = Run<&ViewCommands::AnimationStop>},
+     .buttons = {{.number = 15, .stateIndex = 13, .icon = ToolbarIcons::Stop}},
+     .run = Run<&ViewCommands::AnimationStop>},
     {.name = "mnuAnimationPause", .parent = "mnuAnimation", .text = 1928, .stateIndex = 46,
-     .buttons = {{.number = 16, .stateIndex = 14}}, .run = Run<&ViewCommands::AnimationPause>},
+     .buttons = {{.number = 16, .stateIndex = 14, .icon = ToolbarIcons::Pause}},
+     .run = Run<&ViewCommands::AnimationPause>},
     {.name = "mnuAnimationFaster", .parent = "mnuAnimation", .text = 1929, .stateIndex = 48,
-     .buttons = {{.number = 14, .stateIndex = 16}}, .run = Run<&ViewCommands::AnimationFaster>},
+     .buttons = {{.number = 14, .stateIndex = 16, .icon = ToolbarIcons::Faster}},
+     .run = Run<&ViewCommands::AnimationFaster>},
     {.name = "mnuAnimationSlower", .parent = "mnuAnimation", .text = 1930, .stateIndex = 47,
-     .buttons = {{.number = 12, .stateIndex = 15}}, .run = Run<&ViewCommands::AnimationSlower>},
+     .buttons = {{.number = 12, .stateIndex = 15, .icon = ToolbarIcons::Slower, .separatorBefore = true}},
+     .run = Run<&ViewCommands::AnimationSlower>},
     {.name = "mnuExtras2", .parent = "mnuExtras", .shape = Separator},
     {.name = "mnuCalcDiffWorkflow", .parent = "mnuExtras", .text = 1916, .stateIndex = 31,
      .run = Run<&ViewCommands::CalcDiffWorkflow>},
@@ -181,11 +203,12 @@ const ViewCommandRecord kRecords[] = {
     {.name = "mnuWindowArangeIcon", .parent = "mnuWindow", .text = 1913,
      .run = ArrangeWindows<Arrangement::ArrangeIcons>},
 
+    {.name = "mnuDebug", .text = 7707, .home = MainOnly, .hiddenInMain = true},
+
     {.name = "mnuHelp", .text = 1822, .home = Both},
     {.name = "mnuOnlineHelp", .parent = "mnuHelp", .text = 1824, .home = Both,
-     .run = Forward<&MainForm::mnuOnlineHelp_Click, false>},
-    {.name = "mnuAbout", .parent = "mnuHelp", .text = 1823, .home = Both,
-     .run = Forward<&MainForm::mnuAbout_Click, false>},
+     .host = &ViewHost::mnuOnlineHelp_Click},
+    {.name = "mnuAbout", .parent = "mnuHelp", .text = 1823, .home = Both, .host = &ViewHost::mnuAbout_Click},
 };
 // clang-format on
 
@@ -227,9 +250,20 @@ const ViewCommandRecord* FindViewCommand(const char* name) {
     return nullptr;
 }
 
-int TextIdFor(const ViewCommandRecord& record, int16_t viewMode) {
+int TextIdFor(const ViewCommandRecord& record, Entity entity) {
     if (record.taskText == 0) return record.text;
-    return Entity::OfViewMode(viewMode).Pick(record.text, record.taskText, record.stepText);
+    return entity.Pick(record.text, record.taskText, record.stepText);
+}
+
+ViewHandler ViewHandlerOf(const ViewCommandRecord& record) {
+    if (record.run) return record.run;
+    if (record.graphKind != 0) return OpenKind;
+    if (record.host) return Forward;
+    return nullptr;
+}
+
+bool RunsInMainWindow(const ViewCommandRecord& record) {
+    return record.home != ItemHome::ViewOnly && (record.host || record.graphKind != 0);
 }
 
 void WireViewCommands(GraphViewWindow& view) {
@@ -238,14 +272,15 @@ void WireViewCommands(GraphViewWindow& view) {
     // The window's widget may outlive the view by a turn of the event loop.
     const std::weak_ptr<GraphViewWindow> weak = view.weak_from_this();
     for (const ViewCommandRecord& record : kRecords) {
-        QAction* item = record.run ? view.Controls().MenuItem(QLatin1String(record.name)) : nullptr;
+        const ViewHandler run = ViewHandlerOf(record);
+        QAction* item = run ? view.Controls().MenuItem(QLatin1String(record.name)) : nullptr;
         if (!item) continue;
-        QObject::connect(item, &QAction::triggered, form, [weak, &record, item](bool now) {
+        QObject::connect(item, &QAction::triggered, form, [weak, &record, item, run](bool now) {
             // A check mark is view state that the command itself sets, not the click.
             if (item->isCheckable()) item->setChecked(!now);
             // Keys reach the view inside another command's dialog; that command owns the analysis.
             if (ModalDialogOpen()) return;
-            if (auto alive = weak.lock()) alive->Guarded([&] { record.run(*alive, record); });
+            if (auto alive = weak.lock()) alive->Guarded([&] { run(*alive, record); });
         });
     }
     if (QToolBar* toolbar = view.Controls().Toolbar())

@@ -4,8 +4,8 @@
 
 #include "app/ElementRenderer.h"
 #include "app/GraphViewWindow.h"
-#include "app/MainForm.h"
 #include "app/ViewControls.h"
+#include "app/ViewHost.h"
 #include "app/ViewMenuBar.h"
 #include "app/Workbook.h"
 #include "windows/BusyCursor.h"
@@ -149,14 +149,14 @@ void ViewCommands::SelectCentre() {
     view_.RefreshView();
 }
 
-void ViewCommands::ChangeViewKind(int16_t kind, int16_t viewMode, const char* item) {
+void ViewCommands::ChangeViewKind(int16_t kind, Entity entity, const char* item) {
     auto workbook = this->workbook();
     if (!workbook) return;
-    if (MainForm* main = view_.Surface().Pictures().Main()) main->SetActiveWorkflow(state_.workflowNumber);
+    if (ViewHost* host = view_.Surface().Pictures().Host()) host->SetActiveWorkflow(state_.workflowNumber);
     QAction* action = controls_.MenuItem(QLatin1String(item));
     const QString caption = action ? PlainMenuText(action->text()) : QString();
     animation_.StopForRedraw();
-    workbook->ChangeView(kind, Entity::OfViewMode(viewMode), state_.workflowNumber, caption);
+    workbook->ChangeView(kind, entity, state_.workflowNumber, caption);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -394,18 +394,18 @@ void ViewCommands::SaveDrawing() {
     QString error;
     if (!pic->Picture().Save(file, &error, [](int id) { return ResString(id); }))
         throw std::runtime_error(error.toStdString());
-    if (MainForm* main = view_.Surface().Pictures().Main())
-        main->SetStatusText(ResString(DrawingTexts::Saved).arg(DisplayText(file)));
+    if (ViewHost* host = view_.Surface().Pictures().Host())
+        host->SetStatusText(ResString(DrawingTexts::Saved).arg(DisplayText(file)));
 }
 
 void ViewCommands::CloseWorkflow() {
     if (auto workbook = this->workbook()) workbook->CloseWorkflow(state_.workflowNumber);
 }
 
-void ViewCommands::Forward(void (MainForm::*command)(), bool aside) {
-    MainForm* main = view_.Surface().Pictures().Main();
-    if (!main) return;
+void ViewCommands::Forward(void (ViewHost::*command)(), bool aside) {
+    ViewHost* host = view_.Surface().Pictures().Host();
+    if (!host) return;
     std::optional<ToolWindowsAside> bracket;
     if (aside) bracket.emplace(workbook());
-    (main->*command)();
+    (host->*command)();
 }

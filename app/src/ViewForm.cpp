@@ -2,7 +2,6 @@
 
 #include "app/ElementRenderer.h"
 #include "app/GraphViewWindow.h"
-#include "app/MainForm.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,9 +3,9 @@
 #include "app/CircleCaptions.h"
 #include "app/ElementRenderer.h"
 #include "app/GraphViewWindow.h"
-#include "app/MainForm.h"
 #include "app/ViewCommandTable.h"
 #include "app/ViewForm.h"
+#include "app/ViewHost.h"
 #include "app/ViewMenuBar.h"
 #include "app/Workbook.h"
 #include "model/ProgramTexts.h"
@@ -27,8 +27,8 @@ constexpr int kDiffFilterText = 1915; // the difference filter's menu item
 } // namespace
 
 void ViewFrame::Load() {
-    MainForm* main = surface_.Pictures().Main();
-    QMdiArea* area = main ? main->MdiArea() : nullptr;
+    ViewHost* host = surface_.Pictures().Host();
+    QMdiArea* area = host ? host->MdiArea() : nullptr;
     state_.drawMode = DrawModeCircle;
     state_.selectedNodes = std::make_shared<NodeList>();
     state_.markedDocuments = nullptr;
@@ -179,14 +179,14 @@ void ViewFrame::Close() {
     controls_.Detach();
     if (QMdiSubWindow* window = state_.window.data()) {
         // With the last view goes the zoom shown in the status bar.
-        MainForm* main = surface_.Pictures().Main();
+        ViewHost* host = surface_.Pictures().Host();
         const QMdiArea* area = window->mdiArea();
         const QList<QMdiSubWindow*> others = area ? area->subWindowList() : QList<QMdiSubWindow*>();
         const bool last = std::none_of(others.begin(), others.end(), [window](const QMdiSubWindow* w) {
             return w != window && w->isVisible();
         });
         if (auto* zoom =
-                main && last ? main->statusBar()->findChild<QLabel*>(QStringLiteral("ZoomLevel")) : nullptr)
+                host && last ? host->StatusBar()->findChild<QLabel*>(QStringLiteral("ZoomLevel")) : nullptr)
             zoom->hide();
         surface_.ForgetDrawingCut();
         window->hide();

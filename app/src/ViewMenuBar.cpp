@@ -13,12 +13,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSet>
 #include <QToolBar>
 #include <QWidget>
 #include <algorithm>
-#include <cmath>
 #include <map>
 
 namespace {
@@ -105,16 +103,16 @@ ViewMenuBar::ViewMenuBar(QWidget& owner, QMdiArea* area) : area_(area) {
         action->setObjectName(name);
         actions_.insert(name, action);
     }
-    // The main window's keys of the commands it shares with the view work here too, since the
-    // view's menus stand in for the main window's. Closing is the exception: in a view its key
-    // belongs to the view's window and asks whether the view or the analysis closes.
-    for (const ViewCommandRecord& item : ViewCommandRecords())
-        if (item.key != QKeySequence::UnknownKey && item.key != QKeySequence::Close &&
-            item.home == ItemHome::Both)
-            actions_.value(QLatin1String(item.name))->setShortcuts(item.key);
-    // The usual key of saving something as another file.
-    actions_.value(QStringLiteral("mnuFileSaveDrawing"))
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    // The keys of the records, the main window's among them, since the view's menus stand in for
+    // the main window's. Closing is the exception: in a view its key belongs to the view's window
+    // and asks whether the view or the analysis closes.
+    for (const ViewCommandRecord& item : ViewCommandRecords()) {
+        if (item.home == ItemHome::MainOnly) continue;
+        QAction* action = actions_.value(QLatin1String(item.name));
+        if (item.key != QKeySequence::UnknownKey && item.key != QKeySequence::Close)
+            action->setShortcuts(item.key);
+        if (item.ownKey.key() != Qt::Key_unknown) action->setShortcut(item.ownKey);
+    }
     // The only item checked from the start: node captions are on in a new view.
     actions_.value(QStringLiteral("mnuExtrasNodeCaption"))->setChecked(true);
     QMenu* window = menus_.value(QStringLiteral("mnuWindow"));
@@ -128,7 +126,7 @@ QMenu* ViewMenuBar::Menu(const QString& name) const {
 int ViewMenuBar::TextId(const QString& name, Entity entity) {
     const ViewCommandRecord* item = FindViewCommand(name.toLatin1().constData());
     if (!item || item->home == ItemHome::MainOnly) return -1;
-    return TextIdFor(*item, entity.ViewMode());
+    return TextIdFor(*item, entity);
 }
 
 void ViewMenuBar::SetMenuCaptions(Entity entity) {
@@ -138,7 +136,7 @@ void ViewMenuBar::SetMenuCaptions(Entity entity) {
             if (item.home == ItemHome::MainOnly || item.text == 0 || (item.taskText != 0) != (pass == 1))
                 continue;
             QAction* action = actions_.value(QLatin1String(item.name));
-            const QString text = FormBase::GetResString(TextIdFor(item, entity.ViewMode()));
+            const QString text = FormBase::GetResString(TextIdFor(item, entity));
             action->setText(text);
             if (QMenu* menu = menus_.value(QLatin1String(item.name))) menu->setTitle(text);
         }
@@ -201,13 +199,12 @@ void BuildViewToolbar(QToolBar& toolbar) {
         for (const ViewButton& button : record.buttons)
             if (button.number > 0) buttons[button.number] = &button;
     for (const auto& [n, button] : buttons) {
+        if (button->separatorBefore) toolbar.addSeparator();
         const QString key = QStringLiteral("k%1").arg(n);
         QAction* action = toolbar.addAction(QIcon(ToolbarIcon(n)), key);
         action->setObjectName(key);
         action->setProperty("tag", QString::number(n));
         action->setCheckable(button->twoState);
-        // Groups: arrangement and distance, lists and marking, captions, animation.
-        if (n == 3 || n == 9 || n == 11) toolbar.addSeparator();
     }
 }
 
@@ -218,115 +215,16 @@ QAction* ToolbarButton(const QToolBar& toolbar, const QString& key) {
 }
 
 QPixmap ToolbarIcon(int n) {
-    constexpr int kSize = 24;
-    QPixmap pixmap(kSize, kSize);
+    QPixmap pixmap(24, 24);
     pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(40, 40, 40);
-    const QColor blue(30, 90, 200);
-    p.setPen(QPen(ink, 1.6));
-    auto dot = [&](double x, double y) {
-        p.setBrush(blue);
-        p.drawEllipse(QPointF(x, y), 2.6, 2.6);
-    };
-    auto triangle = [&](double x, double y, bool right) {
-        QPainterPath path;
-        path.moveTo(x, y - 5);
-        path.lineTo(right ? x + 7 : x - 7, y);
-        path.lineTo(x, y + 5);
-        path.closeSubpath();
-        p.fillPath(path, ink);
-    };
-    switch (n) {
-    case 1: // matrix
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
-                dot(5 + 7 * c, 5 + 7 * r);
-        break;
-    case 2: // circle
-        for (int i = 0; i < 8; ++i) {
-            const double a = i * 3.14159265 / 4;
-            dot(12 + 8 * std::cos(a), 12 + 8 * std::sin(a));
-        }
-        break;
-    case 3: // distance
-        p.drawLine(QPointF(3, 12), QPointF(21, 12));
-        triangle(3, 12, false);
-        triangle(21, 12, true);
-        break;
-    case 4: // documents
-    case 6:
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(5, 3, 13, 17));
-        for (int i = 0; i < 3; ++i)
-            p.drawLine(QPointF(8, 8 + 4 * i), QPointF(15, 8 + 4 * i));
-        if (n == 6) {
-            p.setPen(QPen(QColor(240, 200, 0, 200), 5));
-            p.drawLine(QPointF(4, 20), QPointF(20, 4));
-        }
-        break;
-    case 5: // list
-        for (int i = 0; i < 4; ++i) {
-            dot(5, 5 + 5 * i);
-            p.drawLine(QPointF(10, 5 + 5 * i), QPointF(21, 5 + 5 * i));
-        }
-        break;
-    case 7: // hide
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRectF(3, 7, 18, 10));
-        dot(12, 12);
-        p.drawLine(QPointF(4, 20), QPointF(20, 4));
-        break;
-    case 8: // information
-        p.setBrush(blue);
-        p.drawEllipse(QRectF(3, 3, 18, 18));
-        p.setPen(QPen(Qt::white, 2.4));
-        p.drawLine(QPointF(12, 10), QPointF(12, 17));
-        p.drawPoint(QPointF(12, 7));
-        break;
-    case 9: // agent
-        p.setBrush(blue);
-        p.drawEllipse(QRectF(8, 3, 8, 8));
-        p.drawPie(QRectF(4, 12, 16, 16), 0, 180 * 16);
-        break;
-    case 10: // node caption
-        dot(12, 7);
-        p.drawLine(QPointF(5, 16), QPointF(19, 16));
-        p.drawLine(QPointF(7, 20), QPointF(17, 20));
-        break;
-    case 11: // edge caption
-        p.drawLine(QPointF(3, 18), QPointF(18, 6));
-        triangle(19, 6, true);
-        p.drawLine(QPointF(12, 20), QPointF(21, 20));
-        break;
-    case 12: // slower
-        triangle(12, 12, false);
-        triangle(20, 12, false);
-        break;
-    case 13: // start
-    {
-        QPainterPath path;
-        path.moveTo(7, 4);
-        path.lineTo(19, 12);
-        path.lineTo(7, 20);
-        path.closeSubpath();
-        p.fillPath(path, QColor(20, 140, 40));
-    } break;
-    case 14: // faster
-        triangle(4, 12, true);
-        triangle(12, 12, true);
-        break;
-    case 15: // stop
-        p.fillRect(QRectF(6, 6, 12, 12), QColor(190, 30, 30));
-        break;
-    case 16: // pause
-        p.fillRect(QRectF(6, 5, 4, 14), ink);
-        p.fillRect(QRectF(14, 5, 4, 14), ink);
-        break;
-    default:
-        break;
-    }
+    for (const ViewCommandRecord& record : ViewCommandRecords())
+        for (const ViewButton& button : record.buttons)
+            if (button.number == n && button.icon) {
+                QPainter p(&pixmap);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(QPen(QColor(40, 40, 40), 1.6));
+                button.icon(p);
+            }
     return pixmap;
 }
 

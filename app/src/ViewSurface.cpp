@@ -2,8 +2,8 @@
 
 #include "app/CircleCaptions.h"
 #include "app/ElementRenderer.h"
-#include "app/MainForm.h"
 #include "app/ViewForm.h"
+#include "app/ViewHost.h"
 
 #include "graphs/GraphDrawing.h"
 #include "graphs/OneTaskGraph.h"
@@ -201,15 +201,15 @@ void ViewSurface::Zoomed(QPoint picTopLeft) {
 }
 
 void ViewSurface::ShowZoom() {
-    MainForm* main = pictures_.Main();
+    ViewHost* host = pictures_.Host();
     const ElementRenderer* pic = Pic();
     QMdiSubWindow* window = Window();
-    if (!main || !pic || !window) return;
+    if (!host || !pic || !window) return;
     // Another view's zoom is not overwritten by this one's.
     if (const QMdiArea* area = window->mdiArea();
         area && area->activeSubWindow() && area->activeSubWindow() != window)
         return;
-    QStatusBar* bar = main->statusBar();
+    QStatusBar* bar = host->StatusBar();
     auto* label = bar->findChild<QLabel*>(QStringLiteral("ZoomLevel"));
     if (!label) {
         label = new QLabel(bar);
@@ -229,12 +229,12 @@ bool ViewSurface::Active() const {
 
 void ViewSurface::ShowDrawingCut() {
     // Only the active view speaks for its drawing.
-    if (MainForm* main = pictures_.Main(); main && Active()) main->SetViewStatus(pictures_.DrawingCut());
+    if (ViewHost* host = pictures_.Host(); host && Active()) host->SetViewStatus(pictures_.DrawingCut());
 }
 
 void ViewSurface::ForgetDrawingCut() {
-    if (MainForm* main = pictures_.Main(); main && Active() && !pictures_.DrawingCut().isEmpty())
-        main->SetViewStatus(QString());
+    if (ViewHost* host = pictures_.Host(); host && Active() && !pictures_.DrawingCut().isEmpty())
+        host->SetViewStatus(QString());
 }
 
 QSize ViewSurface::room() const {

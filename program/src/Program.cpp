@@ -56,7 +56,7 @@ Program::Program(ProgramParts parts) : parts_(std::move(parts)) {
         views_ = parts_.makeViews(*window_);
     } else {
         ViewServices views;
-        views.main = window_.get();
+        views.host = window_.get();
         views.dialogs = parts_.dialogs;
         views.prompt = parts_.prompt;
         views.files = parts_.files;

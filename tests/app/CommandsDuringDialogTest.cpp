@@ -67,7 +67,7 @@ TEST(CommandsDuringADialog, EveryCommandOfTheWindowAndOfTheViewIsRefused) {
     {
         const ModalDialogScope open;
         for (const ViewCommandRecord& record : ViewCommandRecords()) {
-            if (!record.run) continue;
+            if (!ViewHandlerOf(record) && !RunsInMainWindow(record)) continue;
             if (QAction* item = v.view->Controls().MenuItem(QLatin1String(record.name))) item->trigger();
             if (record.home != ItemHome::ViewOnly)
                 if (QAction* own = v.rig.window->Action(QLatin1String(record.name))) own->trigger();

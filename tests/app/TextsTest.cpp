@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-TEST(ProgramTexts, BothLanguagesHoldTheSame357Ids) {
+TEST(ProgramTexts, BothLanguagesHoldTheSame358Ids) {
     const TextTable& table = ProgramTextTable();
     QList<int> german, english;
     for (int id : table.Ids())
@@ -31,9 +31,9 @@ TEST(ProgramTexts, BothLanguagesHoldTheSame357Ids) {
     // file dialogs of analysis and settings files (7644-7649); the model's failure reasons, among them
     // the names of an analysis file's fields and the access library's load failures (7650-7698); the
     // seven of settings files that cannot be read or written and of a workbook that cannot be made
-    // (7700-7706); the status line of a saved drawing (7750), and the two words of a hand-over
-    // matrix's corner (7751, 7752).
-    EXPECT_EQ(german.size(), 357);
+    // (7700-7706); the title of the main window's hidden Debug menu (7707); the status line of a
+    // saved drawing (7750), and the two words of a hand-over matrix's corner (7751, 7752).
+    EXPECT_EQ(german.size(), 358);
     for (int id : german)
         EXPECT_TRUE(table.Contains(id + LanguageOffsetEnglish)) << id;
     for (int id : english)

@@ -117,7 +117,7 @@ TEST(ViewCommandRecords, NamesButtonsAndStateRowsAreEachGivenOnce) {
             EXPECT_FALSE(buttons.contains(b.number));
             buttons.insert(b.number);
             // A button runs a command: its own or its menu item's.
-            EXPECT_TRUE(b.click || r.run);
+            EXPECT_TRUE(b.click || ViewHandlerOf(r));
             if (b.stateIndex > 0) {
                 EXPECT_FALSE(buttonRows.contains(b.stateIndex));
                 buttonRows.insert(b.stateIndex);
@@ -129,8 +129,15 @@ TEST(ViewCommandRecords, NamesButtonsAndStateRowsAreEachGivenOnce) {
                 EXPECT_EQ(r.shape, ItemShape::Checkable);
             }
         }
+        // A view item opens the kind and entity its name says.
         if (r.graphKind != 0) {
-            EXPECT_NE(r.entity, 0);
+            const char* kind = r.graphKind == GraphModeWorkstep ? "Workstep"
+                               : r.graphKind == GraphModeSingle ? "Single"
+                                                                : "One";
+            EXPECT_EQ(QString::fromLatin1(r.name),
+                      QStringLiteral("mnuView%1%2")
+                          .arg(QLatin1String(kind))
+                          .arg(QLatin1String(r.entity.Pick("Agent", "Task", "AgentTask"))));
         }
     }
     EXPECT_EQ(buttons.size(), 16);

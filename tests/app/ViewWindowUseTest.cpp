@@ -483,7 +483,7 @@ TEST(ViewWindowUse, EveryMenuHasMnemonicsEachOnce) {
                     << name.toStdString() << " " << text.toStdString() << " in " << menu.toStdString();
                 keys[menu].insert(mnemonic.toString());
                 // The text itself is the program's, as it stands.
-                EXPECT_EQ(PlainMenuText(text), ResString(TextIdFor(*r, entity.ViewMode())));
+                EXPECT_EQ(PlainMenuText(text), ResString(TextIdFor(*r, entity)));
             }
             // Statistics keeps its letter in every view, whatever the entity's items before it take.
             EXPECT_EQ(bar.Action(QStringLiteral("mnuStatistic"))->text(),

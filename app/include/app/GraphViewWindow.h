@@ -18,16 +18,16 @@
 
 class Dialogs;
 class FileDialogs;
-class MainForm;
 class Prompt;
 class StatisticsRunner;
+class ViewHost;
 
 /// Makes an empty graph of a kind (7, 8 or 17); nullptr for a kind it does not know.
 using GraphMaker = std::function<std::shared_ptr<WFGraph>(int16_t graphMode)>;
 
 /// What graph views use of the program around them; all must outlive the views.
 struct ViewServices {
-    MainForm* main = nullptr; ///< frame, image lists, status bar and the forwarded commands
+    ViewHost* host = nullptr; ///< frame, image lists, status bar and the forwarded commands
     Dialogs* dialogs = nullptr;
     Prompt* prompt = nullptr;
     FileDialogs* files = nullptr;           ///< none: the drawing cannot be saved

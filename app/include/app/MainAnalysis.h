@@ -8,9 +8,10 @@
 
 class MainFrame;
 struct MainFormSeams;
+struct ViewCommandRecord;
 
 /// The analysis the main window holds: at most one workbook, the workflow the window's commands act
-/// on, the nine view commands and the choice of the first view after every open or load. The
+/// on, the opener of the nine view items and the choice of the first view after every open or load. The
 /// workbook reports back here.
 class MainAnalysis : public WorkbookHost {
   public:
@@ -43,27 +44,10 @@ class MainAnalysis : public WorkbookHost {
     /// holds two workflows, so the menus show that no third one can come.
     void ShowOpenCommandsState();
 
-    void mnuViewWorkstepAgent_Click() {
-        OpenViewOf(GraphModeWorkstep, Entity::Agent, "mnuViewWorkstepAgent");
-    }
-    void mnuViewWorkstepTask_Click() { OpenViewOf(GraphModeWorkstep, Entity::Task, "mnuViewWorkstepTask"); }
-    void mnuViewWorkstepAgentTask_Click() {
-        OpenViewOf(GraphModeWorkstep, Entity::AgentTask, "mnuViewWorkstepAgentTask");
-    }
-    void mnuViewSingleAgent_Click() { OpenViewOf(GraphModeSingle, Entity::Agent, "mnuViewSingleAgent"); }
-    void mnuViewSingleTask_Click() { OpenViewOf(GraphModeSingle, Entity::Task, "mnuViewSingleTask"); }
-    void mnuViewSingleAgentTask_Click() {
-        OpenViewOf(GraphModeSingle, Entity::AgentTask, "mnuViewSingleAgentTask");
-    }
-    void mnuViewOneAgent_Click() { OpenViewOf(GraphModeOneTask, Entity::Agent, "mnuViewOneAgent"); }
-    void mnuViewOneTask_Click() { OpenViewOf(GraphModeOneTask, Entity::Task, "mnuViewOneTask"); }
-    void mnuViewOneAgentTask_Click() {
-        OpenViewOf(GraphModeOneTask, Entity::AgentTask, "mnuViewOneAgentTask");
-    }
+    /// A view item of the main window: opens a view of its kind of the active workflow.
+    void OpenViewOf(const ViewCommandRecord& item);
 
   private:
-    void OpenViewOf(int16_t kind, Entity entity, const char* item);
-
     const MainFormSeams& seams_;
     MainFrame& frame_;
     std::shared_ptr<Workbook> workbook_;

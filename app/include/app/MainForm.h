@@ -4,6 +4,7 @@
 #include "app/MainFileCommands.h"
 #include "app/MainFrame.h"
 #include "app/NodeIconLists.h"
+#include "app/ViewHost.h"
 #include "app/Workbook.h"
 #include "windows/FormBase.h"
 #include "windows/Icons.h"
@@ -49,7 +50,7 @@ struct StartOptions {
 
 /// The program's main window: a frame for the graph views with the File, View and Help menus, the
 /// status line, the six node image lists and at most one workbook.
-class MainForm : public QMainWindow {
+class MainForm : public QMainWindow, public ViewHost {
   public:
     explicit MainForm(MainFormSeams seams, QWidget* parent = nullptr);
     ~MainForm() override;
@@ -65,7 +66,7 @@ class MainForm : public QMainWindow {
 
     /// The workflow the save, settings and view commands act on: a filled slot, or 0 without one.
     int16_t ActiveWorkflow() const { return analysis_.ActiveWorkflow(); }
-    void SetActiveWorkflow(int16_t number) { analysis_.SetActiveWorkflow(number); }
+    void SetActiveWorkflow(int16_t number) override { analysis_.SetActiveWorkflow(number); }
     std::shared_ptr<Workbook> TheWorkbook() const { return analysis_.TheWorkbook(); }
     bool ViewOpened() const { return analysis_.ViewOpened(); }
 
@@ -74,27 +75,29 @@ class MainForm : public QMainWindow {
     /// The caption of a menu item as the person reads it, without the mnemonic mark.
     QString Caption(const QString& name) const { return frame_.Menus().Caption(name); }
     QString StatusText() const { return frame_.StatusText(); }
-    void SetStatusText(const QString& text) { frame_.SetStatusText(text); }
-    void SetViewStatus(const QString& text) { frame_.SetViewStatus(text); }
+    void SetStatusText(const QString& text) override { frame_.SetStatusText(text); }
+    void SetViewStatus(const QString& text) override { frame_.SetViewStatus(text); }
     /// The node icons of an image list: plain and marked ones per entity; empty for the others.
-    const PictureList& IconList(ImageList list) const { return iconLists_.Of(list); }
-    QMdiArea* MdiArea() const { return frame_.Area(); }
+    const PictureList& IconList(ImageList list) const override { return iconLists_.Of(list); }
+    QMdiArea* MdiArea() const override { return frame_.Area(); }
+    QStatusBar* StatusBar() override { return statusBar(); }
+    QWidget* HostWindow() override { return this; }
     /// Shows the menus of the active child window that brings its own (a graph view), else the
     /// window's own once no child window is shown.
-    void UpdateMenuBar() { frame_.UpdateMenuBar(); }
+    void UpdateMenuBar() override { frame_.UpdateMenuBar(); }
     /// The views of workbooks made from now on.
     void SetViewFactory(GraphViewFactory* views) { seams_.views = views; }
 
     // The commands; the views forward theirs here.
-    void mnuFileDatabaseOpen_Click() { files_.mnuFileDatabaseOpen_Click(); }
-    void mnuFileOpenWithSettings_Click() { files_.mnuFileOpenWithSettings_Click(); }
-    void mnuFileLoad_Click() { files_.mnuFileLoad_Click(); }
-    void mnuFileSave_Click() { files_.mnuFileSave_Click(); }
-    void mnuFileSaveSettings_Click() { files_.mnuFileSaveSettings_Click(); }
-    void mnuFileDatabaseClose_Click() { files_.mnuFileDatabaseClose_Click(); }
-    void mnuExtrasOptions_Click() { files_.mnuExtrasOptions_Click(); }
-    void mnuOnlineHelp_Click();
-    void mnuAbout_Click();
+    void mnuFileDatabaseOpen_Click() override { files_.mnuFileDatabaseOpen_Click(); }
+    void mnuFileOpenWithSettings_Click() override { files_.mnuFileOpenWithSettings_Click(); }
+    void mnuFileLoad_Click() override { files_.mnuFileLoad_Click(); }
+    void mnuFileSave_Click() override { files_.mnuFileSave_Click(); }
+    void mnuFileSaveSettings_Click() override { files_.mnuFileSaveSettings_Click(); }
+    void mnuFileDatabaseClose_Click() override { files_.mnuFileDatabaseClose_Click(); }
+    void mnuExtrasOptions_Click() override { files_.mnuExtrasOptions_Click(); }
+    void mnuOnlineHelp_Click() override;
+    void mnuAbout_Click() override;
 
     /// Files given on the command line or dropped on the window, in their order (see
     /// `MainFileCommands::OpenFiles`).
@@ -107,8 +110,7 @@ class MainForm : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    /// Exit: asks, and on Yes closes the analysis and the window.
-    void mnuExit_Click();
+    void mnuExit_Click() override;
     void SetMenuCaptions() { frame_.Menus().SetCaptions(); }
     void DisableWorkbookMenus() { analysis_.DisableWorkbookMenus(); }
 

@@ -8,10 +8,12 @@
 class Prompt;
 class QAction;
 class QMenuBar;
+class ViewHost;
+struct ViewCommandRecord;
 
 /// The main window's own menus: File, View and Help, and the Extras and Debug entries that stay
-/// hidden and disabled for good. Every menu and item is named as the commands and the menu state
-/// address it.
+/// hidden and disabled for good, as the command records give them. Every menu and item is named as
+/// the commands and the menu state address it.
 class MainMenus {
   public:
     /// The commands of the items, by item name.
@@ -19,6 +21,10 @@ class MainMenus {
 
     /// Puts the menus on `bar`, their captions still the item names.
     explicit MainMenus(QMenuBar& bar);
+
+    /// The main window's command of each item it shows, from the command records: the host's
+    /// command, or for a view item `openView` with the item's record.
+    static Commands CommandsOf(ViewHost& host, const std::function<void(const ViewCommandRecord&)>& openView);
 
     /// Each item runs its command through the command boundary: a failure shows its reason in a
     /// box over `prompt` and is traced under the item's name. Items without a command do nothing.

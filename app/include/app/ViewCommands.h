@@ -8,8 +8,8 @@
 #include <memory>
 
 class GraphViewWindow;
-class MainForm;
 class ViewControls;
+class ViewHost;
 class Workbook;
 class Workflow;
 struct ViewServices;
@@ -38,8 +38,8 @@ class ViewCommands {
     void ArrangeByButton(int16_t drawMode);
     void ChangeDistance();
     void SelectCentre();
-    /// `viewMode` as the view command records carry it.
-    void ChangeViewKind(int16_t kind, int16_t viewMode, const char* item);
+    /// Shows the graph `kind` of `entity` in this view; `item` is the menu item that asked for it.
+    void ChangeViewKind(int16_t kind, Entity entity, const char* item);
     void FilterAgentsOrTasks(bool agents);
     void FilterHierarchy();
     void FilterDocuments();
@@ -62,7 +62,7 @@ class ViewCommands {
     void SaveDrawing();
     /// A command of the main window run from the view's menus; `aside` minimises the tool windows
     /// meanwhile.
-    void Forward(void (MainForm::*command)(), bool aside);
+    void Forward(void (ViewHost::*command)(), bool aside);
 
     /// Asks for the centre of a one-in-the-centre view: the item's number, 0 for none.
     int16_t SelectOneAgent();

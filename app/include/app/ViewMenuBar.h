@@ -64,7 +64,7 @@ class ViewMenuBar {
 void BuildViewToolbar(QToolBar& toolbar);
 /// The toolbar button with that key; nullptr for none.
 QAction* ToolbarButton(const QToolBar& toolbar, const QString& key);
-/// Image of toolbar button `n` (1 to 16).
+/// Image of toolbar button `n` (1 to 16), as its command record paints it; empty for another number.
 QPixmap ToolbarIcon(int n);
 
 /// How the main window lays out its child windows.

@@ -20,7 +20,7 @@
 #include <optional>
 
 class ElementRenderer;
-class MainForm;
+class ViewHost;
 class Prompt;
 class QScrollBar;
 class QWidget;
@@ -29,7 +29,7 @@ class QWidget;
 class ProgramGraphMainWindow : public GraphMainWindow {
   public:
     /// Messages go to `prompt`; without one only to the trace log.
-    explicit ProgramGraphMainWindow(MainForm* main, Prompt* prompt = nullptr);
+    explicit ProgramGraphMainWindow(ViewHost* host, Prompt* prompt = nullptr);
     int16_t ImageCount(ImageList list) const override;
     void SetStatusText(int panel, const QString& text) override;
     /// Kept as the view's own status and handed to `cutChanged`; without one, written as the base does.
@@ -46,10 +46,11 @@ class ProgramGraphMainWindow : public GraphMainWindow {
     /// The picture a drawing element shows; a null pixmap for none.
     QPixmap Picture(const ImageRef& image) const;
     /// The main window while it exists.
-    MainForm* Main() const;
+    ViewHost* Host() const;
 
   private:
-    QPointer<MainForm> main_;
+    ViewHost* host_ = nullptr;
+    QPointer<QWidget> window_; ///< the host's window: the host lives while it does
     Prompt* prompt_ = nullptr;
     QString cut_;
     std::function<void()> cutChanged_;
@@ -75,8 +76,8 @@ void SpreadViewCaptions(ViewState& state);
 class ViewSurface final : public GraphView {
   public:
     /// `dragEnded` runs at the end of every node drag.
-    ViewSurface(ViewState& state, MainForm* main, Prompt* prompt, std::function<void()> dragEnded)
-        : state_(state), pictures_(main, prompt), drag_(*this, state, std::move(dragEnded)) {
+    ViewSurface(ViewState& state, ViewHost* host, Prompt* prompt, std::function<void()> dragEnded)
+        : state_(state), pictures_(host, prompt), drag_(*this, state, std::move(dragEnded)) {
         pictures_.OnDrawingCut([this] { ShowDrawingCut(); });
     }
 
