@@ -19,6 +19,8 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -335,7 +337,10 @@ TEST(ImportTool, SavesTheSettingsItReadsWith) {
                                                << "--save-settings" << dir.filePath("no/such/x.set")},
                                  dir);
     EXPECT_EQ(unwritable.exitCode, 3);
-    EXPECT_TRUE(unwritable.err.contains(QStringLiteral("cannot be written"))) << qPrintable(unwritable.err);
+    // The file and the system's reason, not only that it failed.
+    EXPECT_TRUE(unwritable.err.contains(QStringLiteral("no/such/x.set"))) << qPrintable(unwritable.err);
+    EXPECT_TRUE(unwritable.err.contains(QString::fromLocal8Bit(std::strerror(ENOENT))))
+        << qPrintable(unwritable.err);
 }
 
 // The trace log lists every object of an import, of the queries that print it and of a load in the
