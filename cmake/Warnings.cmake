@@ -14,11 +14,5 @@ function(kelvo_warnings target)
       target_compile_options(${target} PRIVATE -Wno-error=stringop-overflow -Wno-error=array-bounds
         -Wno-error=restrict -Wno-error=stringop-overread)
     endif()
-    # Tests and benchmarks use what they just looked up (a child widget, a stream) without a check,
-    # as a failed look-up fails the test anyway; -O3 calls each of those a null dereference.
-    get_target_property(dir ${target} SOURCE_DIR)
-    if(dir MATCHES "/(tests|bench)(/|$)")
-      target_compile_options(${target} PRIVATE -Wno-error=null-dereference)
-    endif()
   endif()
 endfunction()

@@ -3,6 +3,7 @@
 // going through every element; a paint after a change that keeps the stacking against one that
 // restacks every node; and caption measurement with kept widths against shaping every caption.
 // Ratios at the end, each against its baseline in the same run.
+#include "../common/Required.h"
 #include "app/ElementRenderer.h"
 
 #include "RatioReporter.h"
@@ -36,14 +37,14 @@ struct LargeDrawing {
             for (int k = 0; k < kPerLevel; ++k) {
                 ++n;
                 model.Node.Load(n);
-                ImageElement& node = *model.Node.At(n);
+                ImageElement& node = *Required(model.Node.At(n), "a node just loaded");
                 node.Left = 100 + k * kStep;
                 node.Top = 100 + level * kStep;
                 node.Picture = {ImageList::Agent, static_cast<int16_t>(1 + n % 24)};
                 node.Visible = true;
                 model.ToFront(node);
                 model.NodeCaption.Load(n);
-                LabelElement& caption = *model.NodeCaption.At(n);
+                LabelElement& caption = *Required(model.NodeCaption.At(n), "a caption just loaded");
                 model.SetCaption(
                     caption, QStringLiteral("Agent %1\r\n%2/%3/0").arg(k % 300).arg(level % 7).arg(k % 5));
                 caption.Left = node.Left;
@@ -65,7 +66,7 @@ struct LargeDrawing {
                     ++e;
                     for (ElementArray<LineElement>* lines : {&model.Edge, &model.Arrow1, &model.Arrow2}) {
                         lines->Load(e);
-                        LineElement& line = *lines->At(e);
+                        LineElement& line = *Required(lines->At(e), "a line just loaded");
                         line.X1 = x1, line.Y1 = y1;
                         line.X2 = lines == &model.Edge ? x2 : (x1 + x2) / 2;
                         line.Y2 = lines == &model.Edge ? y2 : (y1 + y2) / 2;
@@ -134,7 +135,7 @@ void BM_PaintAfterChange(benchmark::State& state) {
                 if (ImageElement* n = m.Node.At(i)) m.ToFront(*n);
         } else {
             shift = shift == 0 ? 15 : 0;
-            m.Edge.At(1)->X2 = static_cast<float>(340 + shift);
+            Required(m.Edge.At(1), "the first edge")->X2 = static_cast<float>(340 + shift);
         }
         state.ResumeTiming();
         m.Changed();

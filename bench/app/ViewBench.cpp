@@ -195,7 +195,9 @@ int main(int argc, char** argv) {
     if (!RunOnProgram("bench-app-views", program, reporter)) return 1;
     const double import = reporter.Real("BM_ImportOfTheView/min_time:2.000");
     for (int i = 0; i <= kLastKind; ++i) {
-        const std::string suffix = "/" + std::to_string(i) + "/min_time:1.000";
+        std::string suffix = "/";
+        suffix += std::to_string(i);
+        suffix += "/min_time:1.000";
         const double open = reporter.Real("BM_OpenViewToFirstFrame" + suffix);
         const double build = reporter.Real("BM_GraphBuildAlone" + suffix);
         if (open > 0 && build > 0)

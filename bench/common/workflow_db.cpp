@@ -108,7 +108,10 @@ bool write_workflow_settings(const std::string& data_dir, std::string* error) {
 std::string WorkflowShape::name() const {
     std::string text = std::to_string(documents) + "x" + std::to_string(agents) + "x" +
                        std::to_string(tasks) + "x" + std::to_string(minSteps);
-    if (maxSteps != minSteps) text += "-" + std::to_string(maxSteps);
+    if (maxSteps != minSteps) {
+        text += '-';
+        text += std::to_string(maxSteps);
+    }
     return text;
 }
 

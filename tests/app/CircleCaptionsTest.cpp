@@ -1,6 +1,7 @@
 // Node captions of a circle: outward, beside their own icons, clear of one another, inside the
 // drawing, and stable.
 #include "app/CircleCaptions.h"
+#include "Present.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -21,7 +22,7 @@ struct Circle {
             const int32_t n = model.Node.Bound();
             model.Node.Load(n);
             model.NodeCaption.Load(n);
-            ImageElement& e = *model.Node.At(n);
+            ImageElement& e = *Present(model.Node.At(n));
             e.Left = left;
             e.Top = top;
             e.Visible = true;
@@ -46,7 +47,7 @@ struct Circle {
             model.Edge.Load(e);
             LineElement& line = *model.Edge.At(e);
             const ImageElement& a = *model.Node.At(nodes[k - 1]);
-            const ImageElement& b = *model.Node.At(nodes[k]);
+            const ImageElement& b = *Present(model.Node.At(nodes[k]));
             line.X1 = static_cast<float>(a.Left + 240), line.Y1 = static_cast<float>(a.Top + 240);
             line.X2 = static_cast<float>(b.Left + 240), line.Y2 = static_cast<float>(b.Top + 240);
             line.Visible = true;
@@ -91,11 +92,11 @@ TEST_P(CircleCaptions, StandOutwardClearOfEachOtherInsideTheDrawing) {
     const int32_t centre = c.centre ? circle.nodes.front() : 0;
     const QPointF middle(100 + c.radius + 240, 100 + c.radius + 240);
     // The last node before, to see how far the drawing moves.
-    const ImageElement before = *circle.model.Node.At(circle.nodes.back());
+    const ImageElement before = *Present(circle.model.Node.At(circle.nodes.back()));
     SpreadCircleCaptions(circle.model, centre);
     const ElementModel& m = circle.model;
     // The drawing moved as a whole, by as much as its captions needed.
-    const ImageElement& after = *m.Node.At(circle.nodes.back());
+    const ImageElement& after = *Present(m.Node.At(circle.nodes.back()));
     const QPointF shift(after.Left - before.Left, after.Top - before.Top);
     for (int32_t n : circle.nodes) {
         const QRectF icon = NodeIconBox(m, n), caption = NodeCaptionBox(m, n);

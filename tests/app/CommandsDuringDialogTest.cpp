@@ -82,7 +82,7 @@ TEST(CommandsDuringADialog, EveryCommandOfTheWindowAndOfTheViewIsRefused) {
     EXPECT_EQ(v.rig.window->TheWorkbook(), workbook);
     EXPECT_TRUE(v.WorkflowOpen(1));
     ASSERT_TRUE(window);
-    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(Present(window.data())->isVisible());
     EXPECT_TRUE(v.rig.window->isVisible());
     EXPECT_FALSE(v.view->State().unloaded);
     EXPECT_EQ(*v.rig.log, logBefore) << "no dialog asked, no view opened";

@@ -1,5 +1,6 @@
 #include "app/ElementRenderer.h"
 #include "GraphDoubles.h"
+#include "Present.h"
 #include "app/ElementOrder.h"
 #include "graphs/GraphDrawing.h"
 #include "graphs/Nodes.h"
@@ -67,7 +68,7 @@ TEST(ElementRenderer, PaintsTheDrawingInTwipsAndFindsItsElements) {
     EXPECT_EQ(Pixel(image, 310, 116), QColor(0, 160, 0));
     EXPECT_EQ(Pixel(image, 100, 100), QColor(0, 160, 0)); // no frame on the other node
     // Caption text is drawn below its node.
-    const LabelElement& caption = *view.Model.NodeCaption.At(a);
+    const LabelElement& caption = *Present(view.Model.NodeCaption.At(a));
     QRect text(static_cast<int>(caption.Left / 15), static_cast<int>(caption.Top / 15),
                static_cast<int>(caption.Width / 15), static_cast<int>(caption.Height / 15));
     ASSERT_FALSE(text.isEmpty());
@@ -189,7 +190,7 @@ TEST(ElementRenderer, PaintsFromTheCellsWhatEveryElementShowsWhenLinesAreLong) {
     };
     for (int32_t i = 1; i <= 30000; ++i) {
         model.Edge.Load(i);
-        LineElement& line = *model.Edge.At(i);
+        LineElement& line = *Present(model.Edge.At(i));
         line.X1 = next(), line.Y1 = next(), line.X2 = next(), line.Y2 = next();
         line.BorderColor = i % 97 == 0 ? 0x0000FF : 0;
         line.Visible = true;
@@ -295,14 +296,15 @@ TEST(ElementRenderer, KeepsTheStackingOrderThroughChanges) {
         model.Node.Load(i);
         model.ToFront(*model.Node.At(i));
         model.EdgeCaption.Load(i);
-        model.EdgeCaption.At(i)->Z = static_cast<int32_t>(next(40)) - 20;
+        Present(model.EdgeCaption.At(i))->Z = static_cast<int32_t>(next(40)) - 20;
         model.NodeCaption.Load(i);
-        model.NodeCaption.At(i)->Z = i % 3 == 0 ? 7 : -i; // equal Z in a falling run
+        Present(model.NodeCaption.At(i))->Z = i % 3 == 0 ? 7 : -i; // equal Z in a falling run
         model.AnimationIcon.Load(i);
-        model.AnimationIcon.At(i)->Z = -(i / 3); // back to front with stretches of equal Z
-        model.Edge.At(i)->Visible = model.Arrow1.At(i)->Visible = model.AnimationIcon.At(i)->Visible = true;
-        model.Node.At(i)->Visible = model.EdgeCaption.At(i)->Visible = model.NodeCaption.At(i)->Visible =
-            true;
+        Present(model.AnimationIcon.At(i))->Z = -(i / 3); // back to front with stretches of equal Z
+        Present(model.Edge.At(i))->Visible = Present(model.Arrow1.At(i))->Visible =
+            Present(model.AnimationIcon.At(i))->Visible = true;
+        Present(model.Node.At(i))->Visible = Present(model.EdgeCaption.At(i))->Visible =
+            Present(model.NodeCaption.At(i))->Visible = true;
     }
     auto check = [&](int step) { ExpectStackingOrder(model, order, step); };
     check(0);
@@ -316,18 +318,18 @@ TEST(ElementRenderer, KeepsTheStackingOrderThroughChanges) {
             model.ToBack(*model.Node.At(i));
             break;
         case 2:
-            model.NodeCaption.At(i)->Visible = !model.NodeCaption.At(i)->Visible;
+            Present(model.NodeCaption.At(i))->Visible = !Present(model.NodeCaption.At(i))->Visible;
             break;
         case 3:
-            model.EdgeCaption.At(i)->Z = static_cast<int32_t>(next(40)) - 20;
+            Present(model.EdgeCaption.At(i))->Z = static_cast<int32_t>(next(40)) - 20;
             break;
         case 4: // several at once, some moved within their neighbours only
             for (int k = 0; k < 5; ++k)
-                model.Arrow1.At(static_cast<int32_t>(next(kCount)) + 1)->Z +=
+                Present(model.Arrow1.At(static_cast<int32_t>(next(kCount)) + 1))->Z +=
                     static_cast<int32_t>(next(3)) - 1;
             break;
         case 5:
-            model.AnimationIcon.At(i)->Visible = !model.AnimationIcon.At(i)->Visible;
+            Present(model.AnimationIcon.At(i))->Visible = !Present(model.AnimationIcon.At(i))->Visible;
             break;
         default:
             model.Edge.At(i)->Visible = !model.Edge.At(i)->Visible;
@@ -346,13 +348,13 @@ TEST(ElementRenderer, StacksADrawingMadeAnewAsAFullSortDoes) {
             for (auto* array : {&model.Edge, &model.Arrow1, &model.Arrow2}) {
                 array->Load(i);
                 model.ToBack(*array->At(i));
-                array->At(i)->Visible = true;
+                Present(array->At(i))->Visible = true;
             }
             model.Node.Load(i);
             model.ToFront(*model.Node.At(i));
             model.NodeCaption.Load(i);
             model.ToFront(*model.NodeCaption.At(i));
-            model.Node.At(i)->Visible = model.NodeCaption.At(i)->Visible = i % 7 != 0;
+            Present(model.Node.At(i))->Visible = Present(model.NodeCaption.At(i))->Visible = i % 7 != 0;
             if (i % 5 == 0) model.ToFront(*model.Edge.At(i / 2 + 1)); // a marked edge
         }
     };
@@ -361,7 +363,7 @@ TEST(ElementRenderer, StacksADrawingMadeAnewAsAFullSortDoes) {
         ElementModel model(FixedTextMeasure);
         ElementOrder order(model);
         make(model);
-        if (twice) model.Node.At(3)->Z = model.Edge.At(4)->Z;
+        if (twice) Present(model.Node.At(3))->Z = Present(model.Edge.At(4))->Z;
         ExpectStackingOrder(model, order, 0);
         for (int i = 1; i <= kCount; ++i) {
             for (auto* array : {&model.Edge, &model.Arrow1, &model.Arrow2})

@@ -72,9 +72,9 @@ TEST_P(ViewKinds, OpensWithTitleMenusToolbarAndNodes) {
     EXPECT_EQ(shown("mnuWindow"), ProgramTextTable().At(1909 + offset));
     const int nodeCaption = c.entity.Pick(1968, 1936, 2004);
     EXPECT_EQ(shown("mnuExtrasNodeCaption"), ProgramTextTable().At(nodeCaption + offset));
-    EXPECT_EQ(rig.window->menuBar()->actions(), view->Controls().Menus()->TopLevel());
+    EXPECT_EQ(rig.window->menuBar()->actions(), Present(view->Controls().Menus())->TopLevel());
     // Toolbar shown after the build, captions on, edge captions off, tooltips from the texts.
-    EXPECT_TRUE(view->Controls().Toolbar()->isVisible());
+    EXPECT_TRUE(Present(view->Controls().Toolbar())->isVisible());
     EXPECT_TRUE(view->Controls().Button("k10")->isChecked());
     EXPECT_FALSE(view->Controls().Button("k11")->isChecked());
     EXPECT_EQ(view->Controls().Button("k13")->toolTip(), ProgramTextTable().At(1863 + offset));
@@ -229,12 +229,12 @@ TEST(GraphViewWindow, MenuBarFollowsTheActiveViewAndReturnsWithNone) {
     ASSERT_NE(first, nullptr);
     const QStringList viewBar{"mnuFile", "mnuView", "mnuFilter", "mnuExtras", "mnuWindow", "mnuHelp"};
     EXPECT_EQ(rig.BarTitles(), viewBar);
-    EXPECT_EQ(rig.window->menuBar()->actions(), first->Controls().Menus()->TopLevel());
+    EXPECT_EQ(rig.window->menuBar()->actions(), Present(first->Controls().Menus())->TopLevel());
     GraphViewWindow* second = rig.OpenMore("mnuViewWorkstepAgent");
     ASSERT_NE(second, first);
-    EXPECT_EQ(rig.window->menuBar()->actions(), second->Controls().Menus()->TopLevel());
+    EXPECT_EQ(rig.window->menuBar()->actions(), Present(second->Controls().Menus())->TopLevel());
     rig.window->MdiArea()->setActiveSubWindow(first->Surface().Window());
-    EXPECT_EQ(rig.window->menuBar()->actions(), first->Controls().Menus()->TopLevel());
+    EXPECT_EQ(rig.window->menuBar()->actions(), Present(first->Controls().Menus())->TopLevel());
     // The Window menu lists both views below its four items.
     QMenu* windows = first->Controls().Menus()->Menu("mnuWindow");
     emit windows->aboutToShow();
@@ -283,8 +283,8 @@ class Dragging : public ::testing::Test {
         QApplication::processEvents();
     }
     void TearDown() override { rig.reset(); }
-    ImageElement& Node(int k) { return *view->Surface().Elements().Node.At(k); }
-    LabelElement& Caption(int k) { return *view->Surface().Elements().NodeCaption.At(k); }
+    ImageElement& Node(int k) { return *Present(view->Surface().Elements().Node.At(k)); }
+    LabelElement& Caption(int k) { return *Present(view->Surface().Elements().NodeCaption.At(k)); }
     QWidget* Pic() { return view->Surface().Pic(); }
 
     std::unique_ptr<ViewRig> rig;
@@ -398,11 +398,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusingCase{"Toolbar",
                                    [](GraphViewWindow& v) {
                                        return v.Surface().Pic()->mapFrom(
-                                           v.Surface().Form(), v.Controls().Toolbar()->geometry().center());
+                                           v.Surface().Form(),
+                                           Present(v.Controls().Toolbar())->geometry().center());
                                    }},
                       RefusingCase{"AnotherCaption",
                                    [](GraphViewWindow& v) {
-                                       const LabelElement& c = *v.Surface().Elements().NodeCaption.At(2);
+                                       const LabelElement& c =
+                                           *Present(v.Surface().Elements().NodeCaption.At(2));
                                        return QPoint(int((c.Left + 30) / kT), int((c.Top + 30) / kT));
                                    }},
                       RefusingCase{"OutsideTheView",
@@ -528,7 +530,7 @@ TEST_P(Closing, TheCloseBoxAsksAndTheViewGoesEitherWay) {
     EXPECT_EQ(rig.prompt.Texts.first(), ResString(5004).replace("|1", title + " (1)"));
     EXPECT_EQ(rig.prompt.Flags.first(), BoxYesNo + BoxQuestion);
     ASSERT_TRUE(window);
-    EXPECT_FALSE(window->isVisible()) << "hidden at once";
+    EXPECT_FALSE(Present(window.data())->isVisible()) << "hidden at once";
     auto workbook = rig.window->TheWorkbook();
     EXPECT_EQ(workbook != nullptr && workbook->SlotFilled(1), GetParam().workflowStays);
     if (workbook) {
@@ -557,7 +559,8 @@ TEST(GraphViewWindow, ClosedDuringAnAnimationsWaitItIsHiddenAndDeletedLater) {
     bool hiddenInside = false;
     QTimer::singleShot(20, [&] {
         window->close();
-        hiddenInside = window && !window->isVisible();
+        const QMdiSubWindow* still = window.data();
+        hiddenInside = still && !still->isVisible();
     });
     graph->AnimationStart(*drawing);
     EXPECT_TRUE(hiddenInside);

@@ -258,6 +258,7 @@ TEST(Help, TheWindowOpensOverItsOwnerInsideTheScreenAndEscapeClosesIt) {
         EXPECT_EQ(escape->key(), QKeySequence(Qt::Key_Escape));
         emit escape->activated();
         QApplication::processEvents();
-        EXPECT_TRUE(!alive || !alive->isVisible()) << "Escape closes the help";
+        const QWidget* still = alive.data();
+        EXPECT_TRUE(!still || !still->isVisible()) << "Escape closes the help";
     }
 }

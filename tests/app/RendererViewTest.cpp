@@ -1,6 +1,7 @@
 // What the renderer shows a person beyond the element model's own order: captions above lines on a
 // light ground, wide marked lines, zoom, the drawing as PNG and SVG, and parts of a large drawing
 // painted from the elements that reach into them.
+#include "Present.h"
 #include "WriteFaults.h"
 
 #include "app/ElementRenderer.h"
@@ -45,7 +46,7 @@ struct Drawing {
     int32_t Node(double left, double top, int16_t picture = 1) {
         const int32_t i = model.Node.Bound();
         model.Node.Load(i);
-        ImageElement& e = *model.Node.At(i);
+        ImageElement& e = *Present(model.Node.At(i));
         e.Left = left;
         e.Top = top;
         e.Picture = {ImageList::Agent, picture};
@@ -57,7 +58,7 @@ struct Drawing {
                           bool front) {
         const int32_t i = array.Bound();
         array.Load(i);
-        LabelElement& e = *array.At(i);
+        LabelElement& e = *Present(array.At(i));
         model.SetCaption(e, text);
         e.Left = left;
         e.Top = top;
@@ -73,7 +74,7 @@ struct Drawing {
         ElementArray<LineElement>& lines = array ? *array : model.Edge;
         const int32_t i = lines.Bound();
         lines.Load(i);
-        LineElement& e = *lines.At(i);
+        LineElement& e = *Present(lines.At(i));
         e.X1 = static_cast<float>(x1), e.Y1 = static_cast<float>(y1);
         e.X2 = static_cast<float>(x2), e.Y2 = static_cast<float>(y2);
         e.BorderColor = colour;
@@ -117,7 +118,7 @@ TEST(RendererView, CaptionsStandAboveLinesOnALightGround) {
     // The edge caption lies below the vertical line in the stacking order.
     const int32_t vertical = d.Line(4650, 300, 4650, 2700);
     LabelElement& count = d.Caption(d.model.EdgeCaption, 4500, 1500, QStringLiteral("12"), false);
-    ASSERT_LT(count.Z, d.model.Edge.At(vertical)->Z);
+    ASSERT_LT(count.Z, Present(d.model.Edge.At(vertical))->Z);
     d.model.Changed();
     ElementRenderer renderer(d.model);
     renderer.SetImageSource(Pictures);
@@ -161,7 +162,7 @@ TEST(RendererView, CaptionsStandAboveLinesOnALightGround) {
             dark += Dark(image.pixelColor(x, y));
     EXPECT_GT(dark, 30);
     // The model's order is the engine's: nothing was restacked.
-    EXPECT_LT(count.Z, d.model.Edge.At(vertical)->Z);
+    EXPECT_LT(count.Z, Present(d.model.Edge.At(vertical))->Z);
 }
 
 // An edge that enters its node from below ends with its arrow head on the node's caption: the head
@@ -377,9 +378,9 @@ TEST(RendererView, StackingFollowsTheModelAsASortFromNothingWould) {
     const Step steps[] = {
         {"as drawn", [] {}, QColor(90, 110, 140), c},
         {"a to the front", [&] { d.model.ToFront(*d.model.Node.At(a)); }, QColor(0, 160, 0), a},
-        {"a hidden", [&] { d.model.Node.At(a)->Visible = false; }, QColor(90, 110, 140), c},
+        {"a hidden", [&] { Present(d.model.Node.At(a))->Visible = false; }, QColor(90, 110, 140), c},
         {"c to the back", [&] { d.model.ToBack(*d.model.Node.At(c)); }, QColor(200, 0, 0), b},
-        {"a shown again", [&] { d.model.Node.At(a)->Visible = true; }, QColor(0, 160, 0), a},
+        {"a shown again", [&] { Present(d.model.Node.At(a))->Visible = true; }, QColor(0, 160, 0), a},
         {"a unloaded", [&] { d.model.Node.Unload(a); }, QColor(200, 0, 0), b},
     };
     for (const Step& s : steps) {
@@ -463,7 +464,7 @@ TEST(RendererView, PartsOfALargeDrawingPaintAsAWalkThroughEveryElement) {
         // A change: lines and a node move into the first parts, one caption goes.
         d.Line(0, 0, 4500, 3000, 0xFF0000);
         d.Node(36000, 25500, 2);
-        d.model.EdgeCaption.At(5)->Visible = false;
+        Present(d.model.EdgeCaption.At(5))->Visible = false;
         d.model.Changed();
     }
 }

@@ -53,7 +53,7 @@ struct RealView {
         return rig.window->TheWorkbook();
     }
     QPoint NodeAt(int k) const {
-        const ImageElement& e = *view->Surface().Elements().Node.At(static_cast<int16_t>(k));
+        const ImageElement& e = *Present(view->Surface().Elements().Node.At(static_cast<int16_t>(k)));
         return QPoint(int((e.Left + e.Width / 2) / kT), int((e.Top + e.Height / 2) / kT));
     }
     void RightClick(int k, bool ctrl) {
@@ -584,7 +584,7 @@ TEST(ViewCommands, TheDifferenceFilterShowsInTheViewsTitles) {
     EXPECT_TRUE(title(second).endsWith(marker)) << title(second).toStdString();
     // The other workflow is not filtered.
     for (WorkbookView* other : workbook->Views(2))
-        EXPECT_FALSE(title(dynamic_cast<GraphViewWindow*>(other)).contains(marker));
+        EXPECT_FALSE(title(Present(dynamic_cast<GraphViewWindow*>(other))).contains(marker));
 
     // Every document again: the filter is no longer in force.
     v.rig.dialogs.Documents << std::optional<Workflow::DocList>(workbook->TheWorkflow(1)->AvailableDocs());

@@ -1,5 +1,6 @@
 // The parts of a graph view that work without its window: node dragging over a headless view, the
 // animation driver's menu states, and the command records every menu, button and state row reads.
+#include "Present.h"
 #include "app/AnimationDriver.h"
 #include "app/MenuAppearance.h"
 #include "app/NodeDrag.h"
@@ -23,8 +24,8 @@ struct DragRig {
         objects.SetApplicationInfo(std::make_unique<ApplicationInfo>(&RawResString));
         a.Model.Node.Load(1);
         a.Model.Node.Load(2);
-        a.Model.Node.At(1)->Picture = ImageRef{ImageList::Agent, 4};
-        a.Model.Node.At(1)->DragIcon = ImageRef{ImageList::Agent, 4};
+        Present(a.Model.Node.At(1))->Picture = ImageRef{ImageList::Agent, 4};
+        Present(a.Model.Node.At(1))->DragIcon = ImageRef{ImageList::Agent, 4};
         stateA.index = QStringLiteral("1|7|9");
         stateB.index = QStringLiteral("1|8|9");
         b.Model.Node.Load(1);

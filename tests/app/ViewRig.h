@@ -4,6 +4,7 @@
 
 #include "Doubles.h"
 #include "Pictures.h"
+#include "Present.h"
 #include "TestGraph.h"
 #include "TestProgram.h"
 #include "WindowTestSupport.h"
@@ -145,13 +146,13 @@ struct ViewRig {
     /// Loads the golden analysis and opens the view under the main window's menu item `item`.
     GraphViewWindow* Open(const char* item) {
         files.Answers << kGolden;
-        dialogs.ViewTitles << window->Action(QString::fromLatin1(item))->text();
+        dialogs.ViewTitles << Present(window->Action(QString::fromLatin1(item)), item)->text();
         window->mnuFileLoad_Click();
         return Newest();
     }
     /// Opens another view of workflow 1 through the main window's view command.
     GraphViewWindow* OpenMore(const char* item) {
-        window->Action(QString::fromLatin1(item))->trigger();
+        Present(window->Action(QString::fromLatin1(item)), item)->trigger();
         return Newest();
     }
     GraphViewWindow* Newest() const {

@@ -510,7 +510,10 @@ TEST(ViewWindowUse, TheDrawingsLimitIsToldOverTheViewAsDrawn) {
     WitnessPrompt prompt;
     ProgramGraphMainWindow engine(rig.window, &prompt);
     bool shown = false;
-    prompt.OnBox = [&] { shown = window && window->isVisible(); };
+    prompt.OnBox = [&] {
+        const QMdiSubWindow* still = window.data();
+        shown = still && still->isVisible();
+    };
     window->hide(); // as while a new view is being built
     engine.ShowMessage(QStringLiteral("limit"));
     EXPECT_TRUE(prompt.Texts.isEmpty()) << "no box in the middle of the drawing";

@@ -2,6 +2,7 @@
 
 // What the dialog tests share: the program's language, pictures, and a runtime on a fixture data
 // directory built once per test program.
+#include "Child.h"
 #include "Pictures.h"
 
 #include <QString>
@@ -36,12 +37,6 @@ QString DataDirectory();
 /// Ends the runtime (every database, view and note of the library closes with it).
 void StopRuntime();
 
-/// The child of `parent` named `name`; throws when there is none, so a renamed control fails loudly.
-template <typename T> T& Child(QWidget& parent, const char* name) {
-    T* child = parent.findChild<T*>(QLatin1String(name));
-    if (!child) throw std::logic_error(std::string("no control named ") + name);
-    return *child;
-}
 /// Clicks the button named `name` with the mouse.
 void Click(QWidget& dialog, const char* name);
 /// Clicks and double-clicks rows of list widgets as the person does.

@@ -1,5 +1,6 @@
 // The agent and task list: headings and caption by the view's entity, rows, marking the documents
 // behind the selected rows, keys, closing, and a view that has gone.
+#include "Present.h"
 #include "ToolFakes.h"
 
 #include "dialogs/ClickList.h"
@@ -16,27 +17,27 @@ namespace {
 struct ListRig {
     explicit ListRig(int16_t language = 0) : texts(language) {
         form = new ListForm();
-        form->Load();
+        Form().Load();
         const auto a = Doc(1, "A", "1", ""), b = Doc(2, "B", "2", ""), c = Doc(3, "C", "3", "");
         items.Add(Row("Prüfen", 2, Docs({b, a})));
         items.Add(Row("Freigeben", 2, Docs({c, b})));
         items.Add(Row("Ablegen", 1, Docs({a})));
-        form->SetTheWorkbook(&owner);
-        form->SetView(&view);
-        form->SetItems(&items);
-        form->show();
+        Form().SetTheWorkbook(&owner);
+        Form().SetView(&view);
+        Form().SetItems(&items);
+        Form().show();
     }
     ~ListRig() { delete form.data(); }
 
     QString Shown() const {
         QStringList rows;
-        for (int i = 0; i < form->List().topLevelItemCount(); ++i)
-            rows << form->List().topLevelItem(i)->text(0) + QLatin1Char('=') +
-                        form->List().topLevelItem(i)->text(1);
+        for (int i = 0; i < Form().List().topLevelItemCount(); ++i)
+            rows << Form().List().topLevelItem(i)->text(0) + QLatin1Char('=') +
+                        Form().List().topLevelItem(i)->text(1);
         return rows.join(QLatin1Char(','));
     }
     void ClickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        ClickList& list = form->List();
+        ClickList& list = Form().List();
         QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers,
                           list.visualItemRect(list.topLevelItem(row)).center());
     }
@@ -45,6 +46,8 @@ struct ListRig {
     FakeToolView view;
     FakeOwner owner;
     TupelList items;
+    /// The window, checked: deleted by a close, it fails the test instead of being used.
+    ListForm& Form() const { return *Present(form.data(), "the list window"); }
     QPointer<ListForm> form;
 };
 
@@ -63,14 +66,14 @@ TEST(ListForm, HeadingAndCaptionFollowTheEntityOfTheView) {
                           Case{10000, Entity::Task, "Agent", "Agent", "list-agents"},
                           Case{10000, Entity::AgentTask, "", " ", nullptr}}) {
         ListRig rig(c.language);
-        rig.form->SetMode(c.entity);
-        EXPECT_EQ(rig.form->List().headerItem()->text(0).toStdString(), c.heading) << c.entity.Key();
-        EXPECT_EQ(rig.form->windowTitle().toStdString(), c.caption) << c.entity.Key();
-        EXPECT_EQ(rig.form->List().headerItem()->text(1).toStdString(),
+        rig.Form().SetMode(c.entity);
+        EXPECT_EQ(rig.Form().List().headerItem()->text(0).toStdString(), c.heading) << c.entity.Key();
+        EXPECT_EQ(rig.Form().windowTitle().toStdString(), c.caption) << c.entity.Key();
+        EXPECT_EQ(rig.Form().List().headerItem()->text(1).toStdString(),
                   c.language == 0 ? "bearbeitet" : "edited");
         if (c.picture) {
             rig.ClickRow(1);
-            SaveLanguagePicture(*rig.form, QString::fromLatin1(c.picture));
+            SaveLanguagePicture(rig.Form(), QString::fromLatin1(c.picture));
         }
     }
 }
@@ -78,9 +81,9 @@ TEST(ListForm, HeadingAndCaptionFollowTheEntityOfTheView) {
 TEST(ListForm, RowsShowNameAndCountInTheirOrder) {
     ListRig rig;
     EXPECT_EQ(rig.Shown().toStdString(), "Prüfen=2,Freigeben=2,Ablegen=1");
-    rig.form->SetItems(nullptr);
-    EXPECT_EQ(rig.form->List().topLevelItemCount(), 0);
-    QTest::mouseClick(rig.form->List().viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    rig.Form().SetItems(nullptr);
+    EXPECT_EQ(rig.Form().List().topLevelItemCount(), 0);
+    QTest::mouseClick(rig.Form().List().viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(rig.view.Calls.join('|').toStdString(), "selected mode|mark ");
 }
 
@@ -92,33 +95,33 @@ TEST(ListForm, SelectedRowsMarkEachDocumentBehindThemOnce) {
 
     // New rows drop the selection without marking anything.
     rig.view.Calls.clear();
-    rig.form->SetItems(&rig.items);
-    EXPECT_TRUE(rig.form->List().selectedItems().isEmpty());
+    rig.Form().SetItems(&rig.items);
+    EXPECT_TRUE(rig.Form().List().selectedItems().isEmpty());
     EXPECT_TRUE(rig.view.Calls.isEmpty());
 }
 
 TEST(ListForm, KeysGoToTheViewUntilItCloses) {
     ListRig rig;
-    QTest::keyClick(&rig.form->List(), Qt::Key_Control);
+    QTest::keyClick(&rig.Form().List(), Qt::Key_Control);
     EXPECT_EQ(rig.view.Calls.join('|').toStdString(), "key down 17/2|key up 17/2");
     rig.view.Calls.clear();
     rig.view.Open = false;
-    QTest::keyClick(&rig.form->List(), Qt::Key_Control);
+    QTest::keyClick(&rig.Form().List(), Qt::Key_Control);
     rig.ClickRow(2);
     EXPECT_TRUE(rig.view.Calls.isEmpty());
-    EXPECT_EQ(FakeToolView::Numbers(rig.form->SelectedDocuments()).toStdString(), "1");
+    EXPECT_EQ(FakeToolView::Numbers(rig.Form().SelectedDocuments()).toStdString(), "1");
 }
 
 TEST(ListForm, TheUsersCloseTellsTheOwnerAndFromCodeItDoesNot) {
     ListRig user;
-    user.owner.OnCall = [&] { user.form->Unload(); };
-    user.form->close();
+    user.owner.OnCall = [&] { user.Form().Unload(); };
+    user.Form().close();
     EXPECT_EQ(user.owner.Calls.join('|').toStdString(), "unload list");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(user.form);
 
     ListRig code;
-    code.form->Unload();
+    code.Form().Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(code.form);
     EXPECT_TRUE(code.owner.Calls.isEmpty());

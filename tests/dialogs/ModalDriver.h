@@ -41,7 +41,7 @@ class ModalDriver : public QObject {
         dialog->setProperty("driven", true);
         Seen << QString::fromLatin1(dialog->metaObject()->className());
         if (!Steps.isEmpty()) Steps.takeFirst()(*dialog);
-        if (dialog && dialog->isVisible()) dialog->reject();
+        if (QDialog* open = dialog.data(); open && open->isVisible()) open->reject();
     }
     QTimer timer_;
 };

@@ -202,7 +202,8 @@ TEST_F(WorkbookRig, ClosingTheAnalysisTakesTheWindowsWithIt) {
     QPointer<QWidget> documentList = Shown<QWidget>("frmSelectDocuments");
     QPointer<QWidget> itemList = Shown<QWidget>("frmList");
     workbook->CloseWorkBook();
-    EXPECT_FALSE(documentList && documentList->isVisible());
+    const QWidget* stillThere = documentList.data();
+    EXPECT_FALSE(stillThere && stillThere->isVisible());
     DeleteClosedWindows();
     EXPECT_FALSE(documentList);
     EXPECT_FALSE(itemList);

@@ -317,10 +317,10 @@ TEST(SampleMatrix, ColumnsFollowTheWindowsShape) {
     auto columns = [&] {
         double first = 1e9;
         for (int32_t n = 1; n < model.Node.Bound(); ++n)
-            first = std::min(first, model.Node.At(n)->Top);
+            first = std::min(first, Present(model.Node.At(n))->Top);
         int count = 0;
         for (int32_t n = 1; n < model.Node.Bound(); ++n)
-            count += model.Node.At(n)->Top == first;
+            count += Present(model.Node.At(n))->Top == first;
         return count;
     };
     const int nodes = model.Node.Bound() - 1;

@@ -1,5 +1,6 @@
 // The document list: as a tool window that marks the selected documents in its view, and as a
 // modal choice; texts, sorting, keys, closing and a view that has gone.
+#include "Present.h"
 #include "ToolFakes.h"
 
 #include "Doubles.h"
@@ -25,8 +26,8 @@ namespace {
 struct DocumentListRig {
     explicit DocumentListRig(int16_t language = 0) : texts(language) {
         form = new SelectDocumentsForm(nullptr, prompt);
-        form->Load();
-        list = form->findChild<ClickList*>(QStringLiteral("livDocuments"));
+        Form().Load();
+        list = Form().findChild<ClickList*>(QStringLiteral("livDocuments"));
         documents = Docs({Doc(3, "Rechnung", "J-7", "03.02.2020"), Doc(5, "Auftrag", "J-2", "01.02.2020"),
                           Doc(8, "Rechnung", "J-1", "02.02.2020")});
     }
@@ -34,10 +35,10 @@ struct DocumentListRig {
 
     /// Shows the window in mark mode on the rig's documents, driving `view`.
     void Mark() {
-        form->SetTheWorkbook(&owner);
-        form->SetView(&view);
-        form->SetAvailableDocuments(&documents);
-        form->show();
+        Form().SetTheWorkbook(&owner);
+        Form().SetView(&view);
+        Form().SetAvailableDocuments(&documents);
+        Form().show();
     }
     QStringList Column(int column) const {
         QStringList shown;
@@ -64,13 +65,15 @@ struct DocumentListRig {
                           QPoint(header->sectionViewportPosition(column) + 4, header->height() / 2));
     }
     void Click(const char* button) {
-        QTest::mouseClick(form->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+        QTest::mouseClick(Form().findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
     }
 
     Language texts;
     ScriptedPrompt prompt;
     FakeToolView view;
     FakeOwner owner;
+    /// The window, checked: deleted by a close, it fails the test instead of being used.
+    SelectDocumentsForm& Form() const { return *Present(form.data(), "the document list"); }
     QPointer<SelectDocumentsForm> form;
     ClickList* list = nullptr;
     Workflow::DocList documents;
@@ -90,31 +93,31 @@ TEST(SelectDocumentsForm, TextsInBothLanguagesAndBothModes) {
         for (int i = 0; i < 3; ++i)
             headings << rig.list->headerItem()->text(i);
         for (const char* b : {"cmdSelectAll", "cmdOK", "cmdCancel"})
-            buttons << rig.form->findChild<QPushButton*>(b)->text();
-        EXPECT_EQ(rig.form->windowTitle().toStdString(), c.title);
+            buttons << rig.Form().findChild<QPushButton*>(b)->text();
+        EXPECT_EQ(rig.Form().windowTitle().toStdString(), c.title);
         EXPECT_EQ(headings.join('|').toStdString(), c.headings);
         EXPECT_EQ(buttons.join('|').toStdString(), c.buttons);
         EXPECT_TRUE(rig.prompt.Texts.isEmpty());
 
         // A new window marks; its buttons show only for the choice.
-        EXPECT_EQ(rig.form->Mode(), DocListModeMark);
+        EXPECT_EQ(rig.Form().Mode(), DocListModeMark);
         rig.Mark();
-        EXPECT_EQ(rig.form->windowType(), Qt::Tool); // floats above the main window
-        EXPECT_FALSE(rig.form->findChild<QPushButton*>("cmdOK")->isVisible());
+        EXPECT_EQ(rig.Form().windowType(), Qt::Tool); // floats above the main window
+        EXPECT_FALSE(rig.Form().findChild<QPushButton*>("cmdOK")->isVisible());
         rig.list->topLevelItem(1)->setSelected(true);
-        SaveLanguagePicture(*rig.form, QStringLiteral("selectdocuments-mark"));
-        rig.form->hide();
-        rig.form->SetMode(DocListModeSelect);
-        rig.form->show();
-        EXPECT_EQ(rig.form->windowType(), Qt::Dialog);
-        EXPECT_TRUE(rig.form->isModal());
-        EXPECT_TRUE(rig.form->findChild<QPushButton*>("cmdOK")->isVisible());
-        EXPECT_TRUE(rig.form->findChild<QPushButton*>("cmdSelectAll")->isVisible());
-        SaveLanguagePicture(*rig.form, QStringLiteral("selectdocuments-select"));
+        SaveLanguagePicture(rig.Form(), QStringLiteral("selectdocuments-mark"));
+        rig.Form().hide();
+        rig.Form().SetMode(DocListModeSelect);
+        rig.Form().show();
+        EXPECT_EQ(rig.Form().windowType(), Qt::Dialog);
+        EXPECT_TRUE(rig.Form().isModal());
+        EXPECT_TRUE(rig.Form().findChild<QPushButton*>("cmdOK")->isVisible());
+        EXPECT_TRUE(rig.Form().findChild<QPushButton*>("cmdSelectAll")->isVisible());
+        SaveLanguagePicture(rig.Form(), QStringLiteral("selectdocuments-select"));
 
-        rig.form->SetTitle(QStringLiteral("Vorgänge im Differenzworkflow"));
-        rig.form->SetDefTitle();
-        EXPECT_EQ(rig.form->windowTitle().toStdString(), c.title);
+        rig.Form().SetTitle(QStringLiteral("Vorgänge im Differenzworkflow"));
+        rig.Form().SetDefTitle();
+        EXPECT_EQ(rig.Form().windowTitle().toStdString(), c.title);
     }
 }
 
@@ -127,7 +130,7 @@ TEST(SelectDocumentsForm, RowsShowTypeJobAndCreationDate) {
     EXPECT_EQ(rig.Column(2).join(',').toStdString(), "01.02.2020,03.02.2020,02.02.2020");
 
     // No list at all is an empty one, and so is its selection.
-    rig.form->SetAvailableDocuments(nullptr);
+    rig.Form().SetAvailableDocuments(nullptr);
     EXPECT_EQ(rig.list->topLevelItemCount(), 0);
     rig.ClickBesideRows();
     EXPECT_EQ(rig.view.Calls.join('|').toStdString(), "selected mode|mark ");
@@ -142,11 +145,11 @@ TEST(SelectDocumentsForm, ClickingRowsMarksTheSelectedDocumentsInTheirListOrder)
     EXPECT_EQ(rig.view.Calls.join('|').toStdString(),
               "selected mode|mark 8|selected mode|mark 3,8|selected mode|mark ");
     rig.ClickRow("J-2");
-    EXPECT_EQ(FakeToolView::Numbers(rig.form->SelectedDocuments()).toStdString(), "5");
+    EXPECT_EQ(FakeToolView::Numbers(rig.Form().SelectedDocuments()).toStdString(), "5");
 
     // New contents drop the selection without marking anything.
     rig.view.Calls.clear();
-    rig.form->SetAvailableDocuments(&rig.documents);
+    rig.Form().SetAvailableDocuments(&rig.documents);
     EXPECT_TRUE(rig.list->selectedItems().isEmpty());
     EXPECT_TRUE(rig.view.Calls.isEmpty());
 }
@@ -156,19 +159,19 @@ TEST(SelectDocumentsForm, HeaderClicksFlipTheSortOrKeepItForAnotherColumn) {
     rig.Mark();
     const QStringList before = rig.Column(1);
     rig.ClickHeader(0);
-    EXPECT_TRUE(rig.form->SortDescending());
+    EXPECT_TRUE(rig.Form().SortDescending());
     EXPECT_EQ(rig.Column(1).join(',').toStdString(), "J-7,J-1,J-2");
     rig.ClickHeader(0);
     EXPECT_EQ(rig.Column(1), before);
 
     rig.ClickHeader(0);
     rig.ClickHeader(1); // another column: sorted by it, still descending
-    EXPECT_EQ(rig.form->SortColumn(), 1);
-    EXPECT_TRUE(rig.form->SortDescending());
+    EXPECT_EQ(rig.Form().SortColumn(), 1);
+    EXPECT_TRUE(rig.Form().SortDescending());
     EXPECT_EQ(rig.Column(1).join(',').toStdString(), "J-7,J-2,J-1");
 
     // New contents keep the sort.
-    rig.form->SetAvailableDocuments(&rig.documents);
+    rig.Form().SetAvailableDocuments(&rig.documents);
     EXPECT_EQ(rig.Column(1).join(',').toStdString(), "J-7,J-2,J-1");
 }
 
@@ -183,9 +186,9 @@ TEST(SelectDocumentsForm, KeysGoToTheViewWhenThereIsOne) {
 
     // The choice has no view: keys go nowhere.
     DocumentListRig choice;
-    choice.form->SetMode(DocListModeSelect);
-    choice.form->SetAvailableDocuments(&choice.documents);
-    choice.form->show();
+    choice.Form().SetMode(DocListModeSelect);
+    choice.Form().SetAvailableDocuments(&choice.documents);
+    choice.Form().show();
     QTest::keyClick(choice.list, Qt::Key_Control);
     EXPECT_TRUE(choice.view.Calls.isEmpty());
 }
@@ -199,11 +202,11 @@ TEST(SelectDocumentsForm, AClosedOrDestroyedViewIsLeftAlone) {
     EXPECT_TRUE(rig.view.Calls.isEmpty());
 
     auto gone = std::make_unique<FakeToolView>();
-    rig.form->SetView(gone.get());
+    rig.Form().SetView(gone.get());
     gone.reset();
     rig.ClickRow("J-7");
     QTest::keyClick(rig.list, Qt::Key_Control);
-    EXPECT_EQ(FakeToolView::Numbers(rig.form->SelectedDocuments()).toStdString(), "3");
+    EXPECT_EQ(FakeToolView::Numbers(rig.Form().SelectedDocuments()).toStdString(), "3");
 }
 
 // A failure inside the view a tool window drives is the window's command failing: the person sees
@@ -232,30 +235,30 @@ TEST(SelectDocumentsForm, AViewThatFailsToMarkIsShownAndLoggedAndLeavesTheWindow
 
 TEST(SelectDocumentsForm, TheChoiceNeedsASelectionAndItsCloseBoxCancels) {
     DocumentListRig rig;
-    rig.form->SetMode(DocListModeSelect);
-    rig.form->SetAvailableDocuments(&rig.documents);
-    rig.form->show();
+    rig.Form().SetMode(DocListModeSelect);
+    rig.Form().SetAvailableDocuments(&rig.documents);
+    rig.Form().show();
     rig.Click("cmdOK");
-    EXPECT_TRUE(rig.form->isVisible());
-    EXPECT_EQ(rig.form->Result(), 0);
+    EXPECT_TRUE(rig.Form().isVisible());
+    EXPECT_EQ(rig.Form().Result(), 0);
 
     rig.Click("cmdSelectAll");
     rig.Click("cmdOK");
-    EXPECT_FALSE(rig.form->isVisible());
-    EXPECT_EQ(rig.form->Result(), DialogResultOK);
-    EXPECT_EQ(FakeToolView::Numbers(rig.form->SelectedDocuments()).toStdString(), "3,5,8");
+    EXPECT_FALSE(rig.Form().isVisible());
+    EXPECT_EQ(rig.Form().Result(), DialogResultOK);
+    EXPECT_EQ(FakeToolView::Numbers(rig.Form().SelectedDocuments()).toStdString(), "3,5,8");
 
     for (const bool closeBox : {false, true}) {
         DocumentListRig cancel;
-        cancel.form->SetMode(DocListModeSelect);
-        cancel.form->SetAvailableDocuments(&cancel.documents);
-        cancel.form->show();
+        cancel.Form().SetMode(DocListModeSelect);
+        cancel.Form().SetAvailableDocuments(&cancel.documents);
+        cancel.Form().show();
         if (closeBox)
-            cancel.form->close();
+            cancel.Form().close();
         else
             cancel.Click("cmdCancel");
-        EXPECT_EQ(cancel.form->Result(), DialogResultCancel);
-        EXPECT_FALSE(cancel.form->isVisible());
+        EXPECT_EQ(cancel.Form().Result(), DialogResultCancel);
+        EXPECT_FALSE(cancel.Form().isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(cancel.form); // hidden, not destroyed: the caller still reads it
     }
@@ -264,13 +267,13 @@ TEST(SelectDocumentsForm, TheChoiceNeedsASelectionAndItsCloseBoxCancels) {
 TEST(SelectDocumentsForm, TheUsersCloseTellsTheOwnerOnceAndSurvivesItsUnload) {
     DocumentListRig rig;
     rig.Mark();
-    rig.owner.OnCall = [&] { rig.form->Unload(); }; // the workbook unloads it from within its close
+    rig.owner.OnCall = [&] { rig.Form().Unload(); }; // the workbook unloads it from within its close
     QTest::keyClick(rig.list, Qt::Key_Escape);
-    EXPECT_TRUE(rig.form->isVisible()); // Escape does not close the tool window
+    EXPECT_TRUE(rig.Form().isVisible()); // Escape does not close the tool window
     rig.view.Calls.clear();
-    rig.form->close();
+    rig.Form().close();
     EXPECT_EQ(rig.owner.Calls.join('|').toStdString(), "unload documents");
-    EXPECT_FALSE(rig.form->isVisible());
+    EXPECT_FALSE(rig.Form().isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(rig.form);
     EXPECT_EQ(rig.view.Calls.size(), 0);
@@ -279,7 +282,7 @@ TEST(SelectDocumentsForm, TheUsersCloseTellsTheOwnerOnceAndSurvivesItsUnload) {
 TEST(SelectDocumentsForm, UnloadFromCodeDoesNotCallTheOwner) {
     DocumentListRig rig;
     rig.Mark();
-    rig.form->Unload();
+    rig.Form().Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(rig.form);
     EXPECT_TRUE(rig.owner.Calls.isEmpty());

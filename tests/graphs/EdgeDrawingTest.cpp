@@ -29,8 +29,8 @@ TEST_F(EngineTest, ArrowHeadEndsBeforeTheDestinationInEveryDirection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sx << "," << c.sy << " -> " << c.dx << "," << c.dy);
         int32_t i = engine->DrawNewEdge(c.sx, c.sy, c.dx, c.dy, "1");
-        const LineElement& a1 = *el().Arrow1.At(i);
-        const LineElement& a2 = *el().Arrow2.At(i);
+        const LineElement& a1 = *Present(el().Arrow1.At(i));
+        const LineElement& a2 = *Present(el().Arrow2.At(i));
         ExpectNear(a1.X2, a1.Y2, c.tip);
         ExpectNear(a2.X2, a2.Y2, c.tip);
         ExpectNear(a1.X1, a1.Y1, c.arrow1);
@@ -55,8 +55,8 @@ TEST_F(EngineTest, ArrowHeadsDoNotDependOnTheLinesDrawnBefore) {
     auto draw = [&](int k) {
         const int32_t sx = 1000 + (k % 7) * 10, sy = 2000;
         const int32_t i = engine->DrawNewEdge(sx, sy, sx + 3000 - k * 7 % 6000, sy + 3000 - k % 6000, "1");
-        const LineElement& a1 = *el().Arrow1.At(i);
-        const LineElement& a2 = *el().Arrow2.At(i);
+        const LineElement& a1 = *Present(el().Arrow1.At(i));
+        const LineElement& a2 = *Present(el().Arrow2.At(i));
         return std::pair{Head{a1.X1, a1.Y1, a1.X2, a1.Y2}, Head{a2.X1, a2.Y1, a2.X2, a2.Y2}};
     };
     std::vector<std::pair<Head, Head>> first;
@@ -162,7 +162,7 @@ TEST_F(EngineTest, EdgeDrawnAtZeroLengthIsCompletedByMovingItsEnd) {
 TEST_F(EngineTest, RecolouringKeepsTheGeometryAndTheArrowColour) {
     int32_t i = engine->DrawNewEdge(0, 1000, 3000, 1000, "12");
     const LineElement before = *el().Edge.At(i);
-    const LineElement arrowBefore = *el().Arrow1.At(i);
+    const LineElement arrowBefore = *Present(el().Arrow1.At(i));
     engine->DrawEdge(i, -1, -1, -1, -1, MarkColor);
     const LineElement& line = *el().Edge.At(i);
     EXPECT_EQ(line.BorderColor, MarkColor);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -66,13 +67,13 @@ TEST(ElementArray, ElementsKeepTheirPlaceAcrossAllBlocks) {
         std::vector<const void*> places(static_cast<size_t>(count) + 1);
         for (int32_t i = 1; i <= count; ++i) {
             ASSERT_TRUE(array.Load(i));
-            tag(*array.At(i), i);
+            tag(*Present(array.At(i)), i);
             places[static_cast<size_t>(i)] = array.At(i);
         }
         EXPECT_EQ(array.Count(), count);
         for (int32_t i = 1; i <= count; ++i) {
             ASSERT_EQ(array.At(i), places[static_cast<size_t>(i)]) << i;
-            ASSERT_EQ(tagOf(*array.At(i)), i) << i;
+            ASSERT_EQ(tagOf(*Present(array.At(i))), i) << i;
         }
     };
     const auto tagLine = [](LineElement& e, int32_t i) { e.BorderColor = static_cast<uint32_t>(i); };
@@ -83,6 +84,27 @@ TEST(ElementArray, ElementsKeepTheirPlaceAcrossAllBlocks) {
         check(ElementArray<LineElement>(), 400000, reserve, tagLine, lineTag);
         check(ElementArray<LabelElement>(), 200000, reserve, tagLabel, labelTag);
     }
+}
+
+// The tests look elements up through `Present`: one that is not there fails the test with its name
+// at the line of the look-up, and the test goes no further with it.
+TEST(ElementArray, ALookUpOfAMissingElementFailsTheTestAndGoesNoFurther) {
+    ElementArray<LineElement> lines;
+    lines.Load(1);
+    bool wentOn = false;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            try {
+                Present(lines.At(2), "edge 2")->X1 = 5;
+                wentOn = true;
+            } catch (const MissingInTest& missing) {
+                EXPECT_STREQ(missing.what(), "edge 2 is not there");
+            }
+        },
+        "edge 2 is not there");
+    EXPECT_FALSE(wentOn);
+    // One that is there passes through untouched.
+    EXPECT_EQ(Present(lines.At(1)), lines.At(1));
 }
 
 TEST(ElementModel, OneStackingOrderAcrossAllArrays) {

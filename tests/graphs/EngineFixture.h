@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GraphDoubles.h"
+#include "Present.h"
 #include "TraceCapture.h"
 #include "graphs/ElementModel.h"
 #include "graphs/GraphDrawing.h"
@@ -9,20 +10,6 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
-#include <source_location>
-#include <stdexcept>
-#include <utility>
-
-/// `p` itself when it points at something. A test that looks up an element, node or edge goes
-/// through it before using the result: a missing one fails the test at that line instead of crashing
-/// the test program.
-template <typename P> P&& Present(P&& p, std::source_location at = std::source_location::current()) {
-    if (!p) {
-        ADD_FAILURE_AT(at.file_name(), static_cast<int>(at.line())) << "the element looked up is not there";
-        throw std::logic_error("the element looked up is not there");
-    }
-    return std::forward<P>(p);
-}
 
 /// An engine bound to a recording view, with the templates a view makes: 480-twip nodes (captions
 /// 540 below the node's top), 300 x 200 edge captions, text at 90 twips a character and 195 a line.

@@ -34,7 +34,9 @@ class GraphBaseTest : public EngineTest {
         return edge;
     }
 
-    const LineElement& Line(const std::shared_ptr<WFEdge>& e) { return *el().Edge.At(e->ControlIndex()); }
+    const LineElement& Line(const std::shared_ptr<WFEdge>& e) {
+        return *Present(el().Edge.At(e->ControlIndex()));
+    }
 
     std::shared_ptr<GraphBase> graph = std::make_shared<GraphBase>();
     EdgeListPtr edges = std::make_shared<Collection<std::shared_ptr<WFEdge>>>();

@@ -139,7 +139,7 @@ TEST_F(EngineTest, IconListsFollowTheViewMode) {
         SCOPED_TRACE(c.mode);
         view.Mode = c.mode;
         Drawn d = Node(0, 0, "A", "", 4);
-        const ImageElement& node = *el().Node.At(d.index);
+        const ImageElement& node = *Present(el().Node.At(d.index));
         EXPECT_EQ(node.Picture, (ImageRef{c.normal, 4}));
         engine->MarkNode(d.index, 5);
         EXPECT_EQ(node.Picture, (ImageRef{c.marked, 5}));

@@ -44,7 +44,7 @@ TEST_F(DesignTest, NamesRefusesClassesOutsideTheList) {
         EXPECT_EQ(BRL(ErrorNumber)(), 0) << name;
         ASSERT_EQ(boxes_.boxes().size(), 1u) << name;
         EXPECT_EQ(boxes_.boxes()[0].text.rfind(
-                      "'" + std::string(name) + "' ist ein unbekannter Design-Note-Typ !", 0),
+                      std::string("'").append(name).append("' ist ein unbekannter Design-Note-Typ !"), 0),
                   0u);
     }
     BRL(DBClose)();

@@ -166,7 +166,7 @@ TEST_F(FormulasTest, WithoutANoteFieldsAreEmptyAndResultsStayWhole) {
     ASSERT_EQ(BRL(SetCurrentFormula)(list.c_str()), BRL_TRUE);
     EXPECT_EQ(text(BRL(FormulaExecute)()), std::string(259, 'a') + ";" + std::string(259, 'b'));
     EXPECT_EQ(BRL(FormulaReturnType)(), 2);
-    const std::string single = "\"" + std::string(6000, 'c') + "\"";
+    const std::string single = std::string("\"").append(6000, 'c').append("\"");
     ASSERT_EQ(BRL(SetCurrentFormula)(single.c_str()), BRL_TRUE);
     EXPECT_EQ(text(BRL(FormulaExecute)()), std::string(6000, 'c'));
 }

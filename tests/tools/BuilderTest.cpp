@@ -430,7 +430,8 @@ TEST_P(BuilderFaultTest, LeavesNothingBehind) {
         std::string expected = c.error;
         if (auto at = expected.find("{dir}"); at != std::string::npos) expected.replace(at, 5, dir / "data");
         EXPECT_EQ(error.substr(0, expected.size()), expected) << error;
-        EXPECT_NE(error.find("(" + std::to_string(NRT_ERR_INJECTED_DEFAULT) + ")"), std::string::npos)
+        EXPECT_NE(error.find(std::string("(").append(std::to_string(NRT_ERR_INJECTED_DEFAULT)).append(")")),
+                  std::string::npos)
             << error;
         EXPECT_EQ(dir.entries(), emptyTarget ? std::vector<std::string>{"data"} : std::vector<std::string>{});
         if (emptyTarget) {

@@ -26,8 +26,10 @@ std::string quote(const std::string& arg) {
 
 Result run(const std::string& program, const std::vector<std::string>& args, bool withStderr = true) {
     std::string cmd = quote(program);
-    for (const auto& a : args)
-        cmd += " " + quote(a);
+    for (const auto& a : args) {
+        cmd += ' ';
+        cmd += quote(a);
+    }
     cmd += withStderr ? " 2>&1" : " 2>/dev/null";
     Result r{-1, {}};
     FILE* p = ::popen(cmd.c_str(), "r");

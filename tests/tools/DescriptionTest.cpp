@@ -1,4 +1,5 @@
 #include "fixture/Description.h"
+#include "Present.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@ const ItemDesc* findItem(const NoteDesc& note, const std::string& name) {
     for (const auto& item : note.items)
         if (item.name == name) return &item;
     return nullptr;
+}
+const ItemDesc& itemNamed(const NoteDesc& note, const std::string& name) {
+    return *Present(findItem(note, name), "item " + name);
 }
 
 TEST(DescriptionTest, ExampleReadsIntoNotesWithTypedItemsAndViewDefinitions) {
@@ -41,18 +45,18 @@ TEST(DescriptionTest, ExampleReadsIntoNotesWithTypedItemsAndViewDefinitions) {
 
     const NoteDesc& form = db.notes[0];
     ASSERT_TRUE(findItem(form, "$Fields"));
-    EXPECT_EQ(findItem(form, "$Fields")->texts, (std::vector<std::string>{"Bearbeiter", "Aufgabe"}));
+    EXPECT_EQ(itemNamed(form, "$Fields").texts, (std::vector<std::string>{"Bearbeiter", "Aufgabe"}));
 
     const NoteDesc& plain = db.notes[1];
-    EXPECT_EQ(findItem(plain, "$TITLE")->texts[0], "Vorgänge|cases");
-    EXPECT_EQ(findItem(plain, "$SelectForms")->texts, std::vector<std::string>{"Vorgang"});
-    EXPECT_EQ(findItem(plain, "$ColumnSort")->texts, std::vector<std::string>{"asc"});
+    EXPECT_EQ(itemNamed(plain, "$TITLE").texts[0], "Vorgänge|cases");
+    EXPECT_EQ(itemNamed(plain, "$SelectForms").texts, std::vector<std::string>{"Vorgang"});
+    EXPECT_EQ(itemNamed(plain, "$ColumnSort").texts, std::vector<std::string>{"asc"});
 
     // A categorised column is sorted ascending unless told otherwise; no forms select everything.
     const NoteDesc& categorised = db.notes[2];
     EXPECT_EQ(findItem(categorised, "$SelectForms"), nullptr);
-    EXPECT_EQ(findItem(categorised, "$Columns")->texts, (std::vector<std::string>{"Typ", "Erstellt"}));
-    EXPECT_EQ(findItem(categorised, "$ColumnSort")->texts,
+    EXPECT_EQ(itemNamed(categorised, "$Columns").texts, (std::vector<std::string>{"Typ", "Erstellt"}));
+    EXPECT_EQ(itemNamed(categorised, "$ColumnSort").texts,
               (std::vector<std::string>{"asc,category", "desc"}));
 
     const NoteDesc& doc = db.notes[4];
@@ -70,14 +74,14 @@ TEST(DescriptionTest, ExampleReadsIntoNotesWithTypedItemsAndViewDefinitions) {
         EXPECT_EQ(item->kind, e.kind) << e.name;
         EXPECT_EQ(item->flags.has_value(), std::string(e.name) == "Leser") << e.name;
     }
-    EXPECT_EQ(findItem(doc, "Vorgaenger")->texts[0], "");
-    EXPECT_EQ(*findItem(doc, "Leser")->flags, 0x0004 | 0x0400);
-    EXPECT_EQ(findItem(doc, "Kaputt")->error, 1234);
-    const auto& times = findItem(doc, "Termine")->times;
+    EXPECT_EQ(itemNamed(doc, "Vorgaenger").texts[0], "");
+    EXPECT_EQ(*itemNamed(doc, "Leser").flags, 0x0004 | 0x0400);
+    EXPECT_EQ(itemNamed(doc, "Kaputt").error, 1234);
+    const auto& times = itemNamed(doc, "Termine").times;
     ASSERT_EQ(times.size(), 2u);
     EXPECT_TRUE(times[0].hasDate && !times[0].hasTime);
     EXPECT_TRUE(!times[1].hasDate && times[1].hasTime);
-    EXPECT_EQ(findItem(doc, "Erstellt")->jsonPath, "databases[0].documents[0].items.Erstellt");
+    EXPECT_EQ(itemNamed(doc, "Erstellt").jsonPath, "databases[0].documents[0].items.Erstellt");
 
     EXPECT_TRUE(db.notes[5].sign);
     EXPECT_EQ(db.notes[5].sealedFor, std::vector<std::string>{"CN=Anna Berger/OU=Einkauf/O=Firma/C=DE"});

@@ -268,7 +268,10 @@ void Lister::database(const std::string& openPath, const std::string& name, cons
         for (NRT_NOTEID id : forms) {
             NRT_STATUS ts = NRT_OK;
             const std::string title = noteTitle(db, id, ts);
-            m_out << sep << (ts == NRT_OK ? "\"" + shown(title) + "\"" : "? (" + statusText(ts) + ")");
+            if (ts == NRT_OK)
+                m_out << sep << '"' << shown(title) << '"';
+            else
+                m_out << sep << "? (" << statusText(ts) << ')';
             sep = ", ";
         }
         m_out << "\n";

@@ -327,8 +327,10 @@ StepFields stepFields(const Case& c) {
         f.tasks.push_back(s.task);
         f.numbers.push_back(std::to_string(i + 1));
         std::string refs;
-        for (size_t p : s.preds)
-            refs += (refs.empty() ? "" : "|") + reference(c, p);
+        for (size_t p : s.preds) {
+            if (!refs.empty()) refs += '|';
+            refs += reference(c, p);
+        }
         f.preds.push_back(refs);
     }
     return f;

@@ -171,6 +171,7 @@ NRT_STATUS attach_bytes(NRT_HANDLE note_h, std::string_view item_name, uint16_t 
             insert_object(*d, NRT_OBJECT_CLASS_FILE, data.data(), static_cast<uint32_t>(data.size()), &id))
         return s;
     std::vector<uint8_t> v;
+    v.reserve(kFileHeader + name.size());
     put16(v, object_type);
     put32(v, id);
     put16(v, static_cast<uint16_t>(name.size()));

@@ -102,6 +102,7 @@ struct Node {
     const Function* fn = nullptr;
     std::vector<NodePtr> kids;
     explicit Node(Kind k) : kind(k) {}
+    Node(Kind k, std::string o) : kind(k), op(std::move(o)) {}
 };
 
 class Evaluator;
@@ -317,8 +318,7 @@ class Parser {
         }
         NodePtr left = primary();
         while (is_op(":")) {
-            auto n = std::make_unique<Node>(Node::Bin);
-            n->op = ":";
+            auto n = std::make_unique<Node>(Node::Bin, ":");
             next();
             n->kids.push_back(std::move(left));
             n->kids.push_back(primary());

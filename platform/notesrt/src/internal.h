@@ -35,12 +35,14 @@ inline uint32_t rd32(const uint8_t* p) {
     return v;
 }
 inline void put16(std::vector<uint8_t>& out, uint16_t v) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&v);
-    out.insert(out.end(), p, p + 2);
+    const size_t at = out.size();
+    out.resize(at + 2);
+    std::memcpy(out.data() + at, &v, 2);
 }
 inline void put32(std::vector<uint8_t>& out, uint32_t v) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&v);
-    out.insert(out.end(), p, p + 4);
+    const size_t at = out.size();
+    out.resize(at + 4);
+    std::memcpy(out.data() + at, &v, 4);
 }
 inline void put_bytes(std::vector<uint8_t>& out, const void* data, size_t n) {
     const auto* p = static_cast<const uint8_t*>(data);
