@@ -571,7 +571,6 @@ TEST_F(MainWindowTest, SaveSettingsThatCannotBeWrittenSaysWhyAndKeepsTheOlderFil
         {"a missing folder", "fehlt/s.SET", [](const QString&, const QString&) { return true; },
          "No such file or directory"},
     };
-    const auto entries = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AppRig rig;
@@ -579,24 +578,22 @@ TEST_F(MainWindowTest, SaveSettingsThatCannotBeWrittenSaysWhyAndKeepsTheOlderFil
         rig.Trigger("mnuFileDatabaseOpen");
         ASSERT_TRUE(rig.window->TheWorkbook());
         const QString status = rig.window->StatusText();
-        QTemporaryDir dir;
-        const QString folder = dir.filePath("in");
-        ASSERT_TRUE(QDir().mkdir(folder));
-        const QString file = folder + u'/' + QLatin1String(c.place);
-        ASSERT_TRUE(c.make(folder, file));
-        const QStringList before = QDir(folder).entryList(entries);
+        SaveTarget target;
+        ASSERT_TRUE(target.Prepare(c.place, c.make));
+        const QString& folder = target.folder;
+        const QString& file = target.file;
         rig.files.Answers << file;
         {
             std::optional<WithoutRootOverride> rights;
             if (c.withoutRootRights) rights.emplace();
             if (c.withoutRootRights && !WithoutRootOverride::Refuses(folder)) {
                 std::printf("[ SKIPPED  ] %s: this machine cannot make it\n", c.name);
-                ::chmod(QFile::encodeName(folder).constData(), 0755);
+                target.Reopen();
                 continue;
             }
             rig.window->mnuFileSaveSettings_Click();
         }
-        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        target.Reopen();
         ASSERT_EQ(rig.prompt.Texts, QStringList{"Die Einstellungen wurden nicht gespeichert."});
         const QString why = rig.prompt.Details.value(0);
         EXPECT_TRUE(why.startsWith(file)) << why.toStdString();
@@ -604,7 +601,7 @@ TEST_F(MainWindowTest, SaveSettingsThatCannotBeWrittenSaysWhyAndKeepsTheOlderFil
         EXPECT_EQ(rig.prompt.Flags, QList<int>{BoxOKOnly + BoxCritical});
         EXPECT_EQ(rig.window->StatusText(), status); // not "Speichern abgebrochen": nothing was cancelled
         EXPECT_EQ(rig.LogLines(), QStringList{"LOG: settings file: save: " + why});
-        EXPECT_EQ(QDir(folder).entryList(entries), before);
+        EXPECT_EQ(target.Entries(), target.before);
         if (QFileInfo(file).isFile()) {
             QFile kept(file);
             ASSERT_TRUE(kept.open(QIODevice::ReadOnly));

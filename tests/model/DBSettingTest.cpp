@@ -193,15 +193,12 @@ TEST(DBSetting, AFailedWriteNamesTheFileAndTheReasonAndKeepsTheOlderFile) {
         {"a missing folder", "fehlt/s.SET", [](const QString&, const QString&) { return true; }, save,
          "No such file or directory"},
     };
-    const auto entries = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        const QString folder = dir.filePath("in");
-        ASSERT_TRUE(QDir().mkdir(folder));
-        const QString file = folder + u'/' + QLatin1String(c.place);
-        ASSERT_TRUE(c.make(folder, file));
-        const QStringList before = QDir(folder).entryList(entries);
+        SaveTarget target;
+        ASSERT_TRUE(target.Prepare(c.place, c.make));
+        const QString& folder = target.folder;
+        const QString& file = target.file;
         {
             std::optional<WithoutRootOverride> rights;
             if (c.withoutRootRights) rights.emplace();
@@ -217,8 +214,8 @@ TEST(DBSetting, AFailedWriteNamesTheFileAndTheReasonAndKeepsTheOlderFile) {
                 }
             }
         }
-        ::chmod(QFile::encodeName(folder).constData(), 0755);
-        EXPECT_EQ(QDir(folder).entryList(entries), before);
+        target.Reopen();
+        EXPECT_EQ(target.Entries(), target.before);
         if (QFileInfo(file).isFile()) {
             EXPECT_EQ(ReadAll(file), older);
         }

@@ -2,14 +2,18 @@
 
 // Writes that fail as on a real machine, made in a test: a disk that runs full, and a folder that
 // even root cannot write into.
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <linux/capability.h>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -23,6 +27,31 @@ class FullDiskSaveFile : public QSaveFile {
         setErrorString(QString::fromLocal8Bit(std::strerror(ENOSPC)));
         return -1;
     }
+};
+
+/// A file to be saved in a folder of its own, and what stood in the folder before the save: a failed
+/// save must leave the folder as it was.
+class SaveTarget {
+  public:
+    QTemporaryDir dir;
+    QString folder = dir.filePath(QStringLiteral("in"));
+    QString file;
+    QStringList before;
+
+    /// Makes the folder, lets `make` put what stands in the save's way there (false: it cannot be
+    /// made), and notes the folder's entries.
+    bool Prepare(const char* place,
+                 const std::function<bool(const QString& folder, const QString& file)>& make) {
+        file = folder + u'/' + QLatin1String(place);
+        if (!QDir().mkdir(folder) || !make(folder, file)) return false;
+        before = Entries();
+        return true;
+    }
+    QStringList Entries() const {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    /// The folder's rights back after a case that took them.
+    void Reopen() const { ::chmod(QFile::encodeName(folder).constData(), 0755); }
 };
 
 /// What keeps a folder's condition while a save runs: a mount, a lowered limit, rights given up.
